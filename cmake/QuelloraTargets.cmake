@@ -1,0 +1,33 @@
+# quellora_library(<target> DEPS <targets...>)
+# One static library per folder: every .cpp in the calling folder.
+function(quellora_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  quellora_warnings(${target})
+endfunction()
+
+# quellora_test(<target> DEPS <targets...>)
+# One GoogleTest executable per folder of tests/, registered with ctest.
+function(quellora_test target)
+  cmake_parse_arguments(ARG "" "" "DEPS;DIRS" ${ARGN})
+  set(sources)
+  foreach(dir ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest_main GTest::gmock)
+  quellora_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(quellora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+  if(QUELLORA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

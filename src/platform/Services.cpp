@@ -1,0 +1,119 @@
+#include "platform/Services.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/device/DeviceInfo.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileLocations.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemClock.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace Quellora::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path executableFolder() {
+  std::error_code error;
+  fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::current_path() : exe.parent_path();
+}
+
+// The kit's resources: $QUELLORA_RESOURCES, else the resources folder of the source tree.
+fs::path kitResourceFolder() {
+  if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
+  return QUELLORA_RESOURCE_DIR;
+}
+}  // namespace
+
+Services& Services::current() {
+  static Services* services = new Services();  // lives to the end of the process
+  return *services;
+}
+
+template <class T>
+std::shared_ptr<T> Services::get(std::shared_ptr<T>& slot, const std::function<std::shared_ptr<T>()>& make) {
+  std::lock_guard lock(mutex_);
+  if (!slot) slot = make();
+  return slot;
+}
+
+template <class T>
+void Services::put(std::shared_ptr<T>& slot, std::shared_ptr<T> value) {
+  std::shared_ptr<T> previous;  // released outside the lock: a queue may join its threads
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::move(slot);
+    slot = std::move(value);
+  }
+}
+
+std::shared_ptr<Clock> Services::clock() {
+  return get<Clock>(clock_, [] { return std::make_shared<SystemClock>(); });
+}
+
+std::shared_ptr<RunLoopQueue> Services::mainQueue() {
+  return get<RunLoopQueue>(mainQueue_, [this] { return RunLoopQueue::create("main", clock()); });
+}
+
+std::shared_ptr<DispatchQueue> Services::globalQueue() {
+  return get<DispatchQueue>(globalQueue_, [this] {
+    return ConcurrentQueue::create("global", clock(), std::max(4u, std::thread::hardware_concurrency()));
+  });
+}
+
+std::shared_ptr<NotificationCenter> Services::notificationCenter() {
+  return get<NotificationCenter>(notificationCenter_, [] { return std::make_shared<NotificationCenter>(); });
+}
+
+std::shared_ptr<UserDefaults> Services::userDefaults() {
+  return get<UserDefaults>(userDefaults_,
+                           [this] { return std::make_shared<UserDefaults>(files()->home() / "UserDefaults.json"); });
+}
+
+std::shared_ptr<const FileLocations> Services::files() {
+  return get<const FileLocations>(files_,
+                                  [] { return std::make_shared<const FileLocations>(FileLocations::fromEnvironment()); });
+}
+
+std::shared_ptr<const DeviceInfo> Services::device() {
+  return get<const DeviceInfo>(device_,
+                               [this] { return std::make_shared<const DeviceInfo>(DeviceInfo::fromSystem(files()->home())); });
+}
+
+std::shared_ptr<const Bundle> Services::kitBundle() {
+  return get<const Bundle>(kitBundle_, [] { return std::make_shared<const Bundle>(kitResourceFolder()); });
+}
+
+std::shared_ptr<const Bundle> Services::mainBundle() {
+  return get<const Bundle>(mainBundle_, [] { return std::make_shared<const Bundle>(executableFolder()); });
+}
+
+void Services::setClock(std::shared_ptr<Clock> clock) { put(clock_, std::move(clock)); }
+void Services::setMainQueue(std::shared_ptr<RunLoopQueue> queue) { put(mainQueue_, std::move(queue)); }
+void Services::setGlobalQueue(std::shared_ptr<DispatchQueue> queue) { put(globalQueue_, std::move(queue)); }
+void Services::setNotificationCenter(std::shared_ptr<NotificationCenter> center) {
+  put(notificationCenter_, std::move(center));
+}
+void Services::setUserDefaults(std::shared_ptr<UserDefaults> defaults) { put(userDefaults_, std::move(defaults)); }
+void Services::setFiles(std::shared_ptr<const FileLocations> files) { put(files_, std::move(files)); }
+void Services::setDevice(std::shared_ptr<const DeviceInfo> device) { put(device_, std::move(device)); }
+void Services::setKitBundle(std::shared_ptr<const Bundle> bundle) { put(kitBundle_, std::move(bundle)); }
+void Services::setMainBundle(std::shared_ptr<const Bundle> bundle) { put(mainBundle_, std::move(bundle)); }
+
+void Services::reset() {
+  setGlobalQueue(nullptr);
+  setMainQueue(nullptr);
+  setClock(nullptr);
+  setNotificationCenter(nullptr);
+  setUserDefaults(nullptr);
+  setFiles(nullptr);
+  setDevice(nullptr);
+  setKitBundle(nullptr);
+  setMainBundle(nullptr);
+}
+
+}  // namespace Quellora::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace Quellora::platform {
+
+class DispatchQueue;
+
+// Unstructured work on the worker pool. A handle can cancel (cooperatively) and wait.
+class Task {
+ public:
+  // Runs `work` on the current services' global queue.
+  static Task run(std::function<void()> work);
+  // Runs `work` on the given queue.
+  static Task run(DispatchQueue& queue, std::function<void()> work);
+
+  void cancel() const;
+  bool isCancelled() const;
+  bool isFinished() const;
+  // Blocks until the work has run; rethrows what it threw.
+  void wait() const;
+
+  // Inside a task's work: whether that task has been cancelled. False outside any task.
+  static bool currentIsCancelled();
+
+  struct State;
+
+ private:
+  explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace Quellora::platform

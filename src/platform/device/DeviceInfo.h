@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Quellora::platform {
+
+enum class UserInterfaceIdiom { unspecified, phone, pad, tv, carPlay, mac, vision };
+
+struct ScreenSize {
+  double width = 393;
+  double height = 852;
+};
+
+// What the kit may know of the device it runs on.
+struct DeviceInfo {
+  // The machine field of uname: for example "x86_64" here, "iPhone15,2" on a phone.
+  std::string machineIdentifier;
+  // Upper-case UUID text, stable for this installation; absent when none can be had.
+  std::optional<std::string> identifierForVendor;
+  std::string systemName;
+  std::string systemVersion;
+  UserInterfaceIdiom userInterfaceIdiom = UserInterfaceIdiom::phone;
+  ScreenSize screenSize;
+
+  // Reads uname, and the vendor identifier kept in `dataHome` (made on first use).
+  static DeviceInfo fromSystem(const std::filesystem::path& dataHome);
+};
+
+// A fresh random (version 4) UUID as upper-case 8-4-4-4-12 text.
+std::string makeUUIDString();
+
+}  // namespace Quellora::platform

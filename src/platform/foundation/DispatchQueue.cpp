@@ -1,0 +1,208 @@
+#include "platform/foundation/DispatchQueue.h"
+
+#include <future>
+
+namespace Quellora::platform {
+
+namespace {
+thread_local const DispatchQueue* currentQueue = nullptr;
+
+// Marks the calling thread as running `queue` for the life of the guard.
+class CurrentQueueScope {
+ public:
+  explicit CurrentQueueScope(const DispatchQueue* queue) : previous_(currentQueue) { currentQueue = queue; }
+  ~CurrentQueueScope() { currentQueue = previous_; }
+  CurrentQueueScope(const CurrentQueueScope&) = delete;
+  CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+
+ private:
+  const DispatchQueue* previous_;
+};
+}  // namespace
+
+DispatchQueue::DispatchQueue(std::string label, std::shared_ptr<Clock> clock)
+    : label_(std::move(label)), clock_(std::move(clock)) {}
+
+void DispatchQueue::asyncAfter(Duration delay, Work work) {
+  std::weak_ptr<DispatchQueue> self = weak_from_this();
+  clock_->scheduleAfter(delay, [self, work = std::move(work)]() mutable {
+    if (auto queue = self.lock()) queue->async(std::move(work));
+  });
+}
+
+void DispatchQueue::sync(const Work& work) {
+  if (isCurrent()) {
+    work();
+    return;
+  }
+  std::promise<void> done;
+  async([&] {
+    try {
+      work();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  done.get_future().get();
+}
+
+// Run loop
+
+std::shared_ptr<RunLoopQueue> RunLoopQueue::create(std::string label, std::shared_ptr<Clock> clock) {
+  return std::shared_ptr<RunLoopQueue>(new RunLoopQueue(std::move(label), std::move(clock)));
+}
+
+void RunLoopQueue::async(Work work) {
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(std::move(work));
+  }
+  ready_.notify_all();
+}
+
+bool RunLoopQueue::isCurrent() const { return currentQueue == this; }
+
+bool RunLoopQueue::runOne(std::unique_lock<std::mutex>& lock) {
+  if (items_.empty()) return false;
+  Work work = std::move(items_.front());
+  items_.pop_front();
+  lock.unlock();
+  {
+    CurrentQueueScope scope(this);
+    work();
+  }
+  lock.lock();
+  return true;
+}
+
+size_t RunLoopQueue::runPending() {
+  std::unique_lock lock(mutex_);
+  size_t count = 0;
+  while (runOne(lock)) ++count;
+  return count;
+}
+
+void RunLoopQueue::runUntil(const std::function<bool()>& done) {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    lock.unlock();
+    if (done()) return;
+    lock.lock();
+    if (!runOne(lock)) ready_.wait(lock, [this] { return !items_.empty(); });
+  }
+}
+
+void RunLoopQueue::run() {
+  std::unique_lock lock(mutex_);
+  stopRequested_ = false;
+  while (!stopRequested_) {
+    if (!runOne(lock)) ready_.wait(lock, [this] { return !items_.empty() || stopRequested_; });
+  }
+}
+
+void RunLoopQueue::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+  }
+  ready_.notify_all();
+}
+
+// Serial queue
+
+std::shared_ptr<SerialQueue> SerialQueue::create(std::string label, std::shared_ptr<Clock> clock) {
+  return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(clock)));
+}
+
+SerialQueue::~SerialQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  if (!thread_.joinable()) return;
+  // The last owner may let go from inside a work item: the thread then ends by itself.
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
+}
+
+void SerialQueue::async(Work work) {
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(std::move(work));
+    if (!thread_.joinable()) thread_ = std::thread([this] { drain(); });
+  }
+  ready_.notify_all();
+}
+
+bool SerialQueue::isCurrent() const { return currentQueue == this; }
+
+void SerialQueue::drain() {
+  CurrentQueueScope scope(this);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    ready_.wait(lock, [this] { return !items_.empty() || stopping_; });
+    if (items_.empty()) return;  // stopping, and everything queued has run
+    Work work = std::move(items_.front());
+    items_.pop_front();
+    lock.unlock();
+    work();
+    lock.lock();
+  }
+}
+
+// Concurrent queue
+
+std::shared_ptr<ConcurrentQueue> ConcurrentQueue::create(std::string label, std::shared_ptr<Clock> clock,
+                                                         size_t threads) {
+  auto queue = std::shared_ptr<ConcurrentQueue>(new ConcurrentQueue(std::move(label), std::move(clock)));
+  for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) {
+    queue->threads_.emplace_back([raw = queue.get()] { raw->work(); });
+  }
+  return queue;
+}
+
+ConcurrentQueue::~ConcurrentQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  for (auto& thread : threads_) {
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
+
+void ConcurrentQueue::async(Work work) {
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(std::move(work));
+  }
+  ready_.notify_one();
+}
+
+bool ConcurrentQueue::isCurrent() const { return currentQueue == this; }
+
+void ConcurrentQueue::work() {
+  CurrentQueueScope scope(this);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    ready_.wait(lock, [this] { return !items_.empty() || stopping_; });
+    if (items_.empty()) return;
+    Work item = std::move(items_.front());
+    items_.pop_front();
+    lock.unlock();
+    item();
+    lock.lock();
+  }
+}
+
+}  // namespace Quellora::platform

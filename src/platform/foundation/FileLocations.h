@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace Quellora::platform {
+
+// The kit's data folders. Everything lives under one home folder:
+// $QUELLORA_HOME, else $XDG_DATA_HOME/quellora, else ~/.local/share/quellora.
+class FileLocations {
+ public:
+  explicit FileLocations(std::filesystem::path home);
+  static FileLocations fromEnvironment();
+
+  const std::filesystem::path& home() const { return home_; }
+  // Each folder is created (mode 0700) when first asked for.
+  std::filesystem::path documents() const;
+  std::filesystem::path caches() const;
+  std::filesystem::path folder(std::string_view name) const;
+
+ private:
+  std::filesystem::path home_;
+};
+
+// Creates `folder` and its parents with mode 0700; throws std::filesystem::filesystem_error.
+void createPrivateFolder(const std::filesystem::path& folder);
+
+// Writes `contents` to a temporary file beside `file` and renames it over `file`,
+// so readers see the old or the new contents, never a part. Mode 0600.
+// Throws std::filesystem::filesystem_error on failure.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
+
+}  // namespace Quellora::platform

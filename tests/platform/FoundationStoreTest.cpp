@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileLocations.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform;
+namespace fs = std::filesystem;
+
+namespace {
+mode_t modeOf(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+}  // namespace
+
+TEST(UserDefaults, PersistsToAPrivateFileAndReadsBack) {
+  Quellora::testing::TestServices services;
+  const fs::path file = services.home() / "prefs" / "UserDefaults.json";
+  {
+    UserDefaults defaults(file);
+    defaults.set("isDemoMode", true);
+    defaults.set("accountNumber", "12345");
+    defaults.set("count", 7);
+    defaults.set("gone", "x");
+    defaults.removeObject("gone");
+  }
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+
+  UserDefaults reread(file);
+  EXPECT_TRUE(reread.boolValue("isDemoMode"));
+  EXPECT_EQ(reread.string("accountNumber"), "12345");
+  EXPECT_EQ(reread.integer("count"), 7);
+  EXPECT_FALSE(reread.object("gone"));
+  // Typed reads of the wrong type give the platform's defaults.
+  EXPECT_FALSE(reread.string("count"));
+  EXPECT_EQ(reread.integer("accountNumber"), 0);
+  EXPECT_FALSE(reread.boolValue("missing"));
+}
+
+TEST(UserDefaults, CorruptFileStartsEmpty) {
+  Quellora::testing::TestServices services;
+  const fs::path file = services.home() / "UserDefaults.json";
+  std::ofstream(file) << "{not json";
+  UserDefaults defaults(file);
+  EXPECT_FALSE(defaults.object("anything"));
+  defaults.set("k", 1);
+  EXPECT_EQ(UserDefaults(file).integer("k"), 1);
+}
+
+TEST(NotificationCenter, DeliversByNameInOrderUntilUnsubscribed) {
+  NotificationCenter center;
+  std::vector<std::string> seen;
+  auto a = center.addObserver("A", [&](const Notification& n) { seen.push_back("A:" + n.userInfo["token"].get<std::string>()); });
+  auto all = center.addObserver("", [&](const Notification& n) { seen.push_back("*:" + n.name); });
+  center.post("A", nullptr, {{"token", "t1"}});
+  center.post("B");
+  a.cancel();
+  center.post("A", nullptr, {{"token", "t2"}});
+  EXPECT_EQ(seen, (std::vector<std::string>{"A:t1", "*:A", "*:B", "*:A"}));
+}
+
+TEST(Bundle, FindsResourcesAndRefusesPathsOutOfTheFolder) {
+  Quellora::testing::TestServices services;
+  const fs::path root = services.home() / "bundle";
+  fs::create_directories(root / "images");
+  std::ofstream(root / "api-cert-chain.pem") << "x";
+  std::ofstream(root / "images" / "logo.png") << "x";
+  std::ofstream(root / "Info.json") << R"({"CFBundleShortVersionString": "1.2", "CFBundleVersion": 42})";
+  std::ofstream(services.home() / "secret.txt") << "x";
+
+  Bundle bundle(root);
+  EXPECT_EQ(bundle.pathForResource("api-cert-chain", "pem"), root / "api-cert-chain.pem");
+  EXPECT_EQ(bundle.pathForResource("logo", "png", "images"), root / "images" / "logo.png");
+  EXPECT_FALSE(bundle.pathForResource("missing", "pem"));
+  EXPECT_FALSE(bundle.pathForResource("../secret", "txt"));
+  EXPECT_FALSE(bundle.pathForResource("secret", "txt", ".."));
+  EXPECT_FALSE(bundle.pathForResource("images", ""));  // a folder is not a resource
+  EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), "1.2");
+  EXPECT_FALSE(bundle.infoString("CFBundleVersion"));  // not a string
+}
+
+TEST(FileLocations, FoldersLiveUnderHomeWithPrivateMode) {
+  Quellora::testing::TestServices services;
+  FileLocations files(services.home() / "home");
+  EXPECT_EQ(files.documents(), services.home() / "home" / "Documents");
+  EXPECT_EQ(files.caches(), services.home() / "home" / "Caches");
+  EXPECT_EQ(modeOf(files.documents()), 0700u);
+}
