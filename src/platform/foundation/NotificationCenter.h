@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Subscription.h"
+#include "quellora/Subscription.h"
 
 namespace Quellora::platform {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/foundation/Subscription.h"
+#include "quellora/Subscription.h"
 
 namespace Quellora::platform {
 

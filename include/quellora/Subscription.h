@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace Quellora::platform {
+namespace Quellora {
 
 // Keeps an observation alive; cancelling it or letting it go ends the observation.
 class Subscription {
@@ -34,4 +34,4 @@ class Subscription {
   std::function<void()> cancel_;
 };
 
-}  // namespace Quellora::platform
+}  // namespace Quellora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "quellora/Environment.h"
+#include "quellora/QuelloraVerificationView.h"
+
+namespace Quellora {
+
+// Switches the client identity to the configured environment and starts client
+// certificate enrolment in the background: the last steps of configure(). The
+// service layer provides it; without one configure() skips those steps.
+class TransportStartUp {
+ public:
+  virtual ~TransportStartUp() = default;
+  // Drops the cached sessions and loads the identity of the current environment.
+  virtual void clearAndReloadIdentity() = 0;
+  // Starts enrolment without waiting for it.
+  virtual void startCertificateEnrolment() = 0;
+};
+
+// The one object the host talks to.
+class QuelloraSDK {
+ public:
+  static constexpr std::string_view version = "2.0.59";
+  static constexpr std::string_view fcmTokenUpdatedNotification = "QuelloraSDK.FCMTokenUpdated";
+  static constexpr std::string_view verificationRequestWillSendNotification = "QuelloraVerificationRequestWillSend";
+
+  static QuelloraSDK& shared();
+
+  // Chooses the environment, expands the URL templates ("#env#" then "#domain#")
+  // into the service base URLs and stores the client identifiers.
+  void configure(Environment environment, const std::string& urlTemplate, const std::string& mobileDomain,
+                 const std::string& registrationUrlTemplate, const std::string& registrationDomain, int64_t clientId,
+                 int64_t clientGroupId, bool includeOktaIDInVerificationPayload);
+
+  std::string baseURL() const;
+  void setBaseURL(std::string url);
+  Environment environment() const;
+  bool includeOktaIDInVerificationPayload() const;
+
+  // Sets the four mobile base URLs to `baseURL`, and the registration URL to it
+  // with "mobile" replaced by "registration".
+  void mapToBaseURLs(const std::string& baseURL);
+
+  static Environment mapToInternalEnvironment(QuelloraVerificationView::QuelloraEnvironment environment);
+  // Folds each capitalised case onto its lower-case case.
+  static Environment mapToInternalEnvironment(Environment environment);
+  static QuelloraVerificationView::QuelloraEnvironment mapToVerificationEnvironment(Environment environment);
+
+  void setTransportStartUp(std::shared_ptr<TransportStartUp> startUp);
+
+  // Back to the initial state (tests).
+  static void resetForTesting();
+
+  QuelloraSDK(const QuelloraSDK&) = delete;
+  QuelloraSDK& operator=(const QuelloraSDK&) = delete;
+
+ private:
+  QuelloraSDK();
+  static std::string getEnvironmentToken(Environment environment);
+  void startTransport();
+
+  mutable std::mutex mutex_;
+  std::string baseURL_;
+  Environment environment_ = Environment::sandbox;
+  bool includeOktaIDInVerificationPayload_ = true;
+  std::shared_ptr<TransportStartUp> transportStartUp_;
+};
+
+// Replaces every occurrence of `from` in `text` with `to` (plain, case-sensitive).
+std::string replacingOccurrences(std::string text, std::string_view from, std::string_view to);
+
+}  // namespace Quellora

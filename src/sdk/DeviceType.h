@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Quellora {
+
+enum class DeviceType { iPhone, iPad, unknown };
+
+}  // namespace Quellora

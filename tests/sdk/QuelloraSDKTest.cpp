@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "quellora/AppConstants.h"
+#include "quellora/LogManager.h"
+#include "quellora/QuelloraSDK.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora;
+using View = QuelloraVerificationView::QuelloraEnvironment;
+
+namespace {
+class QuelloraSDKTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppConstants::resetForTesting();
+    QuelloraSDK::resetForTesting();
+    LogManager::resetForTesting();
+  }
+  void TearDown() override { services.drainMainQueue(); }
+
+  void configure(Environment environment, const std::string& mobileTemplate, const std::string& mobileDomain,
+                 const std::string& registrationTemplate = "https://registration.#env#.#domain#",
+                 const std::string& registrationDomain = "example.org") {
+    ::testing::internal::CaptureStdout();
+    QuelloraSDK::shared().configure(environment, mobileTemplate, mobileDomain, registrationTemplate,
+                                    registrationDomain, 42, 7, false);
+    console = ::testing::internal::GetCapturedStdout();
+  }
+
+  Quellora::testing::TestServices services;
+  std::string console;
+};
+
+class RecordingStartUp : public TransportStartUp {
+ public:
+  void clearAndReloadIdentity() override { calls += "reload;"; }
+  void startCertificateEnrolment() override { calls += "enrol;"; }
+  std::string calls;
+};
+}  // namespace
+
+TEST_F(QuelloraSDKTest, ExpandsTemplatesForEveryEnvironment) {
+  for (Environment environment : allEnvironments()) {
+    SCOPED_TRACE(std::string(rawValue(environment)));
+    configure(environment, "https://mobile.#env#.#domain#", "example.com");
+    const std::string token(urlToken(environment));
+    const std::string mobile = "https://mobile." + token + ".example.com";
+    EXPECT_EQ(QuelloraSDK::shared().environment(), environment);
+    EXPECT_EQ(QuelloraSDK::shared().baseURL(), mobile);
+    EXPECT_EQ(AppConstants::verificationBaseUrl(), mobile);
+    EXPECT_EQ(AppConstants::authenticationBaseUrl(), mobile);
+    EXPECT_EQ(AppConstants::approvalRequestUrl(), mobile);
+    EXPECT_EQ(AppConstants::approvalResponseUrl(), mobile);
+    EXPECT_EQ(AppConstants::loadCertificateUrl(), "https://registration." + token + ".example.org");
+  }
+  EXPECT_EQ(AppConstants::clientId(), 42);
+  EXPECT_EQ(AppConstants::clientGroupId(), 7);
+  EXPECT_FALSE(QuelloraSDK::shared().includeOktaIDInVerificationPayload());
+}
+
+TEST_F(QuelloraSDKTest, ExpansionIsPlainTextReplacement) {
+  struct Case {
+    Environment environment;
+    const char* urlTemplate;
+    const char* domain;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Environment::production, "https://mobile.#env#.#domain#", "example.com", "https://mobile..example.com"},
+      {Environment::qa, "https://#env#-#env#.#domain#", "example.com", "https://qa-qa.example.com"},
+      {Environment::staging, "https://#domain#", "x.#env#.com", "https://x.#env#.com"},  // domain inserted last
+      {Environment::Staging, "https://api.#env#.#domain#", "example.com", "https://api.stage.example.com"},
+      {Environment::sandbox, "https://fixed.example.com", "ignored", "https://fixed.example.com"},
+      {Environment::sandbox, "https://#ENV#.#domain#", "example.com", "https://#ENV#.example.com"},
+      {Environment::development, "", "example.com", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.urlTemplate);
+    configure(c.environment, c.urlTemplate, c.domain);
+    EXPECT_EQ(AppConstants::verificationBaseUrl(), c.expected);
+  }
+}
+
+TEST_F(QuelloraSDKTest, LogsTheNineConfigurationLinesThenStartsTransport) {
+  auto startUp = std::make_shared<RecordingStartUp>();
+  QuelloraSDK::shared().setTransportStartUp(startUp);
+  configure(Environment::QA, "https://m.#env#.#domain#", "example.com", "", "reg.example.com");
+  services.drainMainQueue();
+
+  std::vector<std::string> messages;
+  for (const auto& entry : LogManager::shared().logs()) {
+    EXPECT_EQ(entry.source, "QuelloraSDK");
+    EXPECT_EQ(entry.type, LogType::info);
+    messages.push_back(entry.message);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Quellora SDK configured for environment: QA",
+                          "Client ID: 42",
+                          "Client Group ID: 7",
+                          "Mobile URL template: https://m.#env#.#domain#",
+                          "Mobile domain: example.com",
+                          "Processed mobile URL: https://m.qa.example.com",
+                          "Registration URL template: ",
+                          "Registration domain: reg.example.com",
+                          "Processed registration URL: ",
+                      }));
+  EXPECT_NE(console.find("\U0001F510 [QuelloraSDK] Clearing TLS session manager for environment switch\n"),
+            std::string::npos);
+  EXPECT_EQ(startUp->calls, "reload;enrol;");
+}
+
+TEST_F(QuelloraSDKTest, MapToBaseURLsDerivesRegistration) {
+  QuelloraSDK::shared().mapToBaseURLs("https://mobile.mobile-x.example.com");
+  EXPECT_EQ(AppConstants::verificationBaseUrl(), "https://mobile.mobile-x.example.com");
+  EXPECT_EQ(AppConstants::approvalResponseUrl(), "https://mobile.mobile-x.example.com");
+  EXPECT_EQ(AppConstants::loadCertificateUrl(), "https://registration.registration-x.example.com");
+  QuelloraSDK::shared().mapToBaseURLs("https://api.example.com");
+  EXPECT_EQ(AppConstants::loadCertificateUrl(), "https://api.example.com");
+  EXPECT_EQ(QuelloraSDK::shared().environment(), Environment::sandbox);  // untouched
+}
+
+TEST_F(QuelloraSDKTest, EnvironmentMappings) {
+  const std::pair<Environment, View> pairs[] = {
+      {Environment::development, View::development}, {Environment::production, View::production},
+      {Environment::qa, View::qa},                   {Environment::staging, View::staging},
+      {Environment::sandbox, View::sandbox},
+  };
+  for (const auto& [internal, view] : pairs) {
+    EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(view), internal);
+    EXPECT_EQ(QuelloraSDK::mapToVerificationEnvironment(internal), view);
+    EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(internal), internal);
+  }
+  EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(Environment::QA), Environment::qa);
+  EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(Environment::Development), Environment::development);
+  EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(Environment::Production), Environment::production);
+  EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(Environment::Staging), Environment::staging);
+  EXPECT_EQ(QuelloraSDK::mapToInternalEnvironment(Environment::Sandbox), Environment::sandbox);
+  EXPECT_EQ(QuelloraSDK::mapToVerificationEnvironment(Environment::Sandbox), View::sandbox);
+  EXPECT_EQ(QuelloraSDK::mapToVerificationEnvironment(Environment::QA), View::qa);
+}
