@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace Quellora {
+
+// Strict field reads for decoding JSON records, in the manner of a keyed decoder:
+// a missing required key, a null required value or a value of another JSON type
+// throws DecodingError. `path` names the object for the error's coding path.
+class JSONFields {
+ public:
+  // Throws typeMismatch unless `object` is a JSON object.
+  JSONFields(const nlohmann::json& object, std::string path = "");
+
+  bool has(std::string_view key) const;
+  int64_t requireInt(std::string_view key) const;
+  std::string requireString(std::string_view key) const;
+  bool requireBool(std::string_view key) const;
+  const nlohmann::json& requireObject(std::string_view key) const;
+  // Missing or null gives absent; another type throws.
+  std::optional<int64_t> optionalInt(std::string_view key) const;
+  std::optional<std::string> optionalString(std::string_view key) const;
+
+  std::string pathOf(std::string_view key) const;
+
+ private:
+  const nlohmann::json& require(std::string_view key) const;
+
+  const nlohmann::json& object_;
+  std::string path_;
+};
+
+// An integer held as a JSON number (integral) ; absent otherwise.
+std::optional<int64_t> integerValue(const nlohmann::json& value);
+
+}  // namespace Quellora
