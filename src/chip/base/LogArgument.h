@@ -19,14 +19,19 @@ class LogArgument {
   const std::string& text() const { return text_; }
   bool isPublic() const { return public_; }
 
-  friend LogArgument publicArgument(LogArgument argument) {
-    argument.public_ = true;
-    return argument;
+  // The same argument, shown in clear.
+  LogArgument markedPublic() const {
+    LogArgument copy = *this;
+    copy.public_ = true;
+    return copy;
   }
 
  private:
   std::string text_;
   bool public_ = false;
 };
+
+// Marks an argument public: it is never redacted. Only for values that are not secret.
+inline LogArgument publicArgument(const LogArgument& argument) { return argument.markedPublic(); }
 
 }  // namespace Quellora
