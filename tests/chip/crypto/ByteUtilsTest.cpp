@@ -51,8 +51,9 @@ TEST(ByteUtilsTest, IntegersToShortByteForms) {
   EXPECT_EQ(intToBin(255, 4), (Bytes{0x00, 0xFF}));
   EXPECT_EQ(intToBin(4660, 4), (Bytes{0x12, 0x34}));
   EXPECT_EQ(intToBin(0xFFFF, 3), (Bytes{0xFF, 0xFF}));
-  for (auto [value, pad] : {std::pair<int64_t, int>{256, 2}, {-1, 2}, {0x10000, 4}, {-1, 4}}) {
-    EXPECT_EQ(chipErrorOf([&] { intToBin(value, pad); }), Kind::InvalidDataPassed) << value;
+  for (auto outOfRange : {std::pair<int64_t, int>{256, 2}, {-1, 2}, {0x10000, 4}, {-1, 4}}) {
+    EXPECT_EQ(chipErrorOf([&] { intToBin(outOfRange.first, outOfRange.second); }), Kind::InvalidDataPassed)
+        << outOfRange.first;
   }
 }
 
