@@ -12,7 +12,7 @@ class LogArgument {
  public:
   LogArgument(std::string_view text) : text_(text) {}
   LogArgument(const std::string& text) : text_(text) {}
-  LogArgument(const char* text) : text_(text) {}
+  LogArgument(const char* text) : text_(text ? text : "") {}
   template <std::integral T>
   LogArgument(T value) : text_(std::to_string(value)) {}
 
