@@ -1,0 +1,31 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/log/OSLog.h"
+
+namespace Quellora::testing {
+
+// Collects every OS log record for the life of the object instead of writing
+// them out; restores the previous sink after.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<platform::OSLogRecord> records() const;
+  // The messages of the records filed under `category`, in order.
+  std::vector<std::string> messages(const std::string& category) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<platform::OSLogRecord> records_;
+  platform::OSLog::Sink previous_;
+};
+
+}  // namespace Quellora::testing

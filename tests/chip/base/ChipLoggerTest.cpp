@@ -1,0 +1,76 @@
+#include "chip/base/ChipLogger.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/support/LogCapture.h"
+
+namespace Quellora {
+namespace {
+
+TEST(ChipLoggerTest, CategoriesShareOneSubsystem) {
+  struct Row {
+    const ChipLogger& logger;
+    const char* category;
+  };
+  const Row rows[] = {
+      {ChipLogger::passportReader(), "passportReader"}, {ChipLogger::tagReader(), "tagReader"},
+      {ChipLogger::secureMessaging(), "secureMessaging"}, {ChipLogger::openSSL(), "openSSL"},
+      {ChipLogger::bac(), "BAC"}, {ChipLogger::chipAuth(), "chipAuthentication"}, {ChipLogger::pace(), "PACE"},
+  };
+  testing::LogCapture capture;
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.logger.category(), row.category);
+    row.logger.info("hello");
+  }
+  auto records = capture.records();
+  ASSERT_EQ(records.size(), std::size(rows));
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].subsystem, ChipLogger::subsystem());
+    EXPECT_EQ(records[i].category, rows[i].category);
+    EXPECT_EQ(records[i].message, "hello");
+  }
+  EXPECT_FALSE(ChipLogger::subsystem().empty());
+}
+
+TEST(ChipLoggerTest, EachLevelReachesTheSinkWithItsType) {
+  testing::LogCapture capture;
+  const auto& log = ChipLogger::pace();
+  log.debug("d");
+  log.info("i");
+  log.notice("n");
+  log.error("e");
+  log.fault("f");
+  auto records = capture.records();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].type, platform::OSLogType::debug);
+  EXPECT_EQ(records[1].type, platform::OSLogType::info);
+  EXPECT_EQ(records[2].type, platform::OSLogType::defaultType);
+  EXPECT_EQ(records[3].type, platform::OSLogType::error);
+  EXPECT_EQ(records[4].type, platform::OSLogType::fault);
+}
+
+TEST(ChipLoggerTest, ArgumentsAreRedactedUnlessMarkedPublic) {
+  EXPECT_EQ(ChipLogger::compose("x%ld: %s", {3, "AABB"}), "x<private>: <private>");
+  EXPECT_EQ(ChipLogger::compose("status %d of %s", {publicArgument(-5), "key"}), "status -5 of <private>");
+  EXPECT_EQ(ChipLogger::compose("%s", {publicArgument(std::string("open"))}), "open");
+  EXPECT_EQ(ChipLogger::compose("%02X|%lu|%@", {publicArgument(1), publicArgument(uint8_t{200}), publicArgument("a")}),
+            "1|200|a");
+}
+
+TEST(ChipLoggerTest, FormatsWithoutMatchingArgumentsStayAsWritten) {
+  EXPECT_EQ(ChipLogger::compose("100%% done", {}), "100% done");
+  EXPECT_EQ(ChipLogger::compose("a %s and %d", {publicArgument("b")}), "a b and %d");
+  EXPECT_EQ(ChipLogger::compose("trailing %", {}), "trailing %");
+  EXPECT_EQ(ChipLogger::compose("no conversions", {"ignored"}), "no conversions");
+}
+
+TEST(ChipLoggerTest, PrivateDataCanBeShownForLocalDebugging) {
+  ChipLogger::setPrivateDataVisible(true);
+  std::string shown = ChipLogger::compose("k: %s", {"secret"});
+  ChipLogger::setPrivateDataVisible(false);
+  EXPECT_EQ(shown, "k: secret");
+  EXPECT_EQ(ChipLogger::compose("k: %s", {"secret"}), "k: <private>");
+}
+
+}  // namespace
+}  // namespace Quellora
