@@ -26,10 +26,10 @@ std::vector<uint32_t> parseArcs(std::string_view oid) {
   size_t start = 0;
   while (start <= oid.size()) {
     const size_t dot = std::min(oid.find('.', start), oid.size());
-    const std::string_view piece = oid.substr(start, dot - start);
+    const std::string_view arcText = oid.substr(start, dot - start);
     uint32_t arc = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), arc);
-    if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) {
+    const auto [end, error] = std::from_chars(arcText.data(), arcText.data() + arcText.size(), arc);
+    if (arcText.empty() || error != std::errc() || end != arcText.data() + arcText.size()) {
       throw ASN1Error(ASN1Error::Kind::invalidOID);
     }
     arcs.push_back(arc);

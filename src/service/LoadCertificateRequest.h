@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace Quellora {
 
-// The certificate-registration request: JSON {"deviceId", "csr"} in that order.
+// The certificate-registration request.
 struct LoadCertificateRequest {
   std::string deviceId;  // the request's common name
   std::string csr;       // PEM, one "CERTIFICATE REQUEST" block
@@ -14,7 +14,13 @@ struct LoadCertificateRequest {
   bool operator==(const LoadCertificateRequest&) const = default;
 };
 
-// Works for nlohmann::json and nlohmann::ordered_json; decoding requires both keys as strings.
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LoadCertificateRequest, deviceId, csr)
+// {"deviceId", "csr"}; an ordered_json keeps that order.
+template <class BasicJson>
+void to_json(BasicJson& json, const LoadCertificateRequest& request) {
+  json = BasicJson{{"deviceId", request.deviceId}, {"csr", request.csr}};
+}
+
+// Both keys are required as strings; otherwise nlohmann::json exceptions are thrown.
+void from_json(const nlohmann::json& json, LoadCertificateRequest& request);
 
 }  // namespace Quellora
