@@ -1,12 +1,14 @@
 #include "service/LoadCertificateRequest.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/JSONFields.h"
 
 namespace Quellora {
 
-void from_json(const nlohmann::json& json, LoadCertificateRequest& request) {
-  request.deviceId = json.at("deviceId").get<std::string>();
-  request.csr = json.at("csr").get<std::string>();
+LoadCertificateRequest LoadCertificateRequest::decode(const nlohmann::json& json) {
+  JSONFields fields(json);
+  return LoadCertificateRequest{fields.requireString("deviceId"), fields.requireString("csr")};
 }
+
+nlohmann::json LoadCertificateRequest::encode() const { return {{"deviceId", deviceId}, {"csr", csr}}; }
 
 }  // namespace Quellora

@@ -6,21 +6,16 @@
 
 namespace Quellora {
 
-// The certificate-registration request.
+// The certificate-registration request: {"deviceId", "csr"}.
 struct LoadCertificateRequest {
   std::string deviceId;  // the request's common name
   std::string csr;       // PEM, one "CERTIFICATE REQUEST" block
 
   bool operator==(const LoadCertificateRequest&) const = default;
+
+  // Both keys are required strings; throws DecodingError.
+  static LoadCertificateRequest decode(const nlohmann::json& json);
+  nlohmann::json encode() const;
 };
-
-// {"deviceId", "csr"}; an ordered_json keeps that order.
-template <class BasicJson>
-void to_json(BasicJson& json, const LoadCertificateRequest& request) {
-  json = BasicJson{{"deviceId", request.deviceId}, {"csr", request.csr}};
-}
-
-// Both keys are required as strings; otherwise nlohmann::json exceptions are thrown.
-void from_json(const nlohmann::json& json, LoadCertificateRequest& request);
 
 }  // namespace Quellora

@@ -17,10 +17,11 @@ struct LoadCertificateResponse {
   std::optional<std::string> deviceId;
 
   bool operator==(const LoadCertificateResponse&) const = default;
-};
 
-// Required keys missing, null or of another JSON type (a fractional or out-of-range
-// statusCode included) throw nlohmann::json exceptions; optional keys may be missing or null.
-void from_json(const nlohmann::json& json, LoadCertificateResponse& response);
+  // Required keys missing, null or of another JSON type (a fractional or
+  // out-of-range statusCode included) throw DecodingError; optional keys may be
+  // missing or null.
+  static LoadCertificateResponse decode(const nlohmann::json& json);
+};
 
 }  // namespace Quellora

@@ -7,45 +7,42 @@
 #include "service/CertError.h"
 #include "service/LoadCertificateRequest.h"
 #include "service/LoadCertificateResponse.h"
+#include "sdk/DecodingError.h"
 #include "ServiceTestSupport.h"
 
 using namespace Quellora;
 using nlohmann::json;
 
-TEST(LoadCertificateRequest, EncodesDeviceIdThenCsr) {
+TEST(LoadCertificateRequest, EncodesDeviceIdAndCsr) {
   const LoadCertificateRequest request{"device-1", "-----BEGIN CERTIFICATE REQUEST-----\nAA==\n-----END CERTIFICATE REQUEST-----"};
-  const nlohmann::ordered_json wire = request;
-  EXPECT_EQ(wire.dump(),
-            R"({"deviceId":"device-1","csr":"-----BEGIN CERTIFICATE REQUEST-----\nAA==\n-----END CERTIFICATE REQUEST-----"})");
-  EXPECT_EQ(json(request).get<LoadCertificateRequest>(), request);
-  EXPECT_EQ(json(LoadCertificateRequest{"", ""}).dump(), R"({"csr":"","deviceId":""})");
+  EXPECT_EQ(request.encode(),
+            json::parse(R"({"deviceId":"device-1","csr":"-----BEGIN CERTIFICATE REQUEST-----\nAA==\n-----END CERTIFICATE REQUEST-----"})"));
+  EXPECT_EQ(LoadCertificateRequest::decode(request.encode()), request);
+  EXPECT_EQ(LoadCertificateRequest({"", ""}).encode().dump(), R"({"csr":"","deviceId":""})");
 }
 
 TEST(LoadCertificateRequest, DecodingNeedsBothStrings) {
   for (const char* text : {R"({"deviceId":"d"})", R"({"csr":"c"})", R"({"deviceId":1,"csr":"c"})",
                            R"({"deviceId":"d","csr":null})", R"([])"}) {
-    EXPECT_THROW(json::parse(text).get<LoadCertificateRequest>(), json::exception) << text;
+    EXPECT_THROW(LoadCertificateRequest::decode(json::parse(text)), DecodingError) << text;
   }
 }
 
 TEST(LoadCertificateResponse, DecodesRequiredAndOptionalFields) {
-  const auto full = json::parse(R"({"statusCode":200,"message":"ok","certificate":"PEM","certificateChain":"CHAIN",
-                                    "deviceId":"device-1","extra":[1,2]})")
-                        .get<LoadCertificateResponse>();
+  const auto full = LoadCertificateResponse::decode(json::parse(R"({"statusCode":200,"message":"ok","certificate":"PEM",
+                                    "certificateChain":"CHAIN", "deviceId":"device-1","extra":[1,2]})"));
   EXPECT_EQ(full, (LoadCertificateResponse{200, "ok", "PEM", "CHAIN", "device-1"}));
 
-  const auto minimal = json::parse(R"({"statusCode":-1,"message":"","certificate":""})").get<LoadCertificateResponse>();
+  const auto minimal = LoadCertificateResponse::decode(json::parse(R"({"statusCode":-1,"message":"","certificate":""})"));
   EXPECT_EQ(minimal, (LoadCertificateResponse{-1, "", "", std::nullopt, std::nullopt}));
 
-  const auto nulls = json::parse(R"({"statusCode":201,"message":"m","certificate":"c","certificateChain":null,"deviceId":null})")
-                         .get<LoadCertificateResponse>();
+  const auto nulls = LoadCertificateResponse::decode(json::parse(R"({"statusCode":201,"message":"m","certificate":"c","certificateChain":null,"deviceId":null})"));
   EXPECT_FALSE(nulls.certificateChain);
   EXPECT_FALSE(nulls.deviceId);
 
-  EXPECT_EQ(json::parse(R"({"statusCode":200.0,"message":"m","certificate":"c"})").get<LoadCertificateResponse>().statusCode,
+  EXPECT_EQ(LoadCertificateResponse::decode(json::parse(R"({"statusCode":200.0,"message":"m","certificate":"c"})")).statusCode,
             200);
-  EXPECT_EQ(json::parse(R"({"statusCode":9223372036854775807,"message":"m","certificate":"c"})")
-                .get<LoadCertificateResponse>()
+  EXPECT_EQ(LoadCertificateResponse::decode(json::parse(R"({"statusCode":9223372036854775807,"message":"m","certificate":"c"})"))
                 .statusCode,
             INT64_MAX);
 }
@@ -67,7 +64,7 @@ TEST(LoadCertificateResponse, BadRepliesFailToDecode) {
            R"({"statusCode":200,"message":"m","certificate":"c","deviceId":{}})",
            R"("just text")",
        }) {
-    EXPECT_THROW(json::parse(text).get<LoadCertificateResponse>(), json::exception) << text;
+    EXPECT_THROW(LoadCertificateResponse::decode(json::parse(text)), DecodingError) << text;
   }
 }
 
