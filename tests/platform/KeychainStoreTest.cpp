@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,23 +273,42 @@ TEST_F(KeychainStoreFiles, FolderThatIsAFileIsReported) {
   EXPECT_EQ(KeychainStore::open(folder)->openStatus(), KeychainStatus::notAvailable);
 }
 
-TEST_F(KeychainStoreFiles, CommittedItemsSurviveAProcessDyingMidWay) {
+TEST_F(KeychainStoreFiles, CommittedItemsSurviveAProcessKilledWhileWriting) {
+  KeychainStore::open(folder);  // the key file exists before the writer starts
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(pipeEnds[0]);
     auto store = KeychainStore::open(folder);
-    for (int i = 0; i < 20; ++i) store->add(password("svc", "acct" + std::to_string(i), "v" + std::to_string(i)));
-    ::_exit(0);  // no close, no checkpoint
+    for (uint32_t i = 0;; ++i) {
+      const std::string name = std::to_string(i);
+      if (store->add(password("svc", name, std::string(2000, 'v') + name)) != KeychainStatus::success) ::_exit(1);
+      if (::write(pipeEnds[1], &i, sizeof i) != sizeof i) ::_exit(1);  // reported only once committed
+    }
   }
+  ::close(pipeEnds[1]);
+  std::vector<uint32_t> committed;
+  uint32_t index = 0;
+  while (committed.size() < 200 && ::read(pipeEnds[0], &index, sizeof index) == sizeof index) {
+    committed.push_back(index);
+  }
+  ::kill(child, SIGKILL);
+  while (::read(pipeEnds[0], &index, sizeof index) == sizeof index) committed.push_back(index);
+  ::close(pipeEnds[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
 
   auto store = KeychainStore::open(folder);
-  KeychainQuery all{KeychainItemClass::genericPassword, {}, KeychainMatchLimit::all};
-  all.match.service = "svc";
-  EXPECT_EQ(findAll(*store, all).size(), 20u);
-  EXPECT_EQ(findData(*store, passwordQuery("svc", "acct19")), bytes("v19"));
+  ASSERT_EQ(store->openStatus(), KeychainStatus::success);
+  ASSERT_GE(committed.size(), 200u);
+  for (uint32_t i : committed) {
+    const std::string name = std::to_string(i);
+    ASSERT_EQ(findData(*store, passwordQuery("svc", name)), bytes(std::string(2000, 'v') + name)) << i;
+  }
+  EXPECT_EQ(store->add(password("svc", "after", "v")), KeychainStatus::success);
 }
 
 // --- tampering ---
@@ -533,7 +553,8 @@ TEST(KeychainStore, CertificatesAreUniqueByTheirBytes) {
             KeychainStatus::duplicateItem);
   EXPECT_EQ(store->remove(labelQuery(KeychainItemClass::certificate, "Quellora Certificate (Development)")),
             KeychainStatus::success);
-  EXPECT_TRUE(findAll(*store, labelQuery(KeychainItemClass::certificate, "Quellora Certificate (Development)")).empty());
+  EXPECT_TRUE(
+      findAll(*store, labelQuery(KeychainItemClass::certificate, "Quellora Certificate (Development)")).empty());
   EXPECT_EQ(store->add(certificate("again", "h1", "der-1")), KeychainStatus::success);
 }
 

@@ -69,12 +69,15 @@ Bytes KeychainSealer::seal(const Bytes& plain, const Bytes& associatedData) cons
   uint8_t* nonce = out.data() + 1;
   if (RAND_bytes(nonce, nonceSize) != 1) throw Error("keychain: no random bytes");
   CipherContext context = newContext();
+  EVP_CIPHER_CTX* c = context.get();
+  uint8_t* cipher = out.data() + headerSize;
+  uint8_t* tag = cipher + plain.size();
   int length = 0;
-  bool ok = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, sealKey_.data(), nonce) == 1 &&
-            EVP_EncryptUpdate(context.get(), nullptr, &length, associatedData.data(), asInt(associatedData.size())) == 1 &&
-            EVP_EncryptUpdate(context.get(), out.data() + headerSize, &length, plain.data(), asInt(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(context.get(), out.data() + headerSize + plain.size(), &length) == 1 &&
-            EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, out.data() + headerSize + plain.size()) == 1;
+  const bool ok = EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, sealKey_.data(), nonce) == 1 &&
+                  EVP_EncryptUpdate(c, nullptr, &length, associatedData.data(), asInt(associatedData.size())) == 1 &&
+                  EVP_EncryptUpdate(c, cipher, &length, plain.data(), asInt(plain.size())) == 1 &&
+                  EVP_EncryptFinal_ex(c, tag, &length) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, tagSize, tag) == 1;
   if (!ok) throw Error("keychain: sealing failed");
   return out;
 }
@@ -85,12 +88,14 @@ std::optional<Bytes> KeychainSealer::open(const Bytes& sealed, const Bytes& asso
   Bytes tag(sealed.end() - tagSize, sealed.end());
   Bytes plain(cipherSize);
   CipherContext context = newContext();
+  EVP_CIPHER_CTX* c = context.get();
+  const uint8_t* cipher = sealed.data() + headerSize;
   int length = 0;
-  bool ok = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, sealKey_.data(), sealed.data() + 1) == 1 &&
-            EVP_DecryptUpdate(context.get(), nullptr, &length, associatedData.data(), asInt(associatedData.size())) == 1 &&
-            EVP_DecryptUpdate(context.get(), plain.data(), &length, sealed.data() + headerSize, asInt(cipherSize)) == 1 &&
-            EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
-            EVP_DecryptFinal_ex(context.get(), plain.data() + cipherSize, &length) == 1;
+  const bool ok = EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, sealKey_.data(), sealed.data() + 1) == 1 &&
+                  EVP_DecryptUpdate(c, nullptr, &length, associatedData.data(), asInt(associatedData.size())) == 1 &&
+                  EVP_DecryptUpdate(c, plain.data(), &length, cipher, asInt(cipherSize)) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
+                  EVP_DecryptFinal_ex(c, plain.data() + cipherSize, &length) == 1;
   if (!ok) {
     OPENSSL_cleanse(plain.data(), plain.size());
     return std::nullopt;

@@ -36,12 +36,12 @@ constexpr const char* schemaSql =
     "sealed"
 
 // Parameters 1 to 11 as bound by KeychainRow::bindFilter; NULL matches anything.
-#define ITEM_FILTER(t)                                                                                              \
-  t "item_class = ?1 AND (?2 IS NULL OR " t "service = ?2) AND (?3 IS NULL OR " t "account = ?3) AND (?4 IS NULL OR " \
-  t "label = ?4) AND (?5 IS NULL OR " t "accessibility = ?5) AND (?6 IS NULL OR " t                                    \
-  "application_tag = ?6) AND (?7 IS NULL OR " t "application_label = ?7) AND (?8 IS NULL OR " t                        \
-  "key_type = ?8) AND (?9 IS NULL OR " t "key_class = ?9) AND (?10 IS NULL OR " t "key_size = ?10) AND (?11 IS NULL OR " \
-  t "public_key_hash = ?11)"
+#define ITEM_FILTER(t)                                                                              \
+  t "item_class = ?1 AND (?2 IS NULL OR " t "service = ?2) AND (?3 IS NULL OR " t "account = ?3)"   \
+    " AND (?4 IS NULL OR " t "label = ?4) AND (?5 IS NULL OR " t "accessibility = ?5)"            \
+    " AND (?6 IS NULL OR " t "application_tag = ?6) AND (?7 IS NULL OR " t "application_label = ?7)" \
+    " AND (?8 IS NULL OR " t "key_type = ?8) AND (?9 IS NULL OR " t "key_class = ?9)"             \
+    " AND (?10 IS NULL OR " t "key_size = ?10) AND (?11 IS NULL OR " t "public_key_hash = ?11)"
 
 constexpr const char* insertSql =
     "INSERT INTO items (" ITEM_COLUMNS("") ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
