@@ -319,8 +319,10 @@ TEST_F(KeychainStoreFiles, TamperedItemsAreReportedNeverReturned) {
     const char* sql;
   };
   const Case cases[] = {
-      {"flipped data byte", "UPDATE items SET sealed = substr(sealed, 1, 20) || x'00' || substr(sealed, 22) "
-                            "WHERE account = CAST('a' AS BLOB)"},
+      {"changed data byte",
+       "UPDATE items SET sealed = substr(sealed, 1, 20) || "
+       "CASE WHEN substr(sealed, 21, 1) = x'00' THEN x'01' ELSE x'00' END || substr(sealed, 22) "
+       "WHERE account = CAST('a' AS BLOB)"},
       {"truncated data", "UPDATE items SET sealed = substr(sealed, 1, 10) WHERE account = CAST('a' AS BLOB)"},
       {"renamed account", "DELETE FROM items WHERE account = CAST('a' AS BLOB); "
                           "UPDATE items SET account = CAST('a' AS BLOB) WHERE account = CAST('b' AS BLOB)"},
