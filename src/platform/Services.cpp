@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/keychain/KeychainStore.h"
 
 namespace Quellora::platform {
 
@@ -84,6 +85,10 @@ std::shared_ptr<const DeviceInfo> Services::device() {
                                [this] { return std::make_shared<const DeviceInfo>(DeviceInfo::fromSystem(files()->home())); });
 }
 
+std::shared_ptr<KeychainStore> Services::keychain() {
+  return get<KeychainStore>(keychain_, [this] { return KeychainStore::open(files()->home() / "Keychain"); });
+}
+
 std::shared_ptr<const Bundle> Services::kitBundle() {
   return get<const Bundle>(kitBundle_, [] { return std::make_shared<const Bundle>(kitResourceFolder()); });
 }
@@ -101,6 +106,7 @@ void Services::setNotificationCenter(std::shared_ptr<NotificationCenter> center)
 void Services::setUserDefaults(std::shared_ptr<UserDefaults> defaults) { put(userDefaults_, std::move(defaults)); }
 void Services::setFiles(std::shared_ptr<const FileLocations> files) { put(files_, std::move(files)); }
 void Services::setDevice(std::shared_ptr<const DeviceInfo> device) { put(device_, std::move(device)); }
+void Services::setKeychain(std::shared_ptr<KeychainStore> keychain) { put(keychain_, std::move(keychain)); }
 void Services::setKitBundle(std::shared_ptr<const Bundle> bundle) { put(kitBundle_, std::move(bundle)); }
 void Services::setMainBundle(std::shared_ptr<const Bundle> bundle) { put(mainBundle_, std::move(bundle)); }
 
@@ -112,6 +118,7 @@ void Services::reset() {
   setUserDefaults(nullptr);
   setFiles(nullptr);
   setDevice(nullptr);
+  setKeychain(nullptr);
   setKitBundle(nullptr);
   setMainBundle(nullptr);
 }

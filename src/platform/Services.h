@@ -10,6 +10,7 @@ class Bundle;
 class Clock;
 class DispatchQueue;
 class FileLocations;
+class KeychainStore;
 class NotificationCenter;
 class RunLoopQueue;
 class UserDefaults;
@@ -28,6 +29,7 @@ class Services {
   std::shared_ptr<UserDefaults> userDefaults();
   std::shared_ptr<const FileLocations> files();
   std::shared_ptr<const DeviceInfo> device();
+  std::shared_ptr<KeychainStore> keychain();
   std::shared_ptr<const Bundle> kitBundle();
   std::shared_ptr<const Bundle> mainBundle();
 
@@ -38,6 +40,7 @@ class Services {
   void setUserDefaults(std::shared_ptr<UserDefaults> defaults);
   void setFiles(std::shared_ptr<const FileLocations> files);
   void setDevice(std::shared_ptr<const DeviceInfo> device);
+  void setKeychain(std::shared_ptr<KeychainStore> keychain);
   void setKitBundle(std::shared_ptr<const Bundle> bundle);
   void setMainBundle(std::shared_ptr<const Bundle> bundle);
 
@@ -60,6 +63,7 @@ class Services {
   std::shared_ptr<UserDefaults> userDefaults_;
   std::shared_ptr<const FileLocations> files_;
   std::shared_ptr<const DeviceInfo> device_;
+  std::shared_ptr<KeychainStore> keychain_;
   std::shared_ptr<const Bundle> kitBundle_;
   std::shared_ptr<const Bundle> mainBundle_;
 };
