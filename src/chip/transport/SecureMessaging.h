@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
+
 #include "chip/crypto/SecureMessagingSupportedAlgorithms.h"
 #include "chip/transport/ResponseAPDU.h"
 #include "platform/nfc/CommandApdu.h"
 #include "quellora/Bytes.h"
-
-#include <cstddef>
-#include <utility>
 
 namespace Quellora {
 
