@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -133,8 +134,8 @@ Bytes ChipCrypto::deriveKey(const Bytes& seed, uint32_t counter, CipherFamily fa
   for (int shift = 24; shift >= 0; shift -= 8) input.push_back(static_cast<uint8_t>(counter >> shift));
   if (family == CipherFamily::tripleDes) {
     Bytes d = sha1(input);
-    Bytes key(d.begin(), d.begin() + 16);
-    key.insert(key.end(), d.begin(), d.begin() + 8);
+    Bytes key(d.begin(), d.begin() + 24);
+    std::copy(d.begin(), d.begin() + 8, key.begin() + 16);
     return key;
   }
   if (keyBits == 128) {

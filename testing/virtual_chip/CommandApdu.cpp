@@ -50,7 +50,9 @@ std::optional<CommandApdu> CommandApdu::parse(const Bytes& bytes) {
 }
 
 Bytes CommandApdu::encode() const {
-  Bytes out{cla, ins, p1, p2};
+  Bytes out;
+  out.reserve(data.size() + 11);
+  out.insert(out.end(), {cla, ins, p1, p2});
   bool ext = extended || data.size() > 255 || (ne && *ne > 256);
   if (!data.empty()) {
     if (ext) {

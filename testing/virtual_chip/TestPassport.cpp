@@ -105,6 +105,9 @@ TestPassport TestPassport::make(const std::string& mrzText, const TestPassportOp
 
   files[fileIdOf(1)] = Tlv::encode(0x61, Tlv::encode(0x5F1F, text(mrz)));
   if (options.faceImage) files[fileIdOf(2)] = dataGroup2();
+  if (options.signatureImage) {
+    files[fileIdOf(7)] = Tlv::encode(0x67, Der::join({Tlv::encode(0x02, {0x01}), Tlv::encode(0x5F43, JpegFace::encode(96, 32))}));
+  }
   files[fileIdOf(11)] = Tlv::encode(0x6B, Der::join({Tlv::encode(0x5C, {0x5F, 0x0E}), Tlv::encode(0x5F0E, text(options.fullName))}));
   files[fileIdOf(12)] =
       Tlv::encode(0x6C, Der::join({Tlv::encode(0x5C, {0x5F, 0x19}), Tlv::encode(0x5F19, text(options.issuingAuthority))}));

@@ -27,7 +27,7 @@ class TestPassport {
   const ChipProfile& profile() const { return profile_; }
   const std::string& mrz() const { return mrz_; }
   const std::string& mrzKey() const { return profile_.mrzKey; }
-  // An elementary file of the application: 1-16 for the data groups, "COM" and "SOD" below.
+  // Data group 1-16 as its file holds it; throws when the passport has none.
   const Bytes& dataGroup(int number) const;
   const Bytes& com() const;
   const Bytes& sod() const;

@@ -23,6 +23,7 @@ struct TestPassportOptions {
   std::optional<ChipAuthentication> chipAuthentication = ChipAuthentication{};
   ActiveAuthKey activeAuthentication = ActiveAuthKey::rsa;
   bool faceImage = true;
+  bool signatureImage = false;  // DG7
   std::string fullName = "ERIKSSON<<ANNA<MARIA";
   std::string issuingAuthority = "UTOPIA PASSPORT OFFICE";
   ShortReadAnswer shortRead = ShortReadAnswer::dataWithSuccess;

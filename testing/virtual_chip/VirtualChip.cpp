@@ -57,7 +57,9 @@ VirtualChip::~VirtualChip() = default;
 
 Bytes VirtualChip::atr() {
   const std::string historical = "QUELLORA";
-  Bytes atr{0x3B, static_cast<uint8_t>(0x80 | historical.size()), 0x80, 0x01};
+  Bytes atr;
+  atr.reserve(historical.size() + 5);
+  atr.insert(atr.end(), {0x3B, static_cast<uint8_t>(0x80 | historical.size()), 0x80, 0x01});
   atr.insert(atr.end(), historical.begin(), historical.end());
   uint8_t check = 0;
   for (size_t i = 1; i < atr.size(); ++i) check ^= atr[i];
@@ -188,7 +190,7 @@ const Bytes* VirtualChip::file(uint16_t fileId) const {
   return found == profile_.files.end() ? nullptr : &found->second;
 }
 
-bool VirtualChip::fileReadable(uint16_t) const {
+bool VirtualChip::filesOpen() const {
   return folder_ == Folder::master || !profile_.accessControlled() || channel_.has_value();
 }
 
@@ -252,7 +254,7 @@ VirtualChip::Reply VirtualChip::readBinary(const CommandApdu& command) {
     for (uint8_t b : object->value) offset = (offset << 8) | b;
   }
   if (!currentFile_) return {{}, 0x6986};
-  if (!fileReadable(*currentFile_)) return {{}, 0x6982};
+  if (!filesOpen()) return {{}, 0x6982};
   if (!command.ne) return {{}, 0x6700};
   const Bytes& content = *file(*currentFile_);
   if (offset >= content.size()) return {{}, 0x6B00};

@@ -59,7 +59,7 @@ class VirtualChip {
   Reply chipAuthenticationAgreement(const Bytes& terminalKey);
   Reply internalAuthenticate(const CommandApdu& command);
   const Bytes* file(uint16_t fileId) const;
-  bool fileReadable(uint16_t fileId) const;
+  bool filesOpen() const;
   bool dropsRead(uint16_t fileId, size_t offset, size_t count);
   bool droppedAnswer_ = false;
 

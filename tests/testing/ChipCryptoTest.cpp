@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HexBytes.h"
 #include "testing/virtual_chip/ChipCrypto.h"
 
@@ -49,8 +51,8 @@ TEST(ChipCrypto, DerivedKeysTakeTheDigestOfSeedAndCounter) {
   const Bytes sha256 = ChipCrypto::sha256(input);
 
   Bytes tripleDes = ChipCrypto::deriveKey(seed, 1, CipherFamily::tripleDes, 128);
-  Bytes k1k2k1(sha1.begin(), sha1.begin() + 16);
-  k1k2k1.insert(k1k2k1.end(), sha1.begin(), sha1.begin() + 8);
+  Bytes k1k2k1(sha1.begin(), sha1.begin() + 24);
+  std::copy(sha1.begin(), sha1.begin() + 8, k1k2k1.begin() + 16);
   EXPECT_EQ(tripleDes, k1k2k1);
   EXPECT_EQ(ChipCrypto::deriveKey(seed, 1, CipherFamily::aes, 128), Bytes(sha1.begin(), sha1.begin() + 16));
   EXPECT_EQ(ChipCrypto::deriveKey(seed, 1, CipherFamily::aes, 192), Bytes(sha256.begin(), sha256.begin() + 24));

@@ -154,6 +154,20 @@ TEST(TestPassport, Dg2CarriesAJfifFaceInAFacialRecord) {
   EXPECT_EQ(recordLength, face.size());
 }
 
+TEST(TestPassport, SignatureImageGoesToDg7AndIntoComAndSod) {
+  TestPassportOptions options;
+  options.signatureImage = true;
+  TestPassport passport = TestPassport::make(TestPassport::specimenMrz(), options);
+  auto dg7 = Tlv::read(passport.dataGroup(7));
+  ASSERT_TRUE(dg7 && dg7->tag == 0x67);
+  auto image = Tlv::find(dg7->value, 0x5F43);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(hexText(Bytes(image->value.begin(), image->value.begin() + 4)), "FFD8FFE0");
+  EXPECT_EQ(hexText(Tlv::find(Tlv::read(passport.com())->value, 0x5C)->value), "6175676B6C6E6F");
+  auto hashes = listedHashes(checkSod(passport).securityObject);
+  EXPECT_EQ(hashes.at(7), ChipCrypto::sha256(passport.dataGroup(7)));
+}
+
 TEST(TestPassport, Dg14AndCardAccessAnnounceTheChipsProtocols) {
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
   ASSERT_TRUE(passport.profile().cardAccess);
