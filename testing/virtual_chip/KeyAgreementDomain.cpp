@@ -183,15 +183,15 @@ bool KeyAgreementDomain::elliptic() const { return impl_->group != nullptr; }
 
 Bytes KeyAgreementDomain::newPrivateKey(ByteSource& random) const {
   const BIGNUM* order = elliptic() ? EC_GROUP_get0_order(impl_->group.get()) : impl_->q.get();
-  size_t width = static_cast<size_t>(BN_num_bytes(order));
-  Bn value = toBn(random.take(width + 8));
-  Bn limit(BN_dup(order));
-  BN_sub_word(limit.get(), 1);
-  BnCtx ctx(BN_CTX_new());
-  Bn reduced(BN_new());
-  BN_mod(reduced.get(), value.get(), limit.get(), ctx.get());
-  BN_add_word(reduced.get(), 1);
-  return fromBn(reduced.get(), width);
+  const int bits = BN_num_bits(order);
+  const size_t width = static_cast<size_t>(BN_num_bytes(order));
+  // Draws of exactly the order's width, kept when 0 < k < order: a scripted key comes out as it is.
+  for (;;) {
+    Bytes draw = random.take(width);
+    if (bits % 8 != 0) draw[0] &= static_cast<uint8_t>((1u << (bits % 8)) - 1);
+    Bn k = toBn(draw);
+    if (!BN_is_zero(k.get()) && BN_cmp(k.get(), order) < 0) return draw;
+  }
 }
 
 Bytes KeyAgreementDomain::publicKey(const Bytes& privateKey) const {

@@ -24,6 +24,7 @@ class KeyAgreementDomain {
   ~KeyAgreementDomain();
 
   bool elliptic() const;
+  // A scalar below the group order, drawn as one string of the order's byte length.
   Bytes newPrivateKey(ByteSource& random) const;
   Bytes publicKey(const Bytes& privateKey) const;
   // EC: the x-coordinate of the shared point; DH: the shared value. None for a bad peer key.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <openssl/ec.h>
+#include <openssl/obj_mac.h>
+
 #include "HexBytes.h"
 #include "PaceTerminal.h"
 #include "ReaderSession.h"
+#include "testing/virtual_chip/ScriptedByteSource.h"
 #include "testing/virtual_chip/TestPassport.h"
 #include "testing/virtual_chip/Tlv.h"
 
@@ -91,6 +95,38 @@ TEST_F(PaceRefusals, MappingPointOffTheCurveIsRefused) {
   bogus.insert(bogus.end(), 64, 0x01);
   Bytes data = Tlv::encode(0x7C, Tlv::encode(0x81, bogus));
   EXPECT_EQ(reader_.send(ReaderSession::command(0x10, 0x86, 0x00, 0x00, data, 256)).sw, 0x6A80);
+}
+
+// d * G on P-256, uncompressed.
+Bytes p256Public(const Bytes& scalar) {
+  EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1);
+  EC_POINT* point = EC_POINT_new(group);
+  BIGNUM* d = BN_bin2bn(scalar.data(), static_cast<int>(scalar.size()), nullptr);
+  EC_POINT_mul(group, point, d, nullptr, nullptr, nullptr);
+  Bytes out(65);
+  EC_POINT_point2oct(group, point, POINT_CONVERSION_UNCOMPRESSED, out.data(), out.size(), nullptr);
+  BN_free(d);
+  EC_POINT_free(point);
+  EC_GROUP_free(group);
+  return out;
+}
+
+TEST(PaceInjection, ScriptedNonceAndMappingKeyAreUsedAsGiven) {
+  TestPassportOptions options;
+  options.pace = {{"0.4.0.127.0.7.2.2.4.2.2", 12}};
+  TestPassport passport = TestPassport::make(TestPassport::specimenMrz(), options);
+  const Bytes nonce = hexBytes("3F00C4D39D153F2B2A214A078D899B22");
+  const Bytes mappingKey = hexBytes("498FF49756F2DC1587840041839A85982BE7761D14715FB091EFA7BCE9058560");
+  auto random = std::make_shared<ScriptedByteSource>(std::deque<Bytes>{nonce, mappingKey});
+  auto chip = passport.chip(random);
+  ReaderSession reader(*chip);
+  ASSERT_TRUE(PaceTerminal::run(reader, options.pace.front(), passport.mrzKey()).established);
+  // The second GENERAL AUTHENTICATE answer holds the chip's mapping key 82.
+  const Bytes& mappingAnswer = chip->trace()[2].response;
+  Bytes expected = Tlv::encode(0x7C, Tlv::encode(0x82, p256Public(mappingKey)));
+  expected.insert(expected.end(), {0x90, 0x00});
+  EXPECT_EQ(mappingAnswer, expected);
+  EXPECT_EQ(random->remaining(), 0u);
 }
 
 }  // namespace
