@@ -231,28 +231,36 @@ bool VirtualChip::dropsRead(uint16_t fileId, size_t offset, size_t count) {
   return true;
 }
 
-VirtualChip::Reply VirtualChip::readBinary(const CommandApdu& command) {
-  size_t offset = 0;
-  if (command.ins == 0xB0 && (command.p1 & 0x80) != 0) {
+std::optional<uint16_t> VirtualChip::readPosition(const CommandApdu& command, size_t& offset) {
+  if (command.ins == 0xB0 && (command.p1 & 0x80) != 0) {  // short file id in P1, offset in P2
     const uint16_t fileId = static_cast<uint16_t>(0x0100 | (command.p1 & 0x1F));
-    if ((command.p1 & 0x60) != 0 || !file(fileId)) return {{}, 0x6A82};
+    if ((command.p1 & 0x60) != 0 || !file(fileId)) return 0x6A82;
     currentFile_ = fileId;
     offset = command.p2;
-  } else if (command.ins == 0xB0) {
-    offset = (static_cast<size_t>(command.p1) << 8) | command.p2;
-  } else {
-    const uint16_t fileId = static_cast<uint16_t>((command.p1 << 8) | command.p2);
-    if (fileId != 0) {
-      if (!file(fileId)) return {{}, 0x6A82};
-      currentFile_ = fileId;
-    }
-    auto object = Tlv::read(command.data);
-    if (!object || object->tag != 0x54 || object->encodedSize != command.data.size() || object->value.empty() ||
-        object->value.size() > 3) {
-      return {{}, 0x6A80};
-    }
-    for (uint8_t b : object->value) offset = (offset << 8) | b;
+    return std::nullopt;
   }
+  if (command.ins == 0xB0) {
+    offset = (static_cast<size_t>(command.p1) << 8) | command.p2;
+    return std::nullopt;
+  }
+  const uint16_t fileId = static_cast<uint16_t>((command.p1 << 8) | command.p2);
+  if (fileId != 0) {
+    if (!file(fileId)) return 0x6A82;
+    currentFile_ = fileId;
+  }
+  auto object = Tlv::read(command.data);
+  if (!object || object->tag != 0x54 || object->encodedSize != command.data.size() || object->value.empty() ||
+      object->value.size() > 3) {
+    return 0x6A80;
+  }
+  offset = 0;
+  for (uint8_t b : object->value) offset = (offset << 8) | b;
+  return std::nullopt;
+}
+
+VirtualChip::Reply VirtualChip::readBinary(const CommandApdu& command) {
+  size_t offset = 0;
+  if (auto refusal = readPosition(command, offset)) return {{}, *refusal};
   if (!currentFile_) return {{}, 0x6986};
   if (!filesOpen()) return {{}, 0x6982};
   if (!command.ne) return {{}, 0x6700};
@@ -320,37 +328,44 @@ VirtualChip::Reply VirtualChip::mutualAuthenticate(const CommandApdu& command) {
 }
 
 VirtualChip::Reply VirtualChip::manageSecurityEnvironment(const CommandApdu& command) {
-  auto objects = Tlv::readAll(command.data);
-  if (!objects) return {{}, 0x6A80};
-  if (command.p1 == 0xC1 && command.p2 == 0xA4) {
-    auto protocol = Tlv::find(command.data, 0x80);
-    auto reference = Tlv::find(command.data, 0x83);
-    if (!protocol || !reference) return {{}, 0x6A80};
-    auto option = std::find_if(profile_.pace.begin(), profile_.pace.end(), [&](const PaceOption& o) {
-      return Der::oidContent(o.oid) == protocol->value;
-    });
-    if (option == profile_.pace.end() || !PaceResponder::supports(option->oid)) return {{}, 0x6A80};
-    if (reference->value != Bytes{0x01}) return {{}, 0x6A88};
-    pace_ = std::make_unique<PaceResponder>(*option, profile_.mrzKey, *random_);
-    return {};
-  }
+  if (!Tlv::readAll(command.data)) return {{}, 0x6A80};
+  if (command.p1 == 0xC1 && command.p2 == 0xA4) return setPaceTemplate(command.data);
   if (command.p1 != 0x41 || (command.p2 != 0xA4 && command.p2 != 0xA6)) return {{}, 0x6A86};
   if (!channel_) return {{}, 0x6982};
-  const auto keyId = keyIdOf(command.data);
-  auto& keys = profile_.chipAuthentication;
-  if (command.p2 == 0xA4) {
-    auto protocol = Tlv::find(command.data, 0x80);
-    if (!protocol) return {{}, 0x6A80};
-    auto key = std::find_if(keys.begin(), keys.end(), [&](const ChipAuthKey& k) {
-      return Der::oidContent(k.protocolOid) == protocol->value && (!keyId || k.keyId == keyId);
-    });
-    if (key == keys.end()) return {{}, 0x6A88};
-    chipAuthKey_ = static_cast<size_t>(key - keys.begin());
-    chipAuthData_.clear();
-    return {};
-  }
-  auto publicKey = Tlv::find(command.data, 0x91);
+  return command.p2 == 0xA4 ? setChipAuthTemplate(command.data) : setKeyAgreementTemplate(command.data);
+}
+
+VirtualChip::Reply VirtualChip::setPaceTemplate(const Bytes& data) {
+  auto protocol = Tlv::find(data, 0x80);
+  auto reference = Tlv::find(data, 0x83);
+  if (!protocol || !reference) return {{}, 0x6A80};
+  auto option = std::find_if(profile_.pace.begin(), profile_.pace.end(),
+                             [&](const PaceOption& o) { return Der::oidContent(o.oid) == protocol->value; });
+  if (option == profile_.pace.end() || !PaceResponder::supports(option->oid)) return {{}, 0x6A80};
+  if (reference->value != Bytes{0x01}) return {{}, 0x6A88};
+  pace_ = std::make_unique<PaceResponder>(*option, profile_.mrzKey, *random_);
+  return {};
+}
+
+VirtualChip::Reply VirtualChip::setChipAuthTemplate(const Bytes& data) {
+  auto protocol = Tlv::find(data, 0x80);
+  if (!protocol) return {{}, 0x6A80};
+  const auto keyId = keyIdOf(data);
+  const auto& keys = profile_.chipAuthentication;
+  auto key = std::find_if(keys.begin(), keys.end(), [&](const ChipAuthKey& k) {
+    return Der::oidContent(k.protocolOid) == protocol->value && (!keyId || k.keyId == keyId);
+  });
+  if (key == keys.end()) return {{}, 0x6A88};
+  chipAuthKey_ = static_cast<size_t>(key - keys.begin());
+  chipAuthData_.clear();
+  return {};
+}
+
+VirtualChip::Reply VirtualChip::setKeyAgreementTemplate(const Bytes& data) {
+  auto publicKey = Tlv::find(data, 0x91);
   if (!publicKey) return {{}, 0x6A80};
+  const auto keyId = keyIdOf(data);
+  const auto& keys = profile_.chipAuthentication;
   auto key = std::find_if(keys.begin(), keys.end(), [&](const ChipAuthKey& k) {
     return chipAuthCipher(k.protocolOid).first == CipherFamily::tripleDes && (!keyId || k.keyId == keyId);
   });

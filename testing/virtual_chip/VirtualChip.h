@@ -52,9 +52,14 @@ class VirtualChip {
   Reply dispatch(const CommandApdu& command);
   Reply select(const CommandApdu& command);
   Reply readBinary(const CommandApdu& command);
+  // Sets the offset (and the current file for the forms that name one); a refusal status otherwise.
+  std::optional<uint16_t> readPosition(const CommandApdu& command, size_t& offset);
   Reply getChallenge(const CommandApdu& command);
   Reply mutualAuthenticate(const CommandApdu& command);
   Reply manageSecurityEnvironment(const CommandApdu& command);
+  Reply setPaceTemplate(const Bytes& data);
+  Reply setChipAuthTemplate(const Bytes& data);
+  Reply setKeyAgreementTemplate(const Bytes& data);
   Reply generalAuthenticate(const CommandApdu& command);
   Reply chipAuthenticationAgreement(const Bytes& terminalKey);
   Reply internalAuthenticate(const CommandApdu& command);

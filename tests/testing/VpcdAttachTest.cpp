@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <winscard.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -33,6 +36,11 @@ class OwnPcscd {
   bool start() {
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
       ::execl(kPcscd, kPcscd, "--foreground", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -47,6 +55,30 @@ class OwnPcscd {
 bool connectWithin(VpcdLink& link, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!link.connect()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Serves vpcd on a thread; stops and joins on every way out of the test.
+class ServingThread {
+ public:
+  explicit ServingThread(VpcdLink& link) : link_(link), thread_([this] { link_.serve(); }) {}
+  ~ServingThread() {
+    link_.stop();
+    thread_.join();
+  }
+
+ private:
+  VpcdLink& link_;
+  std::thread thread_;
+};
+
+// pcscd answers its clients a little after vpcd listens; retried for a bounded time.
+bool establishWithin(SCARDCONTEXT& context, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -77,10 +109,11 @@ TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
     ASSERT_TRUE(daemon.start());
     if (!connectWithin(link, std::chrono::seconds(10))) GTEST_SKIP() << "pcscd started but vpcd did not listen";
   }
-  std::thread server([&] { link.serve(); });
+  ServingThread server(link);
 
   SCARDCONTEXT context = 0;
-  ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context), SCARD_S_SUCCESS);
+  ASSERT_TRUE(establishWithin(context, std::chrono::seconds(10))) << "pcscd does not answer";
+  std::unique_ptr<SCARDCONTEXT, void (*)(SCARDCONTEXT*)> release(&context, [](SCARDCONTEXT* c) { SCardReleaseContext(*c); });
   std::string reader;
   for (int attempt = 0; attempt < 100 && reader.empty(); ++attempt) {
     char names[2048];
@@ -119,9 +152,6 @@ TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
     EXPECT_EQ(hexText(Bytes(challenge.end() - 2, challenge.end())), "9000");
     SCardDisconnect(card, SCARD_LEAVE_CARD);
   }
-  SCardReleaseContext(context);
-  link.stop();
-  server.join();
   EXPECT_GE(link.commandsServed(), 2u);
 }
 
