@@ -11,7 +11,7 @@
 namespace Quellora::testing {
 namespace {
 
-// The worked example of BAC and secure messaging in ICAO Doc 9303 Part 11, Appendix D.
+// The worked example of BAC and secure messaging published in ICAO Doc 9303-11, Appendix D.
 const std::string kMrzInfo = "L898902C<369080619406236";
 const Bytes kRndIc = hexBytes("4608F91988702212");
 const Bytes kRndIfd = hexBytes("781723860C06C226");
