@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PaceCase{"EcdhAes256BrainpoolP512", {"0.4.0.127.0.7.2.2.4.2.4", 17}},
                       PaceCase{"EcdhAes256P521", {"0.4.0.127.0.7.2.2.4.2.4", 18}},
                       PaceCase{"DhAes128Group2048x256", {"0.4.0.127.0.7.2.2.4.1.2", 2}},
-                      PaceCase{"Dh3DesGroup1024x160", {"0.4.0.127.0.7.2.2.4.1.1", 0}}),
+                      PaceCase{"Dh3DesGroup1024x160", {"0.4.0.127.0.7.2.2.4.1.1", 0}},
+                      PaceCase{"DhAes256Group2048x224", {"0.4.0.127.0.7.2.2.4.1.4", 1}}),
     [](const ::testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
 
 class PaceRefusals : public ::testing::Test {
