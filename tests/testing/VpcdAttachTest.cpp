@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <winscard.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "HexBytes.h"
+#include "testing/virtual_chip/TestPassport.h"
+#include "testing/virtual_chip/VpcdLink.h"
+
+namespace Quellora::testing {
+namespace {
+
+const char* kPcscd = "/usr/sbin/pcscd";
+const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
+
+// A pcscd started for this test only, stopped (by its own pid) when the test ends.
+class OwnPcscd {
+ public:
+  ~OwnPcscd() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(kPcscd, kPcscd, "--foreground", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// vpcd comes up with pcscd; connecting is retried for a bounded time.
+bool connectWithin(VpcdLink& link, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!link.connect()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Serves vpcd on a thread; stops and joins on every way out of the test.
+class ServingThread {
+ public:
+  explicit ServingThread(VpcdLink& link) : link_(link), thread_([this] { link_.serve(); }) {}
+  ~ServingThread() {
+    link_.stop();
+    thread_.join();
+  }
+
+ private:
+  VpcdLink& link_;
+  std::thread thread_;
+};
+
+// pcscd answers its clients a little after vpcd listens; retried for a bounded time.
+bool establishWithin(SCARDCONTEXT& context, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+Bytes transmit(SCARDHANDLE card, DWORD protocol, const Bytes& command) {
+  const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
+  Bytes answer(258);
+  DWORD length = static_cast<DWORD>(answer.size());
+  if (SCardTransmit(card, pci, command.data(), static_cast<DWORD>(command.size()), nullptr, answer.data(), &length) !=
+      SCARD_S_SUCCESS) {
+    return {};
+  }
+  answer.resize(length);
+  return answer;
+}
+
+TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
+  if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
+    GTEST_SKIP() << "pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)";
+  }
+  TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
+  auto chip = passport.chip();
+  VpcdLink link(*chip);
+  OwnPcscd daemon;
+  if (!link.connect()) {  // no pcscd with vpcd running yet: start one
+    ASSERT_TRUE(daemon.start());
+    if (!connectWithin(link, std::chrono::seconds(10))) GTEST_SKIP() << "pcscd started but vpcd did not listen";
+  }
+  ServingThread server(link);
+
+  SCARDCONTEXT context = 0;
+  ASSERT_TRUE(establishWithin(context, std::chrono::seconds(10))) << "pcscd does not answer";
+  std::unique_ptr<SCARDCONTEXT, void (*)(SCARDCONTEXT*)> release(&context, [](SCARDCONTEXT* c) { SCardReleaseContext(*c); });
+  std::string reader;
+  for (int attempt = 0; attempt < 100 && reader.empty(); ++attempt) {
+    char names[2048];
+    DWORD size = sizeof names;
+    if (SCardListReaders(context, nullptr, names, &size) == SCARD_S_SUCCESS) {
+      for (const char* name = names; *name; name += std::strlen(name) + 1) {
+        SCARD_READERSTATE state{};
+        state.szReader = name;
+        state.dwCurrentState = SCARD_STATE_UNAWARE;
+        if (SCardGetStatusChange(context, 0, &state, 1) == SCARD_S_SUCCESS &&
+            (state.dwEventState & SCARD_STATE_PRESENT) && std::string(name).find("Virtual PCD") == 0) {
+          reader = name;
+          break;
+        }
+      }
+    }
+    if (reader.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(reader.empty()) << "no reader shows the virtual card";
+
+  if (!reader.empty()) {
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    ASSERT_EQ(SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
+                           &protocol),
+              SCARD_S_SUCCESS);
+    unsigned char atr[64];
+    DWORD atrLength = sizeof atr;
+    DWORD state = 0;
+    DWORD readerLength = 0;
+    ASSERT_EQ(SCardStatus(card, nullptr, &readerLength, &state, &protocol, atr, &atrLength), SCARD_S_SUCCESS);
+    EXPECT_EQ(Bytes(atr, atr + atrLength), VirtualChip::atr());
+    EXPECT_EQ(hexText(transmit(card, protocol, hexBytes("00A4040C07A0000002471001"))), "9000");
+    Bytes challenge = transmit(card, protocol, hexBytes("0084000008"));
+    ASSERT_EQ(challenge.size(), 10u);
+    EXPECT_EQ(hexText(Bytes(challenge.end() - 2, challenge.end())), "9000");
+    SCardDisconnect(card, SCARD_LEAVE_CARD);
+  }
+  EXPECT_GE(link.commandsServed(), 2u);
+}
+
+}  // namespace
+}  // namespace Quellora::testing
