@@ -91,6 +91,7 @@ bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
       d2i_AutoPrivateKey(nullptr, &in, static_cast<long>(keyDER.size())), EVP_PKEY_free);
   if (!key || SSL_CTX_use_PrivateKey(&context, key.get()) != 1 || SSL_CTX_check_private_key(&context) != 1) return false;
+  if (configuration.limitToTLS12 && SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1) return false;
   static const unsigned char sessionContext[] = "quellora-reference-service";
   SSL_CTX_set_session_id_context(&context, sessionContext, sizeof sessionContext - 1);
   if (configuration.clientCertificates == ClientCertificates::notRequested) return true;

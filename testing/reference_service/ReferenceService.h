@@ -32,6 +32,7 @@ class ReferenceService {
     std::vector<Bytes> clientAuthorities;  // DER trust anchors for client certificates
     ClientCertificates clientCertificates = ClientCertificates::perPath;
     std::set<std::string> mutualTLSPaths = kitMutualTLSPaths();
+    bool limitToTLS12 = false;  // else TLS 1.2 to 1.3
   };
 
   // The kit's endpoints that need a client certificate ("/" + path).

@@ -98,6 +98,7 @@ HTTPResponse CurlConnection::perform(const HTTPRequest& request, std::chrono::mi
   curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
   int result = run();
   curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
+  if (result == CURLE_ABORTED_BY_CALLBACK) throw HTTPError(HTTPError::Kind::cancelled, "the transfer was cancelled", result);
   if (result != CURLE_OK) throw curlFailure(result, transfer.errorText, *tls_);
   CURL* easy = easyOf(easy_);
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);

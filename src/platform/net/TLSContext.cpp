@@ -107,7 +107,7 @@ int TLSContext::noteCertificateRequest(SSL*, void* self) {
 }
 
 void TLSContext::noteAlert(const SSL* ssl, int where, int value) {
-  if (!(where & SSL_CB_READ_ALERT) || (value >> 8) != SSL3_AL_FATAL) return;
+  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL) return;
   auto* owner = static_cast<Owner*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ownerIndex()));
   if (owner) (*owner)->fatalAlert_ = value & 0xff;
 }
