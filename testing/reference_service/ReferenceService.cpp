@@ -77,7 +77,7 @@ struct ReferenceService::State {
   bool setUpTLS(SSL_CTX& context) const;
   void handle(const httplib::Request& request, httplib::Response& response);
   ScriptedAnswer answerFor(const std::string& path);
-  void hold(std::chrono::milliseconds delay);
+  void hold(std::chrono::milliseconds delay, uint64_t generation);
 };
 
 bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
@@ -112,9 +112,11 @@ bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
 void ReferenceService::State::handle(const httplib::Request& request, httplib::Response& response) {
   ReceivedRequest entry = received(request);
   bool presented = entry.clientCertificatePresented;
+  uint64_t generation = 0;  // a release from the moment the request is seen ends its hold
   {
     std::lock_guard lock(mutex);
     log.push_back(std::move(entry));
+    generation = releases;
   }
   changed.notify_all();
   if (!presented && configuration.clientCertificates != ClientCertificates::notRequested &&
@@ -124,7 +126,7 @@ void ReferenceService::State::handle(const httplib::Request& request, httplib::R
     return;
   }
   ScriptedAnswer answer = answerFor(request.path);
-  hold(answer.delay);
+  hold(answer.delay, generation);
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   response.set_content(answer.body, answer.contentType);
@@ -141,10 +143,9 @@ ScriptedAnswer ReferenceService::State::answerFor(const std::string& path) {
   return ScriptedAnswer::json(404, R"({"message":"not scripted"})");
 }
 
-void ReferenceService::State::hold(std::chrono::milliseconds delay) {
+void ReferenceService::State::hold(std::chrono::milliseconds delay, uint64_t generation) {
   if (delay <= std::chrono::milliseconds::zero()) return;
   std::unique_lock lock(mutex);
-  uint64_t generation = releases;
   changed.wait_for(lock, delay, [&] { return stopping || releases != generation; });
 }
 

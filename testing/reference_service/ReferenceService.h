@@ -61,7 +61,7 @@ class ReferenceService {
   void script(const std::string& path, ScriptedAnswer answer);
   // Answers the next request on `path` with `answer`, once, before the standing script.
   void scriptOnce(const std::string& path, ScriptedAnswer answer);
-  // Ends every delay now being held.
+  // Ends the delays of every request logged so far.
   void releaseHeldAnswers();
 
   std::vector<ReceivedRequest> receivedRequests() const;

@@ -31,17 +31,25 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-size_t collectBody(char* data, size_t size, size_t count, void* response) {
-  auto& body = static_cast<HTTPResponse*>(response)->body;
+// What has come of the reply so far.
+struct Reply {
+  HTTPResponse response;
+  bool started = false;
+};
+
+size_t collectBody(char* data, size_t size, size_t count, void* reply) {
+  auto& body = static_cast<Reply*>(reply)->response.body;
   body.insert(body.end(), data, data + size * count);
   return size * count;
 }
 
 // One header line: a status line starts a new reply (after 1xx), a field is kept.
-size_t collectHeader(char* data, size_t size, size_t count, void* response) {
+size_t collectHeader(char* data, size_t size, size_t count, void* into) {
   std::string_view line(data, size * count);
-  auto& headers = static_cast<HTTPResponse*>(response)->headers;
+  auto* reply = static_cast<Reply*>(into);
+  auto& headers = reply->response.headers;
   if (line.starts_with("HTTP/")) {
+    reply->started = true;
     headers.clear();
   } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
     headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
@@ -64,7 +72,7 @@ void check(CURLcode code) {
 }  // namespace
 
 struct CurlConnection::Transfer {
-  HTTPResponse response;
+  Reply reply;
   curl_slist* headers = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
   ~Transfer() { curl_slist_free_all(headers); }
@@ -99,12 +107,13 @@ HTTPResponse CurlConnection::perform(const HTTPRequest& request, std::chrono::mi
   int result = run();
   curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
   if (result == CURLE_ABORTED_BY_CALLBACK) throw HTTPError(HTTPError::Kind::cancelled, "the transfer was cancelled", result);
-  if (result != CURLE_OK) throw curlFailure(result, transfer.errorText, *tls_);
+  if (result != CURLE_OK) throw curlFailure(result, transfer.errorText, *tls_, transfer.reply.started);
   CURL* easy = easyOf(easy_);
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  HTTPResponse& response = transfer.reply.response;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
   char* url = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) transfer.response.url = url;
-  return std::move(transfer.response);
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.url = url;
+  return std::move(response);
 }
 
 // Drives the transfer to its end; a cancel() wakes the wait at once.
@@ -173,9 +182,9 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
   check(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers));
 
   check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody));
-  check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.response));
+  check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.reply));
   check(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader));
-  check(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer.response));
+  check(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer.reply));
 }
 
 }  // namespace Quellora::platform

@@ -24,6 +24,11 @@ namespace Quellora::platform {
 // |   (116), or handshake_failure (40) after it asked for our       |                          |
 // |   certificate (TLS 1.2 servers send that for a missing one)     |                          |
 // | any other fatal alert from the server                           | tlsFailure               |
+// | the server asked for our certificate in this transfer's         | clientCertificateRefused |
+// |   handshake, then the connection broke (SEND_ERROR, RECV_ERROR, |                          |
+// |   GOT_NOTHING) before any reply: a TLS 1.3 server refuses the   |                          |
+// |   certificate after the handshake, and its alert can be lost    |                          |
+// |   when it closes while our request is being written             |                          |
 // | CURLE_SSL_CONNECT_ERROR, SSL_CERTPROBLEM, SSL_CIPHER,           | tlsFailure               |
 // |   SSL_CACERT_BADFILE, SSL_ISSUER_ERROR, SSL_CRL_BADFILE,        |                          |
 // |   SSL_SHUTDOWN_FAILED, SSL_ENGINE_*, SSL_INVALIDCERTSTATUS,     |                          |
@@ -80,21 +85,26 @@ HTTPError::Kind kindOfCode(CURLcode code) {
   }
 }
 
-HTTPError::Kind kindOf(CURLcode code, const TLSContext& tls) {
+bool brokeBeforeReply(CURLcode code, bool replyStarted) {
+  return !replyStarted && (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING);
+}
+
+HTTPError::Kind kindOf(CURLcode code, const TLSContext& tls, bool replyStarted) {
   if (code == CURLE_ABORTED_BY_CALLBACK) return HTTPError::Kind::cancelled;
   if (tls.trustRefused()) return HTTPError::Kind::serverTrustRefused;
   if (int alert = tls.fatalAlertReceived(); alert >= 0) {
     return refusesOurCertificate(alert, tls.certificateRequested()) ? HTTPError::Kind::clientCertificateRefused
                                                                      : HTTPError::Kind::tlsFailure;
   }
+  if (tls.certificateRequested() && brokeBeforeReply(code, replyStarted)) return HTTPError::Kind::clientCertificateRefused;
   return kindOfCode(code);
 }
 }  // namespace
 
-HTTPError curlFailure(int code, const std::string& text, const TLSContext& tls) {
+HTTPError curlFailure(int code, const std::string& text, const TLSContext& tls, bool replyStarted) {
   auto curlCode = static_cast<CURLcode>(code);
   std::string detail = text.empty() ? curl_easy_strerror(curlCode) : text;
-  return HTTPError(kindOf(curlCode, tls), detail, code);
+  return HTTPError(kindOf(curlCode, tls, replyStarted), detail, code);
 }
 
 }  // namespace Quellora::platform

@@ -9,7 +9,7 @@ namespace Quellora::platform {
 class TLSContext;
 
 // The error for a failed libcurl transfer, from its result code, its error
-// text and what the TLS handshake showed.
-HTTPError curlFailure(int code, const std::string& text, const TLSContext& tls);
+// text, what the TLS handshake showed and whether any of a reply had come.
+HTTPError curlFailure(int code, const std::string& text, const TLSContext& tls, bool replyStarted);
 
 }  // namespace Quellora::platform
