@@ -10,6 +10,7 @@ class Bundle;
 class Clock;
 class DispatchQueue;
 class FileLocations;
+class HTTPSession;
 class NotificationCenter;
 class RunLoopQueue;
 class UserDefaults;
@@ -30,6 +31,8 @@ class Services {
   std::shared_ptr<const DeviceInfo> device();
   std::shared_ptr<const Bundle> kitBundle();
   std::shared_ptr<const Bundle> mainBundle();
+  // The shared HTTP session: system trust store, no client identity.
+  std::shared_ptr<HTTPSession> httpSession();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -40,6 +43,7 @@ class Services {
   void setDevice(std::shared_ptr<const DeviceInfo> device);
   void setKitBundle(std::shared_ptr<const Bundle> bundle);
   void setMainBundle(std::shared_ptr<const Bundle> bundle);
+  void setHTTPSession(std::shared_ptr<HTTPSession> session);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -62,6 +66,7 @@ class Services {
   std::shared_ptr<const DeviceInfo> device_;
   std::shared_ptr<const Bundle> kitBundle_;
   std::shared_ptr<const Bundle> mainBundle_;
+  std::shared_ptr<HTTPSession> httpSession_;
 };
 
 }  // namespace Quellora::platform

@@ -153,6 +153,10 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
   // system store and host check.
   check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verifyWithHook_ ? 0L : 2L));
+  if (verifyWithHook_) {  // the system store is not consulted, so not loaded either
+    check(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
+    check(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+  }
   check(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, setUpTLS));
   check(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &tls_));
 
