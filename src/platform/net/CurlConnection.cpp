@@ -37,29 +37,42 @@ struct Reply {
   bool started = false;
 };
 
-size_t collectBody(char* data, size_t size, size_t count, void* reply) {
-  auto& body = static_cast<Reply*>(reply)->response.body;
-  body.insert(body.end(), data, data + size * count);
-  return size * count;
+// libcurl's callbacks must not throw: a returned 0 ends the transfer instead.
+size_t collectBody(char* data, size_t size, size_t count, void* reply) noexcept {
+  try {
+    auto& body = static_cast<Reply*>(reply)->response.body;
+    body.insert(body.end(), data, data + size * count);
+    return size * count;
+  } catch (...) {
+    return 0;
+  }
 }
 
 // One header line: a status line starts a new reply (after 1xx), a field is kept.
-size_t collectHeader(char* data, size_t size, size_t count, void* into) {
-  std::string_view line(data, size * count);
-  auto* reply = static_cast<Reply*>(into);
-  auto& headers = reply->response.headers;
-  if (line.starts_with("HTTP/")) {
-    reply->started = true;
-    headers.clear();
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-    headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+size_t collectHeader(char* data, size_t size, size_t count, void* into) noexcept {
+  try {
+    std::string_view line(data, size * count);
+    auto* reply = static_cast<Reply*>(into);
+    auto& headers = reply->response.headers;
+    if (line.starts_with("HTTP/")) {
+      reply->started = true;
+      headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    }
+    return size * count;
+  } catch (...) {
+    return 0;
   }
-  return size * count;
 }
 
-CURLcode setUpTLS(CURL*, void* sslContext, void* context) {
-  const auto& tls = *static_cast<std::shared_ptr<TLSContext>*>(context);
-  return TLSContext::install(sslContext, tls) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+CURLcode setUpTLS(CURL*, void* sslContext, void* context) noexcept {
+  try {
+    const auto& tls = *static_cast<std::shared_ptr<TLSContext>*>(context);
+    return TLSContext::install(sslContext, tls) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+  } catch (...) {
+    return CURLE_OUT_OF_MEMORY;
+  }
 }
 
 long wholeSecondsAtLeastOne(std::chrono::milliseconds duration) {
@@ -103,7 +116,8 @@ HTTPResponse CurlConnection::perform(const HTTPRequest& request, std::chrono::mi
   Transfer transfer;
   configure(request, transfer, requestTimeout, timeLeft);
   tls_->resetObservations();
-  curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
+  if (curl_multi_add_handle(multiOf(multi_), easyOf(easy_)) != CURLM_OK)
+    throw HTTPError(HTTPError::Kind::other, "libcurl cannot start the transfer");
   int result = run();
   curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
   if (result == CURLE_ABORTED_BY_CALLBACK) throw HTTPError(HTTPError::Kind::cancelled, "the transfer was cancelled", result);
@@ -169,20 +183,24 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
     check(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
   } else if (request.method != "GET" || !request.body.empty()) {
     check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
-    check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data()));
+    static const char nothing[] = "";  // a null body would make libcurl read stdin
+    const void* body = request.body.empty() ? static_cast<const void*>(nothing) : request.body.data();
+    check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body));
     if (request.method != "POST") check(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()));
   }
 
-  bool expectGiven = false;
   for (const auto& [name, value] : request.headers) {
     if (!isToken(name) || !isFieldValue(value)) throw HTTPError(HTTPError::Kind::other, "invalid header \"" + name + "\"");
-    expectGiven = expectGiven || headerValue({{name, value}}, "Expect").has_value();
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     curl_slist* grown = curl_slist_append(transfer.headers, line.c_str());
     if (!grown) throw HTTPError(HTTPError::Kind::other, "out of memory");
     transfer.headers = grown;
   }
-  if (!expectGiven) transfer.headers = curl_slist_append(transfer.headers, "Expect:");  // no 100-continue wait
+  if (!headerValue(request.headers, "Expect")) {  // no 100-continue wait
+    curl_slist* grown = curl_slist_append(transfer.headers, "Expect:");
+    if (!grown) throw HTTPError(HTTPError::Kind::other, "out of memory");
+    transfer.headers = grown;
+  }
   check(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers));
 
   check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody));

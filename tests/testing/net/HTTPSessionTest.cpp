@@ -131,6 +131,14 @@ TEST_F(HTTPSessionTest, ReusesOneConnectionPerHostSoTheHookRunsOncePerConnection
   EXPECT_EQ(service_.receivedRequests().size(), 3u);
 }
 
+TEST_F(HTTPSessionTest, EveryNewConnectionIsJudgedByTheHookWithoutSessionResumption) {
+  service_.script(kEcho, ScriptedAnswer::json(200, "{}"));
+  auto client = session();
+  // The service closes a connection after five requests, so the sixth needs a new one.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(client->send(get(kEcho)).status, 200);
+  EXPECT_EQ(trust_.count(), 2u);
+}
+
 TEST(HTTPSessionTrust, HookSeesTheHostAndTheChainAsPresentedLeafFirst) {
   TestPKI pki;
   for (bool includeRoot : {true, false}) {
