@@ -14,7 +14,8 @@ struct ServerTrust {
   std::vector<Bytes> certificateChain;    // DER, leaf first, as the server sent it
 };
 
-// Decides during the handshake whether to go on with the server: true accepts it.
+// Decides during the handshake, on the sending thread, whether to go on with
+// the server: true accepts it. A hook that throws refuses.
 using ServerTrustHook = std::function<bool(const ServerTrust&)>;
 
 }  // namespace Quellora::platform
