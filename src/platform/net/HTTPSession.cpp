@@ -49,8 +49,11 @@ std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline) 
 // Holds a lane for the length of one transfer.
 class HTTPSession::LaneUse {
  public:
-  LaneUse(HTTPSession& session, const Target& target, std::chrono::steady_clock::time_point deadline)
-      : session_(session), key_(target.key), connection_(session.acquire(target.key, target.host, deadline)) {}
+  LaneUse(HTTPSession& session, const Target& target, std::chrono::steady_clock::time_point deadline,
+          std::stop_token cancellation)
+      : session_(session),
+        key_(target.key),
+        connection_(session.acquire(target.key, target.host, deadline, std::move(cancellation))) {}
   ~LaneUse() { session_.release(key_); }
   LaneUse(const LaneUse&) = delete;
   LaneUse& operator=(const LaneUse&) = delete;
@@ -71,20 +74,23 @@ HTTPSession::HTTPSession(HTTPSessionConfiguration configuration) : configuration
 
 HTTPSession::~HTTPSession() = default;
 
-HTTPResponse HTTPSession::send(const HTTPRequest& request) {
+HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token cancellation) {
   auto keepAlive = shared_from_this();  // the session outlives its transfers
   auto deadline = std::chrono::steady_clock::now() + configuration_.resourceTimeout;
   Target target = targetOf(request.url);
-  LaneUse lane(*this, target, deadline);
-  return lane.connection().perform(request, request.timeout.value_or(configuration_.requestTimeout), until(deadline));
+  LaneUse lane(*this, target, deadline, cancellation);
+  CurlConnection& connection = lane.connection();
+  std::stop_callback onStop(cancellation, [&connection] { connection.cancel(); });
+  return connection.perform(request, request.timeout.value_or(configuration_.requestTimeout), until(deadline));
 }
 
 CurlConnection& HTTPSession::acquire(const std::string& key, const std::string& host,
-                                     std::chrono::steady_clock::time_point deadline) {
+                                     std::chrono::steady_clock::time_point deadline, std::stop_token cancellation) {
   std::unique_lock lock(mutex_);
   Lane& lane = lanes_[key];
-  bool free = laneFreed_.wait_until(lock, deadline, [&] { return invalidated_ || !lane.busy; });
+  bool free = laneFreed_.wait_until(lock, cancellation, deadline, [&] { return invalidated_ || !lane.busy; });
   if (invalidated_) throw HTTPError(HTTPError::Kind::cancelled, "the session was invalidated");
+  if (cancellation.stop_requested()) throw HTTPError(HTTPError::Kind::cancelled, "the request was cancelled");
   if (!free) throw HTTPError(HTTPError::Kind::timedOut, "waited too long for a connection to " + key);
   if (!lane.connection) lane.connection = std::make_unique<CurlConnection>(host, configuration_);
   lane.busy = true;

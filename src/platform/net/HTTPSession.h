@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "platform/net/HTTPRequest.h"
@@ -29,7 +30,8 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   HTTPSession& operator=(const HTTPSession&) = delete;
 
   // Blocks until the whole reply is in, whatever its status; throws HTTPError.
-  HTTPResponse send(const HTTPRequest& request);
+  // A stop requested on `cancellation` ends this request alone as cancelled.
+  HTTPResponse send(const HTTPRequest& request, std::stop_token cancellation = {});
 
   // Cancels every request in flight or waiting; later sends fail as cancelled.
   void invalidateAndCancel();
@@ -46,12 +48,12 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
 
   explicit HTTPSession(HTTPSessionConfiguration configuration);
   CurlConnection& acquire(const std::string& key, const std::string& host,
-                          std::chrono::steady_clock::time_point deadline);
+                          std::chrono::steady_clock::time_point deadline, std::stop_token cancellation);
   void release(const std::string& key);
 
   const HTTPSessionConfiguration configuration_;
   mutable std::mutex mutex_;
-  std::condition_variable laneFreed_;
+  std::condition_variable_any laneFreed_;
   bool invalidated_ = false;
   std::map<std::string, Lane> lanes_;  // by scheme, host and port
 };

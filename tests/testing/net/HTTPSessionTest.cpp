@@ -54,9 +54,9 @@ std::shared_ptr<HTTPSession> sessionWith(ServerTrustHook hook, std::optional<Cli
 
 bool trustAll(const ServerTrust&) { return true; }
 
-Kind failureKind(HTTPSession& session, const HTTPRequest& request) {
+Kind failureKind(HTTPSession& session, const HTTPRequest& request, std::stop_token cancellation = {}) {
   try {
-    session.send(request);
+    session.send(request, std::move(cancellation));
   } catch (const HTTPError& error) {
     return error.kind();
   }
@@ -312,6 +312,33 @@ TEST_F(HTTPSessionTest, ARequestWaitingForTheHostIsCancelledToo) {
   client->invalidateAndCancel();
   EXPECT_EQ(first.get(), Kind::cancelled);
   EXPECT_EQ(second.get(), Kind::cancelled);
+  service_.releaseHeldAnswers();
+}
+
+TEST_F(HTTPSessionTest, StopTokenCancelsItsOwnRequestOnly) {
+  service_.script(kEcho, ScriptedAnswer::json(200, R"({"held":true})").delayed(kHeld));
+  service_.script("quick", ScriptedAnswer::json(200, "{}"));
+  auto client = session();
+  auto held = std::async(std::launch::async, [&] { return client->send(get(kEcho)); });
+  ASSERT_TRUE(service_.waitForRequests(1, kWait));
+
+  std::stop_source waiting;  // this one waits for the host's one connection
+  auto queued = std::async(std::launch::async, [&] { return failureKind(*client, get("quick"), waiting.get_token()); });
+  waiting.request_stop();
+  EXPECT_EQ(queued.get(), Kind::cancelled);
+
+  service_.releaseHeldAnswers();
+  EXPECT_EQ(held.get().status, 200);
+  EXPECT_FALSE(client->isInvalidated());
+
+  service_.script(kEcho, ScriptedAnswer::json(200, "{}").delayed(kHeld));
+  std::stop_source inFlight;
+  auto cancelled = std::async(std::launch::async, [&] { return failureKind(*client, get(kEcho), inFlight.get_token()); });
+  ASSERT_TRUE(service_.waitForRequests(2, kWait));  // the queued request never reached it
+  inFlight.request_stop();
+  EXPECT_EQ(cancelled.get(), Kind::cancelled);
+  EXPECT_EQ(client->send(get("quick")).status, 200);
+  EXPECT_EQ(service_.receivedRequests().size(), 3u);
   service_.releaseHeldAnswers();
 }
 
