@@ -104,8 +104,9 @@ TEST(TestPKI, SignsAWellSignedRequestAndRefusesOthers) {
   EXPECT_EQ(X509_NAME_cmp(X509_get_subject_name(certificate.get()), X509_REQ_get_subject_name(request.get())), 0);
   EXPECT_EQ(verify({issued}, pki.rootCertificate(), X509_PURPOSE_SSL_CLIENT), X509_V_OK);
 
-  Bytes tampered = der;
-  tampered[tampered.size() - 5] ^= 0x01;  // inside the signature
+  ASSERT_GT(der.size(), 64u);
+  Bytes tampered;  // one bit flipped inside the signature
+  for (size_t i = 0; i < der.size(); ++i) tampered.push_back(i + 5 == der.size() ? der[i] ^ 0x01 : der[i]);
   Bytes trailing = der;
   trailing.push_back(0);
   EXPECT_THROW(pki.signCertificateRequest(tampered), Error);
