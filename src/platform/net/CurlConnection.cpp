@@ -174,7 +174,7 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
   check(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, setUpTLS));
   check(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &tls_));
 
-  check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(requestTimeout.count())));
+  check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max<long>(1, static_cast<long>(requestTimeout.count()))));
   check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
   check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(requestTimeout)));
   check(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max<long>(1, static_cast<long>(timeLeft.count()))));
