@@ -11,6 +11,7 @@
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/keychain/KeychainStore.h"
+#include "platform/net/HTTPSession.h"
 
 namespace Quellora::platform {
 
@@ -97,6 +98,10 @@ std::shared_ptr<const Bundle> Services::mainBundle() {
   return get<const Bundle>(mainBundle_, [] { return std::make_shared<const Bundle>(executableFolder()); });
 }
 
+std::shared_ptr<HTTPSession> Services::httpSession() {
+  return get<HTTPSession>(httpSession_, [] { return HTTPSession::create(); });
+}
+
 void Services::setClock(std::shared_ptr<Clock> clock) { put(clock_, std::move(clock)); }
 void Services::setMainQueue(std::shared_ptr<RunLoopQueue> queue) { put(mainQueue_, std::move(queue)); }
 void Services::setGlobalQueue(std::shared_ptr<DispatchQueue> queue) { put(globalQueue_, std::move(queue)); }
@@ -110,6 +115,8 @@ void Services::setKeychain(std::shared_ptr<KeychainStore> keychain) { put(keycha
 void Services::setKitBundle(std::shared_ptr<const Bundle> bundle) { put(kitBundle_, std::move(bundle)); }
 void Services::setMainBundle(std::shared_ptr<const Bundle> bundle) { put(mainBundle_, std::move(bundle)); }
 
+void Services::setHTTPSession(std::shared_ptr<HTTPSession> session) { put(httpSession_, std::move(session)); }
+
 void Services::reset() {
   setGlobalQueue(nullptr);
   setMainQueue(nullptr);
@@ -121,6 +128,7 @@ void Services::reset() {
   setKeychain(nullptr);
   setKitBundle(nullptr);
   setMainBundle(nullptr);
+  setHTTPSession(nullptr);
 }
 
 }  // namespace Quellora::platform

@@ -10,6 +10,7 @@ class Bundle;
 class Clock;
 class DispatchQueue;
 class FileLocations;
+class HTTPSession;
 class KeychainStore;
 class NotificationCenter;
 class RunLoopQueue;
@@ -32,6 +33,8 @@ class Services {
   std::shared_ptr<KeychainStore> keychain();
   std::shared_ptr<const Bundle> kitBundle();
   std::shared_ptr<const Bundle> mainBundle();
+  // The shared HTTP session: system trust store, no client identity.
+  std::shared_ptr<HTTPSession> httpSession();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -43,6 +46,7 @@ class Services {
   void setKeychain(std::shared_ptr<KeychainStore> keychain);
   void setKitBundle(std::shared_ptr<const Bundle> bundle);
   void setMainBundle(std::shared_ptr<const Bundle> bundle);
+  void setHTTPSession(std::shared_ptr<HTTPSession> session);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -66,6 +70,7 @@ class Services {
   std::shared_ptr<KeychainStore> keychain_;
   std::shared_ptr<const Bundle> kitBundle_;
   std::shared_ptr<const Bundle> mainBundle_;
+  std::shared_ptr<HTTPSession> httpSession_;
 };
 
 }  // namespace Quellora::platform

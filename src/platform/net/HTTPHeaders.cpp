@@ -1,0 +1,27 @@
+#include "platform/net/HTTPHeaders.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Quellora::platform {
+
+namespace {
+bool sameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+}  // namespace
+
+std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name) {
+  auto found = std::ranges::find_if(headers, [&](const auto& field) { return sameName(field.first, name); });
+  if (found == headers.end()) return std::nullopt;
+  return found->second;
+}
+
+void setHeaderValue(HTTPHeaders& headers, std::string_view name, std::string value) {
+  std::erase_if(headers, [&](const auto& field) { return sameName(field.first, name); });
+  headers.emplace_back(std::string(name), std::move(value));
+}
+
+}  // namespace Quellora::platform

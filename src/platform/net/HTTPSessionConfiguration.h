@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "platform/net/ClientIdentity.h"
+#include "platform/net/ServerTrust.h"
+
+namespace Quellora::platform {
+
+// Settings of an HTTPSession, fixed when it is made. TLS is always 1.2 to 1.3.
+struct HTTPSessionConfiguration {
+  // Longest wait for a connection or for more data.
+  std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
+  // Longest time for a whole request, from send to the last byte of the reply.
+  std::chrono::milliseconds resourceTimeout = std::chrono::seconds(300);
+  // Presented when a server asks for a client certificate.
+  std::optional<ClientIdentity> clientIdentity;
+  // When set, it alone decides whether a server is trusted (no system store,
+  // no host-name check by the session). When empty, the system store and the
+  // host name are checked.
+  ServerTrustHook serverTrust;
+};
+
+}  // namespace Quellora::platform
