@@ -29,7 +29,7 @@ const char* digestNameIn(const std::string& lower) {
   auto has = [&lower](const char* part) { return lower.find(part) != std::string::npos; };
   if (has("sha1")) return "sha1";
   if (has("sha224")) return "sha224";
-  if (has("sha256") || has("rsassapss")) return "sha256";
+  if (has("sha256")) return "sha256";
   if (has("sha384")) return "sha384";
   if (has("sha512")) return "sha512";
   if (has("ripemd160")) return "ripemd160";

@@ -21,8 +21,9 @@ struct SignatureScheme {
   const EVP_MD* maskDigest = nullptr;  // none: the signature digest
   bool ecdsa = false;
 
-  // From an algorithm name, any letter case: the first of sha1, sha224,
-  // sha256 (or rsassapss), sha384, sha512, ripemd160 found in it; SHA-256 when none.
+  // From an algorithm name, any letter case: the first of sha1, sha224, sha256,
+  // sha384, sha512, ripemd160 found in it, SHA-256 when none; RSA-PSS when it
+  // holds "rsassapss".
   static SignatureScheme fromName(std::string_view digestType);
   // From a SignerInfo's signature and digest algorithm identifiers: the RSA-PSS
   // parameters, the digest the signature algorithm names, or else the signer's
