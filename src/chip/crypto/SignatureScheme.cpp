@@ -156,7 +156,10 @@ bool SignatureScheme::verify(ByteView data, const Bytes& signature, EVP_PKEY* ke
 Bytes SignatureScheme::repairedEcdsaSignature(const Bytes& signature) {
   constexpr size_t kLargestEncodable = 0xFFFF;
   auto outer = BerTlvRecord::parse(signature);
-  if (!outer || outer->tag != kSequenceTag || outer->value.size() > kLargestEncodable) return signature;
+  if (!outer || outer->tag != kSequenceTag || outer->encodedSize != signature.size() ||
+      outer->value.size() > kLargestEncodable) {
+    return signature;
+  }
   auto records = sequenceOfRecords(outer->value);
   if (!records || records->size() != 2) return signature;
   for (const BerTlvRecord& record : *records) {

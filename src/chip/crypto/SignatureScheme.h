@@ -33,8 +33,8 @@ struct SignatureScheme {
 
   bool verify(ByteView data, const Bytes& signature, EVP_PKEY* key) const;
 
-  // An ECDSA-Sig-Value whose INTEGERs carry one superfluous leading zero byte,
-  // re-encoded without it; any other bytes unchanged.
+  // An ECDSA-Sig-Value (and nothing after it) whose INTEGERs carry one
+  // superfluous leading zero byte, re-encoded without it; any other bytes unchanged.
   static Bytes repairedEcdsaSignature(const Bytes& signature);
 };
 

@@ -118,6 +118,7 @@ TEST(SignatureCheckTest, SignaturesThatAreNotTwoIntegersAreLeftAlone) {
       hexRepToBin("0406020100020101"),
       hexRepToBin("300802020001020200"),  // truncated
       hexRepToBin("300A9F1F020001020200FF"),
+      hexRepToBin("30080202000102020005FF"),  // bytes after the sequence
   };
   EVP_PKEY* key = TestPKI::shared().ecdsaP256Signer().key.get();
   for (const Bytes& signature : rows) {
