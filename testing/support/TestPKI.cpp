@@ -60,12 +60,12 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(extension);
 }
 
-void sign(X509* certificate, EVP_PKEY* key, const CertificateSpec& spec) {
+void sign(X509* certificate, EVP_PKEY* key, const CertificateOptions& options) {
   openssl::DigestContext context(EVP_MD_CTX_new());
   EVP_PKEY_CTX* keyContext = nullptr;
-  check(EVP_DigestSignInit_ex(context.get(), &keyContext, spec.digest.c_str(), nullptr, nullptr, key, nullptr) == 1,
+  check(EVP_DigestSignInit_ex(context.get(), &keyContext, options.digest.c_str(), nullptr, nullptr, key, nullptr) == 1,
         "sign init");
-  if (spec.pss) {
+  if (options.pss) {
     check(EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING) == 1, "PSS padding");
     check(EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST) == 1, "PSS salt");
   }
@@ -106,30 +106,30 @@ openssl::Key generateKeyInDomainOf(EVP_PKEY* domain) {
   return openssl::Key(key);
 }
 
-openssl::Certificate makeCertificate(EVP_PKEY* subjectKey, const CertificateSpec& spec, X509* issuer,
+openssl::Certificate makeCertificate(EVP_PKEY* subjectKey, const CertificateOptions& options, X509* issuer,
                                      EVP_PKEY* issuerKey) {
   openssl::Certificate certificate(X509_new());
   check(certificate != nullptr, "certificate");
   X509* cert = certificate.get();
   X509_set_version(cert, 2);
-  openssl::BigNum serial(BN_bin2bn(spec.serial.data(), static_cast<int>(spec.serial.size()), nullptr));
+  openssl::BigNum serial(BN_bin2bn(options.serial.data(), static_cast<int>(options.serial.size()), nullptr));
   check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr, "serial");
   X509_NAME* name = X509_get_subject_name(cert);
-  for (const auto& [field, value] : spec.subject) {
+  for (const auto& [field, value] : options.subject) {
     check(X509_NAME_add_entry_by_txt(name, field.c_str(), MBSTRING_UTF8,
                                      reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0) == 1,
           "name field");
   }
   X509_set_issuer_name(cert, issuer != nullptr ? X509_get_subject_name(issuer) : name);
-  X509_time_adj_ex(X509_getm_notBefore(cert), static_cast<int>(spec.validFromDays), 0, nullptr);
-  X509_time_adj_ex(X509_getm_notAfter(cert), static_cast<int>(spec.validToDays), 0, nullptr);
+  X509_time_adj_ex(X509_getm_notBefore(cert), static_cast<int>(options.validFromDays), 0, nullptr);
+  X509_time_adj_ex(X509_getm_notAfter(cert), static_cast<int>(options.validToDays), 0, nullptr);
   X509_set_pubkey(cert, subjectKey);
   X509* issuing = issuer != nullptr ? issuer : cert;
   addExtension(cert, issuing, NID_subject_key_identifier, "hash");
   if (issuer != nullptr) addExtension(cert, issuing, NID_authority_key_identifier, "keyid:always");
-  addExtension(cert, issuing, NID_basic_constraints, spec.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
-  addExtension(cert, issuing, NID_key_usage, spec.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
-  sign(cert, issuerKey != nullptr ? issuerKey : subjectKey, spec);
+  addExtension(cert, issuing, NID_basic_constraints, options.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
+  addExtension(cert, issuing, NID_key_usage, options.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
+  sign(cert, issuerKey != nullptr ? issuerKey : subjectKey, options);
   return certificate;
 }
 
@@ -166,28 +166,28 @@ Bytes ldsSecurityObject(const std::string& hashAlgorithmOid, const std::vector<s
   return tlv(0x30, concat({tlv(0x02, {0x00}), tlv(0x30, oidDer(hashAlgorithmOid)), tlv(0x30, hashList)}));
 }
 
-Bytes makeSod(const Bytes& content, X509* signer, EVP_PKEY* signerKey, const SodSpec& spec) {
+Bytes makeSod(const Bytes& content, X509* signer, EVP_PKEY* signerKey, const SodOptions& options) {
   unsigned int flags = CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
   openssl::Cms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
   check(cms != nullptr, "CMS");
   openssl::Asn1Object contentType(OBJ_txt2obj("2.23.136.1.1.1", 1));
   check(CMS_set1_eContentType(cms.get(), contentType.get()) == 1, "eContentType");
-  unsigned int signerFlags = flags | (spec.includeSignerCertificate ? 0 : CMS_NOCERTS) | (spec.pss ? CMS_KEY_PARAM : 0);
+  unsigned int signerFlags = flags | (options.includeSignerCertificate ? 0 : CMS_NOCERTS) | (options.pss ? CMS_KEY_PARAM : 0);
   CMS_SignerInfo* signerInfo =
-      CMS_add1_signer(cms.get(), signer, signerKey, EVP_get_digestbyname(spec.digest.c_str()), signerFlags);
+      CMS_add1_signer(cms.get(), signer, signerKey, EVP_get_digestbyname(options.digest.c_str()), signerFlags);
   check(signerInfo != nullptr, "signer");
-  if (spec.pss) {
+  if (options.pss) {
     EVP_PKEY_CTX* keyContext = CMS_SignerInfo_get0_pkey_ctx(signerInfo);
     check(EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING) == 1, "PSS padding");
     check(EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST) == 1, "PSS salt");
   }
-  for (X509* extra : spec.extraCertificates) check(CMS_add1_cert(cms.get(), extra) == 1, "extra certificate");
+  for (X509* extra : options.extraCertificates) check(CMS_add1_cert(cms.get(), extra) == 1, "extra certificate");
   openssl::Bio data = openssl::memoryBio(content.data(), content.size());
   check(CMS_final(cms.get(), data.get(), nullptr, flags) == 1, "CMS signature");
-  if (spec.signatureAlgorithmNid) {
+  if (options.signatureAlgorithmNid) {
     X509_ALGOR* signatureAlgorithm = nullptr;
     CMS_SignerInfo_get0_algs(signerInfo, nullptr, nullptr, nullptr, &signatureAlgorithm);
-    X509_ALGOR_set0(signatureAlgorithm, OBJ_nid2obj(*spec.signatureAlgorithmNid), V_ASN1_NULL, nullptr);
+    X509_ALGOR_set0(signatureAlgorithm, OBJ_nid2obj(*options.signatureAlgorithmNid), V_ASN1_NULL, nullptr);
   }
   openssl::Bio out = openssl::memoryBio();
   check(i2d_CMS_bio(out.get(), cms.get()) == 1, "CMS DER");
@@ -232,16 +232,16 @@ TestPKI::TestPKI() {
   check(::mkdtemp(pattern.data()) != nullptr, "temporary folder");
   folder_ = pattern;
   csca_.key = generateRsaKey();
-  CertificateSpec cscaSpec;
-  cscaSpec.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", "Test CSCA"}};
-  cscaSpec.validToDays = 3650;
-  cscaSpec.ca = true;
-  csca_.certificate = makeCertificate(csca_.key.get(), cscaSpec, nullptr, nullptr);
+  CertificateOptions cscaOptions;
+  cscaOptions.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", "Test CSCA"}};
+  cscaOptions.validToDays = 3650;
+  cscaOptions.ca = true;
+  csca_.certificate = makeCertificate(csca_.key.get(), cscaOptions, nullptr, nullptr);
   auto signer = [this](openssl::Key key, const char* name, uint8_t serial) {
-    CertificateSpec spec;
-    spec.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", name}};
-    spec.serial = {serial};
-    openssl::Certificate certificate = issue(key.get(), spec);
+    CertificateOptions options;
+    options.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", name}};
+    options.serial = {serial};
+    openssl::Certificate certificate = issue(key.get(), options);
     return Party{std::move(key), std::move(certificate)};
   };
   rsaSigner_ = signer(generateRsaKey(), "Document Signer RSA", 0x10);
@@ -256,8 +256,8 @@ TestPKI::~TestPKI() {
   fs::remove_all(folder_, ignored);
 }
 
-openssl::Certificate TestPKI::issue(EVP_PKEY* key, CertificateSpec spec) const {
-  return makeCertificate(key, spec, csca_.certificate.get(), csca_.key.get());
+openssl::Certificate TestPKI::issue(EVP_PKEY* key, CertificateOptions options) const {
+  return makeCertificate(key, options, csca_.certificate.get(), csca_.key.get());
 }
 
 }  // namespace Quellora::testing

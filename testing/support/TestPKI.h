@@ -22,7 +22,7 @@ openssl::Key generateDhKey(const std::string& type, const std::string& group);
 // A fresh key pair in the domain (curve or DH group) of `domain`.
 openssl::Key generateKeyInDomainOf(EVP_PKEY* domain);
 
-struct CertificateSpec {
+struct CertificateOptions {
   // Name fields in encoding order, e.g. {{"C", "NL"}, {"O", "Org"}, {"CN", "Signer"}}.
   std::vector<std::pair<std::string, std::string>> subject = {{"C", "NL"}, {"CN", "Test"}};
   Bytes serial = {0x01};       // big-endian, positive
@@ -35,7 +35,7 @@ struct CertificateSpec {
 
 // A certificate for `subjectKey` signed by `issuerKey`, issued by `issuer`
 // (self-signed when `issuer` is null).
-openssl::Certificate makeCertificate(EVP_PKEY* subjectKey, const CertificateSpec& spec, X509* issuer,
+openssl::Certificate makeCertificate(EVP_PKEY* subjectKey, const CertificateOptions& options, X509* issuer,
                                      EVP_PKEY* issuerKey);
 
 Bytes derOf(X509* certificate);
@@ -47,7 +47,7 @@ void writePemFile(const std::filesystem::path& path, const std::vector<X509*>& c
 // (data-group number, hash) pairs.
 Bytes ldsSecurityObject(const std::string& hashAlgorithmOid, const std::vector<std::pair<int, Bytes>>& hashes);
 
-struct SodSpec {
+struct SodOptions {
   std::string digest = "SHA256";
   bool pss = false;
   // Replaces the SignerInfo's signature algorithm OID after signing.
@@ -58,7 +58,7 @@ struct SodSpec {
 
 // A DER ContentInfo of CMS SignedData with eContentType id-icao-ldsSecurityObject
 // over `content`, signed by `signerKey` whose certificate is `signer`.
-Bytes makeSod(const Bytes& content, X509* signer, EVP_PKEY* signerKey, const SodSpec& spec = {});
+Bytes makeSod(const Bytes& content, X509* signer, EVP_PKEY* signerKey, const SodOptions& options = {});
 
 // A signature over `data` with `digest` ("SHA256" ...): PKCS#1 v1.5 or RSA-PSS
 // (salt as long as the digest) for RSA keys, DER ECDSA-Sig-Value for EC keys.
@@ -88,7 +88,7 @@ class TestPKI {
   const std::filesystem::path& folder() const { return folder_; }
 
   // A signer certificate for `key` issued by the CSCA.
-  openssl::Certificate issue(EVP_PKEY* key, CertificateSpec spec) const;
+  openssl::Certificate issue(EVP_PKEY* key, CertificateOptions options) const;
 
  private:
   TestPKI();

@@ -30,10 +30,10 @@ struct OtherCsca {
   openssl::Key key = testing::generateEcKey("P-256");
   openssl::Certificate certificate;
   OtherCsca() {
-    testing::CertificateSpec spec;
-    spec.subject = {{"C", "XX"}, {"CN", "Other CSCA"}};
-    spec.ca = true;
-    certificate = testing::makeCertificate(key.get(), spec, nullptr, nullptr);
+    testing::CertificateOptions options;
+    options.subject = {{"C", "XX"}, {"CN", "Other CSCA"}};
+    options.ca = true;
+    certificate = testing::makeCertificate(key.get(), options, nullptr, nullptr);
   }
 };
 
@@ -58,10 +58,10 @@ TEST(CertificateChainTest, MasterListOfSeveralCscas) {
 
 TEST(CertificateChainTest, ExpiredSignerFailsWithCode10AndOneErrorLine) {
   const TestPKI& pki = TestPKI::shared();
-  testing::CertificateSpec spec;
-  spec.validFromDays = -30;
-  spec.validToDays = -1;
-  openssl::Certificate expired = pki.issue(pki.ecdsaP256Signer().key.get(), spec);
+  testing::CertificateOptions options;
+  options.validFromDays = -30;
+  options.validToDays = -1;
+  openssl::Certificate expired = pki.issue(pki.ecdsaP256Signer().key.get(), options);
   testing::LogCapture capture;
   EXPECT_EQ(reasonOf(check(expired.get(), pki.masterList())), "Verification of certificate failed - errorCode 10");
   auto records = capture.records();
@@ -73,8 +73,8 @@ TEST(CertificateChainTest, ExpiredSignerFailsWithCode10AndOneErrorLine) {
 TEST(CertificateChainTest, FailuresWithoutATrustedIssuer) {
   const TestPKI& pki = TestPKI::shared();
   OtherCsca other;
-  testing::CertificateSpec spec;
-  openssl::Certificate otherSigned = testing::makeCertificate(pki.rsaSigner().key.get(), spec,
+  testing::CertificateOptions options;
+  openssl::Certificate otherSigned = testing::makeCertificate(pki.rsaSigner().key.get(), options,
                                                               other.certificate.get(), other.key.get());
   auto empty = pki.folder() / "empty.pem";
   { std::ofstream(empty) << "no certificates here\n"; }

@@ -20,9 +20,9 @@ std::string certificatesFailure(const Bytes& bytes) {
   return "no error";
 }
 
-Bytes signedData(testing::SodSpec spec = {}) {
+Bytes signedData(testing::SodOptions options = {}) {
   const TestPKI& pki = TestPKI::shared();
-  return testing::makeSod(Bytes{0x30, 0x00}, pki.rsaSigner().certificate.get(), pki.rsaSigner().key.get(), spec);
+  return testing::makeSod(Bytes{0x30, 0x00}, pki.rsaSigner().certificate.get(), pki.rsaSigner().key.get(), options);
 }
 
 TEST(OpenSSLUtilsTest, ErrorQueueTextEmptiesTheQueue) {
@@ -74,16 +74,16 @@ TEST(OpenSSLUtilsTest, StructuresWithoutCertificatesGiveNone) {
   const Bytes data = {0x30, 0x0F, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7,
                       0x0D, 0x01, 0x07, 0x01, 0xA0, 0x02, 0x04, 0x00};
   EXPECT_TRUE(OpenSSLUtils::getX509CertificatesFromPKCS7(data).empty());
-  testing::SodSpec noCertificates;
+  testing::SodOptions noCertificates;
   noCertificates.includeSignerCertificate = false;
   EXPECT_TRUE(OpenSSLUtils::getX509CertificatesFromPKCS7(signedData(noCertificates)).empty());
 }
 
 TEST(OpenSSLUtilsTest, CertificatesInTheirOrderInTheStructureOutlivingIt) {
   const TestPKI& pki = TestPKI::shared();
-  testing::SodSpec spec;
-  spec.extraCertificates = {pki.ecdsaP256Signer().certificate.get(), pki.brainpoolSigner().certificate.get()};
-  Bytes structure = signedData(spec);
+  testing::SodOptions options;
+  options.extraCertificates = {pki.ecdsaP256Signer().certificate.get(), pki.brainpoolSigner().certificate.get()};
+  Bytes structure = signedData(options);
   auto certificates = OpenSSLUtils::getX509CertificatesFromPKCS7(structure);
   ASSERT_EQ(certificates.size(), 3u);
   size_t previous = 0;

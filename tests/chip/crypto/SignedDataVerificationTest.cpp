@@ -15,7 +15,7 @@ namespace Quellora {
 namespace {
 
 using testing::DerSignedDataSource;
-using testing::SodSpec;
+using testing::SodOptions;
 using testing::TestPKI;
 
 const char* const kSha256Oid = "2.16.840.1.101.3.4.2.1";
@@ -50,11 +50,11 @@ std::string cmsFailure(const Bytes& sod, const X509Wrapper& signer) {
 struct AlgorithmRow {
   const char* name;
   const TestPKI::Party& (TestPKI::*signer)() const;
-  SodSpec spec;
+  SodOptions options;
 };
 
-SodSpec spec(const char* digest, bool pss = false, std::optional<int> signatureAlgorithmNid = std::nullopt) {
-  SodSpec result;
+SodOptions options(const char* digest, bool pss = false, std::optional<int> signatureAlgorithmNid = std::nullopt) {
+  SodOptions result;
   result.digest = digest;
   result.pss = pss;
   result.signatureAlgorithmNid = signatureAlgorithmNid;
@@ -62,20 +62,20 @@ SodSpec spec(const char* digest, bool pss = false, std::optional<int> signatureA
 }
 
 const AlgorithmRow kAlgorithms[] = {
-    {"RSA PKCS#1 v1.5 SHA-256 as rsaEncryption", &TestPKI::rsaSigner, spec("SHA256")},
+    {"RSA PKCS#1 v1.5 SHA-256 as rsaEncryption", &TestPKI::rsaSigner, options("SHA256")},
     // The signature algorithm names no digest: the signer's digest algorithm applies.
-    {"RSA PKCS#1 v1.5 SHA-384 as rsaEncryption", &TestPKI::rsaSigner, spec("SHA384")},
-    {"RSA PKCS#1 v1.5 SHA-1 as rsaEncryption", &TestPKI::rsaSigner, spec("SHA1")},
-    {"sha256WithRSAEncryption", &TestPKI::rsaSigner, spec("SHA256", false, NID_sha256WithRSAEncryption)},
-    {"sha512WithRSAEncryption", &TestPKI::rsaSigner, spec("SHA512", false, NID_sha512WithRSAEncryption)},
-    {"RSASSA-PSS SHA-256", &TestPKI::rsaSigner, spec("SHA256", true)},
+    {"RSA PKCS#1 v1.5 SHA-384 as rsaEncryption", &TestPKI::rsaSigner, options("SHA384")},
+    {"RSA PKCS#1 v1.5 SHA-1 as rsaEncryption", &TestPKI::rsaSigner, options("SHA1")},
+    {"sha256WithRSAEncryption", &TestPKI::rsaSigner, options("SHA256", false, NID_sha256WithRSAEncryption)},
+    {"sha512WithRSAEncryption", &TestPKI::rsaSigner, options("SHA512", false, NID_sha512WithRSAEncryption)},
+    {"RSASSA-PSS SHA-256", &TestPKI::rsaSigner, options("SHA256", true)},
     // The hash is only in the PSS parameters.
-    {"RSASSA-PSS SHA-384", &TestPKI::rsaSigner, spec("SHA384", true)},
-    {"RSASSA-PSS SHA-512", &TestPKI::rsaSigner, spec("SHA512", true)},
-    {"ECDSA P-256 SHA-256", &TestPKI::ecdsaP256Signer, spec("SHA256")},
-    {"ECDSA P-256 SHA-384", &TestPKI::ecdsaP256Signer, spec("SHA384")},
-    {"ECDSA brainpoolP256r1 SHA-256", &TestPKI::brainpoolSigner, spec("SHA256")},
-    {"ECDSA brainpoolP256r1 SHA-224", &TestPKI::brainpoolSigner, spec("SHA224")},
+    {"RSASSA-PSS SHA-384", &TestPKI::rsaSigner, options("SHA384", true)},
+    {"RSASSA-PSS SHA-512", &TestPKI::rsaSigner, options("SHA512", true)},
+    {"ECDSA P-256 SHA-256", &TestPKI::ecdsaP256Signer, options("SHA256")},
+    {"ECDSA P-256 SHA-384", &TestPKI::ecdsaP256Signer, options("SHA384")},
+    {"ECDSA brainpoolP256r1 SHA-256", &TestPKI::brainpoolSigner, options("SHA256")},
+    {"ECDSA brainpoolP256r1 SHA-224", &TestPKI::brainpoolSigner, options("SHA224")},
 };
 
 TEST(SignedDataVerificationTest, ValidSodOfEachAlgorithmPassesBothWaysAndItsChain) {
@@ -84,7 +84,7 @@ TEST(SignedDataVerificationTest, ValidSodOfEachAlgorithmPassesBothWaysAndItsChai
   for (const AlgorithmRow& row : kAlgorithms) {
     SCOPED_TRACE(row.name);
     const TestPKI::Party& signer = (pki.*row.signer)();
-    Bytes sod = testing::makeSod(content, signer.certificate.get(), signer.key.get(), row.spec);
+    Bytes sod = testing::makeSod(content, signer.certificate.get(), signer.key.get(), row.options);
     DerSignedDataSource source(sod);
     EXPECT_EQ(OpenSSLUtils::verifyAndReturnSODEncapsulatedData(source), content);
 
@@ -105,7 +105,7 @@ TEST(SignedDataVerificationTest, DigestNamedOnlyByTheAlgorithmIdentifiersIsNotRe
   for (bool pss : {false, true}) {
     SCOPED_TRACE(pss ? "rsassaPss" : "rsaEncryption");
     Bytes sod = testing::makeSod(ldsContent(), pki.rsaSigner().certificate.get(), pki.rsaSigner().key.get(),
-                                 spec("SHA384", pss));
+                                 options("SHA384", pss));
     DerSignedDataSource source(sod);
     EXPECT_EQ(source.getSignatureAlgorithm(), pss ? "rsassaPss" : "rsaEncryption");
     EXPECT_FALSE(OpenSSLUtils::verifySignature(source.getSignedAttributes(), source.getSignature(),
@@ -164,14 +164,14 @@ TEST(SignedDataVerificationTest, CmsVerifiesWithTheChainCheckedCertificateOnly) 
   // A forger's certificate with the genuine signer's issuer and serial number,
   // so that it matches the SignerInfo's signer id just as well.
   openssl::Key forgedKey = testing::generateEcKey("P-256");
-  testing::CertificateSpec forgedSpec;
-  forgedSpec.subject = {{"C", "NL"}, {"CN", "Forger"}};
-  forgedSpec.serial = {0x10};
+  testing::CertificateOptions forgedOptions;
+  forgedOptions.subject = {{"C", "NL"}, {"CN", "Forger"}};
+  forgedOptions.serial = {0x10};
   openssl::Certificate forged =
-      testing::makeCertificate(forgedKey.get(), forgedSpec, pki.csca().certificate.get(), forgedKey.get());
+      testing::makeCertificate(forgedKey.get(), forgedOptions, pki.csca().certificate.get(), forgedKey.get());
   ASSERT_EQ(X509_issuer_and_serial_cmp(forged.get(), genuine.certificate.get()), 0);
 
-  SodSpec withGenuine;
+  SodOptions withGenuine;
   withGenuine.extraCertificates = {genuine.certificate.get()};
   Bytes sod = testing::makeSod(ldsContent(), forged.get(), forgedKey.get(), withGenuine);
 
@@ -195,7 +195,7 @@ TEST(SignedDataVerificationTest, CmsRefusesACertificateThatIsNotTheSigners) {
 
 TEST(SignedDataVerificationTest, StepByStepPassesTheSourcesOwnFailuresOn) {
   const TestPKI& pki = TestPKI::shared();
-  SodSpec noCertificate;
+  SodOptions noCertificate;
   noCertificate.includeSignerCertificate = false;
   Bytes sod = testing::makeSod(ldsContent(), pki.rsaSigner().certificate.get(), pki.rsaSigner().key.get(),
                                noCertificate);

@@ -16,9 +16,9 @@ namespace {
 
 using testing::TestPKI;
 
-openssl::Certificate certificateWith(testing::CertificateSpec spec) {
+openssl::Certificate certificateWith(testing::CertificateOptions options) {
   const TestPKI& pki = TestPKI::shared();
-  return pki.issue(pki.ecdsaP256Signer().key.get(), std::move(spec));
+  return pki.issue(pki.ecdsaP256Signer().key.get(), std::move(options));
 }
 
 openssl::Certificate fromDer(const Bytes& der) {
@@ -41,9 +41,9 @@ TEST(X509WrapperTest, NamesInRfc2253Form) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    testing::CertificateSpec spec;
-    spec.subject = row.subject;
-    openssl::Certificate certificate = certificateWith(spec);
+    testing::CertificateOptions options;
+    options.subject = row.subject;
+    openssl::Certificate certificate = certificateWith(options);
     auto wrapper = X509Wrapper::make(certificate.get());
     EXPECT_EQ(wrapper->getSubjectName(), row.text);
     EXPECT_EQ(wrapper->getIssuerName(), "CN=Test CSCA,O=Quellora Test,C=NL");
@@ -76,9 +76,9 @@ TEST(X509WrapperTest, SerialNumberInHex) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    testing::CertificateSpec spec;
-    spec.serial = row.serial;
-    openssl::Certificate certificate = certificateWith(spec);
+    testing::CertificateOptions options;
+    options.serial = row.serial;
+    openssl::Certificate certificate = certificateWith(options);
     EXPECT_EQ(X509Wrapper::make(certificate.get())->getSerialNumber(), row.text);
   }
 }
