@@ -73,10 +73,13 @@ void sign(X509* certificate, EVP_PKEY* key, const CertificateOptions& options) {
 }
 }  // namespace
 
-openssl::Key generateRsaKey(int bits) {
-  openssl::Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
-  check(key != nullptr, "RSA key generation");
-  return key;
+openssl::Key generateRsaKey(int bits, const std::string& type) {
+  openssl::KeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, type.c_str(), nullptr));
+  EVP_PKEY* key = nullptr;
+  check(context && EVP_PKEY_keygen_init(context.get()) == 1 &&
+            EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) == 1 && EVP_PKEY_generate(context.get(), &key) == 1,
+        "RSA key generation");
+  return openssl::Key(key);
 }
 
 openssl::Key generateEcKey(const std::string& curve) {
@@ -245,6 +248,7 @@ TestPKI::TestPKI() {
     return Party{std::move(key), std::move(certificate)};
   };
   rsaSigner_ = signer(generateRsaKey(), "Document Signer RSA", 0x10);
+  rsaPssSigner_ = signer(generateRsaKey(2048, "RSA-PSS"), "Document Signer RSA-PSS", 0x13);
   ecdsaP256Signer_ = signer(generateEcKey("P-256"), "Document Signer P-256", 0x11);
   brainpoolSigner_ = signer(generateEcKey("brainpoolP256r1"), "Document Signer brainpoolP256r1", 0x12);
   masterList_ = folder_ / "masterList.pem";

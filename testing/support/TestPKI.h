@@ -13,8 +13,8 @@
 // and document security objects (CMS SignedData over an LDS security object).
 namespace Quellora::testing {
 
-// RSA key pair of `bits` bits.
-openssl::Key generateRsaKey(int bits = 2048);
+// RSA key pair of `bits` bits; with `type` "RSA-PSS" a key for RSA-PSS only.
+openssl::Key generateRsaKey(int bits = 2048, const std::string& type = "RSA");
 // EC key pair on a named curve ("P-256", "brainpoolP256r1", "P-384" ...).
 openssl::Key generateEcKey(const std::string& curve);
 // DH key pair of a named group; type "DH" or "DHX", group "ffdhe2048", "dh_2048_224" ...
@@ -81,6 +81,8 @@ class TestPKI {
 
   const Party& csca() const { return csca_; }
   const Party& rsaSigner() const { return rsaSigner_; }
+  // Its key is an RSASSA-PSS key (the certificate names id-RSASSA-PSS).
+  const Party& rsaPssSigner() const { return rsaPssSigner_; }
   const Party& ecdsaP256Signer() const { return ecdsaP256Signer_; }
   const Party& brainpoolSigner() const { return brainpoolSigner_; }
   const std::filesystem::path& masterList() const { return masterList_; }
@@ -96,6 +98,7 @@ class TestPKI {
   std::filesystem::path folder_;
   Party csca_;
   Party rsaSigner_;
+  Party rsaPssSigner_;
   Party ecdsaP256Signer_;
   Party brainpoolSigner_;
   std::filesystem::path masterList_;

@@ -67,6 +67,9 @@ TEST(PublicKeysTest, ReadersTakeOnlyTheirOwnKind) {
   ASSERT_NE(ecKey, nullptr);
   EXPECT_EQ(EVP_PKEY_eq(ecKey.get(), pki.brainpoolSigner().key.get()), 1);
 
+  Bytes rsaPss = testing::derOf(pki.rsaPssSigner().key.get());
+  EXPECT_NE(OpenSSLUtils::readRSAPublicKey(rsaPss), nullptr);
+  EXPECT_EQ(readFailure(OpenSSLUtils::readECPublicKey, rsaPss), "Failed to load");
   EXPECT_EQ(readFailure(OpenSSLUtils::readECPublicKey, rsa), "Failed to load");
   EXPECT_EQ(readFailure(OpenSSLUtils::readRSAPublicKey, ec), "Failed to load");
   for (const Bytes& bad : {Bytes{}, wrapDO(0x6F, rsa), wrapDO(0x6F, ec), Bytes(rsa.begin(), rsa.begin() + 40)}) {

@@ -53,7 +53,7 @@ struct AlgorithmRow {
   SodOptions options;
 };
 
-SodOptions options(const char* digest, bool pss = false, std::optional<int> signatureAlgorithmNid = std::nullopt) {
+SodOptions sodWith(const char* digest, bool pss = false, std::optional<int> signatureAlgorithmNid = std::nullopt) {
   SodOptions result;
   result.digest = digest;
   result.pss = pss;
@@ -62,20 +62,22 @@ SodOptions options(const char* digest, bool pss = false, std::optional<int> sign
 }
 
 const AlgorithmRow kAlgorithms[] = {
-    {"RSA PKCS#1 v1.5 SHA-256 as rsaEncryption", &TestPKI::rsaSigner, options("SHA256")},
+    {"RSA PKCS#1 v1.5 SHA-256 as rsaEncryption", &TestPKI::rsaSigner, sodWith("SHA256")},
     // The signature algorithm names no digest: the signer's digest algorithm applies.
-    {"RSA PKCS#1 v1.5 SHA-384 as rsaEncryption", &TestPKI::rsaSigner, options("SHA384")},
-    {"RSA PKCS#1 v1.5 SHA-1 as rsaEncryption", &TestPKI::rsaSigner, options("SHA1")},
-    {"sha256WithRSAEncryption", &TestPKI::rsaSigner, options("SHA256", false, NID_sha256WithRSAEncryption)},
-    {"sha512WithRSAEncryption", &TestPKI::rsaSigner, options("SHA512", false, NID_sha512WithRSAEncryption)},
-    {"RSASSA-PSS SHA-256", &TestPKI::rsaSigner, options("SHA256", true)},
+    {"RSA PKCS#1 v1.5 SHA-384 as rsaEncryption", &TestPKI::rsaSigner, sodWith("SHA384")},
+    {"RSA PKCS#1 v1.5 SHA-1 as rsaEncryption", &TestPKI::rsaSigner, sodWith("SHA1")},
+    {"sha256WithRSAEncryption", &TestPKI::rsaSigner, sodWith("SHA256", false, NID_sha256WithRSAEncryption)},
+    {"sha512WithRSAEncryption", &TestPKI::rsaSigner, sodWith("SHA512", false, NID_sha512WithRSAEncryption)},
+    {"RSASSA-PSS SHA-256", &TestPKI::rsaSigner, sodWith("SHA256", true)},
     // The hash is only in the PSS parameters.
-    {"RSASSA-PSS SHA-384", &TestPKI::rsaSigner, options("SHA384", true)},
-    {"RSASSA-PSS SHA-512", &TestPKI::rsaSigner, options("SHA512", true)},
-    {"ECDSA P-256 SHA-256", &TestPKI::ecdsaP256Signer, options("SHA256")},
-    {"ECDSA P-256 SHA-384", &TestPKI::ecdsaP256Signer, options("SHA384")},
-    {"ECDSA brainpoolP256r1 SHA-256", &TestPKI::brainpoolSigner, options("SHA256")},
-    {"ECDSA brainpoolP256r1 SHA-224", &TestPKI::brainpoolSigner, options("SHA224")},
+    {"RSASSA-PSS SHA-384", &TestPKI::rsaSigner, sodWith("SHA384", true)},
+    {"RSASSA-PSS SHA-512", &TestPKI::rsaSigner, sodWith("SHA512", true)},
+    {"RSASSA-PSS key, SHA-256", &TestPKI::rsaPssSigner, sodWith("SHA256", true)},
+    {"RSASSA-PSS key, SHA-384", &TestPKI::rsaPssSigner, sodWith("SHA384", true)},
+    {"ECDSA P-256 SHA-256", &TestPKI::ecdsaP256Signer, sodWith("SHA256")},
+    {"ECDSA P-256 SHA-384", &TestPKI::ecdsaP256Signer, sodWith("SHA384")},
+    {"ECDSA brainpoolP256r1 SHA-256", &TestPKI::brainpoolSigner, sodWith("SHA256")},
+    {"ECDSA brainpoolP256r1 SHA-224", &TestPKI::brainpoolSigner, sodWith("SHA224")},
 };
 
 TEST(SignedDataVerificationTest, ValidSodOfEachAlgorithmPassesBothWaysAndItsChain) {
@@ -105,7 +107,7 @@ TEST(SignedDataVerificationTest, DigestNamedOnlyByTheAlgorithmIdentifiersIsNotRe
   for (bool pss : {false, true}) {
     SCOPED_TRACE(pss ? "rsassaPss" : "rsaEncryption");
     Bytes sod = testing::makeSod(ldsContent(), pki.rsaSigner().certificate.get(), pki.rsaSigner().key.get(),
-                                 options("SHA384", pss));
+                                 sodWith("SHA384", pss));
     DerSignedDataSource source(sod);
     EXPECT_EQ(source.getSignatureAlgorithm(), pss ? "rsassaPss" : "rsaEncryption");
     EXPECT_FALSE(OpenSSLUtils::verifySignature(source.getSignedAttributes(), source.getSignature(),

@@ -90,6 +90,7 @@ TEST(X509WrapperTest, AlgorithmLongNames) {
   EXPECT_EQ(rsa->getPublicKeyAlgorithm(), "rsaEncryption");
   auto ec = X509Wrapper::make(pki.ecdsaP256Signer().certificate.get());
   EXPECT_EQ(ec->getPublicKeyAlgorithm(), "id-ecPublicKey");
+  EXPECT_EQ(X509Wrapper::make(pki.rsaPssSigner().certificate.get())->getPublicKeyAlgorithm(), "rsassaPss");
 }
 
 TEST(X509WrapperTest, UnknownSignatureAlgorithmGivesTheNameOfNidZero) {
