@@ -258,6 +258,12 @@ TEST(KeyAgreementTest, EcPublicPointsOffTheCurveAreRefused) {
     EXPECT_EQ(OpenSSLUtils::decodePublicKeyFromBytes(bytes, terminal.get()), nullptr);
   }
   EXPECT_NE(OpenSSLUtils::decodePublicKeyFromBytes(point, terminal.get()), nullptr);
+
+  Bytes compressed(point.begin(), point.begin() + 33);
+  compressed[0] = (point.back() & 1) != 0 ? 0x03 : 0x02;
+  KeyHandle fromCompressed = OpenSSLUtils::decodePublicKeyFromBytes(compressed, terminal.get());
+  ASSERT_NE(fromCompressed, nullptr);
+  EXPECT_EQ(OpenSSLUtils::getPublicKeyData(fromCompressed.get()), point);
 }
 
 TEST(KeyAgreementTest, KeysOfDifferentDomainsOrFamiliesAreRefused) {
