@@ -52,8 +52,9 @@ class OpenSSLUtils {
   // `signerCertificate` (the one that passed the chain check) as the signer.
   static Bytes verifyAndReturnSODEncapsulatedDataUsingCMS(const Bytes& sodBody, const X509Wrapper& signerCertificate);
   // Content digest against the messageDigest attribute, then the signature over
-  // the signed attributes with the signer's key; the digest and padding come
-  // from the SignerInfo's algorithm identifiers.
+  // the signed attributes with the signer's key. The digest and padding come
+  // from the first SignerInfo's algorithm identifiers (RSA-PSS parameters
+  // included), or from the signature algorithm's name when those cannot be read.
   static Bytes verifyAndReturnSODEncapsulatedData(SignedDataSource& sod);
   // Verifies `signature` over `data`; the digest (and RSA-PSS) comes from the
   // algorithm name `digestType`, SHA-256 when it names no digest. ECDSA
