@@ -181,6 +181,7 @@ TEST(KeyAgreementTest, ExplicitDomainWithAMappedGenerator) {
   EXPECT_EQ(secret, opensslSecret(chip.get(), terminal.get()));
   // A key of the mapped domain does not pair with one of the standard domain.
   openssl::Key standard = testing::generateEcKey("P-256");
+  testing::LogCapture capture;
   EXPECT_TRUE(agreementRefused(standard.get(), terminal.get()));
 }
 
