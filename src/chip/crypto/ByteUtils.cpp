@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "chip/crypto/OpenSSLUtils.h"
 
 namespace Quellora {
 
@@ -129,6 +130,12 @@ Bytes unpad(ByteView bytes) {
   if (end == 0) refuse("nothing to unpad");
   if (bytes[end - 1] == 0x80) return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end - 1));
   return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes oidToBytes(std::string_view oid, bool replaceTag) {
+  Bytes encoded = OpenSSLUtils::asn1EncodeOID(oid);
+  if (replaceTag && !encoded.empty()) encoded[0] = 0x80;
+  return encoded;
 }
 
 }  // namespace Quellora

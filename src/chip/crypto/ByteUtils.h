@@ -44,4 +44,8 @@ Bytes pad(ByteView bytes, size_t blockSize);
 // an 80 before its trailing zeros comes back unchanged; empty or all-zero input is refused.
 Bytes unpad(ByteView bytes);
 
+// DER of a dotted numeric OID (OpenSSLUtils::asn1EncodeOID); with replaceTag
+// the tag 06 becomes the context tag 80. Empty for any other text.
+Bytes oidToBytes(std::string_view oid, bool replaceTag);
+
 }  // namespace Quellora
