@@ -118,9 +118,19 @@ size_t significantBytes(const Bytes& value) {
 }
 }  // namespace
 
+namespace {
+// Digits separated by single dots, at least two arcs: OBJ_txt2obj alone lets "0..1" through.
+bool isDottedNumber(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos) {
+    return false;
+  }
+  return text.find('.') != std::string_view::npos && text.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+}  // namespace
+
 Bytes OpenSSLUtils::asn1EncodeOID(std::string_view oid) {
+  if (!isDottedNumber(oid)) return {};
   std::string text(oid);
-  if (text.empty() || text.find('\0') != std::string::npos) return {};
   openssl::Asn1Object object(OBJ_txt2obj(text.c_str(), 1));
   int length = object ? i2d_ASN1_OBJECT(object.get(), nullptr) : 0;
   if (length <= 0) return {};

@@ -17,38 +17,12 @@ namespace {
 
 constexpr int64_t kNoLe = CommandApdu::kNoResponseExpected;
 
-// One OID arc: base-128, high bit set on all bytes but the last.
-void appendArc(Bytes& out, uint64_t arc) {
-  Bytes digits{static_cast<uint8_t>(arc & 0x7F)};
-  for (arc >>= 7; arc != 0; arc >>= 7) digits.insert(digits.begin(), static_cast<uint8_t>(0x80 | (arc & 0x7F)));
-  out.insert(out.end(), digits.begin(), digits.end());
-}
-
-// The DER content bytes of a dotted-decimal object identifier.
-Bytes oidContent(std::string_view oid) {
-  std::vector<uint64_t> arcs;
-  size_t start = 0;
-  while (start <= oid.size()) {
-    size_t end = oid.find('.', start);
-    if (end == std::string_view::npos) end = oid.size();
-    std::string_view digits = oid.substr(start, end - start);
-    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-      throw ZUDIvevaravIrarazError::InvalidDataPassed("Invalid object identifier");
-    }
-    arcs.push_back(std::strtoull(std::string(digits).c_str(), nullptr, 10));
-    start = end + 1;
-  }
-  if (arcs.size() < 2 || arcs[0] > 2 || (arcs[0] < 2 && arcs[1] > 39)) {
-    throw ZUDIvevaravIrarazError::InvalidDataPassed("Invalid object identifier");
-  }
-  Bytes content;
-  appendArc(content, arcs[0] * 40 + arcs[1]);
-  for (size_t i = 2; i < arcs.size(); ++i) appendArc(content, arcs[i]);
-  return content;
-}
-
 // Data object 80 (cryptographic mechanism reference) holding the OID.
-Bytes mechanismReference(const std::string& oid) { return wrapDO(0x80, oidContent(oid)); }
+Bytes mechanismReference(const std::string& oid) {
+  Bytes reference = oidToBytes(oid, /*replaceTag=*/true);
+  if (reference.empty()) throw ZUDIvevaravIrarazError::InvalidDataPassed("Invalid object identifier");
+  return reference;
+}
 
 void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 

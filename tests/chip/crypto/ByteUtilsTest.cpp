@@ -6,22 +6,12 @@
 #include <set>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "../ChipErrorOf.h"
 
 namespace Quellora {
 namespace {
 
 using Kind = ZUDIvevaravIrarazError::Kind;
-
-// Runs `call` and returns the kind of the chip error it raises.
-template <class F>
-std::optional<Kind> chipErrorOf(F call) {
-  try {
-    call();
-  } catch (const ZUDIvevaravIrarazError& e) {
-    return e.kind();
-  }
-  return std::nullopt;
-}
 
 TEST(ByteUtilsTest, HexTextFromBytes) {
   EXPECT_EQ(binToHexRep(Bytes{0x00, 0x7F, 0x80, 0xFF}), "007F80FF");

@@ -74,7 +74,7 @@ TEST(OidEncodingTest, DottedOidsInDer) {
   EXPECT_EQ(oidToBytes("0.4.0.127.0.7.2.2.3.2.4", true), hex("800A04007F00070202030204"));
   EXPECT_EQ(OpenSSLUtils::asn1EncodeOID("2.23.136.1.1.1"), hex("0606678108010101"));
   EXPECT_EQ(OpenSSLUtils::asn1EncodeOID("1.2.840.113549.1.1.1"), hex("06092A864886F70D010101"));
-  for (const char* notNumeric : {"sha256", "", "1.x.3", "rsaEncryption"}) {
+  for (const char* notNumeric : {"sha256", "", "1.x.3", "rsaEncryption", "0..1", "1.2.", ".1.2", "1"}) {
     SCOPED_TRACE(notNumeric);
     EXPECT_TRUE(OpenSSLUtils::asn1EncodeOID(notNumeric).empty());
     EXPECT_TRUE(oidToBytes(notNumeric, true).empty());

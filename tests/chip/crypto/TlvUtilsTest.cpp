@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "../ChipErrorOf.h"
 #include "chip/crypto/BerTlvRecord.h"
 
 namespace Quellora {
 namespace {
 
 using Kind = ZUDIvevaravIrarazError::Kind;
-
-template <class F>
-std::optional<Kind> chipErrorOf(F call) {
-  try {
-    call();
-  } catch (const ZUDIvevaravIrarazError& e) {
-    return e.kind();
-  }
-  return std::nullopt;
-}
 
 TEST(TlvUtilsTest, DecodesBerLengths) {
   struct Row {

@@ -161,7 +161,7 @@ TEST(SecureMessagingAesTest, AnswerWithAChangedBitFailsTheChecksum) {
     ResponseAPDU bad = good;
     bad.data[i] ^= 0x01;
     SecureMessaging sm(SecureMessagingSupportedAlgorithms::AES, kenc, kenc, hex("0000000000000001"));
-    auto kind = transporttest::chipErrorOf([&] { sm.unprotect(bad); });
+    auto kind = chipErrorOf([&] { sm.unprotect(bad); });
     ASSERT_TRUE(kind.has_value());
     EXPECT_TRUE(*kind == ZUDIvevaravIrarazError::Kind::InvalidResponseChecksum ||
                 *kind == ZUDIvevaravIrarazError::Kind::MissingMandatoryFields ||
@@ -173,11 +173,11 @@ TEST(SecureMessagingAesTest, AnswerWithAChangedBitFailsTheChecksum) {
 TEST(SecureMessagingAesTest, AKeyAesRefusesIsNeverUsedForSending) {
   // With a 20-byte key neither the IV nor the cryptogram can be made.
   SecureMessaging sm(SecureMessagingSupportedAlgorithms::AES, Bytes(20, 0x11), Bytes(16, 0x22), Bytes(8, 0x00));
-  EXPECT_EQ(transporttest::chipErrorOf([&] { sm.protect(CommandApdu(0x00, 0xA4, 0x02, 0x0C, hex("011E"), -1)); }),
+  EXPECT_EQ(chipErrorOf([&] { sm.protect(CommandApdu(0x00, 0xA4, 0x02, 0x0C, hex("011E"), -1)); }),
             ZUDIvevaravIrarazError::Kind::UnableToProtectAPDU);
   // A MAC key AES refuses fails protection too, also for a command without data.
   SecureMessaging badMac(SecureMessagingSupportedAlgorithms::AES, Bytes(16, 0x11), Bytes(5, 0x22), Bytes(8, 0x00));
-  EXPECT_EQ(transporttest::chipErrorOf([&] { badMac.protect(CommandApdu(0x00, 0xB0, 0x00, 0x00, {}, 4)); }),
+  EXPECT_EQ(chipErrorOf([&] { badMac.protect(CommandApdu(0x00, 0xB0, 0x00, 0x00, {}, 4)); }),
             ZUDIvevaravIrarazError::Kind::UnableToProtectAPDU);
 }
 

@@ -17,7 +17,6 @@ namespace Quellora {
 namespace {
 
 using platform::CommandApdu;
-using transporttest::chipErrorOf;
 using transporttest::hex;
 using Kind = ZUDIvevaravIrarazError::Kind;
 

@@ -10,7 +10,6 @@
 namespace Quellora {
 namespace {
 
-using transporttest::chipErrorOf;
 using transporttest::hex;
 using transporttest::ScriptedReader;
 using Kind = ZUDIvevaravIrarazError::Kind;

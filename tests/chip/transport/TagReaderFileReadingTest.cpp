@@ -13,7 +13,6 @@ namespace Quellora {
 namespace {
 
 using platform::CommandApdu;
-using transporttest::chipErrorOf;
 using transporttest::hex;
 using transporttest::ScriptedReader;
 using Kind = ZUDIvevaravIrarazError::Kind;

@@ -16,7 +16,6 @@ namespace {
 using platform::CommandApdu;
 using platform::NFCReaderError;
 using transporttest::answer;
-using transporttest::chipErrorOf;
 using transporttest::hex;
 using transporttest::ScriptedReader;
 using Kind = ZUDIvevaravIrarazError::Kind;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "../ChipErrorOf.h"
 
 #include "chip/crypto/ByteUtils.h"
 #include "chip/transport/ResponseAPDU.h"
@@ -24,16 +25,6 @@ inline ResponseAPDU answer(std::string_view text) {
   const uint8_t sw1 = bytes.back();
   bytes.pop_back();
   return {bytes, sw1, sw2};
-}
-
-// The kind of ZUDIvevaravIrarazError that `call` throws; none when it returns.
-inline std::optional<ZUDIvevaravIrarazError::Kind> chipErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ZUDIvevaravIrarazError& error) {
-    return error.kind();
-  }
-  return std::nullopt;
 }
 
 // A reader over a scripted tag.
