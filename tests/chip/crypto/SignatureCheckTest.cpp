@@ -77,8 +77,10 @@ Bytes withPaddedR(const Bytes& signature) {
   Bytes body(signature.begin() + 2, signature.end());
   body[1] = 0x21;
   body.insert(body.begin() + 2, 0x00);
-  Bytes padded = {0x30, static_cast<uint8_t>(body.size())};
-  padded.insert(padded.end(), body.begin(), body.end());
+  Bytes padded(body.size() + 2);
+  padded[0] = 0x30;
+  padded[1] = static_cast<uint8_t>(body.size());
+  std::copy(body.begin(), body.end(), padded.begin() + 2);
   return padded;
 }
 
