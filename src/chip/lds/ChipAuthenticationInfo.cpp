@@ -3,6 +3,7 @@
 #include <array>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "chip/lds/OidTable.h"
 
 namespace Quellora {
 
@@ -28,18 +29,9 @@ constexpr std::array<Row, 8> kRows{{
     {S::ID_CA_ECDH_AES_CBC_CMAC_256_OID, "id-CA-ECDH-AES-CBC-CMAC-256", "ECDH", "AES", 256},
 }};
 
-const Row* find(std::string_view oid) {
-  for (const Row& row : kRows) {
-    if (row.oid == oid) return &row;
-  }
-  return nullptr;
-}
+const Row* find(std::string_view oid) { return findOidRow(kRows, oid); }
 
-const Row& lookup(std::string_view oid, const char* failure) {
-  const Row* row = find(oid);
-  if (!row) throw ZUDIvevaravIrarazError::InvalidDataPassed(failure);
-  return *row;
-}
+const Row& lookup(std::string_view oid, const char* failure) { return lookupOidRow(kRows, oid, failure); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "chip/lds/DataGroup1.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -50,53 +51,33 @@ void DataGroup1::store(const std::string& key, const Bytes& mrz, size_t from, si
   if (auto value = text(mrz, from, to)) elements_[key] = *value;
 }
 
+void DataGroup1::storeAll(const std::vector<MrzField>& fields, const Bytes& mrz) {
+  for (const MrzField& field : fields) store(field.key, mrz, field.from, std::min(field.to, mrz.size()));
+}
+
 void DataGroup1::parseTd1(const Bytes& mrz) {
-  store("5F03", mrz, 0, 2);
-  store("5F28", mrz, 2, 5);
-  store("5B", mrz, 60, mrz.size());
-  store("5A", mrz, 5, 14);
-  store("5F04", mrz, 14, 15);
-  store("5F2C", mrz, 45, 48);
-  store("5F57", mrz, 30, 36);
-  store("5F05", mrz, 36, 37);
-  store("5F35", mrz, 37, 38);
-  store("59", mrz, 38, 44);
-  store("5F06", mrz, 44, 45);
+  static const std::vector<MrzField> fields{{"5F03", 0, 2},  {"5F28", 2, 5},   {"5B", 60, kToEnd},
+                                            {"5A", 5, 14},   {"5F04", 14, 15}, {"5F2C", 45, 48},
+                                            {"5F57", 30, 36}, {"5F05", 36, 37}, {"5F35", 37, 38},
+                                            {"59", 38, 44},  {"5F06", 44, 45}, {"5F07", 59, 60}};
+  storeAll(fields, mrz);
   elements_["53"] = text(mrz, 15, 30).value_or("") + text(mrz, 48, 59).value_or("");
-  store("5F07", mrz, 59, 60);
 }
 
 void DataGroup1::parseTd2(const Bytes& mrz) {
-  store("5F03", mrz, 0, 2);
-  store("5F28", mrz, 2, 5);
-  store("5B", mrz, 5, 36);
-  store("5A", mrz, 36, 45);
-  store("5F04", mrz, 45, 46);
-  store("5F2C", mrz, 46, 49);
-  store("5F57", mrz, 49, 55);
-  store("5F05", mrz, 55, 56);
-  store("5F35", mrz, 56, 57);
-  store("59", mrz, 57, 63);
-  store("5F06", mrz, 63, 64);
-  store("53", mrz, 64, 71);
-  store("5F07", mrz, 71, 72);
+  static const std::vector<MrzField> fields{{"5F03", 0, 2},   {"5F28", 2, 5},   {"5B", 5, 36},    {"5A", 36, 45},
+                                            {"5F04", 45, 46}, {"5F2C", 46, 49}, {"5F57", 49, 55}, {"5F05", 55, 56},
+                                            {"5F35", 56, 57}, {"59", 57, 63},   {"5F06", 63, 64}, {"53", 64, 71},
+                                            {"5F07", 71, 72}};
+  storeAll(fields, mrz);
 }
 
 void DataGroup1::parseOther(const Bytes& mrz) {
-  store("5F03", mrz, 0, 2);
-  store("5F28", mrz, 2, 5);
-  store("5B", mrz, 5, 44);
-  store("5A", mrz, 44, 53);
-  store("5F04", mrz, 53, 54);
-  store("5F2C", mrz, 54, 57);
-  store("5F57", mrz, 57, 63);
-  store("5F05", mrz, 63, 64);
-  store("5F35", mrz, 64, 65);
-  store("59", mrz, 65, 71);
-  store("5F06", mrz, 71, 72);
-  store("53", mrz, 72, 86);
-  store("5F02", mrz, 86, 87);
-  store("5F07", mrz, 87, 88);
+  static const std::vector<MrzField> fields{{"5F03", 0, 2},   {"5F28", 2, 5},   {"5B", 5, 44},    {"5A", 44, 53},
+                                            {"5F04", 53, 54}, {"5F2C", 54, 57}, {"5F57", 57, 63}, {"5F05", 63, 64},
+                                            {"5F35", 64, 65}, {"59", 65, 71},   {"5F06", 71, 72}, {"53", 72, 86},
+                                            {"5F02", 86, 87}, {"5F07", 87, 88}};
+  storeAll(fields, mrz);
 }
 
 }  // namespace Quellora

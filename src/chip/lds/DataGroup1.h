@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chip/lds/DataGroup.h"
 #include "chip/lds/DocTypeEnum.h"
@@ -27,6 +29,15 @@ class DataGroup1 : public DataGroup {
   void parse(const Bytes& data) override;
 
  private:
+  // One element: characters [from, to) of the MRZ under its tag key.
+  struct MrzField {
+    std::string key;
+    size_t from;
+    size_t to;
+  };
+  static constexpr size_t kToEnd = SIZE_MAX;
+
+  void storeAll(const std::vector<MrzField>& fields, const Bytes& mrz);
   void parseTd1(const Bytes& mrz);
   void parseTd2(const Bytes& mrz);
   void parseOther(const Bytes& mrz);

@@ -6,6 +6,7 @@
 
 #include "chip/base/ChipLogger.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "chip/lds/OidTable.h"
 #include "chip/crypto/OpenSslHandles.h"
 
 namespace Quellora {
@@ -48,18 +49,9 @@ constexpr std::array<Row, 19> kRows{{
      256},
 }};
 
-const Row* find(std::string_view oid) {
-  for (const Row& row : kRows) {
-    if (row.oid == oid) return &row;
-  }
-  return nullptr;
-}
+const Row* find(std::string_view oid) { return findOidRow(kRows, oid); }
 
-const Row& lookup(std::string_view oid, const char* failure) {
-  const Row* row = find(oid);
-  if (!row) throw ZUDIvevaravIrarazError::InvalidDataPassed(failure);
-  return *row;
-}
+const Row& lookup(std::string_view oid, const char* failure) { return lookupOidRow(kRows, oid, failure); }
 
 // A key pair in one of the RFC 5114 groups (selector 0-2); null otherwise.
 KeyHandle generateDHKey(int32_t selector) {

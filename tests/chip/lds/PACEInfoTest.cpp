@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/obj_mac.h>
@@ -7,7 +9,7 @@
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/OpenSSLUtils.h"
 #include "chip/lds/PACEInfo.h"
-#include "platform/log/OSLog.h"
+#include "testing/support/LogCapture.h"
 
 namespace Quellora {
 namespace {
@@ -34,17 +36,10 @@ std::string groupName(EVP_PKEY* key) {
 
 class PACEInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = platform::OSLog::setSink([this](const platform::OSLogRecord& record) {
-      if (record.category == "PACE") lines_.push_back(record.message);
-    });
-  }
-  void TearDown() override { platform::OSLog::setSink(previous_); }
-
-  std::vector<std::string> lines_;
+  std::vector<std::string> paceLines() const { return logs_.messages("PACE"); }
 
  private:
-  platform::OSLog::Sink previous_;
+  testing::LogCapture logs_;
 };
 
 TEST_F(PACEInfoTest, EveryAllowedIdentifierDecodesIntoItsSuite) {
@@ -111,7 +106,7 @@ TEST_F(PACEInfoTest, ParameterSpecTable) {
   }
   PACEInfo noParameter(std::string(S::ID_PACE_DH_GM_3DES_CBC_CBC), 2, std::nullopt);
   EXPECT_EQ(invalidDataText([&] { noParameter.createMappingKey(); }), "Unable to lookup p arameterSpec - invalid oid");
-  EXPECT_EQ(lines_, std::vector<std::string>{"Generating DH mapping keys"});
+  EXPECT_EQ(paceLines(), std::vector<std::string>{"Generating DH mapping keys"});
 }
 
 TEST_F(PACEInfoTest, EcMappingKeyIsOnTheNamedCurve) {
@@ -120,7 +115,7 @@ TEST_F(PACEInfoTest, EcMappingKeyIsOnTheNamedCurve) {
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(EVP_PKEY_get_base_id(key.get()), EVP_PKEY_EC);
   EXPECT_EQ(groupName(key.get()), "brainpoolP256r1");
-  EXPECT_EQ(lines_, std::vector<std::string>{"Generating ECDH mapping keys from parameterSpec - 927"});
+  EXPECT_EQ(paceLines(), std::vector<std::string>{"Generating ECDH mapping keys from parameterSpec - 927"});
   auto publicBytes = OpenSSLUtils::getPublicKeyData(key.get());
   ASSERT_TRUE(publicBytes.has_value());
   EXPECT_EQ(publicBytes->size(), 65u);
@@ -135,7 +130,7 @@ TEST_F(PACEInfoTest, DhMappingKeyIsInTheRfc5114Group) {
   EXPECT_TRUE(base == EVP_PKEY_DH || base == EVP_PKEY_DHX);
   EXPECT_EQ(EVP_PKEY_get_bits(key.get()), 2048);
   EXPECT_EQ(groupName(key.get()), "dh_2048_256");
-  EXPECT_EQ(lines_, (std::vector<std::string>{"Generating DH mapping keys", "Using DH_get_2048_256"}));
+  EXPECT_EQ(paceLines(), (std::vector<std::string>{"Generating DH mapping keys", "Using DH_get_2048_256"}));
 }
 
 TEST_F(PACEInfoTest, DomainParametersOfTheWrongFamilyAreRefused) {
