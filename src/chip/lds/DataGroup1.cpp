@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
-#include "sdk/Utf8.h"
+#include "chip/lds/Utf8Text.h"
 
 namespace Quellora {
 
@@ -15,9 +15,7 @@ constexpr size_t kTd3Length = 88;
 
 // Characters [from, to) as text; none when they are not UTF-8.
 std::optional<std::string> text(const Bytes& mrz, size_t from, size_t to) {
-  std::string characters(mrz.begin() + static_cast<std::ptrdiff_t>(from), mrz.begin() + static_cast<std::ptrdiff_t>(to));
-  if (!Utf8::isValid(characters)) return std::nullopt;
-  return characters;
+  return utf8Text(Bytes(mrz.begin() + static_cast<std::ptrdiff_t>(from), mrz.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
 }  // namespace

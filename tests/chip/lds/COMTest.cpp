@@ -13,7 +13,7 @@ using Kind = ZUDIvevaravIrarazError::Kind;
 using Names = std::vector<std::string>;
 
 Bytes comFile(const Bytes& lds, const Bytes& unicode, const Bytes& tags) {
-  return tlv(0x60, joined({tlv(0x5F01, lds), tlv(0x5F36, unicode), tlv(0x5C, tags)}));
+  return tlv(0x60, testing::Der::join({tlv(0x5F01, lds), tlv(0x5F36, unicode), tlv(0x5C, tags)}));
 }
 
 TEST(COMTest, DecodesVersionsAndDataGroupList) {
@@ -61,7 +61,7 @@ TEST(COMTest, TagListKeepsOrderRepeatsAndSkipsUnknownBytes) {
 }
 
 TEST(COMTest, MissingElementsAreRefused) {
-  Bytes noUnicode = tlv(0x60, joined({tlv(0x5F01, asciiBytes("0107")), tlv(0x5C, {0x61})}));
+  Bytes noUnicode = tlv(0x60, testing::Der::join({tlv(0x5F01, asciiBytes("0107")), tlv(0x5C, {0x61})}));
   try {
     COM com(noUnicode);
     FAIL();
@@ -70,7 +70,7 @@ TEST(COMTest, MissingElementsAreRefused) {
     EXPECT_EQ(e.expectedTag(), 0x5F36);
     EXPECT_EQ(e.actualTag(), 0x5C);
   }
-  Bytes noList = tlv(0x60, joined({tlv(0x5F01, asciiBytes("0107")), tlv(0x5F36, asciiBytes("040000"))}));
+  Bytes noList = tlv(0x60, testing::Der::join({tlv(0x5F01, asciiBytes("0107")), tlv(0x5F36, asciiBytes("040000"))}));
   try {
     COM com(noList);
     FAIL();

@@ -30,7 +30,7 @@ Bytes record(const Bytes& image, uint16_t points = 0, Bytes face = Bytes(14, 0))
 
 Bytes dg2(const Bytes& facialRecord, uint32_t blockTag = 0x5F2E, Bytes count = {0x01}) {
   Bytes header = tlv(0xA1, tlv(0x81, {0x02}));
-  return tlv(0x75, tlv(0x7F61, joined({tlv(0x02, count), tlv(0x7F60, joined({header, tlv(blockTag, facialRecord)}))})));
+  return tlv(0x75, tlv(0x7F61, testing::Der::join({tlv(0x02, count), tlv(0x7F60, testing::Der::join({header, tlv(blockTag, facialRecord)}))})));
 }
 
 Kind errorOf(const Bytes& file) {

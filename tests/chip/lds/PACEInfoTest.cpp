@@ -133,6 +133,24 @@ TEST_F(PACEInfoTest, DhMappingKeyIsInTheRfc5114Group) {
   EXPECT_EQ(paceLines(), (std::vector<std::string>{"Generating DH mapping keys", "Using DH_get_2048_256"}));
 }
 
+// Two mapping keys of one info agree on a secret through the key helpers the PACE run uses.
+TEST_F(PACEInfoTest, MappingKeysWorkWithTheKeyAgreementHelpers) {
+  for (const PACEInfo& info : {PACEInfo(std::string(S::ID_PACE_DH_GM_AES_CBC_CMAC_128), 2, 0),
+                               PACEInfo(std::string(S::ID_PACE_ECDH_GM_AES_CBC_CMAC_256), 2, 12)}) {
+    KeyHandle terminal = info.createMappingKey();
+    KeyHandle chip = info.createMappingKey();
+    auto chipPublic = OpenSSLUtils::getPublicKeyData(chip.get());
+    auto terminalPublic = OpenSSLUtils::getPublicKeyData(terminal.get());
+    ASSERT_TRUE(chipPublic && terminalPublic);
+    KeyHandle chipKey = OpenSSLUtils::decodePublicKeyFromBytes(*chipPublic, terminal.get());
+    KeyHandle terminalKey = OpenSSLUtils::decodePublicKeyFromBytes(*terminalPublic, chip.get());
+    ASSERT_TRUE(chipKey && terminalKey);
+    Bytes secret = OpenSSLUtils::computeSharedSecret(terminal.get(), chipKey.get());
+    EXPECT_FALSE(secret.empty());
+    EXPECT_EQ(secret, OpenSSLUtils::computeSharedSecret(chip.get(), terminalKey.get()));
+  }
+}
+
 TEST_F(PACEInfoTest, DomainParametersOfTheWrongFamilyAreRefused) {
   PACEInfo dhOnCurve(std::string(S::ID_PACE_DH_GM_AES_CBC_CMAC_128), 2, 12);
   EXPECT_EQ(invalidDataText([&] { dhOnCurve.createMappingKey(); }), "Unable to create DH mapping key");

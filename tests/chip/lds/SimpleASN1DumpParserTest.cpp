@@ -129,7 +129,7 @@ TEST(SimpleASN1DumpParserTest, MalformedDerIsRefused) {
   Bytes good = Der::sequence({Der::integer(1)});
   Bytes trailing = good;
   trailing.push_back(0x00);
-  Bytes twoRoots = joined({good, good});
+  Bytes twoRoots = testing::Der::join({good, good});
   Bytes childPastParent{0x30, 0x03, 0x02, 0x05, 0x01};
   Bytes childShortOfParent{0x30, 0x04, 0x02, 0x01, 0x01, 0x00};
   Bytes indefinite{0x30, 0x80, 0x02, 0x01, 0x01, 0x00, 0x00};

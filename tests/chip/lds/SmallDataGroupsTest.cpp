@@ -48,13 +48,13 @@ TEST(SmallDataGroupsTest, TestPassportDg7Dg11Dg12) {
 }
 
 TEST(SmallDataGroupsTest, Dg7KeepsTheFirstImageOnly) {
-  DataGroup7 dg7(tlv(0x67, joined({tlv(0x02, {0x02}), tlv(0x5F43, {1, 2}), tlv(0x5F43, {3, 4})})));
+  DataGroup7 dg7(tlv(0x67, testing::Der::join({tlv(0x02, {0x02}), tlv(0x5F43, {1, 2}), tlv(0x5F43, {3, 4})})));
   EXPECT_EQ(dg7.imageData(), (Bytes{1, 2}));
   EXPECT_THROW(DataGroup7(tlv(0x67, tlv(0x5F43, {1}))), ZUDIvevaravIrarazError);
 }
 
 TEST(SmallDataGroupsTest, Dg11FieldsByTagLaterWinsInvalidTextAbsent) {
-  Bytes file = tlv(0x6B, joined({tlv(0x5C, {0x5F, 0x0E}), tlv(0x5F0E, asciiBytes("FIRST")),
+  Bytes file = tlv(0x6B, testing::Der::join({tlv(0x5C, {0x5F, 0x0E}), tlv(0x5F0E, asciiBytes("FIRST")),
                                  tlv(0x5F0F, asciiBytes("OTHER NAME")), tlv(0xA0, tlv(0x5F0F, asciiBytes("X"))),
                                  tlv(0x5F10, asciiBytes("123")), tlv(0x5F2B, asciiBytes("19740812")),
                                  tlv(0x5F11, asciiBytes("UTOPIA CITY")), tlv(0x5F42, asciiBytes("MAIN ST 1")),
@@ -97,7 +97,7 @@ TEST(SmallDataGroupsTest, Dg11AndDg12NeedAnElementAfterTheTagList) {
 }
 
 TEST(SmallDataGroupsTest, Dg12FieldsAndDateRule) {
-  Bytes file = tlv(0x6C, joined({tlv(0x5C, {}), tlv(0x5F19, asciiBytes("OFFICE")), tlv(0x5F26, {0x20, 0x19, 0x05, 0x31}),
+  Bytes file = tlv(0x6C, testing::Der::join({tlv(0x5C, {}), tlv(0x5F19, asciiBytes("OFFICE")), tlv(0x5F26, {0x20, 0x19, 0x05, 0x31}),
                                  tlv(0xA0, tlv(0x5F1A, asciiBytes("CHILD"))), tlv(0x5F1B, asciiBytes("NONE")),
                                  tlv(0x5F1C, asciiBytes("TAX")), tlv(0x5F1D, {1, 2, 3}), tlv(0x5F1E, {4, 5}),
                                  tlv(0x5F55, asciiBytes("20190531101010")), tlv(0x5F56, asciiBytes("SN1"))}));
@@ -118,7 +118,7 @@ TEST(SmallDataGroupsTest, Dg12FieldsAndDateRule) {
   };
   for (const Case& c : {Case{asciiBytes("20190531"), "20190531"}, Case{{0x20, 0x1A, 0x05, 0x31}, "201A0531"},
                         Case{{0xC3, 0x28, 0x00}, std::nullopt}}) {
-    DataGroup12 group(tlv(0x6C, joined({tlv(0x5C, {}), tlv(0x5F26, c.value)})));
+    DataGroup12 group(tlv(0x6C, testing::Der::join({tlv(0x5C, {}), tlv(0x5F26, c.value)})));
     EXPECT_EQ(group.dateOfIssue(), c.date);
   }
 }
