@@ -7,20 +7,17 @@
 
 namespace Quellora::testing {
 
-namespace fs = std::filesystem;
-
-FuzzRegression::FuzzRegression(Entry entry, const std::string& corpus) : entry_(entry) {
-  for (const auto& file : fs::directory_iterator(fs::path(QUELLORA_SOURCE_DIR) / "tests" / "fuzz" / "corpus" / corpus)) {
-    std::ifstream in(file.path(), std::ios::binary);
-    seeds_.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& corpusRoot, const std::string& name) {
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(corpusRoot) / name)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    seeds.emplace_back(entry.path().filename().string(),
+                       Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
   }
+  return seeds;
 }
 
-void FuzzRegression::runSeeds() const {
-  for (const Bytes& seed : seeds_) feed(seed);
-}
-
-void FuzzRegression::runAllShortInputs() const {
+void feedShortInputs(const FuzzFeed& feed) {
   feed(Bytes{});
   for (int a = 0; a < 256; ++a) {
     feed(Bytes{static_cast<uint8_t>(a)});
@@ -28,12 +25,12 @@ void FuzzRegression::runAllShortInputs() const {
   }
 }
 
-void FuzzRegression::runMutatedSeeds(int rounds) const {
-  if (seeds_.empty()) return;
+void feedMutatedSeeds(const std::vector<std::pair<std::string, Bytes>>& seeds, const FuzzFeed& feed, int rounds) {
+  if (seeds.empty()) return;
   std::mt19937 random(9303);
   for (int round = 0; round < rounds; ++round) {
-    Bytes input = seeds_[random() % seeds_.size()];
-    const int edits = 1 + static_cast<int>(random() % 4);
+    Bytes input = seeds[random() % seeds.size()].second;
+    int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits; ++i) {
       switch (random() % 3) {
         case 0:

@@ -1,34 +1,24 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quellora/Bytes.h"
 
+// Runs a fuzz entry point inside an ordinary test: over its seed corpus,
+// every short input and deterministic mutations of the seeds.
 namespace Quellora::testing {
 
-// Runs a fuzz entry point under the ordinary test build: over its seed corpus,
-// every input of up to two bytes, and deterministic mutations of the seeds.
-class FuzzRegression {
- public:
-  using Entry = int (*)(const uint8_t* data, size_t size);
+using FuzzFeed = std::function<void(const Bytes&)>;
 
-  // `corpus` names a folder of tests/fuzz/corpus.
-  FuzzRegression(Entry entry, const std::string& corpus);
-
-  const std::vector<Bytes>& seeds() const { return seeds_; }
-  void runSeeds() const;
-  void runAllShortInputs() const;
-  // Changed, dropped and appended bytes; the same inputs on every run.
-  void runMutatedSeeds(int rounds) const;
-
- private:
-  void feed(const Bytes& input) const { entry_(input.data(), input.size()); }
-
-  Entry entry_;
-  std::vector<Bytes> seeds_;
-};
+// The files of `corpusRoot`/`name`, as (file name, bytes).
+std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& corpusRoot, const std::string& name);
+// The empty input and every input of one or two bytes.
+void feedShortInputs(const FuzzFeed& feed);
+// `rounds` seeds, each with one to four bytes changed, dropped or appended.
+void feedMutatedSeeds(const std::vector<std::pair<std::string, Bytes>>& seeds, const FuzzFeed& feed,
+                      int rounds = 20000);
 
 }  // namespace Quellora::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "quellora/Bytes.h"
 #include "testing/support/FuzzRegression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -7,20 +8,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace Quellora {
 namespace {
 
-// The TLV fuzz entry over its seed corpus, every short input and mutations.
-class TlvFuzzRegressionTest : public ::testing::Test {
- protected:
-  testing::FuzzRegression fuzz{&LLVMFuzzerTestOneInput, "tlv"};
-};
+void feed(const Bytes& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
 
-TEST_F(TlvFuzzRegressionTest, SeedCorpusRunsClean) {
-  ASSERT_FALSE(fuzz.seeds().empty());
-  fuzz.runSeeds();
+auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "tlv"); }
+
+TEST(TlvFuzzRegressionTest, SeedCorpusRunsClean) {
+  auto seeds = seedCorpus();
+  ASSERT_FALSE(seeds.empty());
+  for (const auto& [name, seed] : seeds) feed(seed);
 }
 
-TEST_F(TlvFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { fuzz.runAllShortInputs(); }
+TEST(TlvFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { testing::feedShortInputs(feed); }
 
-TEST_F(TlvFuzzRegressionTest, MutatedSeedsRunClean) { fuzz.runMutatedSeeds(20000); }
+// Deterministic mutations of the seeds: flipped, dropped and appended bytes.
+TEST(TlvFuzzRegressionTest, MutatedSeedsRunClean) { testing::feedMutatedSeeds(seedCorpus(), feed); }
 
 }  // namespace
 }  // namespace Quellora

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/OSLog.h"
+#include "quellora/Bytes.h"
 #include "testing/support/FuzzRegression.h"
 
 extern "C" int quelloraApduFuzzOneInput(const uint8_t* data, size_t size);
@@ -15,20 +16,23 @@ class ApduFuzzRegressionTest : public ::testing::Test {
   void SetUp() override { previous_ = platform::OSLog::setSink([](const platform::OSLogRecord&) {}); }
   void TearDown() override { platform::OSLog::setSink(previous_); }
 
-  testing::FuzzRegression fuzz{&quelloraApduFuzzOneInput, "apdu"};
+  static auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "apdu"); }
+  static void feed(const Bytes& input) { quelloraApduFuzzOneInput(input.data(), input.size()); }
 
  private:
   platform::OSLog::Sink previous_;
 };
 
 TEST_F(ApduFuzzRegressionTest, SeedCorpusRunsClean) {
-  ASSERT_GE(fuzz.seeds().size(), 8u);
-  fuzz.runSeeds();
+  auto seeds = seedCorpus();
+  ASSERT_GE(seeds.size(), 8u);
+  for (const auto& [name, seed] : seeds) feed(seed);
 }
 
-TEST_F(ApduFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { fuzz.runAllShortInputs(); }
+TEST_F(ApduFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { testing::feedShortInputs(feed); }
 
-TEST_F(ApduFuzzRegressionTest, MutatedSeedsRunClean) { fuzz.runMutatedSeeds(20000); }
+// Deterministic mutations of the seeds: changed, dropped and appended bytes.
+TEST_F(ApduFuzzRegressionTest, MutatedSeedsRunClean) { testing::feedMutatedSeeds(seedCorpus(), feed); }
 
 }  // namespace
 }  // namespace Quellora
