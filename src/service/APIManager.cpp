@@ -59,6 +59,12 @@ std::string redactedURL(const platform::URL& url) {
 
 std::string orNil(const std::string& text) { return text.empty() ? "nil" : text; }
 
+// A reply's URL as the log shows it, or "nil".
+std::string replyURL(const std::string& text) {
+  const auto url = platform::URL::parse(text);
+  return url && !text.empty() ? redactedURL(*url) : "nil";
+}
+
 platform::HTTPHeaders sortedHeaders(platform::HTTPHeaders headers) {
   std::ranges::sort(headers, {}, &std::pair<std::string, std::string>::first);
   return headers;
@@ -103,7 +109,7 @@ void logRequest(const platform::URL& url, const platform::HTTPRequest& request, 
 void logErrorResponse(int64_t status, const platform::HTTPResponse& response) {
   syslog("❌❌❌ ========== HTTP ERROR RESPONSE ==========");
   syslog("❌ Status Code: " + std::to_string(status));
-  syslog("❌ URL: " + orNil(response.url));
+  syslog("❌ URL: " + replyURL(response.url));
   syslog("❌ Response Headers:");
   for (const auto& [name, value] : response.headers) syslog("❌   " + name + ": " + value);
   syslog("❌ Response Size: " + std::to_string(response.body.size()) + " bytes");
@@ -191,7 +197,7 @@ APIManager::Reply APIManager::plainReply(const platform::HTTPResponse& response)
   const size_t size = response.body.size();
   if (size > 0 && Utf8::isValid(std::string_view(reinterpret_cast<const char*>(response.body.data()), size))) {
     syslog("✅✅✅ ========== RAW API RESPONSE (200 OK) ==========");
-    syslog("✅ URL: " + orNil(response.url));
+    syslog("✅ URL: " + replyURL(response.url));
     syslog("✅ Response Size: " + std::to_string(size) + " bytes");
     syslog("✅✅✅ ==============================================");
     logInfo(" Response body: " + std::to_string(size) + " bytes", kSource);

@@ -33,8 +33,8 @@ PinnedServiceFixture::PinnedServiceFixture() : kitFolder(services.home() / "kit"
 }
 
 PinnedServiceFixture::~PinnedServiceFixture() {
+  TLSSessionManager::shared().resetForTesting();  // closes the kept-alive connections first
   if (service) service->stop();
-  TLSSessionManager::shared().resetForTesting();
 }
 
 void PinnedServiceFixture::pin(const std::vector<Bytes>& certificates) const {
