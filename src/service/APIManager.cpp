@@ -33,16 +33,17 @@ std::string truncatedId(std::string_view value) {
   return std::string(value.size() > 2 * kShown ? value.substr(0, kShown) : std::string_view()) + "…";
 }
 
+// Each item's name with its value truncated; an item without "=" is all value.
 std::string redactedQuery(std::string_view query) {
   std::string result;
-  size_t start = 0;
-  while (start <= query.size()) {
+  for (size_t start = 0; start <= query.size();) {
     const size_t end = std::min(query.find('&', start), query.size());
     const std::string_view item = query.substr(start, end - start);
     const size_t equals = item.find('=');
-    if (!result.empty()) result += '&';
-    result += equals == std::string_view::npos ? std::string(item)
-                                               : std::string(item.substr(0, equals + 1)) + truncatedId(item.substr(equals + 1));
+    if (start > 0) result += '&';
+    result += equals == std::string_view::npos
+                  ? truncatedId(item)
+                  : std::string(item.substr(0, equals + 1)) + truncatedId(item.substr(equals + 1));
     start = end + 1;
   }
   return result;

@@ -19,8 +19,6 @@ class PinningValidator : public CertificateValidating {
   bool validateServerTrust(const platform::ServerTrust& trust) const override;
   const char* name() const override { return "PinningValidator"; }
 
-  const std::vector<Bytes>& pinnedCertificates() const { return pinnedCertificates_; }
-
  private:
   bool containsPin(const std::vector<Bytes>& chain) const;
 

@@ -22,9 +22,6 @@ class SecureSessionDelegate {
   // The session's trust hook: true once one validator, asked in order, accepts.
   bool handleServerTrust(const platform::ServerTrust& trust) const;
 
-  const std::vector<std::shared_ptr<const CertificateValidating>>& certificateValidators() const {
-    return certificateValidators_;
-  }
   const std::optional<platform::ClientIdentity>& clientIdentity() const { return clientIdentity_; }
 
   // `base` with the delegate's trust hook and client identity; the hook keeps

@@ -276,7 +276,7 @@ TEST_F(APIManagerTest, AReloadDuringARequestLetsTheRequestFinish) {
   auto& manager = TLSSessionManager::shared();
   const auto before = manager.getSession(true);
   auto inFlight = std::async(std::launch::async, [this] { return post(kMutualPath, true, false); });
-  ASSERT_TRUE(service->waitForRequests(1, kWait));
+  EXPECT_TRUE(service->waitForRequests(1, kWait));  // on failure, go on: the answer is released below
 
   EXPECT_TRUE(manager.clearAndReloadIdentity());
   manager.invalidateTLSSession();
@@ -293,7 +293,7 @@ TEST_F(APIManagerTest, StoppingTheCallerEndsTheRequestAsCancelled) {
   auto inFlight = std::async(std::launch::async, [&] {
     return APIManager().makeRequest<HostResponse>(url(kPlainPath), body, false, false, {}, stop.get_token());
   });
-  ASSERT_TRUE(service->waitForRequests(1, kWait));
+  EXPECT_TRUE(service->waitForRequests(1, kWait));  // on failure, go on: the answer is released below
   stop.request_stop();
   try {
     inFlight.get();
@@ -317,7 +317,7 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   body = {{"image", image}, {"pushToken", pushToken}};
   const std::string memberId = "MEMBER-7731-2290-4415";
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"statusCode":1,"payload":"reply-secret-0b5e"})"));
-  const std::string path = kPlainPath + "?clientId=7&accountNumber=" + memberId;
+  const std::string path = kPlainPath + "?clientId=7&accountNumber=" + memberId + "&" + memberId;
   APIManager().makeRequest<HostResponse>(url(path), body, false, false);
   service->script(kPlainPath, ScriptedAnswer::json(500, R"({"message":"error-secret-9c1d"})"));
   EXPECT_THROW(APIManager().makeRequest<HostResponse>(url(path), body, false, false), APIError);
@@ -334,7 +334,7 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   }
   const std::string size = std::to_string(body.dump().size());
   EXPECT_NE(std::ranges::find(systemLog, "🔍 Request Body (" + size + " bytes)"), systemLog.end());
-  EXPECT_NE(std::ranges::find(systemLog, "🔍   - Query: clientId=…&accountNumber=MEMB…"), systemLog.end());
+  EXPECT_NE(std::ranges::find(systemLog, "🔍   - Query: clientId=…&accountNumber=MEMB…&MEMB…"), systemLog.end());
   EXPECT_NE(std::ranges::find(systemLog, "❌ Status Code: 500"), systemLog.end());
 }
 
