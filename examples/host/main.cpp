@@ -1,5 +1,6 @@
-// The demo host: configures the kit the way an application would and shows
-// what it made of the configuration.
+// The demo host: configures the kit the way an application would, shows what
+// it made of the configuration and, with --pinned-call, posts once to the
+// registration endpoint over the pinned TLS session.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,9 @@
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
+#include "sdk/Utilities.h"
+#include "service/APIManager.h"
+#include "service/HostResponse.h"
 
 namespace {
 struct Options {
@@ -17,19 +21,25 @@ struct Options {
   std::string mobileDomain = "quellora.com";
   std::string registrationTemplate = "https://registration.#env#.#domain#";
   std::string registrationDomain = "quellora.com";
+  bool pinnedCall = false;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
-               "                     [--registration-template T] [--registration-domain D]\n"
+               "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
-               "dev, prod, qa-env, stage, sandbox-env.\n");
+               "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
+               "endpoint, pinned to the kit's resource api-cert-chain.pem.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--pinned-call") {
+      options.pinnedCall = true;
+      continue;
+    }
     if (flag == "--help" || i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (flag == "--environment") {
@@ -53,6 +63,27 @@ bool parse(int argc, char** argv, Options& options) {
   }
   return true;
 }
+// Any HTTP status shows that the server passed pinning; 200 decodes the reply.
+bool makePinnedCall(Quellora::Environment environment) {
+  const auto url = Quellora::Utilities::buildEndpointURL(Quellora::ServiceTypes::LoadCertificate, environment);
+  if (!url) {
+    std::printf("\nPinned call: the registration URL does not parse\n");
+    return false;
+  }
+  std::printf("\nPinned call: POST %s\n", url->absoluteString().c_str());
+  try {
+    const auto reply = Quellora::APIManager().makeRequest<Quellora::HostResponse>(
+        *url, {{"deviceId", Quellora::Utilities::getDeviceId()}}, false, false, [](int64_t status) {
+          return Quellora::HostResponse{status, "HTTP " + std::to_string(status), std::nullopt};
+        });
+    std::printf("  server accepted by pinning; reply statusCode %lld, message %s\n",
+                static_cast<long long>(reply.statusCode), reply.message.value_or("(none)").c_str());
+    return true;
+  } catch (const std::exception& error) {
+    std::printf("  failed: %s\n", error.what());
+    return false;
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +106,8 @@ int main(int argc, char** argv) {
   std::printf("  approval request %s\n", AppConstants::approvalRequestUrl().c_str());
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
+  const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
+  Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return 0;
+  return called ? 0 : 1;
 }

@@ -1,0 +1,269 @@
+#include "service/APIManager.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Console.h"
+#include "platform/log/OSLog.h"
+#include "platform/net/HTTPError.h"
+#include "platform/net/HTTPSession.h"
+#include "quellora/LogManager.h"
+#include "sdk/Utf8.h"
+#include "sdk/Utilities.h"
+#include "service/LambdaResponse.h"
+#include "service/TLSSessionManager.h"
+
+// Diagnostics give sizes, never bodies, and show query values only as
+// truncated ids: requests carry images, push tokens and member ids.
+
+namespace Quellora {
+
+namespace {
+constexpr std::string_view kSource = "APIManager";
+
+void syslog(std::string_view line) {
+  static const platform::OSLog log("com.quellora.sdk", "APIManager");
+  log.log(platform::OSLogType::defaultType, line);
+}
+
+// The first characters of a long value, enough to tell ids apart in a log.
+std::string truncatedId(std::string_view value) {
+  constexpr size_t kShown = 4;
+  return std::string(value.size() > 2 * kShown ? value.substr(0, kShown) : std::string_view()) + "…";
+}
+
+// Each item's name with its value truncated; an item without "=" is all value.
+std::string redactedQuery(std::string_view query) {
+  std::string result;
+  for (size_t start = 0; start <= query.size();) {
+    const size_t end = std::min(query.find('&', start), query.size());
+    const std::string_view item = query.substr(start, end - start);
+    const size_t equals = item.find('=');
+    if (start > 0) result += '&';
+    result += equals == std::string_view::npos
+                  ? truncatedId(item)
+                  : std::string(item.substr(0, equals + 1)) + truncatedId(item.substr(equals + 1));
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string urlWithoutQuery(const platform::URL& url) {
+  const std::string& text = url.absoluteString();
+  return text.substr(0, text.find_first_of("?#"));
+}
+
+std::string redactedURL(const platform::URL& url) {
+  return url.query().empty() ? urlWithoutQuery(url) : urlWithoutQuery(url) + "?" + redactedQuery(url.query());
+}
+
+std::string orNil(const std::string& text) { return text.empty() ? "nil" : text; }
+
+// A reply's URL as the log shows it, or "nil".
+std::string replyURL(const std::string& text) {
+  const auto url = platform::URL::parse(text);
+  return url && !text.empty() ? redactedURL(*url) : "nil";
+}
+
+platform::HTTPHeaders sortedHeaders(platform::HTTPHeaders headers) {
+  std::ranges::sort(headers, {}, &std::pair<std::string, std::string>::first);
+  return headers;
+}
+
+void logRequest(const platform::URL& url, const platform::HTTPRequest& request, bool requiresTLS,
+                bool isLambdaResponse) {
+  logDebug(" Sending Request to URL: " + redactedURL(url), kSource);
+  logDebug(" Method: " + request.method, kSource);
+  logDebug(" Content-Type: " + platform::headerValue(request.headers, "Content-Type").value_or(""), kSource);
+  const auto headers = sortedHeaders(request.headers);
+  platform::print("📤 ======== ALL REQUEST HEADERS ========");
+  for (const auto& [name, value] : headers) platform::print("📤   " + name + ": " + value);
+  platform::print("📤 ========================================");
+  syslog("🔍🔍🔍 ========== COMPLETE REQUEST DETAILS ==========");
+  syslog("🔍 Full URL: " + redactedURL(url));
+  syslog("🔍 Components:");
+  syslog("🔍   - Scheme: " + orNil(url.scheme()));
+  syslog("🔍   - Host: " + orNil(url.host()));
+  syslog("🔍   - Port: " + (url.port() ? std::to_string(*url.port()) : std::string("443 (default)")));
+  syslog("🔍   - Path: " + url.path());
+  syslog("🔍   - Query: " + (url.query().empty() ? std::string("nil") : redactedQuery(url.query())));
+  syslog("🔍 HTTP Method: POST");
+  syslog("🔍 Request Body (" + std::to_string(request.body.size()) + " bytes)");
+  syslog(std::string("🔍 mTLS: ") + (requiresTLS ? "ENABLED (client cert required)" : "DISABLED"));
+  syslog(std::string("🔍 Lambda Response: ") + (isLambdaResponse ? "YES" : "NO"));
+  syslog(std::string("🔍 Client Certificate Status: ") +
+         (TLSSessionManager::shared().hasCertificate() ? "LOADED ✅" : "NOT LOADED ❌"));
+  const auto addresses = Utilities::resolveDomainName(url.host());
+  std::string joined;
+  for (const auto& address : addresses.value_or(std::vector<std::string>{})) {
+    joined += (joined.empty() ? "" : ", ") + address;
+  }
+  if (addresses) syslog("🔍 Resolved IP Addresses: " + joined);
+  syslog("🔍 All HTTP Headers:");
+  for (const auto& [name, value] : headers) syslog("🔍   " + name + ": " + value);
+  syslog("🔍🔍🔍 ==============================================");
+  if (addresses) logDebug(" At: " + joined, kSource);
+  logDebug(" Awaiting session data for request...", kSource);
+}
+
+void logErrorResponse(int64_t status, const platform::HTTPResponse& response) {
+  syslog("❌❌❌ ========== HTTP ERROR RESPONSE ==========");
+  syslog("❌ Status Code: " + std::to_string(status));
+  syslog("❌ URL: " + replyURL(response.url));
+  syslog("❌ Response Headers:");
+  for (const auto& [name, value] : response.headers) syslog("❌   " + name + ": " + value);
+  syslog("❌ Response Size: " + std::to_string(response.body.size()) + " bytes");
+  syslog("❌❌❌ ==========================================");
+  logWarning(" HTTP Error: " + std::to_string(status), kSource);
+}
+
+nlohmann::json parseBody(const Bytes& body) {
+  auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) {
+    throw DecodingError(DecodingError::Kind::dataCorrupted, "", "The reply is not valid JSON");
+  }
+  return json;
+}
+
+std::string kindName(platform::HTTPError::Kind kind) {
+  using Kind = platform::HTTPError::Kind;
+  switch (kind) {
+    case Kind::cancelled: return "cancelled";
+    case Kind::serverTrustRefused: return "serverTrustRefused";
+    case Kind::clientCertificateRefused: return "clientCertificateRefused";
+    case Kind::tlsFailure: return "tlsFailure";
+    case Kind::timedOut: return "timedOut";
+    case Kind::network: return "network";
+    case Kind::invalidURL: return "invalidURL";
+    case Kind::other: break;
+  }
+  return "other";
+}
+
+// Where a failure came from, for the log.
+std::pair<int64_t, std::string> codeAndDomain(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const platform::HTTPError& error) {
+    return {error.transportCode(), "HTTPError." + kindName(error.kind())};
+  } catch (const APIError& error) {
+    return {static_cast<int64_t>(error.kind()), "APIError"};
+  } catch (...) {
+    return {0, "Error"};
+  }
+}
+
+std::string describe(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool isCancellation(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const platform::HTTPError& error) {
+    return error.kind() == platform::HTTPError::Kind::cancelled;
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+APIManager::APIManager() : sessionManager_(&TLSSessionManager::shared()) {}
+
+APIManager::Prepared APIManager::prepare(const platform::URL& serverUrl, const nlohmann::json& body, bool requiresTLS,
+                                         bool isLambdaResponse) const {
+  Prepared prepared{sessionManager_->getSession(requiresTLS, true), {}};
+  logDebug(requiresTLS ? " Using TLS session with client certificate required." : " Using non-TLS session.", kSource);
+  platform::HTTPRequest& request = prepared.request;
+  request.method = "POST";
+  request.url = serverUrl.absoluteString();
+  request.timeout = std::chrono::seconds(60);
+  if (!body.is_object() && !body.is_array()) throw APIError::invalidData();
+  const std::string text = body.dump();
+  request.body.assign(text.begin(), text.end());
+  platform::setHeaderValue(request.headers, "Content-Type", "application/json");
+  platform::setHeaderValue(request.headers, "Content-Length", std::to_string(request.body.size()));
+  logRequest(serverUrl, request, requiresTLS, isLambdaResponse);
+  return prepared;
+}
+
+APIManager::Reply APIManager::plainReply(const platform::HTTPResponse& response) {
+  const size_t size = response.body.size();
+  if (size > 0 && Utf8::isValid(std::string_view(reinterpret_cast<const char*>(response.body.data()), size))) {
+    syslog("✅✅✅ ========== RAW API RESPONSE (200 OK) ==========");
+    syslog("✅ URL: " + replyURL(response.url));
+    syslog("✅ Response Size: " + std::to_string(size) + " bytes");
+    syslog("✅✅✅ ==============================================");
+    logInfo(" Response body: " + std::to_string(size) + " bytes", kSource);
+  } else {
+    syslog("✅ Response body is not UTF-8 or empty (" + std::to_string(size) + " bytes)");
+  }
+  return {200, parseBody(response.body)};
+}
+
+APIManager::Reply APIManager::envelopeReply(const platform::HTTPResponse& response) {
+  const LambdaResponse envelope = LambdaResponse::decode(parseBody(response.body));
+  logDebug(" Lambda format detected", kSource);
+  logDebug(" Lambda response body: " + std::to_string(envelope.body.size()) + " bytes", kSource);
+  if (envelope.statusCode < 200 || envelope.statusCode > 299) {
+    logWarning(" Lambda envelope status: " + std::to_string(envelope.statusCode), kSource);
+    logErrorResponse(envelope.statusCode, response);
+    return {envelope.statusCode, std::nullopt};
+  }
+  return {envelope.statusCode, envelope.bodyJSON()};
+}
+
+
+APIManager::Reply APIManager::exchange(const Prepared& prepared, bool isLambdaResponse, std::stop_token cancellation) {
+  const platform::HTTPResponse response = prepared.session->send(prepared.request, std::move(cancellation));
+  if (response.status < 100 || response.status > 999) throw APIError::invalidResponse();
+  if (response.status != 200) {
+    logErrorResponse(response.status, response);
+    return {response.status, std::nullopt};
+  }
+  try {
+    return isLambdaResponse ? envelopeReply(response) : plainReply(response);
+  } catch (const DecodingError& error) {
+    throw decodingFailure(error, isLambdaResponse);
+  }
+}
+
+void APIManager::logDecoded(bool isLambdaResponse) {
+  if (isLambdaResponse) {
+    logDebug(" Successfully decoded Lambda body", kSource);
+  } else {
+    logInfo(" ✅ Successfully decoded response", kSource);
+  }
+}
+
+APIError APIManager::decodingFailure(const DecodingError& error, bool isLambdaResponse) {
+  if (isLambdaResponse) {
+    logError(std::string(" Decoding failed: ") + error.what(), kSource);
+  } else {
+    logError(" Failed to decode response.", kSource);
+    logError(std::string(" Decoding error: ") + error.what(), kSource);
+  }
+  return APIError::decodingError(error.what());
+}
+
+void APIManager::failurePath(std::exception_ptr failure) {
+  logWarning(" Caught error: " + describe(failure), kSource);
+  const auto [code, domain] = codeAndDomain(failure);
+  logInfo(" Error Code: " + std::to_string(code) + ", Domain: " + domain, kSource);
+  if (isCancellation(failure)) {
+    logWarning(" Request was cancelled", kSource);
+    throw APIError::requestCancelled();
+  }
+  logWarning(" Encountered non-certificate error. Rethrowing.", kSource);
+  std::rethrow_exception(failure);
+}
+
+}  // namespace Quellora
+
