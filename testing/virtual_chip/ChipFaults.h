@@ -25,6 +25,7 @@ struct ChipFaults {
   std::map<uint8_t, uint16_t> refusedInstructions;  // instruction -> status word
   PaceKey paceMappingKey = PaceKey::asComputed;
   PaceKey paceEphemeralKey = PaceKey::asComputed;
+  std::optional<uint8_t> paceTokenTag;  // the chip's (right) token goes under this tag instead of 86
   // Answer data of the PACE step whose object has this tag (80, 82, 84, 86), sent instead, as given.
   std::map<uint8_t, Bytes> paceAnswers;
 };

@@ -428,6 +428,10 @@ void VirtualChip::spoilPaceAnswer(const Bytes& commandData, Bytes& answer) const
     answer = replaced->second;
     return;
   }
+  if (inner->tag == 0x86 && faults_.paceTokenTag) {
+    answer = Tlv::encode(0x7C, Tlv::encode(*faults_.paceTokenTag, inner->value));
+    return;
+  }
   const auto fault = inner->tag == 0x82   ? faults_.paceMappingKey
                      : inner->tag == 0x84 ? faults_.paceEphemeralKey
                                           : ChipFaults::PaceKey::asComputed;

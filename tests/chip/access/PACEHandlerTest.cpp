@@ -180,6 +180,16 @@ TEST(PACEHandlerTest, MalformedGeneralAuthenticateAnswersGiveClearErrors) {
   }
 }
 
+TEST(PACEHandlerTest, RightTokenUnderAnotherTagIsRefused) {
+  ChipSession session;
+  session.chip->faults().paceTokenTag = 0x8E;
+  PACEHandler handler(session.cardAccess(), session.reader);
+  auto error = paceErrorOf(handler, session.passport.mrzKey());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->value(), "PACEError (Step3 KeyAgreement) - Authentication token not under tag 86");
+  EXPECT_EQ(session.reader->secureMessaging(), nullptr);
+}
+
 TEST(PACEHandlerTest, WrongChipTokenIsAMismatch) {
   ChipSession session;
   session.chip->faults().paceAnswers[0x86] = {0x7C, 0x0A, 0x86, 0x08, 1, 2, 3, 4, 5, 6, 7, 8};
