@@ -75,7 +75,7 @@ TEST(ChipAuthenticationHandlerTest, RefusedCommandsEndInChipAuthenticationFailed
   EXPECT_EQ(chipErrorOf([&] { handler.doChipAuthentication(); }), Kind::ChipAuthenticationFailed);
 }
 
-TEST(ChipAuthenticationHandlerTest, WithoutKeysItIsNotSupported) {
+TEST(ChipAuthenticationHandlerTest, WithoutKeysItIsNotSupportedAndProtocolsAreGuessedFromKeyOids) {
   TestPassportOptions options;
   options.chipAuthentication.reset();
   ChipSession session(options);
@@ -83,14 +83,6 @@ TEST(ChipAuthenticationHandlerTest, WithoutKeysItIsNotSupported) {
   ChipAuthenticationHandler handler(DataGroup14(session.read(DataGroupId::DG14)), session.reader);
   EXPECT_FALSE(handler.isChipAuthenticationSupported());
   EXPECT_EQ(chipErrorOf([&] { handler.doChipAuthentication(); }), Kind::NotYetSupported);
-}
-
-TEST(ChipAuthenticationHandlerTest, InferredProtocolsForKeysWithoutInfo) {
-  TestPassportOptions options;
-  options.chipAuthentication.reset();
-  ChipSession session(options);
-  BACHandler(session.reader).performBACAndGetSessionKeys(session.passport.mrzKey());
-  ChipAuthenticationHandler handler(DataGroup14(session.read(DataGroupId::DG14)), session.reader);
   EXPECT_EQ(handler.inferOID(std::string(SecurityInfo::ID_PK_ECDH_OID)), SecurityInfo::ID_CA_ECDH_3DES_CBC_CBC_OID);
   EXPECT_EQ(handler.inferOID(std::string(SecurityInfo::ID_PK_DH_OID)), SecurityInfo::ID_CA_DH_3DES_CBC_CBC_OID);
   EXPECT_EQ(handler.inferOID("1.2.3"), std::nullopt);
