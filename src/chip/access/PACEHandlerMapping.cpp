@@ -51,7 +51,7 @@ KeyHandle domainFromParams(const char* type, const OSSL_PARAM* params) {
 }
 
 // g~ = g^s * h mod p, with h = Y^x mod p the mapping secret.
-KeyHandle dhMapping(EVP_PKEY* mappingKey, const Bytes& passportPublicKeyData, const BIGNUM* nonce) {
+KeyHandle doDHMappingAgreement(EVP_PKEY* mappingKey, const Bytes& passportPublicKeyData, const BIGNUM* nonce) {
   BigNum p = bigNumParam(mappingKey, OSSL_PKEY_PARAM_FFC_P);
   BigNum q = bigNumParam(mappingKey, OSSL_PKEY_PARAM_FFC_Q);
   BigNum g = bigNumParam(mappingKey, OSSL_PKEY_PARAM_FFC_G);
@@ -136,25 +136,33 @@ KeyHandle ecDomainWithGenerator(const EC_GROUP* group, const EC_POINT* generator
   return result;
 }
 
-// G~ = s*G + H, with H = x*Y the mapping point.
-KeyHandle ecdhMapping(EVP_PKEY* mappingKey, const Bytes& passportPublicKeyData, const BIGNUM* nonce) {
+// H = x*Y: the chip's point, which must lie on the curve and not be infinity,
+// times the terminal's mapping private key; null when there is no such point.
+openssl::EcPoint computeECDHMappingKeyPoint(EVP_PKEY* privateKey, const Bytes& inputKey, const EC_GROUP* group,
+                                           BN_CTX* context) {
+  if (!OpenSSLUtils::decodePublicKeyFromBytes(inputKey, privateKey)) return nullptr;
+  BigNum scalar = bigNumParam(privateKey, OSSL_PKEY_PARAM_PRIV_KEY);
+  openssl::EcPoint chipPoint(EC_POINT_new(group));
+  openssl::EcPoint h(EC_POINT_new(group));
+  const bool computed =
+      scalar && chipPoint && h &&
+      EC_POINT_oct2point(group, chipPoint.get(), inputKey.data(), inputKey.size(), context) == 1 &&
+      EC_POINT_mul(group, h.get(), nullptr, chipPoint.get(), scalar.get(), context) == 1 &&
+      EC_POINT_is_at_infinity(group, h.get()) == 0;
+  if (scalar) BN_clear(scalar.get());
+  return computed ? std::move(h) : nullptr;
+}
+
+// G~ = s*G + H.
+KeyHandle doECDHMappingAgreement(EVP_PKEY* mappingKey, const Bytes& passportPublicKeyData, const BIGNUM* nonce) {
   openssl::EcGroup group = groupOf(mappingKey);
   if (!group) ecdhFailed("Unable to get EC group");
-  BigNum privateKey = bigNumParam(mappingKey, OSSL_PKEY_PARAM_PRIV_KEY);
   openssl::BigNumContext context(BN_CTX_new());
-  openssl::EcPoint chipPoint(EC_POINT_new(group.get()));
-  openssl::EcPoint h(EC_POINT_new(group.get()));
-  // The chip's point must be a point of the curve other than infinity.
-  if (!privateKey || !context || !chipPoint || !h ||
-      !OpenSSLUtils::decodePublicKeyFromBytes(passportPublicKeyData, mappingKey) ||
-      EC_POINT_oct2point(group.get(), chipPoint.get(), passportPublicKeyData.data(), passportPublicKeyData.size(),
-                         context.get()) != 1 ||
-      EC_POINT_mul(group.get(), h.get(), nullptr, chipPoint.get(), privateKey.get(), context.get()) != 1 ||
-      EC_POINT_is_at_infinity(group.get(), h.get()) == 1) {
-    BN_clear(privateKey.get());
+  openssl::EcPoint h = context ? computeECDHMappingKeyPoint(mappingKey, passportPublicKeyData, group.get(), context.get())
+                               : nullptr;
+  if (!h) {
     ecdhFailed("Failed to compute new shared secret mapping point from mapping key and passport public mapping key");
   }
-  BN_clear(privateKey.get());
   openssl::EcPoint generator(EC_POINT_new(group.get()));
   if (!generator) ecdhFailed("Unable to create new mapping generator point");
   if (EC_POINT_mul(group.get(), generator.get(), nonce, h.get(), BN_value_one(), context.get()) != 1 ||
@@ -205,11 +213,11 @@ KeyHandle PACEHandler::doPACEStep2GM(const Bytes& passportNonce) {
   } clearNonce{nonce.get()};
   if (agreementAlg() == "DH") {
     log.debug("Doing DH Mapping agreement");
-    return dhMapping(mappingKey.get(), chipMappingKey, nonce.get());
+    return doDHMappingAgreement(mappingKey.get(), chipMappingKey, nonce.get());
   }
   if (agreementAlg() == "ECDH") {
     log.debug("Doing ECDH Mapping agreement");
-    return ecdhMapping(mappingKey.get(), chipMappingKey, nonce.get());
+    return doECDHMappingAgreement(mappingKey.get(), chipMappingKey, nonce.get());
   }
   throw ZUDIvevaravIrarazError::PACEError("Step2GM", "Unsupported agreement algorithm");
 }
