@@ -344,6 +344,7 @@ VirtualChip::Reply VirtualChip::setPaceTemplate(const Bytes& data) {
   if (option == profile_.pace.end() || !PaceResponder::supports(option->oid)) return {{}, 0x6A80};
   if (reference->value != Bytes{0x01}) return {{}, 0x6A88};
   pace_ = std::make_unique<PaceResponder>(*option, profile_.mrzKey, *random_);
+  paceElliptic_ = KeyAgreementDomain::standard(option->parameterId).elliptic();
   return {};
 }
 
@@ -393,6 +394,7 @@ VirtualChip::Reply VirtualChip::generalAuthenticate(const CommandApdu& command) 
   if (pace_) {
     PaceResponder::Answer answer = pace_->step(command.data);
     if (answer.channel) nextChannel_ = std::move(answer.channel);
+    if (answer.sw == 0x9000) spoilPaceAnswer(command.data, answer.data);
     if (pace_->failed() || pace_->done()) pace_.reset();
     return {std::move(answer.data), answer.sw};
   }
@@ -416,6 +418,31 @@ VirtualChip::Reply VirtualChip::generalAuthenticate(const CommandApdu& command) 
   chipAuthData_.clear();
   if (reply.sw == 0x9000) reply.data = {0x7C, 0x00};
   return reply;
+}
+
+void VirtualChip::spoilPaceAnswer(const Bytes& commandData, Bytes& answer) const {
+  auto outer = Tlv::read(answer);
+  auto inner = outer ? Tlv::read(outer->value) : std::nullopt;
+  if (!inner) return;
+  if (auto replaced = faults_.paceAnswers.find(static_cast<uint8_t>(inner->tag)); replaced != faults_.paceAnswers.end()) {
+    answer = replaced->second;
+    return;
+  }
+  if (inner->tag == 0x86 && faults_.paceTokenTag) {
+    answer = Tlv::encode(0x7C, Tlv::encode(*faults_.paceTokenTag, inner->value));
+    return;
+  }
+  const auto fault = inner->tag == 0x82   ? faults_.paceMappingKey
+                     : inner->tag == 0x84 ? faults_.paceEphemeralKey
+                                          : ChipFaults::PaceKey::asComputed;
+  if (fault == ChipFaults::PaceKey::asComputed) return;
+  Bytes key;
+  if (fault == ChipFaults::PaceKey::degenerate) {
+    key = paceElliptic_ ? Bytes{0x00} : Bytes{0x01};
+  } else if (auto command = Tlv::read(commandData); command) {
+    if (auto terminalKey = Tlv::read(command->value)) key = terminalKey->value;
+  }
+  answer = Tlv::encode(0x7C, Tlv::encode(inner->tag, key));
 }
 
 VirtualChip::Reply VirtualChip::internalAuthenticate(const CommandApdu& command) {

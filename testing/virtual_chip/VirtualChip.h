@@ -61,6 +61,8 @@ class VirtualChip {
   Reply setChipAuthTemplate(const Bytes& data);
   Reply setKeyAgreementTemplate(const Bytes& data);
   Reply generalAuthenticate(const CommandApdu& command);
+  // Applies the PACE faults to an answer of the responder.
+  void spoilPaceAnswer(const Bytes& commandData, Bytes& answer) const;
   Reply chipAuthenticationAgreement(const Bytes& terminalKey);
   Reply internalAuthenticate(const CommandApdu& command);
   const Bytes* file(uint16_t fileId) const;
@@ -80,6 +82,7 @@ class VirtualChip {
   std::optional<SecureChannel> nextChannel_;
   std::optional<Bytes> challenge_;
   std::unique_ptr<PaceResponder> pace_;
+  bool paceElliptic_ = false;
   std::optional<size_t> chipAuthKey_;  // index chosen by MSE:Set AT or KAT
   Bytes chipAuthData_;                 // 7C content gathered over chained commands
   Bytes pendingAnswer_;                // waiting for GET RESPONSE

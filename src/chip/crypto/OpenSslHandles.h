@@ -1,6 +1,6 @@
 #pragma once
 
-// Owning handles for OpenSSL objects; for the crypto sources and tests only (pulls in OpenSSL headers).
+// Owning handles for OpenSSL objects; for chip sources and tests only (pulls in OpenSSL headers).
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "chip/transport/TagReader.h"
+#include "quellora/Bytes.h"
+
+namespace Quellora {
+
+// Basic Access Control (ICAO 9303 Part 11): derives the document basic access
+// keys from the MRZ key, authenticates with the chip and installs 3DES secure
+// messaging on the tag reader. One handler serves one run.
+class BACHandler {
+ public:
+  const Bytes KENC{0x00, 0x00, 0x00, 0x01};
+  const Bytes KMAC{0x00, 0x00, 0x00, 0x02};
+
+  BACHandler() = default;
+  explicit BACHandler(std::shared_ptr<TagReader> tagReader) : tagReader_(std::move(tagReader)) {}
+  virtual ~BACHandler() = default;
+
+  // The whole run; on return the tag reader protects its commands with the
+  // new session keys. A wrong MRZ key shows as InvalidMRZKey.
+  virtual void performBACAndGetSessionKeys(const std::string& mrzKey);
+  // (Kenc, Kmac), also kept in ksenc and ksmac.
+  virtual std::pair<Bytes, Bytes> deriveDocumentBasicAccessKeys(const std::string& mrz);
+  // The first 16 bytes of SHA-1 over the MRZ key.
+  virtual Bytes generateInitialKseed(const std::string& kmrz);
+  // The 40-byte MUTUAL AUTHENTICATE data E.IFD || M.IFD; draws RND.IFD and K.IFD.
+  virtual Bytes authentication(const Bytes& rnd_icc);
+  // (KSenc, KSmac, SSC) from the chip's answer, which must be 40 bytes whose
+  // MAC verifies and which return RND.IFD.
+  virtual std::tuple<Bytes, Bytes, Bytes> sessionKeys(const Bytes& data);
+
+  const Bytes& ksenc() const { return ksenc_; }
+  const Bytes& ksmac() const { return ksmac_; }
+  const Bytes& rnd_icc() const { return rnd_icc_; }
+  const Bytes& rnd_ifd() const { return rnd_ifd_; }
+  const Bytes& kifd() const { return kifd_; }
+  const std::shared_ptr<TagReader>& tagReader() const { return tagReader_; }
+  void setTagReader(std::shared_ptr<TagReader> tagReader) { tagReader_ = std::move(tagReader); }
+
+ private:
+  Bytes ksenc_;
+  Bytes ksmac_;
+  Bytes rnd_icc_;
+  Bytes rnd_ifd_;
+  Bytes kifd_;
+  std::shared_ptr<TagReader> tagReader_;
+};
+
+}  // namespace Quellora
