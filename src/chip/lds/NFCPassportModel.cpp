@@ -68,6 +68,8 @@ const T* NFCPassportModel::dataGroup(DataGroupId id) const {
 
 const DataGroup1* NFCPassportModel::dg1() const { return dataGroup<DataGroup1>(DataGroupId::DG1); }
 const DataGroup11* NFCPassportModel::dg11() const { return dataGroup<DataGroup11>(DataGroupId::DG11); }
+const DataGroup14* NFCPassportModel::dg14() const { return dataGroup<DataGroup14>(DataGroupId::DG14); }
+const DataGroup15* NFCPassportModel::dg15() const { return dataGroup<DataGroup15>(DataGroupId::DG15); }
 
 std::optional<std::string> NFCPassportModel::dg1Element(const std::string& key) const {
   const auto* elements = passportDataElements();
@@ -217,18 +219,18 @@ std::optional<Bytes> NFCPassportModel::signatureImage() const {
 }
 
 bool NFCPassportModel::activeAuthenticationSupported() const {
-  const auto* keys = dataGroup<DataGroup15>(DataGroupId::DG15);
+  const auto* keys = dg15();
   return keys != nullptr && (keys->ecdsaPublicKey() != nullptr || keys->rsaPublicKey() != nullptr);
 }
 
 bool NFCPassportModel::isPACESupported() const {
   if (cardAccess_ && cardAccess_->paceInfo()) return true;
-  const auto* securityInfos = dataGroup<DataGroup14>(DataGroupId::DG14);
+  const auto* securityInfos = dg14();
   return securityInfos != nullptr && holds<PACEInfo>(securityInfos->securityInfos());
 }
 
 bool NFCPassportModel::isChipAuthenticationSupported() const {
-  const auto* securityInfos = dataGroup<DataGroup14>(DataGroupId::DG14);
+  const auto* securityInfos = dg14();
   return securityInfos != nullptr && holds<ChipAuthenticationPublicKeyInfo>(securityInfos->securityInfos());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ namespace Quellora {
 
 class DataGroup1;
 class DataGroup11;
+class DataGroup14;
+class DataGroup15;
 class SOD;
 
 // One failure recorded by passive authentication.
@@ -128,10 +131,14 @@ class NFCPassportModel {
   const T* dataGroup(DataGroupId id) const;
   const DataGroup1* dg1() const;
   const DataGroup11* dg11() const;
+  const DataGroup14* dg14() const;
+  const DataGroup15* dg15() const;
   std::optional<std::string> dg1Element(const std::string& key) const;
   const std::vector<std::string>& names();
   std::shared_ptr<X509Wrapper> signerCertificate() const;
 
+  // Runs one check; its error, if any, goes to verificationErrors.
+  void recordFailureOf(const std::function<void()>& check);
   void validateAndExtractSigningCertificates(const std::filesystem::path& masterListURL);
   void ensureReadDataNotBeenTamperedWith(bool useCMSVerification);
   Bytes verifiedContent(SOD& sod, bool useCMSVerification);

@@ -51,7 +51,7 @@ void NFCPassportModel::verifyActiveAuthentication(const Bytes& challenge, const 
   log.debug("   challange - %s", {publicArgument(binToHexRep(challenge))});
   log.debug("   signature - %s", {publicArgument(binToHexRep(signature))});
   activeAuthenticationPassed_ = false;
-  const auto* keys = dataGroup<DataGroup15>(DataGroupId::DG15);
+  const auto* keys = dg15();
   if (keys == nullptr) return;
   if (keys->rsaPublicKey() != nullptr) {
     verifyRsaAnswer(keys->rsaPublicKey(), challenge, signature);
@@ -96,7 +96,7 @@ void NFCPassportModel::verifyRsaAnswer(EVP_PKEY* key, const Bytes& challenge, co
 // active-authentication info, SHA-256 without one.
 void NFCPassportModel::verifyEcAnswer(EVP_PKEY* key, const Bytes& challenge, const Bytes& signature) {
   std::string digestType;
-  if (const auto* securityInfos = dataGroup<DataGroup14>(DataGroupId::DG14)) {
+  if (const auto* securityInfos = dg14()) {
     for (const auto& info : securityInfos->securityInfos()) {
       if (const auto* aaInfo = dynamic_cast<const ActiveAuthenticationInfo*>(info.get())) {
         digestType = aaInfo->getSignatureAlgorithmOIDString().value_or("");

@@ -1,6 +1,7 @@
 // Passive authentication of NFCPassportModel: the signer's chain, the SOD
 // signature and the data-group hashes.
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -75,17 +76,13 @@ SecurityObjectHashes parseSODSignatureContent(const Bytes& content) {
 
 void NFCPassportModel::verifyPassport(const std::optional<std::filesystem::path>& masterListURL,
                                       bool useCMSVerification) {
-  if (masterListURL) {
-    try {
-      validateAndExtractSigningCertificates(*masterListURL);
-    } catch (const OpenSSLError& error) {
-      verificationErrors_.emplace_back(error);
-    } catch (const PassiveAuthenticationError& error) {
-      verificationErrors_.emplace_back(error);
-    }
-  }
+  if (masterListURL) recordFailureOf([&] { validateAndExtractSigningCertificates(*masterListURL); });
+  recordFailureOf([&] { ensureReadDataNotBeenTamperedWith(useCMSVerification); });
+}
+
+void NFCPassportModel::recordFailureOf(const std::function<void()>& check) {
   try {
-    ensureReadDataNotBeenTamperedWith(useCMSVerification);
+    check();
   } catch (const OpenSSLError& error) {
     verificationErrors_.emplace_back(error);
   } catch (const PassiveAuthenticationError& error) {
