@@ -40,7 +40,8 @@ TEST_P(GenuinePassportTest, PassesEveryCheck) {
   EXPECT_TRUE(model->verificationErrors().empty());
   ASSERT_NE(model->documentSigningCertificate(), nullptr);
   ASSERT_NE(model->countrySigningCertificate(), nullptr);
-  EXPECT_NE(model->documentSigningCertificate()->getSubjectName(), model->countrySigningCertificate()->getSubjectName());
+  EXPECT_NE(model->documentSigningCertificate()->getSubjectName(),
+            model->countrySigningCertificate()->getSubjectName());
   for (DataGroupId id : model->dataGroupsAvailable()) {
     ASSERT_EQ(model->dataGroupHashes().count(id), 1u) << getName(id);
     const DataGroupHash& record = model->dataGroupHashes().at(id);
@@ -115,7 +116,8 @@ TEST(ForgedSodTest, AlteredDataGroupOneIsNotTakenAsUntampered) {
   Bytes sod = passport.sod();
   Bytes genuineHash = calcSHA256Hash(passport.dataGroup(1));
   Bytes forgedHash = calcSHA256Hash(dg1);
-  std::copy(forgedHash.begin(), forgedHash.end(), sod.begin() + static_cast<std::ptrdiff_t>(testing::offsetOf(sod, genuineHash)));
+  auto listed = sod.begin() + static_cast<std::ptrdiff_t>(testing::offsetOf(sod, genuineHash));
+  std::copy(forgedHash.begin(), forgedHash.end(), listed);
 
   for (bool cms : {false, true}) {
     auto model = modelOf(passport, sod);
