@@ -154,10 +154,33 @@ Bytes derOf(EVP_PKEY* key) {
   return der;
 }
 
-void writePemFile(const fs::path& path, const std::vector<X509*>& certificates) {
+void writePemFile(const fs::path& path, const std::vector<X509*>& certificates, const std::vector<X509_CRL*>& crls) {
   openssl::Bio bio(BIO_new_file(path.c_str(), "w"));
   check(bio != nullptr, "PEM file");
   for (X509* certificate : certificates) check(PEM_write_bio_X509(bio.get(), certificate) == 1, "PEM write");
+  for (X509_CRL* crl : crls) check(PEM_write_bio_X509_CRL(bio.get(), crl) == 1, "PEM CRL write");
+}
+
+openssl::Crl makeCrl(X509* issuer, EVP_PKEY* issuerKey, const std::vector<X509*>& revoked) {
+  openssl::Crl crl(X509_CRL_new());
+  check(crl != nullptr && X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2) == 1, "CRL");
+  check(X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(issuer)) == 1, "CRL issuer");
+  std::unique_ptr<ASN1_TIME, void (*)(ASN1_TIME*)> lastUpdate(X509_time_adj_ex(nullptr, -1, 0, nullptr),
+                                                              ASN1_TIME_free);
+  std::unique_ptr<ASN1_TIME, void (*)(ASN1_TIME*)> nextUpdate(X509_time_adj_ex(nullptr, 30, 0, nullptr),
+                                                              ASN1_TIME_free);
+  check(X509_CRL_set1_lastUpdate(crl.get(), lastUpdate.get()) == 1, "CRL last update");
+  check(X509_CRL_set1_nextUpdate(crl.get(), nextUpdate.get()) == 1, "CRL next update");
+  for (X509* certificate : revoked) {
+    X509_REVOKED* entry = X509_REVOKED_new();
+    check(entry != nullptr, "CRL entry");
+    check(X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(certificate)) == 1, "CRL serial");
+    check(X509_REVOKED_set_revocationDate(entry, lastUpdate.get()) == 1, "CRL date");
+    check(X509_CRL_add0_revoked(crl.get(), entry) == 1, "CRL add");
+  }
+  check(X509_CRL_sort(crl.get()) == 1, "CRL sort");
+  check(X509_CRL_sign(crl.get(), issuerKey, EVP_sha256()) > 0, "CRL signature");
+  return crl;
 }
 
 Bytes ldsSecurityObject(const std::string& hashAlgorithmOid, const std::vector<std::pair<int, Bytes>>& hashes) {
@@ -185,6 +208,7 @@ Bytes makeSod(const Bytes& content, X509* signer, EVP_PKEY* signerKey, const Sod
     check(EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, RSA_PSS_SALTLEN_DIGEST) == 1, "PSS salt");
   }
   for (X509* extra : options.extraCertificates) check(CMS_add1_cert(cms.get(), extra) == 1, "extra certificate");
+  for (X509_CRL* crl : options.crls) check(CMS_add1_crl(cms.get(), crl) == 1, "CRL");
   openssl::Bio data = openssl::memoryBio(content.data(), content.size());
   check(CMS_final(cms.get(), data.get(), nullptr, flags) == 1, "CMS signature");
   if (options.signatureAlgorithmNid) {

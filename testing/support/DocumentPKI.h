@@ -40,8 +40,12 @@ openssl::Certificate makeCertificate(EVP_PKEY* subjectKey, const CertificateOpti
 
 Bytes derOf(X509* certificate);
 Bytes derOf(EVP_PKEY* key);  // SubjectPublicKeyInfo
-// The certificates as one PEM file: a CSCA master list.
-void writePemFile(const std::filesystem::path& path, const std::vector<X509*>& certificates);
+// The certificates (and CRLs) as one PEM file: a CSCA master list.
+void writePemFile(const std::filesystem::path& path, const std::vector<X509*>& certificates,
+                  const std::vector<X509_CRL*>& crls = {});
+
+// A CRL of `issuer`, signed with `issuerKey`, revoking the given certificates.
+openssl::Crl makeCrl(X509* issuer, EVP_PKEY* issuerKey, const std::vector<X509*>& revoked);
 
 // DER LDSSecurityObject (version 0) with the hash algorithm's dotted OID and
 // (data-group number, hash) pairs.
@@ -54,6 +58,7 @@ struct SodOptions {
   std::optional<int> signatureAlgorithmNid;
   bool includeSignerCertificate = true;
   std::vector<X509*> extraCertificates;
+  std::vector<X509_CRL*> crls;  // the SignedData's crls field
 };
 
 // A DER ContentInfo of CMS SignedData with eContentType id-icao-ldsSecurityObject

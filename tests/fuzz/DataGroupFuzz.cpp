@@ -3,11 +3,13 @@
 // any crash, sanitizer report, other exception or broken invariant is a finding.
 
 #include <cstdlib>
+#include <functional>
 
 #include "chip/base/OpenSSLError.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/lds/CardAccess.h"
 #include "chip/lds/DataGroupParser.h"
+#include "chip/lds/SOD.h"
 #include "chip/lds/SimpleASN1DumpParser.h"
 #include "platform/log/OSLog.h"
 
@@ -38,11 +40,29 @@ void checkItem(const ASN1Item& item, int64_t begin, int64_t end) {
   check(item.getNumberOfChildren() == 0 || child == end);
 }
 
+// Each SOD accessor either answers or raises the record's own errors.
+void fuzzSodAccessors(Quellora::SOD& sod) {
+  const std::function<void()> accessors[] = {
+      [&] { sod.getEncapsulatedContent(); },           [&] { sod.getEncapsulatedContentDigestAlgorithm(); },
+      [&] { check(sod.getSignedAttributes()[0] == 0x31); }, [&] { sod.getMessageDigestFromSignedAttributes(); },
+      [&] { sod.getSignature(); },                      [&] { sod.getSignatureAlgorithm(); },
+      [&] { sod.getPublicKey(); }};
+  for (const auto& accessor : accessors) {
+    try {
+      accessor();
+    } catch (const OpenSSLError& e) {
+      check(e.kind() == OpenSSLError::Kind::UnableToExtractSignedDataFromPKCS7 ||
+            e.kind() == OpenSSLError::Kind::UnableToGetX509CertificateFromPKCS7);
+    }
+  }
+}
+
 void fuzzDataGroup(const Bytes& bytes) {
   try {
     auto group = Quellora::DataGroupParser().parseDG(bytes);
     check(group->data() == bytes && group->pos() <= bytes.size());
     check(group->body().size() < bytes.size());
+    if (auto* sod = dynamic_cast<Quellora::SOD*>(group.get())) fuzzSodAccessors(*sod);
   } catch (const ZUDIvevaravIrarazError&) {
   } catch (const OpenSSLError& e) {
     check(e.kind() == OpenSSLError::Kind::UnableToParseASN1);

@@ -45,6 +45,12 @@ class OpenSSLUtils {
   static IssuerCertificateResult verifyTrustAndGetIssuerCertificate(const X509Wrapper& x509,
                                                                     const std::filesystem::path& CAFile);
 
+  // Revocation check: true only when `x509` verifies up to a CRL-checked
+  // chain and a CRL of the PEM file `revocationList` revokes it. The file's
+  // certificates, and `issuer` when given, build the chain.
+  static bool isCertificateRevoked(const X509Wrapper& x509, const X509Wrapper* issuer,
+                                   const std::filesystem::path& revocationList);
+
   // Signed data. Both return the encapsulated content when the signature holds
   // and raise VerifyAndReturnSODEncapsulatedData otherwise.
 

@@ -57,4 +57,21 @@ IssuerCertificateResult OpenSSLUtils::verifyTrustAndGetIssuerCertificate(const X
   return failure("Unable to get issuer certificate - not found");
 }
 
+bool OpenSSLUtils::isCertificateRevoked(const X509Wrapper& x509, const X509Wrapper* issuer,
+                                        const std::filesystem::path& revocationList) {
+  openssl::Store store(X509_STORE_new());
+  if (!store) return false;
+  X509_LOOKUP* lookup = X509_STORE_add_lookup(store.get(), X509_LOOKUP_file());
+  bool loaded = lookup != nullptr && X509_load_cert_crl_file(lookup, revocationList.c_str(), X509_FILETYPE_PEM) > 0;
+  ERR_clear_error();
+  if (!loaded) return false;
+  if (issuer != nullptr && X509_STORE_add_cert(store.get(), issuer->cert()) != 1) ERR_clear_error();
+  X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK);
+  openssl::StoreContext context(X509_STORE_CTX_new());
+  if (!context || X509_STORE_CTX_init(context.get(), store.get(), x509.cert(), nullptr) != 1) return false;
+  bool verified = X509_verify_cert(context.get()) == 1;
+  ERR_clear_error();
+  return !verified && X509_STORE_CTX_get_error(context.get()) == X509_V_ERR_CERT_REVOKED;
+}
+
 }  // namespace Quellora

@@ -10,6 +10,7 @@
 #include "chip/lds/DataGroup2.h"
 #include "chip/lds/DataGroup7.h"
 #include "chip/lds/NotImplementedDG.h"
+#include "chip/lds/SOD.h"
 
 namespace Quellora {
 
@@ -33,14 +34,13 @@ const std::array<std::string, DataGroupParser::kCount>& DataGroupParser::dataGro
   return table;
 }
 
-// The SOD row keeps its file undecoded until the SOD record joins the table.
 const std::array<DataGroupParser::Creator, DataGroupParser::kCount>& DataGroupParser::classes() {
   static const std::array<Creator, kCount> table{
       create<COM>,         create<DataGroup1>,       create<DataGroup2>,       create<NotImplementedDG>,
       create<NotImplementedDG>, create<NotImplementedDG>, create<NotImplementedDG>, create<DataGroup7>,
       create<NotImplementedDG>, create<NotImplementedDG>, create<NotImplementedDG>, create<DataGroup11>,
       create<DataGroup12>, create<NotImplementedDG>, create<DataGroup14>,      create<DataGroup15>,
-      create<NotImplementedDG>, create<NotImplementedDG>};
+      create<NotImplementedDG>, create<SOD>};
   return table;
 }
 

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chip/base/DataGroupId.h"
+#include "chip/base/OpenSSLError.h"
+#include "chip/base/PassiveAuthenticationError.h"
+#include "chip/crypto/CertificateType.h"
+#include "chip/crypto/X509Wrapper.h"
+#include "chip/lds/CardAccess.h"
+#include "chip/lds/DataGroup.h"
+#include "chip/lds/DataGroupHash.h"
+#include "chip/lds/FaceImageInfo.h"
+#include "chip/lds/PassportAuthenticationStatus.h"
+
+namespace Quellora {
+
+class DataGroup1;
+class DataGroup11;
+class DataGroup14;
+class DataGroup15;
+class SOD;
+
+// One failure recorded by passive authentication.
+using VerificationError = std::variant<OpenSSLError, PassiveAuthenticationError>;
+
+// The record of one chip read: the decoded files by id, the access-control
+// outcomes, and the results of passive and active authentication. Holder
+// fields are derived from the files on first read and then kept.
+class NFCPassportModel {
+ public:
+  NFCPassportModel() = default;
+  // A model rebuilt from a dump: data-group names (and "AAChallenge",
+  // "AASignature") to base64 texts. Entries that do not decode are skipped.
+  explicit NFCPassportModel(const std::map<std::string, std::string>& from);
+  NFCPassportModel(const NFCPassportModel&) = delete;
+  NFCPassportModel& operator=(const NFCPassportModel&) = delete;
+
+  // Derived once from DG1 (and DG11, DG12, DG2, COM); "?" and the like when missing.
+  const std::string& documentType();
+  const std::string& documentSubType();
+  const std::string& documentNumber();
+  const std::string& issuingAuthority();
+  const std::string& documentExpiryDate();
+  const std::string& dateOfBirth();
+  const std::string& gender();
+  const std::string& nationality();
+  const std::string& lastName();
+  const std::string& firstName();
+  const std::string& passportMRZ();
+  const std::optional<std::string>& placeOfBirth();
+  const std::optional<std::string>& residenceAddress();
+  const std::optional<std::string>& phoneNumber();
+  const std::string& personalNumber();
+  const std::optional<std::string>& dateOfIssue();
+  const std::optional<FaceImageInfo>& faceImageInfo();
+  const std::shared_ptr<X509Wrapper>& documentSigningCertificate();
+  const std::shared_ptr<X509Wrapper>& countrySigningCertificate();
+  const std::string& LDSVersion();
+  const std::vector<std::string>& dataGroupsPresent();
+
+  // Computed on every read.
+  const std::map<std::string, std::string>* passportDataElements() const;
+  // The undecoded JPEG or JPEG 2000 bytes of DG2 / DG7.
+  std::optional<Bytes> passportImage() const;
+  std::optional<Bytes> signatureImage() const;
+  bool activeAuthenticationSupported() const;
+  bool isPACESupported() const;
+  bool isChipAuthenticationSupported() const;
+
+  const std::vector<DataGroupId>& dataGroupsAvailable() const { return dataGroupsAvailable_; }
+  const std::map<DataGroupId, std::shared_ptr<DataGroup>>& dataGroupsRead() const { return dataGroupsRead_; }
+  const std::map<DataGroupId, DataGroupHash>& dataGroupHashes() const { return dataGroupHashes_; }
+  const std::map<CertificateType, std::shared_ptr<X509Wrapper>>& certificateSigningGroups() const {
+    return certificateSigningGroups_;
+  }
+
+  const std::shared_ptr<CardAccess>& cardAccess() const { return cardAccess_; }
+  void setCardAccess(std::shared_ptr<CardAccess> cardAccess) { cardAccess_ = std::move(cardAccess); }
+  PassportAuthenticationStatus BACStatus() const { return BACStatus_; }
+  void setBACStatus(PassportAuthenticationStatus status) { BACStatus_ = status; }
+  PassportAuthenticationStatus PACEStatus() const { return PACEStatus_; }
+  void setPACEStatus(PassportAuthenticationStatus status) { PACEStatus_ = status; }
+  PassportAuthenticationStatus chipAuthenticationStatus() const { return chipAuthenticationStatus_; }
+  void setChipAuthenticationStatus(PassportAuthenticationStatus status) { chipAuthenticationStatus_ = status; }
+
+  // Passive authentication: the signer certificate chains to the master list,
+  // the SOD signature verified, every data-group hash matched signed content.
+  bool passportCorrectlySigned() const { return passportCorrectlySigned_; }
+  bool documentSigningCertificateVerified() const { return documentSigningCertificateVerified_; }
+  bool passportDataNotTampered() const { return passportDataNotTampered_; }
+  // The chip's answer verified against the DG15 key. On a model rebuilt from a
+  // dump this only shows that the stored answer fits the stored challenge: it
+  // proves nothing about a chip being present.
+  bool activeAuthenticationPassed() const { return activeAuthenticationPassed_; }
+  const Bytes& activeAuthenticationChallenge() const { return activeAuthenticationChallenge_; }
+  const Bytes& activeAuthenticationSignature() const { return activeAuthenticationSignature_; }
+  const std::vector<VerificationError>& verificationErrors() const { return verificationErrors_; }
+
+  // Stores a decoded file under `id`, replacing an earlier one; every id but
+  // COM and SOD is appended to dataGroupsAvailable.
+  void addDataGroup(DataGroupId id, std::shared_ptr<DataGroup> dataGroup);
+  std::shared_ptr<DataGroup> getDataGroup(DataGroupId id) const;
+
+  // Data-group names and, when asked and supported, "AAChallenge" and
+  // "AASignature", to the base64 of the file bytes.
+  std::map<std::string, std::string> dumpPassportData(const std::vector<DataGroupId>& selectedDataGroups,
+                                                      bool includeActiveAuthenticationData = false) const;
+  // The hash of each file's body by "SHA1" ... "SHA512"; empty for another name.
+  std::map<DataGroupId, Bytes> getHashesForDatagroups(const std::string& hashAlgorythm) const;
+
+  // Passive authentication; never throws, failures go to verificationErrors.
+  // Without a master list there is no chain check.
+  void verifyPassport(const std::optional<std::filesystem::path>& masterListURL, bool useCMSVerification = false);
+  // Active authentication of the chip's answer to `challenge`; never throws.
+  void verifyActiveAuthentication(const Bytes& challenge, const Bytes& signature);
+  // True only when the document signer certificate is revoked by a CRL in
+  // the PEM file (certificates in it help to build the chain). The
+  // passive-authentication results are left alone.
+  bool hasCertBeenRevoked(const std::filesystem::path& revocationListURL) const;
+
+ private:
+  template <class T>
+  const T* dataGroup(DataGroupId id) const;
+  const DataGroup1* dg1() const;
+  const DataGroup11* dg11() const;
+  const DataGroup14* dg14() const;
+  const DataGroup15* dg15() const;
+  std::optional<std::string> dg1Element(const std::string& key) const;
+  const std::vector<std::string>& names();
+  std::shared_ptr<X509Wrapper> signerCertificate() const;
+
+  // Runs one check; its error, if any, goes to verificationErrors.
+  void recordFailureOf(const std::function<void()>& check);
+  void validateAndExtractSigningCertificates(const std::filesystem::path& masterListURL);
+  void ensureReadDataNotBeenTamperedWith(bool useCMSVerification);
+  Bytes verifiedContent(SOD& sod, bool useCMSVerification);
+  void recordSignatureFailure(const OpenSSLError& error);
+  void compareHashes(const std::string& algorithm, const std::map<DataGroupId, std::string>& sodHashes);
+  void verifyRsaAnswer(EVP_PKEY* key, const Bytes& challenge, const Bytes& signature);
+  void verifyEcAnswer(EVP_PKEY* key, const Bytes& challenge, const Bytes& signature);
+
+  std::optional<std::string> documentType_, documentSubType_, documentNumber_, issuingAuthority_,
+      documentExpiryDate_, dateOfBirth_, gender_, nationality_, lastName_, firstName_, passportMRZ_;
+  std::optional<std::vector<std::string>> names_;
+  std::optional<std::optional<std::string>> placeOfBirth_, residenceAddress_, phoneNumber_, dateOfIssue_;
+  std::optional<std::string> personalNumber_;
+  std::optional<std::optional<FaceImageInfo>> faceImageInfo_;
+  std::optional<std::shared_ptr<X509Wrapper>> documentSigningCertificate_, countrySigningCertificate_;
+  std::optional<std::string> LDSVersion_;
+  std::optional<std::vector<std::string>> dataGroupsPresent_;
+
+  std::vector<DataGroupId> dataGroupsAvailable_;
+  std::map<DataGroupId, std::shared_ptr<DataGroup>> dataGroupsRead_;
+  std::map<DataGroupId, DataGroupHash> dataGroupHashes_;
+  std::shared_ptr<CardAccess> cardAccess_;
+  PassportAuthenticationStatus BACStatus_ = PassportAuthenticationStatus::notDone;
+  PassportAuthenticationStatus PACEStatus_ = PassportAuthenticationStatus::notDone;
+  PassportAuthenticationStatus chipAuthenticationStatus_ = PassportAuthenticationStatus::notDone;
+  bool passportCorrectlySigned_ = false;
+  bool documentSigningCertificateVerified_ = false;
+  bool passportDataNotTampered_ = false;
+  bool activeAuthenticationPassed_ = false;
+  Bytes activeAuthenticationChallenge_;
+  Bytes activeAuthenticationSignature_;
+  std::vector<VerificationError> verificationErrors_;
+  std::map<CertificateType, std::shared_ptr<X509Wrapper>> certificateSigningGroups_;
+};
+
+}  // namespace Quellora
