@@ -1,6 +1,8 @@
 #include "service/APIManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,33 @@ bool isGatewayTimeout(const APIError& error) {
   return error.kind() == APIError::Kind::httpError && error.status() == 504;
 }
 
+// Logs a gateway time-out at debug level and other statuses as errors; fails with httpError.
+template <class R>
+APIManager::StatusHandler<R> timeoutLoggingHandler(std::string timeoutLine, std::string errorPrefix) {
+  return [timeoutLine = std::move(timeoutLine), errorPrefix = std::move(errorPrefix)](int64_t status) -> R {
+    if (status == 504) {
+      logDebug(timeoutLine, kSource);
+    } else {
+      logError(errorPrefix + std::to_string(status), kSource);
+    }
+    throw APIError::httpError(status);
+  };
+}
+
+// The reply of one attempt, or absent when the gateway timed out; other failures are logged and rethrown.
+template <class R>
+std::optional<R> unlessTimedOut(const std::function<R()>& attempt, const std::string& errorPrefix) {
+  try {
+    return attempt();
+  } catch (const std::exception& error) {
+    if (const auto* apiError = dynamic_cast<const APIError*>(&error); apiError && isGatewayTimeout(*apiError)) {
+      return std::nullopt;
+    }
+    logError(errorPrefix + error.what(), kSource);
+    throw;
+  }
+}
+
 // The failure after the last timed-out attempt.
 APIError timeoutFailure() { return APIError::networkError("The operation couldn’t be completed. (Timeout error 504.)"); }
 
@@ -329,30 +358,20 @@ LoadCertificateResponse APIManager::loadCertificate(const platform::URL& serverU
   constexpr int kMaxAttempts = 5;
   constexpr uint64_t kMaxWait = 32;
   logDebug("Attempting to load certificate with retries", kSource);
-  const StatusHandler<LoadCertificateResponse> handler = [](int64_t status) -> LoadCertificateResponse {
-    if (status == 504) {
-      logDebug("Request timed out (Gateway timeout)", kSource);
-    } else {
-      logError("Load Certificate HTTP Error: " + std::to_string(status), kSource);
-    }
-    throw APIError::httpError(status);
-  };
+  const auto handler = timeoutLoggingHandler<LoadCertificateResponse>("Request timed out (Gateway timeout)",
+                                                                      "Load Certificate HTTP Error: ");
   uint64_t wait = 2;
   for (int attempt = 1;; ++attempt) {
     logDebug("Certificate load attempt " + std::to_string(attempt) + "/" + std::to_string(kMaxAttempts), kSource);
-    try {
-      auto response = makeRequest<LoadCertificateResponse>(serverUrl, loadCertificateRequest.encode(), false, true,
-                                                           handler, cancellation);
+    auto response = unlessTimedOut<LoadCertificateResponse>(
+        [&] {
+          return makeRequest<LoadCertificateResponse>(serverUrl, loadCertificateRequest.encode(), false, true, handler,
+                                                      cancellation);
+        },
+        "Load Certificate Error: ");
+    if (response) {
       logDebug("Certificate loaded successfully on attempt " + std::to_string(attempt), kSource);
-      return response;
-    } catch (const APIError& error) {
-      if (!isGatewayTimeout(error)) {
-        logError("Load Certificate Error: " + error.localizedDescription(), kSource);
-        throw;
-      }
-    } catch (const std::exception& error) {
-      logError(std::string("Load Certificate Error: ") + error.what(), kSource);
-      throw;
+      return std::move(*response);
     }
     if (attempt == kMaxAttempts) {
       logError("All certificate load retry attempts exhausted", kSource);
@@ -375,28 +394,17 @@ FaceMeshResponse APIManager::uploadFaceMesh(const platform::URL& serverUrl, cons
     logDebug("No client certificate configured", kSource);
     throw APIError::networkError("Client certificate not found");
   }
-  const StatusHandler<FaceMeshResponse> handler = [](int64_t status) -> FaceMeshResponse {
-    if (status == 504) {
-      logDebug("Request timed out", kSource);
-    } else {
-      logError("Face mesh upload HTTP Error: " + std::to_string(status), kSource);
-    }
-    throw APIError::httpError(status);
-  };
+  const auto handler = timeoutLoggingHandler<FaceMeshResponse>("Request timed out", "Face mesh upload HTTP Error: ");
   for (int attempt = 1;; ++attempt) {
-    try {
-      auto response =
-          makeRequest<FaceMeshResponse>(serverUrl, faceMeshRequest.uploadBody(), true, true, handler, cancellation);
+    auto response = unlessTimedOut<FaceMeshResponse>(
+        [&] {
+          return makeRequest<FaceMeshResponse>(serverUrl, faceMeshRequest.uploadBody(), true, true, handler,
+                                               cancellation);
+        },
+        "Face mesh upload Error: ");
+    if (response) {
       logDebug("Face mesh uploaded successfully on attempt " + std::to_string(attempt), kSource);
-      return response;
-    } catch (const APIError& error) {
-      if (!isGatewayTimeout(error)) {
-        logError("Face mesh upload Error: " + error.localizedDescription(), kSource);
-        throw;
-      }
-    } catch (const std::exception& error) {
-      logError(std::string("Face mesh upload Error: ") + error.what(), kSource);
-      throw;
+      return std::move(*response);
     }
     if (attempt == kMaxAttempts) throw timeoutFailure();
     logDebug("Attempt " + std::to_string(attempt) + " timed out, retrying...", kSource);
