@@ -2,6 +2,9 @@
 
 #include <condition_variable>
 #include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/Services.h"
@@ -49,10 +52,9 @@ platform::KeychainStatus removeKeys(std::string_view tag) {
 }
 
 std::string status(platform::KeychainStatus value) { return std::to_string(platform::rawValue(value)); }
-}  // namespace
 
 // One enrolment in progress; callers that come while it runs wait for its outcome.
-struct CertificateManager::Run {
+struct Run {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -74,6 +76,18 @@ struct CertificateManager::Run {
   }
 };
 
+// The runs in progress, by naming environment, for the whole process.
+struct Runs {
+  std::mutex mutex;
+  std::map<Environment, std::shared_ptr<Run>> byEnvironment;
+};
+
+Runs& runs() {
+  static Runs all;
+  return all;
+}
+}  // namespace
+
 CertificateManager& CertificateManager::shared() {
   static CertificateManager manager;
   return manager;
@@ -89,9 +103,10 @@ void CertificateManager::checkAndGenerateCertificate() {
   const auto items = CertificateKeychainItems::forEnvironment(currentEnvironment());
   std::shared_ptr<Run> run;
   bool leads = false;
+  Runs& all = runs();
   {
-    std::lock_guard lock(mutex_);
-    auto& slot = running_[items.environment];
+    std::lock_guard lock(all.mutex);
+    auto& slot = all.byEnvironment[items.environment];
     if (!slot) {
       slot = std::make_shared<Run>();
       leads = true;
@@ -111,8 +126,8 @@ void CertificateManager::checkAndGenerateCertificate() {
     failure = std::current_exception();
   }
   {
-    std::lock_guard lock(mutex_);
-    running_.erase(items.environment);
+    std::lock_guard lock(all.mutex);
+    all.byEnvironment.erase(items.environment);
   }
   run->finish(failure);
   if (failure) std::rethrow_exception(failure);

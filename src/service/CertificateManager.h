@@ -1,8 +1,5 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,9 +18,9 @@ struct LoadCertificateResponse;
 // certificate and key under the current environment's keychain items
 // (CertificateKeychainItems). TLSSessionManager loads the identity from them.
 //
-// Enrolment runs one at a time per environment: a caller that finds a run
-// going waits for it and shares its outcome. Certificate and key are stored
-// together or not at all.
+// Enrolment runs one at a time per environment, across all instances: a
+// caller that finds a run going waits for it and shares its outcome.
+// Certificate and key are stored together or not at all.
 class CertificateManager {
  public:
   static CertificateManager& shared();
@@ -35,7 +32,8 @@ class CertificateManager {
   // Returns at once when the certificate bytes and the private key are stored;
   // otherwise enrols (blocking). Throws the first failing step's error.
   void checkAndGenerateCertificate();
-  // Runs checkAndGenerateCertificate() in a background task; a failure is printed.
+  // Runs checkAndGenerateCertificate() in a background task; a failure is
+  // printed. The manager must outlive the task (shared() always does).
   void generateCertificate();
   // True when the current environment's certificate bytes can be read.
   bool hasCertificate() const;
@@ -46,8 +44,6 @@ class CertificateManager {
   void clearAllCredentials() const;
 
  private:
-  struct Run;
-
   static Environment currentEnvironment();
   static void log(const std::string& text);
   bool hasPrivateKey() const;
@@ -65,8 +61,6 @@ class CertificateManager {
   static std::string deviceIdentifier();
 
   KeychainHelper keychain_;
-  std::mutex mutex_;
-  std::map<Environment, std::shared_ptr<Run>> running_;
 };
 
 }  // namespace Quellora

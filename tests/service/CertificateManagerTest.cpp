@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -150,7 +151,7 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
   struct Case {
     const char* name;
     ScriptedAnswer answer;
-    CertError::Kind certError;  // or the httpError below when the reply is an HTTP failure
+    std::optional<CertError::Kind> certError;  // else an APIError with this HTTP status
     int64_t httpStatus;
   };
   const std::string notACertificate =
@@ -159,7 +160,7 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
       {"empty certificate", ScriptedAnswer::lambda(200, R"({"statusCode":200,"message":"ok","certificate":""})"),
        CertError::Kind::registrationFailed, 0},
       {"no certificate in the PEM", ScriptedAnswer::lambda(200, notACertificate), CertError::Kind::invalidCertificate, 0},
-      {"server error", ScriptedAnswer::json(500, R"({"message":"down"})"), CertError::Kind::networkError, 500},
+      {"server error", ScriptedAnswer::json(500, R"({"message":"down"})"), std::nullopt, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +172,7 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
     } catch (const CertError& error) {
       EXPECT_EQ(error.kind(), c.certError);
     } catch (const APIError& error) {
+      EXPECT_FALSE(c.certError);
       EXPECT_EQ(error.status(), c.httpStatus);
     }
     EXPECT_EQ(requestsTo(kLoadCertificate).size(), before + 1) << "no retry";
