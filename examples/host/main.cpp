@@ -1,10 +1,16 @@
 // The demo host: configures the kit the way an application would, shows what
 // it made of the configuration and, with --pinned-call, posts once to the
-// registration endpoint over the pinned TLS session.
+// registration endpoint over the pinned TLS session. With --enrol it waits for
+// the client certificate configure enrols in the background and shows its subject.
+#include <openssl/x509.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/AppConstants.h"
@@ -12,7 +18,10 @@
 #include "quellora/QuelloraSDK.h"
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
+#include "service/CertificateKeychainItems.h"
+#include "service/CertificateManager.h"
 #include "service/HostResponse.h"
+#include "service/KeychainHelper.h"
 
 namespace {
 struct Options {
@@ -22,15 +31,18 @@ struct Options {
   std::string registrationTemplate = "https://registration.#env#.#domain#";
   std::string registrationDomain = "quellora.com";
   bool pinnedCall = false;
+  bool enrol = false;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
+               "                     [--enrol]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
-               "endpoint, pinned to the kit's resource api-cert-chain.pem.\n");
+               "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
+               "client certificate enrolment configure starts and shows the certificate's subject.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -38,6 +50,10 @@ bool parse(int argc, char** argv, Options& options) {
     const std::string flag = argv[i];
     if (flag == "--pinned-call") {
       options.pinnedCall = true;
+      continue;
+    }
+    if (flag == "--enrol") {
+      options.enrol = true;
       continue;
     }
     if (flag == "--help" || i + 1 >= argc) return false;
@@ -84,6 +100,32 @@ bool makePinnedCall(Quellora::Environment environment) {
     return false;
   }
 }
+// The subject of the certificate stored for the environment, or absent.
+std::optional<std::string> storedSubject(Quellora::Environment environment) {
+  const auto items = Quellora::CertificateKeychainItems::forEnvironment(environment);
+  const auto der =
+      Quellora::KeychainHelper(std::string(Quellora::KeychainHelper::legacyService)).getData(items.certificateAccount);
+  if (!der) return std::nullopt;
+  const unsigned char* cursor = der->data();
+  std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der->size())),
+                                                          X509_free);
+  const auto wrapper = Quellora::X509Wrapper::make(certificate.get());
+  return wrapper ? wrapper->getSubjectName() : std::nullopt;
+}
+
+// Joins the enrolment configure started (or enrols) and shows what was stored.
+bool showEnrolment(Quellora::Environment environment) {
+  std::printf("\nEnrolment: client certificate for %s\n", std::string(Quellora::displayName(environment)).c_str());
+  try {
+    Quellora::CertificateManager::shared().checkAndGenerateCertificate();
+    const auto subject = storedSubject(environment);
+    std::printf("  certificate subject: %s\n", subject.value_or("(unreadable)").c_str());
+    return subject.has_value();
+  } catch (const std::exception& error) {
+    std::printf("  failed: %s\n", error.what());
+    return false;
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +149,8 @@ int main(int argc, char** argv) {
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
+  const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called ? 0 : 1;
+  return called && enrolled ? 0 : 1;
 }

@@ -1,9 +1,14 @@
 #include "service/APIManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Services.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWait.h"
 #include "platform/foundation/Console.h"
 #include "platform/log/OSLog.h"
 #include "platform/net/HTTPError.h"
@@ -11,7 +16,12 @@
 #include "quellora/LogManager.h"
 #include "sdk/Utf8.h"
 #include "sdk/Utilities.h"
+#include "service/CertificateManager.h"
+#include "service/FaceMeshRequest.h"
+#include "service/FaceMeshResponse.h"
 #include "service/LambdaResponse.h"
+#include "service/LoadCertificateRequest.h"
+#include "service/LoadCertificateResponse.h"
 #include "service/TLSSessionManager.h"
 
 // Diagnostics give sizes, never bodies, and show query values only as
@@ -164,6 +174,51 @@ std::string describe(std::exception_ptr failure) {
   }
 }
 
+// The server refused or missed the client certificate.
+bool isCertificateRefusal(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const platform::HTTPError& error) {
+    return error.kind() == platform::HTTPError::Kind::clientCertificateRefused;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool isGatewayTimeout(const APIError& error) {
+  return error.kind() == APIError::Kind::httpError && error.status() == 504;
+}
+
+// Logs a gateway time-out at debug level and other statuses as errors; fails with httpError.
+template <class R>
+APIManager::StatusHandler<R> timeoutLoggingHandler(std::string timeoutLine, std::string errorPrefix) {
+  return [timeoutLine = std::move(timeoutLine), errorPrefix = std::move(errorPrefix)](int64_t status) -> R {
+    if (status == 504) {
+      logDebug(timeoutLine, kSource);
+    } else {
+      logError(errorPrefix + std::to_string(status), kSource);
+    }
+    throw APIError::httpError(status);
+  };
+}
+
+// The reply of one attempt, or absent when the gateway timed out; other failures are logged and rethrown.
+template <class R>
+std::optional<R> unlessTimedOut(const std::function<R()>& attempt, const std::string& errorPrefix) {
+  try {
+    return attempt();
+  } catch (const std::exception& error) {
+    if (const auto* apiError = dynamic_cast<const APIError*>(&error); apiError && isGatewayTimeout(*apiError)) {
+      return std::nullopt;
+    }
+    logError(errorPrefix + error.what(), kSource);
+    throw;
+  }
+}
+
+// The failure after the last timed-out attempt.
+APIError timeoutFailure() { return APIError::networkError("The operation couldn’t be completed. (Timeout error 504.)"); }
+
 bool isCancellation(std::exception_ptr failure) {
   try {
     std::rethrow_exception(std::move(failure));
@@ -253,16 +308,108 @@ APIError APIManager::decodingFailure(const DecodingError& error, bool isLambdaRe
   return APIError::decodingError(error.what());
 }
 
-void APIManager::failurePath(std::exception_ptr failure) {
+void APIManager::failurePath(std::exception_ptr failure, bool requiresTLS, int retryCount) {
   logWarning(" Caught error: " + describe(failure), kSource);
   const auto [code, domain] = codeAndDomain(failure);
   logInfo(" Error Code: " + std::to_string(code) + ", Domain: " + domain, kSource);
+  if (isCertificateRefusal(failure) && requiresTLS && retryCount == 0) {
+    logDebug(" Certificate error detected, attempting to refresh...", kSource);
+    if (clearCertificateCache()) return;
+    logError(" Failed to refresh certificate", kSource);
+    std::rethrow_exception(failure);
+  }
   if (isCancellation(failure)) {
     logWarning(" Request was cancelled", kSource);
     throw APIError::requestCancelled();
   }
   logWarning(" Encountered non-certificate error. Rethrowing.", kSource);
   std::rethrow_exception(failure);
+}
+
+bool APIManager::clearCertificateCache() {
+  auto& sessions = TLSSessionManager::shared();
+  try {
+    CertificateManager::shared().removeCertificate();
+    CertificateManager::shared().checkAndGenerateCertificate();
+  } catch (const std::exception& error) {
+    logError(std::string("Error managing certificates: ") + error.what(), kSource);
+    // The stored certificate may be gone: the identity and sessions made from it go too.
+    sessions.clearAndReloadIdentity();
+    return false;
+  }
+  if (sessions.clearAndReloadIdentity()) {
+    logDebug("Certificate and identity regenerated successfully", kSource);
+    return true;
+  }
+  logError("Failed to reload identity after certificate regeneration", kSource);
+  return false;
+}
+
+void APIManager::waitBeforeRetry(int64_t seconds, std::stop_token cancellation) {
+  auto clock = platform::Services::current().clock();
+  if (!platform::waitOnClock(*clock, std::chrono::seconds(seconds), std::move(cancellation))) {
+    throw APIError::requestCancelled();
+  }
+}
+
+LoadCertificateResponse APIManager::loadCertificate(const platform::URL& serverUrl,
+                                                    const LoadCertificateRequest& loadCertificateRequest,
+                                                    std::stop_token cancellation) const {
+  constexpr int kMaxAttempts = 5;
+  constexpr uint64_t kMaxWait = 32;
+  logDebug("Attempting to load certificate with retries", kSource);
+  const auto handler = timeoutLoggingHandler<LoadCertificateResponse>("Request timed out (Gateway timeout)",
+                                                                      "Load Certificate HTTP Error: ");
+  uint64_t wait = 2;
+  for (int attempt = 1;; ++attempt) {
+    logDebug("Certificate load attempt " + std::to_string(attempt) + "/" + std::to_string(kMaxAttempts), kSource);
+    auto response = unlessTimedOut<LoadCertificateResponse>(
+        [&] {
+          return makeRequest<LoadCertificateResponse>(serverUrl, loadCertificateRequest.encode(), false, true, handler,
+                                                      cancellation);
+        },
+        "Load Certificate Error: ");
+    if (response) {
+      logDebug("Certificate loaded successfully on attempt " + std::to_string(attempt), kSource);
+      return std::move(*response);
+    }
+    if (attempt == kMaxAttempts) {
+      logError("All certificate load retry attempts exhausted", kSource);
+      throw timeoutFailure();
+    }
+    logDebug("Attempt " + std::to_string(attempt) + " timed out, waiting " + std::to_string(wait) +
+                 " seconds before retry...",
+             kSource);
+    waitBeforeRetry(static_cast<int64_t>(wait), cancellation);
+    wait = std::min(wait * 2, kMaxWait);
+  }
+}
+
+FaceMeshResponse APIManager::uploadFaceMesh(const platform::URL& serverUrl, const FaceMeshRequest& faceMeshRequest,
+                                            std::stop_token cancellation) const {
+  constexpr int kMaxAttempts = 3;
+  constexpr int64_t kWait = 2;
+  logDebug("Attempting to upload face mesh with retries", kSource);
+  if (!sessionManager_->hasCertificate()) {
+    logDebug("No client certificate configured", kSource);
+    throw APIError::networkError("Client certificate not found");
+  }
+  const auto handler = timeoutLoggingHandler<FaceMeshResponse>("Request timed out", "Face mesh upload HTTP Error: ");
+  for (int attempt = 1;; ++attempt) {
+    auto response = unlessTimedOut<FaceMeshResponse>(
+        [&] {
+          return makeRequest<FaceMeshResponse>(serverUrl, faceMeshRequest.uploadBody(), true, true, handler,
+                                               cancellation);
+        },
+        "Face mesh upload Error: ");
+    if (response) {
+      logDebug("Face mesh uploaded successfully on attempt " + std::to_string(attempt), kSource);
+      return std::move(*response);
+    }
+    if (attempt == kMaxAttempts) throw timeoutFailure();
+    logDebug("Attempt " + std::to_string(attempt) + " timed out, retrying...", kSource);
+    waitBeforeRetry(kWait, cancellation);
+  }
 }
 
 }  // namespace Quellora

@@ -22,6 +22,10 @@ class HTTPSession;
 struct HTTPResponse;
 }
 class TLSSessionManager;
+struct LoadCertificateRequest;
+struct LoadCertificateResponse;
+struct FaceMeshRequest;
+struct FaceMeshResponse;
 
 // The kit's service client. Every copy shares TLSSessionManager::shared().
 class APIManager {
@@ -39,10 +43,24 @@ class APIManager {
   // status. Any other status goes to `useDefaultResponse`, or fails with
   // APIError::httpError. A stop requested on `cancellation` ends the request
   // with APIError::requestCancelled. Transport failures other than
-  // cancellation reach the caller as platform::HTTPError.
+  // cancellation reach the caller as platform::HTTPError. When the server
+  // refuses the client certificate of a first attempt (`retryCount` 0), the
+  // certificate is enrolled again and the request repeated once.
   template <class R>
   R makeRequest(const platform::URL& serverUrl, const nlohmann::json& body, bool requiresTLS, bool isLambdaResponse,
-                const StatusHandler<R>& useDefaultResponse = {}, std::stop_token cancellation = {}) const;
+                const StatusHandler<R>& useDefaultResponse = {}, std::stop_token cancellation = {},
+                int retryCount = 0) const;
+
+  // Registers a certification request (no client certificate). HTTP 504 is
+  // retried up to five attempts in all, waiting 2, 4, 8 and 16 s on the
+  // services' clock; a stop during a wait ends it with APIError::requestCancelled.
+  LoadCertificateResponse loadCertificate(const platform::URL& serverUrl,
+                                          const LoadCertificateRequest& loadCertificateRequest,
+                                          std::stop_token cancellation = {}) const;
+  // Uploads a face mesh over mutual TLS; needs a loaded client identity. HTTP
+  // 504 is retried up to three attempts in all, 2 s apart.
+  FaceMeshResponse uploadFaceMesh(const platform::URL& serverUrl, const FaceMeshRequest& faceMeshRequest,
+                                  std::stop_token cancellation = {}) const;
 
  private:
   struct Prepared {
@@ -62,8 +80,13 @@ class APIManager {
   static Reply exchange(const Prepared& prepared, bool isLambdaResponse, std::stop_token cancellation);
   static void logDecoded(bool isLambdaResponse);
   static APIError decodingFailure(const DecodingError& error, bool isLambdaResponse);
-  // Logs the failure and throws what the caller gets.
-  [[noreturn]] static void failurePath(std::exception_ptr failure);
+  // Logs the failure and throws what the caller gets; returns only when the
+  // client certificate was refreshed and the request is to be repeated.
+  static void failurePath(std::exception_ptr failure, bool requiresTLS, int retryCount);
+  // Removes the certificate, enrols again and reloads the identity; true when a new identity is loaded.
+  static bool clearCertificateCache();
+  // Waits `seconds` on the services' clock; throws APIError::requestCancelled when stopped.
+  static void waitBeforeRetry(int64_t seconds, std::stop_token cancellation);
 
   TLSSessionManager* sessionManager_;
 };
@@ -71,10 +94,10 @@ class APIManager {
 template <class R>
 R APIManager::makeRequest(const platform::URL& serverUrl, const nlohmann::json& body, bool requiresTLS,
                           bool isLambdaResponse, const StatusHandler<R>& useDefaultResponse,
-                          std::stop_token cancellation) const {
+                          std::stop_token cancellation, int retryCount) const {
   const Prepared prepared = prepare(serverUrl, body, requiresTLS, isLambdaResponse);
   try {
-    const Reply reply = exchange(prepared, isLambdaResponse, std::move(cancellation));
+    const Reply reply = exchange(prepared, isLambdaResponse, cancellation);
     if (reply.json) {
       try {
         R value = R::decode(*reply.json);
@@ -87,8 +110,10 @@ R APIManager::makeRequest(const platform::URL& serverUrl, const nlohmann::json& 
     if (!useDefaultResponse) throw APIError::httpError(reply.status);
     return useDefaultResponse(reply.status);
   } catch (...) {
-    failurePath(std::current_exception());
+    failurePath(std::current_exception(), requiresTLS, retryCount);
   }
+  return makeRequest<R>(serverUrl, body, requiresTLS, isLambdaResponse, useDefaultResponse, std::move(cancellation),
+                        retryCount + 1);
 }
 
 }  // namespace Quellora

@@ -1,6 +1,7 @@
 #include "testing/reference_service/ReferenceService.h"
 
 #include <httplib.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "quellora/Error.h"
 #include "testing/reference_service/TestPKI.h"
 
@@ -17,6 +20,7 @@ namespace Quellora::testing {
 
 namespace {
 const char* const kLoadCertificatePath = "/LoadCertificateFunction";
+const char* const kFaceMeshUploadPath = "/FaceMeshUploadFunction";
 
 std::string withSlash(const std::string& path) { return path.starts_with("/") ? path : "/" + path; }
 
@@ -48,6 +52,57 @@ ReceivedRequest received(const httplib::Request& request) {
   return entry;
 }
 
+// The DER of the one CERTIFICATE REQUEST block of `pem`; empty when there is none.
+Bytes requestDER(const std::string& pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  std::unique_ptr<X509_REQ, decltype(&X509_REQ_free)> request(
+      PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr), X509_REQ_free);
+  if (!request) return {};
+  const int length = i2d_X509_REQ(request.get(), nullptr);
+  if (length <= 0) return {};
+  Bytes der(static_cast<size_t>(length));
+  unsigned char* out = der.data();
+  i2d_X509_REQ(request.get(), &out);
+  return der;
+}
+
+ScriptedAnswer lambdaReply(int status, nlohmann::json body) {
+  body["statusCode"] = status;
+  return ScriptedAnswer::lambda(status, body.dump());
+}
+
+// The registration function: {deviceId, csr} in, the signed certificate out.
+ScriptedAnswer issueCertificate(const TestPKI& pki, const std::string& requestBody) {
+  const auto json = nlohmann::json::parse(requestBody, nullptr, false);
+  if (!json.is_object() || !json.contains("csr") || !json["csr"].is_string() || !json.contains("deviceId") ||
+      !json["deviceId"].is_string()) {
+    return lambdaReply(400, {{"message", "deviceId and csr are required"}});
+  }
+  const Bytes der = requestDER(json["csr"].get<std::string>());
+  try {
+    if (der.empty()) throw Error("no certificate request");
+    const Bytes certificate = pki.signCertificateRequest(der);
+    return lambdaReply(200, {{"message", "Certificate issued"},
+                             {"certificate", TestCredential::certificatePEM(certificate)},
+                             {"certificateChain", TestCredential::certificatePEM(pki.rootCertificate())},
+                             {"deviceId", json["deviceId"]}});
+  } catch (const Error& error) {
+    return lambdaReply(400, {{"message", std::string("Invalid certificate request: ") + error.what()}});
+  }
+}
+
+// The face-mesh function: a mesh with its session key in, a new mesh id out.
+ScriptedAnswer storeFaceMesh(uint64_t number, const std::string& requestBody) {
+  const auto json = nlohmann::json::parse(requestBody, nullptr, false);
+  if (!json.is_object() || !json.contains("sessionKey") || !json["sessionKey"].is_string()) {
+    return lambdaReply(400, {{"message", "sessionKey is required"}});
+  }
+  return lambdaReply(200, {{"message", "Face mesh stored"},
+                           {"meshId", "mesh-" + std::to_string(number)},
+                           {"success", true},
+                           {"deviceId", json.value("deviceId", "")}});
+}
+
 bool useCertificate(SSL_CTX& context, const Bytes& der, bool leaf) {
   const unsigned char* in = der.data();
   X509* certificate = d2i_X509(nullptr, &in, static_cast<long>(der.size()));
@@ -70,13 +125,15 @@ struct ReferenceService::State {
   mutable std::condition_variable changed;  // a request logged, a release or a stop
   std::map<std::string, ScriptedAnswer> scripts;
   std::map<std::string, std::deque<ScriptedAnswer>> once;
+  const TestPKI* kitFunctionsPKI = nullptr;
+  uint64_t meshesStored = 0;
   std::vector<ReceivedRequest> log;
   uint64_t releases = 0;
   bool stopping = false;
 
   bool setUpTLS(SSL_CTX& context) const;
   void handle(const httplib::Request& request, httplib::Response& response);
-  ScriptedAnswer answerFor(const std::string& path);
+  ScriptedAnswer answerFor(const httplib::Request& request);
   void hold(std::chrono::milliseconds delay, uint64_t generation);
 };
 
@@ -125,21 +182,30 @@ void ReferenceService::State::handle(const httplib::Request& request, httplib::R
     response.set_content(R"({"message":"client certificate required"})", "application/json");
     return;
   }
-  ScriptedAnswer answer = answerFor(request.path);
+  ScriptedAnswer answer = answerFor(request);
   hold(answer.delay, generation);
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
   response.set_content(answer.body, answer.contentType);
 }
 
-ScriptedAnswer ReferenceService::State::answerFor(const std::string& path) {
-  std::lock_guard lock(mutex);
-  if (auto queued = once.find(path); queued != once.end() && !queued->second.empty()) {
-    ScriptedAnswer answer = std::move(queued->second.front());
-    queued->second.pop_front();
-    return answer;
+ScriptedAnswer ReferenceService::State::answerFor(const httplib::Request& request) {
+  const std::string& path = request.path;
+  const TestPKI* pki = nullptr;
+  uint64_t meshNumber = 0;
+  {
+    std::lock_guard lock(mutex);
+    if (auto queued = once.find(path); queued != once.end() && !queued->second.empty()) {
+      ScriptedAnswer answer = std::move(queued->second.front());
+      queued->second.pop_front();
+      return answer;
+    }
+    if (auto standing = scripts.find(path); standing != scripts.end()) return standing->second;
+    pki = kitFunctionsPKI;
+    if (pki && path == kFaceMeshUploadPath) meshNumber = ++meshesStored;
   }
-  if (auto standing = scripts.find(path); standing != scripts.end()) return standing->second;
+  if (pki && path == kLoadCertificatePath) return issueCertificate(*pki, request.body);
+  if (pki && path == kFaceMeshUploadPath) return storeFaceMesh(meshNumber, request.body);
   return ScriptedAnswer::json(404, R"({"message":"not scripted"})");
 }
 
@@ -152,7 +218,7 @@ void ReferenceService::State::hold(std::chrono::milliseconds delay, uint64_t gen
 std::set<std::string> ReferenceService::kitPaths() {
   return {"/verifi/api/verification",       "/auth/api/auth",          "/ApprovalResponseFunction",
           "/AuthenticationResponseFunction", "/ApprovalRequestTestingFunction", kLoadCertificatePath,
-          "/FaceMeshUploadFunction",         "/okta-registration"};
+          kFaceMeshUploadPath,               "/okta-registration"};
 }
 
 std::set<std::string> ReferenceService::kitMutualTLSPaths() {
@@ -219,6 +285,15 @@ void ReferenceService::script(const std::string& path, ScriptedAnswer answer) {
 void ReferenceService::scriptOnce(const std::string& path, ScriptedAnswer answer) {
   std::lock_guard lock(state_->mutex);
   state_->once[withSlash(path)].push_back(std::move(answer));
+}
+
+void ReferenceService::answerGatewayTimeout(const std::string& path, int times) {
+  for (int i = 0; i < times; ++i) scriptOnce(path, ScriptedAnswer::json(504, R"({"message":"Endpoint request timed out"})"));
+}
+
+void ReferenceService::serveKitFunctions(const TestPKI& pki) {
+  std::lock_guard lock(state_->mutex);
+  state_->kitFunctionsPKI = &pki;
 }
 
 void ReferenceService::releaseHeldAnswers() {

@@ -61,6 +61,13 @@ class ReferenceService {
   void script(const std::string& path, ScriptedAnswer answer);
   // Answers the next request on `path` with `answer`, once, before the standing script.
   void scriptOnce(const std::string& path, ScriptedAnswer answer);
+  // Answers the next `times` requests on `path` with HTTP 504 (gateway time-out).
+  void answerGatewayTimeout(const std::string& path, int times);
+  // Makes two kit functions answer like the real service where nothing is
+  // scripted: "LoadCertificateFunction" signs the posted request with `pki` (a
+  // client certificate from its root) and "FaceMeshUploadFunction" answers a
+  // new mesh id; both in Lambda envelopes. `pki` must outlive the service.
+  void serveKitFunctions(const TestPKI& pki);
   // Ends the delays of every request logged so far.
   void releaseHeldAnswers();
 

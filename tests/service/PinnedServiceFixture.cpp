@@ -7,6 +7,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/keychain/KeychainStore.h"
+#include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
 #include "service/CertificateKeychainItems.h"
@@ -44,11 +45,11 @@ void PinnedServiceFixture::pin(const std::vector<Bytes>& certificates) const {
 
 void PinnedServiceFixture::removePins() const { std::filesystem::remove(kitFolder / "api-cert-chain.pem"); }
 
-void PinnedServiceFixture::storeClientIdentity(Environment environment) const {
+void PinnedServiceFixture::storeClientIdentity(Environment environment, const TestPKI* issuer) const {
   const RSAKey& key = sharedTestKey();
   const RSAKey publicKey = key.publicKey().value();
   const Bytes certificate =
-      pki.signCertificateRequest(DER::generateCSR({{std::string(X509NameOID::commonName), "device"}}, publicKey, key));
+      (issuer ? *issuer : pki).signCertificateRequest(DER::generateCSR({{std::string(X509NameOID::commonName), "device"}}, publicKey, key));
   const auto items = CertificateKeychainItems::forEnvironment(environment);
   KeychainHelper(std::string(KeychainHelper::legacyService)).set(certificate, items.certificateAccount);
   // Any value both items share pairs them; the public key's bytes serve.
@@ -73,6 +74,9 @@ void PinnedServiceFixture::storeClientIdentity(Environment environment) const {
 void PinnedServiceFixture::startService(ReferenceService::Configuration configuration) {
   service = std::make_unique<ReferenceService>(std::move(configuration));
   service->start();
+  // Enrolment and face-mesh calls go to the reference service, never out.
+  AppConstants::setLoadCertificateUrl(service->baseURL());
+  AppConstants::setApprovalRequestUrl(service->baseURL());
 }
 
 platform::URL PinnedServiceFixture::url(const std::string& path) const {

@@ -29,9 +29,9 @@ class PinnedServiceFixture : public ::testing::Test {
   // Writes the kit's "api-cert-chain.pem" with these certificates.
   void pin(const std::vector<Bytes>& certificates) const;
   void removePins() const;
-  // An RSA client certificate from the PKI, stored with its key under the environment's item names.
-  void storeClientIdentity(Environment environment = Environment::sandbox) const;
-  // Starts `service` from the configuration.
+  // An RSA client certificate from the PKI (or from `issuer`), stored with its key under the environment's item names.
+  void storeClientIdentity(Environment environment = Environment::sandbox, const TestPKI* issuer = nullptr) const;
+  // Starts `service` from the configuration; the registration and face-mesh base URLs name it.
   void startService(ReferenceService::Configuration configuration);
   platform::URL url(const std::string& path) const;
   // Runs the main queue, then gives every log entry's message.

@@ -3,6 +3,7 @@
 // With --out, writes the trust material a client needs to FOLDER:
 // api-cert-chain.pem (the server's CA certificates, for pinning) and
 // client-ca.pem (the authority client certificates must come from).
+// Certificate registration and face-mesh upload answer like the real service.
 
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   try {
     TestPKI pki;
     ReferenceService service(pki);
+    service.serveKitFunctions(pki);
     if (!out.empty()) {
       std::filesystem::create_directories(out);
       write(out / "api-cert-chain.pem",

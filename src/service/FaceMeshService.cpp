@@ -1,0 +1,84 @@
+#include "service/FaceMeshService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Services.h"
+#include "platform/foundation/Clock.h"
+#include "platform/device/DeviceInfo.h"
+#include "quellora/AppConstants.h"
+#include "quellora/LogManager.h"
+#include "sdk/DeviceDetector.h"
+#include "sdk/Utilities.h"
+#include "service/APIError.h"
+#include "service/APIManager.h"
+#include "service/Base64.h"
+#include "service/FaceMeshRequest.h"
+
+namespace Quellora {
+
+namespace {
+constexpr std::string_view kSource = "FaceMeshService";
+
+const APIManager& apiService() {
+  static const APIManager manager;
+  return manager;
+}
+
+std::string deviceModel() {
+  const auto device = platform::Services::current().device();
+  return std::string(DeviceDetector::isIpad() ? "iPad" : "iPhone") + "; iOS: " + device->systemVersion;
+}
+}  // namespace
+
+FaceMeshResponse FaceMeshService::uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
+                                                 Environment environment, const std::optional<Bytes>& faceImage) {
+  return upload(key, faceMeshData, environment, faceImage, "face mesh", "Mesh ID: ");
+}
+
+FaceMeshResponse FaceMeshService::uploadFaceImage(const std::string& key, const Bytes& image, Environment environment) {
+  if (image.empty()) throw APIError::invalidData();
+  return upload(key, "", environment, image, "face image", "Record ID: ");
+}
+
+FaceMeshResponse FaceMeshService::upload(const std::string& key, const std::string& faceMeshData,
+                                         Environment environment, const std::optional<Bytes>& faceImage,
+                                         const std::string& what, const std::string& idLabel) {
+  FaceMeshRequest request;
+  request.clientId = AppConstants::clientId();
+  request.clientGroupId = AppConstants::clientGroupId();
+  request.deviceId = platform::Services::current().device()->identifierForVendor.value_or("unknown");
+  request.sessionKey = key;
+  request.faceMeshData = faceMeshData;
+  if (faceImage && !faceImage->empty()) request.faceImageBase64 = Base64::encode(*faceImage);
+  request.timestamp = generateTimestamp();
+  request.deviceModel = deviceModel();
+  const auto url = Utilities::buildEndpointURL(ServiceTypes::FaceMeshUpload, environment);
+  if (!url) throw APIError::invalidData();
+  try {
+    FaceMeshResponse response = apiService().uploadFaceMesh(*url, request);
+    logDebug("Successfully uploaded " + what + " to Lambda/DynamoDB!", kSource);
+    logDebug(idLabel + response.meshId.value_or("N/A"), kSource);
+    return response;
+  } catch (const std::exception& error) {
+    logError("Error uploading " + what + " to Lambda: " + error.what(), kSource);
+    throw;
+  }
+}
+
+std::string FaceMeshService::generateTimestamp() {
+  using namespace std::chrono;
+  const auto now = platform::Services::current().clock()->now();
+  const auto whole = floor<std::chrono::seconds>(now);
+  const std::time_t seconds = system_clock::to_time_t(whole);
+  const auto millis = duration_cast<milliseconds>(now - whole).count();
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  return text;
+}
+
+}  // namespace Quellora

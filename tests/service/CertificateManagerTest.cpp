@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+#include "platform/keychain/KeychainStore.h"
+#include "quellora/QuelloraSDK.h"
+#include "service/APIError.h"
+#include "service/APIManager.h"
+#include "service/CertError.h"
+#include "service/CertificateManager.h"
+#include "service/HostResponse.h"
+#include "service/TLSSessionManager.h"
+#include "testing/reference_service/ScriptedAnswer.h"
+#include "tests/service/EnrolmentFixture.h"
+
+namespace Quellora {
+namespace {
+
+using testing::ScriptedAnswer;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = std::chrono::seconds(20);
+const std::string kDeviceId = "6F9619FF-8B86-4D11-B42D-00C04FC964FF";  // the test device's vendor identifier
+
+class CertificateManagerTest : public testing::EnrolmentFixture {
+ protected:
+  HostResponse mutualTLSCall() {
+    service->script(kMutualPath, ScriptedAnswer::json(200, R"({"statusCode":1})"));
+    return APIManager().makeRequest<HostResponse>(url(kMutualPath), {{"deviceId", kDeviceId}}, true, false);
+  }
+
+  // The one key and the one certificate item are a pair, and the item holds the stored bytes.
+  void expectOneConsistentIdentity() {
+    const auto keys = storedKeys();
+    const auto certificates = storedCertificateItems();
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(certificates.size(), 1u);
+    EXPECT_EQ(keys[0].attributes.applicationLabel, certificates[0].attributes.publicKeyHash);
+    EXPECT_EQ(storedCertificateBytes(), certificates[0].data);
+    EXPECT_TRUE(TLSSessionManager::shared().clearAndReloadIdentity());
+  }
+
+  // Runs an enrolment on another thread.
+  static std::future<void> enrolInBackground() {
+    return std::async(std::launch::async, [] { CertificateManager::shared().checkAndGenerateCertificate(); });
+  }
+};
+
+TEST_F(CertificateManagerTest, AFreshEnrolmentStoresAMatchingCertificateAndKeyForMutualTLS) {
+  CertificateManager::shared().checkAndGenerateCertificate();
+
+  const auto registrations = requestsTo(kLoadCertificate);
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_FALSE(registrations[0].clientCertificatePresented);
+  const auto body = nlohmann::json::parse(registrations[0].body);
+  EXPECT_EQ(body["deviceId"], kDeviceId);
+  EXPECT_TRUE(body["csr"].get<std::string>().starts_with("-----BEGIN CERTIFICATE REQUEST-----\n"));
+  EXPECT_TRUE(CertificateManager::shared().hasCertificate());
+  expectOneConsistentIdentity();
+
+  EXPECT_EQ(mutualTLSCall().statusCode, 1);
+  const auto calls = requestsTo(kMutualPath);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].clientCertificatePresented);
+  for (const std::string& part : {"CN=" + kDeviceId, std::string("OU=Development"), std::string("O=Quellora"), std::string("C=US")}) {
+    EXPECT_NE(calls[0].clientSubject.find(part), std::string::npos) << calls[0].clientSubject;
+  }
+  EXPECT_EQ(countLogged("🔐 CERTIFICATE GENERATION COMPLETE"), 1u);
+}
+
+TEST_F(CertificateManagerTest, AStoredCertificateAndKeyAreReusedWithoutTraffic) {
+  storeClientIdentity();
+  const auto before = storedCertificateBytes();
+
+  CertificateManager::shared().checkAndGenerateCertificate();
+
+  EXPECT_TRUE(service->receivedRequests().empty());
+  EXPECT_EQ(storedCertificateBytes(), before);
+  EXPECT_EQ(countLogged("🔐 No generation needed"), 1u);
+}
+
+TEST_F(CertificateManagerTest, CertificateBytesWithoutTheirKeyAreReplacedByANewEnrolment) {
+  storeClientIdentity();
+  const auto before = storedCertificateBytes();
+  for (const auto& key : storedKeys()) {
+    platform::KeychainQuery query;
+    query.itemClass = platform::KeychainItemClass::key;
+    query.match.applicationTag = key.attributes.applicationTag;
+    platform::Services::current().keychain()->remove(query);
+  }
+
+  CertificateManager::shared().checkAndGenerateCertificate();
+
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 1u);
+  EXPECT_NE(storedCertificateBytes(), before);
+  EXPECT_EQ(countLogged("🔐 ⚠️ Certificate exists but private key missing for Sandbox - regenerating"), 1u);
+  expectOneConsistentIdentity();
+}
+
+TEST_F(CertificateManagerTest, GatewayTimeoutsAreRetriedAfter2_4_8And16Seconds) {
+  service->answerGatewayTimeout(kLoadCertificate, 4);
+  auto run = enrolInBackground();
+
+  for (const int seconds : {2, 4, 8, 16}) {
+    ASSERT_TRUE(waitForClockWait());
+    const size_t sent = requestsTo(kLoadCertificate).size();
+    clock().advance(std::chrono::seconds(seconds - 1));
+    EXPECT_EQ(clock().pendingTimers(), 1u) << "the wait after " << sent << " attempts ended before " << seconds << " s";
+    clock().advance(1s);
+    ASSERT_TRUE(service->waitForRequests(sent + 1, kWait));
+  }
+  ASSERT_EQ(run.wait_for(kWait), std::future_status::ready);
+  run.get();
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 5u);
+  EXPECT_EQ(countLogged("Certificate loaded successfully on attempt 5"), 1u);
+  EXPECT_EQ(countLogged("Attempt 4 timed out, waiting 16 seconds before retry..."), 1u);
+  expectOneConsistentIdentity();
+}
+
+TEST_F(CertificateManagerTest, FiveGatewayTimeoutsEndTheEnrolmentWithNothingStored) {
+  service->answerGatewayTimeout(kLoadCertificate, 6);
+  auto run = enrolInBackground();
+
+  for (const int seconds : {2, 4, 8, 16}) {
+    ASSERT_TRUE(waitForClockWait());
+    clock().advance(std::chrono::seconds(seconds));
+  }
+  ASSERT_EQ(run.wait_for(kWait), std::future_status::ready);
+  try {
+    run.get();
+    ADD_FAILURE() << "enrolled after five time-outs";
+  } catch (const APIError& error) {
+    EXPECT_EQ(error.kind(), APIError::Kind::networkError);
+    EXPECT_NE(std::string(error.what()).find("Timeout error 504"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 5u);
+  EXPECT_EQ(clock().pendingTimers(), 0u);
+  EXPECT_EQ(countLogged("All certificate load retry attempts exhausted"), 1u);
+  EXPECT_FALSE(CertificateManager::shared().hasCertificate());
+  EXPECT_TRUE(storedKeys().empty());
+}
+
+TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
+  struct Case {
+    const char* name;
+    ScriptedAnswer answer;
+    std::optional<CertError::Kind> certError;  // else an APIError with this HTTP status
+    int64_t httpStatus;
+  };
+  const std::string notACertificate =
+      R"({"statusCode":200,"message":"ok","certificate":"-----BEGIN CERTIFICATE-----\nMIIBAA==\n-----END CERTIFICATE-----"})";
+  const Case cases[] = {
+      {"empty certificate", ScriptedAnswer::lambda(200, R"({"statusCode":200,"message":"ok","certificate":""})"),
+       CertError::Kind::registrationFailed, 0},
+      {"no certificate in the PEM", ScriptedAnswer::lambda(200, notACertificate), CertError::Kind::invalidCertificate, 0},
+      {"server error", ScriptedAnswer::json(500, R"({"message":"down"})"), std::nullopt, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = requestsTo(kLoadCertificate).size();
+    service->scriptOnce(kLoadCertificate, c.answer);
+    try {
+      CertificateManager::shared().checkAndGenerateCertificate();
+      ADD_FAILURE() << "enrolled";
+    } catch (const CertError& error) {
+      EXPECT_EQ(error.kind(), c.certError);
+    } catch (const APIError& error) {
+      EXPECT_FALSE(c.certError);
+      EXPECT_EQ(error.status(), c.httpStatus);
+    }
+    EXPECT_EQ(requestsTo(kLoadCertificate).size(), before + 1) << "no retry";
+    EXPECT_FALSE(CertificateManager::shared().hasCertificate());
+    EXPECT_TRUE(storedKeys().empty());
+    EXPECT_TRUE(storedCertificateItems().empty());
+  }
+}
+
+// Two overlapping enrolments (configure's background run and one a
+// verification waits for) must not leave a certificate of one run with the
+// key of the other: the second waits for the first and shares its outcome.
+TEST_F(CertificateManagerTest, ConcurrentEnrolmentsEndWithOneConsistentIdentity) {
+  service->answerGatewayTimeout(kLoadCertificate, 1);
+  auto first = enrolInBackground();
+  ASSERT_TRUE(waitForClockWait());  // the first run waits to retry
+
+  auto second = enrolInBackground();
+  const auto limit = std::chrono::steady_clock::now() + kWait;
+  while (countLogged("🔐 Enrolment already running for Sandbox - waiting for it") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the second enrolment did not wait";
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(second.wait_for(10ms), std::future_status::timeout);
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 1u);
+
+  clock().advance(2s);
+  ASSERT_EQ(first.wait_for(kWait), std::future_status::ready);
+  ASSERT_EQ(second.wait_for(kWait), std::future_status::ready);
+  first.get();
+  second.get();
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 2u);  // the time-out and one registration
+  expectOneConsistentIdentity();
+  EXPECT_EQ(mutualTLSCall().statusCode, 1);
+}
+
+TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStoredIsNoFailure) {
+  CertificateManager::shared().checkAndGenerateCertificate();
+  storeClientIdentity(Environment::qa);
+
+  CertificateManager::shared().removeCertificate();
+
+  EXPECT_FALSE(CertificateManager::shared().hasCertificate());
+  EXPECT_TRUE(storedKeys().empty());
+  EXPECT_TRUE(storedCertificateItems().empty());
+  EXPECT_NO_THROW(CertificateManager::shared().removeCertificate());
+  QuelloraSDK::shared().configure(Environment::qa, service->baseURL(), "", service->baseURL(), "", 1, 2, true);
+  EXPECT_TRUE(CertificateManager::shared().hasCertificate()) << "another environment's items stay";
+
+  CertificateManager::shared().clearAllCredentials();
+  EXPECT_FALSE(CertificateManager::shared().hasCertificate());
+}
+
+}  // namespace
+}  // namespace Quellora
