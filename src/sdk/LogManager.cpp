@@ -2,9 +2,7 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/AppConstants.h"
+#include "sdk/DateFormat.h"
 #include "sdk/DeviceModel.h"
 
 namespace Quellora {
@@ -70,16 +69,8 @@ LogManager::LogEntry::LogEntry(std::chrono::system_clock::time_point time, std::
     : id(platform::makeUUIDString()), timestamp(time), message(std::move(text)), type(kind), source(std::move(from)) {}
 
 std::string LogManager::LogEntry::formattedTimestamp() const {
-  using namespace std::chrono;
-  const auto millis = floor<milliseconds>(timestamp);
-  const auto seconds = floor<std::chrono::seconds>(millis);
-  const std::time_t time = system_clock::to_time_t(seconds);
-  std::tm local{};
-  localtime_r(&time, &local);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>((millis - seconds).count()));
-  return text;
+  static const DateFormat format = *DateFormat::make("yyyy-MM-dd HH:mm:ss.SSS");
+  return format.format(timestamp);
 }
 
 LogManager::LogManager() : state_(std::make_shared<State>()) { std::set_terminate(onTerminate); }

@@ -16,32 +16,23 @@ TimePoint ManualClock::now() const {
 
 Clock::TimerId ManualClock::schedule(TimePoint when, std::function<void()> action) {
   std::lock_guard lock(mutex_);
-  TimerId id = nextId_++;
-  timers_.emplace(std::make_pair(when, id), std::move(action));
-  return id;
+  return timers_.add(when, std::move(action));
 }
 
 bool ManualClock::cancel(TimerId id) {
   std::lock_guard lock(mutex_);
-  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->first.second == id) {
-      timers_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return timers_.cancel(id);
 }
 
 void ManualClock::advance(Duration delta) {
   std::unique_lock lock(mutex_);
-  const TimePoint target = now_ + delta;
-  while (!timers_.empty() && timers_.begin()->first.first <= target) {
-    auto first = timers_.begin();
-    if (first->first.first > now_) now_ = first->first.first;
-    auto action = std::move(first->second);
-    timers_.erase(first);
+  const TimePoint target = now_ + std::max(delta, Duration::zero());
+  while (auto due = timers_.nextDue()) {
+    if (*due > target) break;
+    if (*due > now_) now_ = *due;
+    auto action = timers_.takeDue(now_);
     lock.unlock();
-    action();
+    (*action)();
     lock.lock();
   }
   now_ = target;

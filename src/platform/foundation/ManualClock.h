@@ -1,10 +1,9 @@
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <utility>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/TimerList.h"
 
 namespace Quellora::platform {
 
@@ -29,8 +28,7 @@ class ManualClock final : public Clock {
  private:
   mutable std::mutex mutex_;
   TimePoint now_;
-  std::map<std::pair<TimePoint, TimerId>, std::function<void()>> timers_;
-  TimerId nextId_ = 1;
+  TimerList timers_;
 };
 
 }  // namespace Quellora::platform

@@ -19,8 +19,7 @@ Clock::TimerId SystemClock::schedule(TimePoint when, std::function<void()> actio
   TimerId id;
   {
     std::lock_guard lock(mutex_);
-    id = nextId_++;
-    timers_.emplace(std::make_pair(when, id), std::move(action));
+    id = timers_.add(when, std::move(action));
   }
   wake_.notify_all();
   return id;
@@ -28,32 +27,21 @@ Clock::TimerId SystemClock::schedule(TimePoint when, std::function<void()> actio
 
 bool SystemClock::cancel(TimerId id) {
   std::lock_guard lock(mutex_);
-  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->first.second == id) {
-      timers_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return timers_.cancel(id);
 }
 
 void SystemClock::runTimers() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (timers_.empty()) {
+    if (auto action = timers_.takeDue(now())) {
+      lock.unlock();
+      (*action)();
+      lock.lock();
+    } else if (auto due = timers_.nextDue()) {
+      wake_.wait_until(lock, *due);
+    } else {
       wake_.wait(lock);
-      continue;
     }
-    auto first = timers_.begin();
-    if (first->first.first > now()) {
-      wake_.wait_until(lock, first->first.first);
-      continue;
-    }
-    auto action = std::move(first->second);
-    timers_.erase(first);
-    lock.unlock();
-    action();
-    lock.lock();
   }
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/TimerList.h"
 
 namespace Quellora::platform {
 
@@ -28,9 +27,7 @@ class SystemClock final : public Clock {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  // Keyed by (due time, id) so equal due times keep scheduling order.
-  std::map<std::pair<TimePoint, TimerId>, std::function<void()>> timers_;
-  TimerId nextId_ = 1;
+  TimerList timers_;
   bool stopping_ = false;
   std::thread thread_;
 };
