@@ -8,6 +8,7 @@
 
 #include "chip/access/PassportReader.h"
 #include "platform/nfc/InProcessSessionProvider.h"
+#include "platform/nfc/PcscSessionProvider.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
 
@@ -48,9 +49,32 @@ void printModel(Quellora::NFCPassportModel& model) {
               yesNo(model.passportDataNotTampered()));
 }
 
+bool passed(Quellora::NFCPassportModel& model) {
+  return model.passportCorrectlySigned() && model.passportDataNotTampered() && model.documentSigningCertificateVerified();
+}
+
+// A real passport: without a master list its signer chain stays unverified.
+bool readPcscPassport(const std::shared_ptr<Quellora::platform::PcscSessionProvider>& sessions, const std::string& mrzKey) {
+  std::printf("\nChip read: passport on a PC/SC reader (present it now)\n");
+  Quellora::PassportReader reader(std::nullopt, sessions);
+  try {
+    auto model = reader.readPassport(mrzKey);
+    printModel(*model);
+    return passed(*model);
+  } catch (const std::exception& error) {
+    std::printf("  read failed: %s\n", error.what());
+    return false;
+  }
+}
+
 }  // namespace
 
-bool readChipDemo() {
+bool readChipDemo(const std::optional<std::string>& mrzKey) {
+  if (mrzKey) {
+    auto sessions = std::make_shared<Quellora::platform::PcscSessionProvider>();
+    if (sessions->readingAvailable()) return readPcscPassport(sessions, *mrzKey);
+    std::printf("\nNo PC/SC reader present: reading the virtual chip instead\n");
+  }
   std::printf("\nChip read: test passport on the virtual chip\n");
   const auto passport = Quellora::testing::TestPassport::make(Quellora::testing::TestPassport::specimenMrz());
   std::shared_ptr<Quellora::testing::VirtualChip> chip = passport.chip();
@@ -63,8 +87,7 @@ bool readChipDemo() {
     auto model = reader.readPassport(passport.mrzKey());
     std::filesystem::remove(masterList);
     printModel(*model);
-    return model->passportCorrectlySigned() && model->passportDataNotTampered() &&
-           model->documentSigningCertificateVerified();
+    return passed(*model);
   } catch (const std::exception& error) {
     std::filesystem::remove(masterList);
     std::printf("  read failed: %s\n", error.what());

@@ -35,19 +35,22 @@ struct Options {
   bool pinnedCall = false;
   bool enrol = false;
   bool readChip = false;
+  std::optional<std::string> mrzKey;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
-               "                     [--enrol] [--read-chip]\n"
+               "                     [--enrol] [--read-chip [--mrz-key KEY]]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
                "client certificate enrolment configure starts and shows the certificate's subject.\n"
                "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
-               "the outcomes of access control and of chip, active and passive authentication.\n");
+               "the outcomes of access control and of chip, active and passive authentication; with\n"
+               "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
+               "passport on a PC/SC reader when one is present.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -74,6 +77,8 @@ bool parse(int argc, char** argv, Options& options) {
         return false;
       }
       options.environment = *environment;
+    } else if (flag == "--mrz-key") {
+      options.mrzKey = value;
     } else if (flag == "--mobile-template") {
       options.mobileTemplate = value;
     } else if (flag == "--mobile-domain") {
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
-  const bool chipRead = !options.readChip || readChipDemo();
+  const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
   return called && enrolled && chipRead ? 0 : 1;
