@@ -2,6 +2,7 @@
 // it made of the configuration and, with --pinned-call, posts once to the
 // registration endpoint over the pinned TLS session. With --enrol it waits for
 // the client certificate configure enrols in the background and shows its subject.
+// With --read-chip it reads a test passport through the kit's chip reader.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ChipDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -32,17 +34,23 @@ struct Options {
   std::string registrationDomain = "quellora.com";
   bool pinnedCall = false;
   bool enrol = false;
+  bool readChip = false;
+  std::optional<std::string> mrzKey;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
-               "                     [--enrol]\n"
+               "                     [--enrol] [--read-chip [--mrz-key KEY]]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
-               "client certificate enrolment configure starts and shows the certificate's subject.\n");
+               "client certificate enrolment configure starts and shows the certificate's subject.\n"
+               "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
+               "the outcomes of access control and of chip, active and passive authentication; with\n"
+               "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
+               "passport on a PC/SC reader when one is present.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -56,6 +64,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.enrol = true;
       continue;
     }
+    if (flag == "--read-chip") {
+      options.readChip = true;
+      continue;
+    }
     if (flag == "--help" || i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (flag == "--environment") {
@@ -65,6 +77,8 @@ bool parse(int argc, char** argv, Options& options) {
         return false;
       }
       options.environment = *environment;
+    } else if (flag == "--mrz-key") {
+      options.mrzKey = value;
     } else if (flag == "--mobile-template") {
       options.mobileTemplate = value;
     } else if (flag == "--mobile-domain") {
@@ -150,7 +164,8 @@ int main(int argc, char** argv) {
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
+  const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled ? 0 : 1;
+  return called && enrolled && chipRead ? 0 : 1;
 }

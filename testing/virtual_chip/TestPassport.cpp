@@ -47,10 +47,10 @@ Bytes faceRecord(const Bytes& jpeg) {
   return record;
 }
 
-Bytes dataGroup2() {
+Bytes dataGroup2(int faceWidth, int faceHeight) {
   Bytes header = Der::join({Tlv::encode(0x80, {0x01, 0x01}), Tlv::encode(0x81, {0x02}),
                             Tlv::encode(0x87, {0x01, 0x01}), Tlv::encode(0x88, {0x00, 0x08})});
-  Bytes template_ = Tlv::encode(0x7F60, Der::join({Tlv::encode(0xA1, header), Tlv::encode(0x5F2E, faceRecord(JpegFace::encode()))}));
+  Bytes template_ = Tlv::encode(0x7F60, Der::join({Tlv::encode(0xA1, header), Tlv::encode(0x5F2E, faceRecord(JpegFace::encode(faceWidth, faceHeight)))}));
   return Tlv::encode(0x75, Tlv::encode(0x7F61, Der::join({Tlv::encode(0x02, {0x01}), template_})));
 }
 
@@ -104,7 +104,7 @@ TestPassport TestPassport::make(const std::string& mrzText, const TestPassportOp
   auto& files = profile.files;
 
   files[fileIdOf(1)] = Tlv::encode(0x61, Tlv::encode(0x5F1F, text(mrz)));
-  if (options.faceImage) files[fileIdOf(2)] = dataGroup2();
+  if (options.faceImage) files[fileIdOf(2)] = dataGroup2(options.faceWidth, options.faceHeight);
   if (options.signatureImage) {
     files[fileIdOf(7)] = Tlv::encode(0x67, Der::join({Tlv::encode(0x02, {0x01}), Tlv::encode(0x5F43, JpegFace::encode(96, 32))}));
   }

@@ -23,6 +23,8 @@ struct TestPassportOptions {
   std::optional<ChipAuthentication> chipAuthentication = ChipAuthentication{};
   ActiveAuthKey activeAuthentication = ActiveAuthKey::rsa;
   bool faceImage = true;
+  int faceWidth = 64;  // pixels of the DG2 face image; larger faces make a larger DG2
+  int faceHeight = 80;
   bool signatureImage = false;  // DG7
   std::string fullName = "ERIKSSON<<ANNA<MARIA";
   std::string issuingAuthority = "UTOPIA PASSPORT OFFICE";

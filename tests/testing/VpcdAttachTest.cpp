@@ -15,65 +15,12 @@
 #include <thread>
 
 #include "HexBytes.h"
+#include "PcscdHarness.h"
 #include "testing/virtual_chip/TestPassport.h"
 #include "testing/virtual_chip/VpcdLink.h"
 
 namespace Quellora::testing {
 namespace {
-
-const char* kPcscd = "/usr/sbin/pcscd";
-const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
-
-// A pcscd started for this test only, stopped (by its own pid) when the test ends.
-class OwnPcscd {
- public:
-  ~OwnPcscd() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool start() {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::execl(kPcscd, kPcscd, "--foreground", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid_ > 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// vpcd comes up with pcscd; connecting is retried for a bounded time.
-bool connectWithin(VpcdLink& link, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!link.connect()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-// Serves vpcd on a thread; stops and joins on every way out of the test.
-class ServingThread {
- public:
-  explicit ServingThread(VpcdLink& link) : link_(link), thread_([this] { link_.serve(); }) {}
-  ~ServingThread() {
-    link_.stop();
-    thread_.join();
-  }
-
- private:
-  VpcdLink& link_;
-  std::thread thread_;
-};
 
 // pcscd answers its clients a little after vpcd listens; retried for a bounded time.
 bool establishWithin(SCARDCONTEXT& context, std::chrono::milliseconds limit) {
@@ -101,6 +48,7 @@ TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
   if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
     GTEST_SKIP() << "pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)";
   }
+  PcscdLock exclusive;
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
   auto chip = passport.chip();
   VpcdLink link(*chip);

@@ -14,6 +14,8 @@ std::string_view NFCReaderError::description(Code code) {
     case Code::readerTransceiveErrorTagResponseError: return "Tag response error";
     case Code::readerTransceiveErrorPacketTooLong: return "Packet length has exceeded the limit";
     case Code::readerTransceiveErrorSessionInvalidated: return "Session invalidated";
+    case Code::readerSessionInvalidationErrorUserCanceled: return "Session invalidated by user";
+    case Code::readerSessionInvalidationErrorSessionTerminatedUnexpectedly: return "Session terminated unexpectedly";
   }
   return "Unknown NFC error";
 }

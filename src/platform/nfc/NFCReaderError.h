@@ -17,6 +17,8 @@ class NFCReaderError : public Error {
     readerTransceiveErrorTagResponseError,
     readerTransceiveErrorPacketTooLong,
     readerTransceiveErrorSessionInvalidated,
+    readerSessionInvalidationErrorUserCanceled = 200,
+    readerSessionInvalidationErrorSessionTerminatedUnexpectedly = 203,
   };
 
   explicit NFCReaderError(Code code);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "testing/virtual_chip/VpcdLink.h"
+
+namespace Quellora::testing {
+
+inline const char* kPcscd = "/usr/sbin/pcscd";
+inline const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
+
+// A pcscd started for this test only, stopped (by its own pid) when the test ends.
+class OwnPcscd {
+ public:
+  ~OwnPcscd() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(kPcscd, kPcscd, "--foreground", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// vpcd comes up with pcscd; connecting is retried for a bounded time.
+inline bool connectWithin(VpcdLink& link, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!link.connect()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Serves vpcd on a thread; stops and joins on every way out of the test.
+class ServingThread {
+ public:
+  explicit ServingThread(VpcdLink& link) : link_(link), thread_([this] { link_.serve(); }) {}
+  ~ServingThread() {
+    link_.stop();
+    thread_.join();
+  }
+
+ private:
+  VpcdLink& link_;
+  std::thread thread_;
+};
+
+// Only one test at a time may own pcscd and vpcd's port: held across processes.
+class PcscdLock {
+ public:
+  PcscdLock() : fd_(::open("/tmp/quellora-pcscd-test.lock", O_RDWR | O_CREAT, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~PcscdLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PcscdLock(const PcscdLock&) = delete;
+  PcscdLock& operator=(const PcscdLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace Quellora::testing
