@@ -36,4 +36,10 @@ bool isValid(std::string_view text) {
   return true;
 }
 
+std::optional<std::string> text(const Bytes& bytes) {
+  std::string decoded(bytes.begin(), bytes.end());
+  if (!isValid(decoded)) return std::nullopt;
+  return decoded;
+}
+
 }  // namespace Quellora::Utf8

@@ -92,9 +92,7 @@ std::optional<Bytes> KeychainHelper::getData(const std::string& key) const {
 std::optional<std::string> KeychainHelper::getString(const std::string& key) const {
   auto data = getData(key);
   if (!data) return std::nullopt;
-  std::string text(data->begin(), data->end());
-  if (!Utf8::isValid(text)) return std::nullopt;
-  return text;
+  return Utf8::text(*data);
 }
 
 void KeychainHelper::remove(const std::string& key) const {

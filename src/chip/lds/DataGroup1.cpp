@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
-#include "chip/lds/Utf8Text.h"
+#include "sdk/Utf8.h"
 
 namespace Quellora {
 
@@ -15,7 +15,7 @@ constexpr size_t kTd3Length = 88;
 
 // Characters [from, to) as text; none when they are not UTF-8.
 std::optional<std::string> text(const Bytes& mrz, size_t from, size_t to) {
-  return utf8Text(Bytes(mrz.begin() + static_cast<std::ptrdiff_t>(from), mrz.begin() + static_cast<std::ptrdiff_t>(to)));
+  return Utf8::text(Bytes(mrz.begin() + static_cast<std::ptrdiff_t>(from), mrz.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "chip/lds/DataGroup11.h"
 
-#include "chip/lds/Utf8Text.h"
+#include "sdk/Utf8.h"
 
 namespace Quellora {
 
@@ -30,7 +30,7 @@ void DataGroup11::parse(const Bytes&) {
   do {
     int64_t tag = getNextTag();
     Bytes value = getNextValue();
-    if (auto* field = fieldFor(tag)) *field = utf8Text(value);
+    if (auto* field = fieldFor(tag)) *field = Utf8::text(value);
   } while (pos() < data().size());
 }
 

@@ -1,7 +1,7 @@
 #include "chip/lds/DataGroup12.h"
 
 #include "chip/crypto/ByteUtils.h"
-#include "chip/lds/Utf8Text.h"
+#include "sdk/Utf8.h"
 
 namespace Quellora {
 
@@ -10,7 +10,7 @@ namespace {
 // Four bytes as binary-coded decimal, each "%02X" (no digit check); otherwise text.
 std::optional<std::string> parseDateOfIssue(const Bytes& value) {
   if (value.size() == 4) return binToHexRep(value);
-  return utf8Text(value);
+  return Utf8::text(value);
 }
 
 }  // namespace
@@ -19,14 +19,14 @@ DataGroup12::DataGroup12(Bytes data) : DataGroup(std::move(data)) { parse(this->
 
 void DataGroup12::store(int64_t tag, Bytes value) {
   switch (tag) {
-    case 0x5F19: issuingAuthority_ = utf8Text(value); break;
+    case 0x5F19: issuingAuthority_ = Utf8::text(value); break;
     case 0x5F26: dateOfIssue_ = parseDateOfIssue(value); break;
-    case 0x5F1B: endorsementsOrObservations_ = utf8Text(value); break;
-    case 0x5F1C: taxOrExitRequirements_ = utf8Text(value); break;
+    case 0x5F1B: endorsementsOrObservations_ = Utf8::text(value); break;
+    case 0x5F1C: taxOrExitRequirements_ = Utf8::text(value); break;
     case 0x5F1D: frontImage_ = std::move(value); break;
     case 0x5F1E: rearImage_ = std::move(value); break;
-    case 0x5F55: personalizationTime_ = utf8Text(value); break;
-    case 0x5F56: personalizationDeviceSerialNr_ = utf8Text(value); break;
+    case 0x5F55: personalizationTime_ = Utf8::text(value); break;
+    case 0x5F56: personalizationDeviceSerialNr_ = Utf8::text(value); break;
     default: break;
   }
 }
