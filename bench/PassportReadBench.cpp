@@ -10,6 +10,7 @@
 
 #include "chip/access/PassportReader.h"
 #include "platform/nfc/InProcessSessionProvider.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
 
@@ -49,7 +50,8 @@ testing::TestPassport passportWith20KbFace() {
 void BM_FullPassportRead(benchmark::State& state) {
   static const testing::TestPassport passport = passportWith20KbFace();
   std::shared_ptr<testing::VirtualChip> chip = passport.chip();
-  const auto masterList = std::filesystem::temp_directory_path() / "quellora-bench-masterlist.pem";
+  const testing::TemporaryFolder folder("quellora-bench");
+  const auto masterList = folder.path() / "masterlist.pem";
   std::ofstream(masterList) << passport.masterListPem();
   std::atomic<size_t> apdus{0};
   std::atomic<size_t> bytes{0};

@@ -21,8 +21,9 @@ function(quellora_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest_main GTest::gmock)
   quellora_warnings(${target})
+  # A test that hangs fails after a few minutes instead of holding the run.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
 
 function(quellora_warnings target)

@@ -9,6 +9,7 @@
 #include "chip/access/PassportReader.h"
 #include "platform/nfc/InProcessSessionProvider.h"
 #include "platform/nfc/PcscSessionProvider.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
 
@@ -45,7 +46,7 @@ void printModel(Quellora::NFCPassportModel& model) {
   std::printf("  active auth      %s\n",
               model.activeAuthenticationSupported() ? yesNo(model.activeAuthenticationPassed()) : "not supported");
   std::printf("  passive auth     signer chain %s, SOD signature %s, data-group hashes %s\n",
-              yesNo(model.documentSigningCertificateVerified()), yesNo(model.passportCorrectlySigned()),
+              yesNo(model.passportCorrectlySigned()), yesNo(model.documentSigningCertificateVerified()),
               yesNo(model.passportDataNotTampered()));
 }
 
@@ -78,18 +79,17 @@ bool readChipDemo(const std::optional<std::string>& mrzKey) {
   std::printf("\nChip read: test passport on the virtual chip\n");
   const auto passport = Quellora::testing::TestPassport::make(Quellora::testing::TestPassport::specimenMrz());
   std::shared_ptr<Quellora::testing::VirtualChip> chip = passport.chip();
-  const auto masterList = std::filesystem::temp_directory_path() / "quellora-demo-masterlist.pem";
+  const Quellora::testing::TemporaryFolder folder("quellora-demo");
+  const auto masterList = folder.path() / "masterlist.pem";
   std::ofstream(masterList) << passport.masterListPem();
   auto sessions = std::make_shared<Quellora::platform::InProcessSessionProvider>(
       [chip] { return std::make_shared<Quellora::testing::VirtualChipTag>(chip); });
   Quellora::PassportReader reader(masterList, sessions);
   try {
     auto model = reader.readPassport(passport.mrzKey());
-    std::filesystem::remove(masterList);
     printModel(*model);
     return passed(*model);
   } catch (const std::exception& error) {
-    std::filesystem::remove(masterList);
     std::printf("  read failed: %s\n", error.what());
     return false;
   }

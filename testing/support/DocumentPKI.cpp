@@ -5,7 +5,6 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509v3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -255,9 +254,6 @@ const DocumentPKI& DocumentPKI::shared() {
 }
 
 DocumentPKI::DocumentPKI() {
-  std::string pattern = (fs::temp_directory_path() / "quellora-pki-XXXXXX").string();
-  check(::mkdtemp(pattern.data()) != nullptr, "temporary folder");
-  folder_ = pattern;
   csca_.key = generateRsaKey();
   CertificateOptions cscaOptions;
   cscaOptions.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", "Test CSCA"}};
@@ -275,13 +271,8 @@ DocumentPKI::DocumentPKI() {
   rsaPssSigner_ = signer(generateRsaKey(2048, "RSA-PSS"), "Document Signer RSA-PSS", 0x13);
   ecdsaP256Signer_ = signer(generateEcKey("P-256"), "Document Signer P-256", 0x11);
   brainpoolSigner_ = signer(generateEcKey("brainpoolP256r1"), "Document Signer brainpoolP256r1", 0x12);
-  masterList_ = folder_ / "masterList.pem";
+  masterList_ = folder_.path() / "masterList.pem";
   writePemFile(masterList_, {csca_.certificate.get()});
-}
-
-DocumentPKI::~DocumentPKI() {
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
 }
 
 openssl::Certificate DocumentPKI::issue(EVP_PKEY* key, CertificateOptions options) const {

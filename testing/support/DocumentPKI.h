@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chip/crypto/OpenSslHandles.h"
+#include "testing/support/TemporaryFolder.h"
 #include "quellora/Bytes.h"
 
 // A test PKI made at run time with OpenSSL: keys, certificates, master lists
@@ -82,7 +83,6 @@ class DocumentPKI {
   };
 
   static const DocumentPKI& shared();
-  ~DocumentPKI();
 
   const Party& csca() const { return csca_; }
   const Party& rsaSigner() const { return rsaSigner_; }
@@ -92,7 +92,7 @@ class DocumentPKI {
   const Party& brainpoolSigner() const { return brainpoolSigner_; }
   const std::filesystem::path& masterList() const { return masterList_; }
   // A folder for files of the tests, removed at exit.
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
   // A signer certificate for `key` issued by the CSCA.
   openssl::Certificate issue(EVP_PKEY* key, CertificateOptions options) const;
@@ -100,7 +100,7 @@ class DocumentPKI {
  private:
   DocumentPKI();
 
-  std::filesystem::path folder_;
+  TemporaryFolder folder_{"quellora-pki"};
   Party csca_;
   Party rsaSigner_;
   Party rsaPssSigner_;

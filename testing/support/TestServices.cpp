@@ -1,10 +1,5 @@
 #include "testing/support/TestServices.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,18 +7,8 @@
 
 namespace Quellora::testing {
 
-namespace fs = std::filesystem;
-
-namespace {
-fs::path makeTemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "quellora-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-}  // namespace
-
 TestServices::TestServices()
-    : home_(makeTemporaryFolder()),
+    : home_("quellora-test"),
       clock_(std::make_shared<platform::ManualClock>()),
       mainQueue_(platform::RunLoopQueue::create("main", clock_)) {
   auto& services = platform::Services::current();
@@ -33,15 +18,13 @@ TestServices::TestServices()
   services.setGlobalQueue(platform::ConcurrentQueue::create("global", clock_, 4));
   services.setNotificationCenter(std::make_shared<platform::NotificationCenter>());
   services.setUserDefaults(std::make_shared<platform::UserDefaults>());
-  services.setFiles(std::make_shared<const platform::FileLocations>(home_));
+  services.setFiles(std::make_shared<const platform::FileLocations>(home_.path()));
   services.setDevice(std::make_shared<const platform::DeviceInfo>(testDevice()));
-  services.setMainBundle(std::make_shared<const platform::Bundle>(home_, nlohmann::json::object()));
+  services.setMainBundle(std::make_shared<const platform::Bundle>(home_.path(), nlohmann::json::object()));
 }
 
 TestServices::~TestServices() {
   platform::Services::current().reset();
-  std::error_code ignored;
-  fs::remove_all(home_, ignored);
 }
 
 void TestServices::advance(platform::Duration delta) {

@@ -7,6 +7,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "testing/support/TemporaryFolder.h"
 
 namespace Quellora::testing {
 
@@ -22,7 +23,7 @@ class TestServices {
 
   platform::ManualClock& clock() { return *clock_; }
   platform::RunLoopQueue& mainQueue() { return *mainQueue_; }
-  const std::filesystem::path& home() const { return home_; }
+  const std::filesystem::path& home() const { return home_.path(); }
 
   // Advances the clock, then runs what that queued on the main queue.
   void advance(platform::Duration delta);
@@ -33,7 +34,7 @@ class TestServices {
   static platform::DeviceInfo testDevice();
 
  private:
-  std::filesystem::path home_;
+  TemporaryFolder home_;
   std::shared_ptr<platform::ManualClock> clock_;
   std::shared_ptr<platform::RunLoopQueue> mainQueue_;
 };

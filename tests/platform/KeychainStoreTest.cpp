@@ -21,6 +21,7 @@
 #include "platform/keychain/KeychainSealer.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/Error.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora::platform;
@@ -115,18 +116,11 @@ void tamper(const fs::path& database, const char* sql) {
   sqlite3_close(db);
 }
 
-fs::path makeTemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "quellora-keychain-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-
 // A private temporary folder; no threads of the test services, so a test may fork.
 class KeychainStoreFiles : public ::testing::Test {
  protected:
-  ~KeychainStoreFiles() override { fs::remove_all(root); }
-
-  fs::path root = makeTemporaryFolder();
+  Quellora::testing::TemporaryFolder temporary{"quellora-keychain"};
+  fs::path root = temporary.path();
   fs::path folder = root / "Keychain";
   fs::path database = folder / KeychainStore::databaseFileName;
   fs::path keyFile = folder / KeychainStore::deviceKeyFileName;

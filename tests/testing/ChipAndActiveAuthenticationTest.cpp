@@ -94,6 +94,8 @@ struct ChipAuthCase {
   bool chainingBit;  // whether the terminal marks all but the last GENERAL AUTHENTICATE as chained
 };
 
+void PrintTo(const ChipAuthCase& c, std::ostream* os) { *os << c.name; }
+
 class ChipAuthentication : public ChipSession, public ::testing::WithParamInterface<ChipAuthCase> {};
 
 TEST_P(ChipAuthentication, NewSessionKeysFromTheDg14KeyReadDg1) {

@@ -72,9 +72,12 @@ TEST(VirtualChipFiles, ReadBinaryOffsetsLengthsAndShortFileIds) {
 }
 
 struct ShortReadCase {
+  const char* name;
   ShortReadAnswer behaviour;
   const char* answer;
 };
+
+void PrintTo(const ShortReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ShortReads : public ::testing::TestWithParam<ShortReadCase> {};
 
@@ -84,9 +87,10 @@ TEST_P(ShortReads, ReadingPastTheEndAnswersAsConfigured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Behaviours, ShortReads,
-                         ::testing::Values(ShortReadCase{ShortReadAnswer::dataWithSuccess, "1F0241429000"},
-                                           ShortReadCase{ShortReadAnswer::dataWithEndOfFile, "1F0241426282"},
-                                           ShortReadCase{ShortReadAnswer::wrongLengthWithExact, "6C04"}));
+                         ::testing::Values(ShortReadCase{"DataWithSuccess", ShortReadAnswer::dataWithSuccess, "1F0241429000"},
+                                           ShortReadCase{"DataWithEndOfFile", ShortReadAnswer::dataWithEndOfFile, "1F0241426282"},
+                                           ShortReadCase{"WrongLengthWithExact", ShortReadAnswer::wrongLengthWithExact, "6C04"}),
+                         [](const auto& read) { return std::string(read.param.name); });
 
 TEST(VirtualChipFiles, OddReadBinaryReachesPast32KiB) {
   VirtualChip chip(openProfile());

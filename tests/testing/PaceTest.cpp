@@ -20,6 +20,8 @@ struct PaceCase {
   PaceOption option;
 };
 
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
 class PaceSuites : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(PaceSuites, TerminalAndChipAgreeAndReadDg1UnderTheNewKeys) {

@@ -6,6 +6,7 @@
 #include "PcscdHarness.h"
 #include "chip/access/PassportReader.h"
 #include "platform/nfc/PcscSessionProvider.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/virtual_chip/TestPassport.h"
 
 namespace Quellora::testing {
@@ -14,7 +15,7 @@ namespace {
 // The whole read through pcscd, with the virtual chip in vpcd's reader.
 TEST(PcscPassportRead, ReadsTheVirtualPassportThroughPcscd) {
   if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
-    GTEST_SKIP() << "pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)";
+    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
   }
   PcscdLock exclusive;
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
@@ -23,11 +24,12 @@ TEST(PcscPassportRead, ReadsTheVirtualPassportThroughPcscd) {
   OwnPcscd daemon;
   if (!link.connect()) {
     ASSERT_TRUE(daemon.start());
-    if (!connectWithin(link, std::chrono::seconds(10))) GTEST_SKIP() << "pcscd started but vpcd did not listen";
+    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
   }
   ServingThread server(link);
 
-  auto masterList = std::filesystem::path(::testing::TempDir()) / ("pcsc-masterlist-" + std::to_string(::getpid()) + ".pem");
+  TemporaryFolder folder("quellora-pcsc");
+  auto masterList = folder.path() / "masterlist.pem";
   std::ofstream(masterList) << passport.masterListPem();
   auto sessions = std::make_shared<platform::PcscSessionProvider>();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

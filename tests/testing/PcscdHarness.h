@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "testing/virtual_chip/VpcdLink.h"
 
@@ -16,6 +20,18 @@ namespace Quellora::testing {
 
 inline const char* kPcscd = "/usr/sbin/pcscd";
 inline const char* kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
+
+// With QUELLORA_REQUIRE_PCSC=1 (CI) a PC/SC test that cannot run fails instead of skipping.
+inline bool pcscRequired() {
+  const char* value = std::getenv("QUELLORA_REQUIRE_PCSC");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+#define SKIP_WITHOUT_PCSC(reason)                                         \
+  do {                                                                    \
+    if (::Quellora::testing::pcscRequired()) FAIL() << (reason) << " (QUELLORA_REQUIRE_PCSC=1)"; \
+    GTEST_SKIP() << (reason);                                             \
+  } while (false)
 
 // A pcscd started for this test only, stopped (by its own pid) when the test ends.
 class OwnPcscd {
@@ -68,10 +84,12 @@ class ServingThread {
   std::thread thread_;
 };
 
-// Only one test at a time may own pcscd and vpcd's port: held across processes.
+// Only one test at a time may own pcscd and vpcd's port, across processes and
+// builds: both are the machine's, so the lock is taken on vpcd's driver file,
+// which every such test needs and which no test creates or leaves behind.
 class PcscdLock {
  public:
-  PcscdLock() : fd_(::open("/tmp/quellora-pcscd-test.lock", O_RDWR | O_CREAT, 0600)) {
+  PcscdLock() : fd_(::open(kVpcdDriver, O_RDONLY | O_CLOEXEC)) {
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
   ~PcscdLock() {

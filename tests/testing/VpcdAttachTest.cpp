@@ -46,7 +46,7 @@ Bytes transmit(SCARDHANDLE card, DWORD protocol, const Bytes& command) {
 
 TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
   if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
-    GTEST_SKIP() << "pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)";
+    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
   }
   PcscdLock exclusive;
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
@@ -55,7 +55,7 @@ TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
   OwnPcscd daemon;
   if (!link.connect()) {  // no pcscd with vpcd running yet: start one
     ASSERT_TRUE(daemon.start());
-    if (!connectWithin(link, std::chrono::seconds(10))) GTEST_SKIP() << "pcscd started but vpcd did not listen";
+    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
   }
   ServingThread server(link);
 

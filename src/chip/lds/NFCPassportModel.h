@@ -18,7 +18,7 @@
 #include "chip/lds/DataGroup.h"
 #include "chip/lds/DataGroupHash.h"
 #include "chip/lds/FaceImageInfo.h"
-#include "chip/lds/PassportAuthenticationStatus.h"
+#include "quellora/PassportAuthenticationStatus.h"
 
 namespace Quellora {
 

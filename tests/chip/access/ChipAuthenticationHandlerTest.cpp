@@ -8,6 +8,7 @@
 #include "chip/lds/SecurityInfo.h"
 #include "tests/chip/ChipErrorOf.h"
 #include "tests/chip/access/AccessTestSupport.h"
+#include "tests/chip/access/ProtocolTestName.h"
 
 namespace Quellora {
 namespace {
@@ -22,6 +23,13 @@ struct Protocol {
   std::optional<int> keyId;
   SecureMessagingSupportedAlgorithms family;
 };
+
+std::string nameOf(const Protocol& protocol) {
+  return testing::protocolTestName(protocol.oid, protocol.parameterId) +
+         (protocol.keyId ? "Key" + std::to_string(*protocol.keyId) : "NoKeyId");
+}
+
+void PrintTo(const Protocol& protocol, std::ostream* os) { *os << nameOf(protocol); }
 
 class ChipAuthenticationProtocolTest : public ::testing::TestWithParam<Protocol> {};
 
@@ -56,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Protocol{SecurityInfo::ID_CA_ECDH_3DES_CBC_CBC_OID, 12, 1, SecureMessagingSupportedAlgorithms::DES},
         // 2048-bit DH: the 80 object of 260 bytes goes in two chained GENERAL AUTHENTICATE commands.
         Protocol{SecurityInfo::ID_CA_DH_AES_CBC_CMAC_128_OID, 2, 1, SecureMessagingSupportedAlgorithms::AES},
-        Protocol{SecurityInfo::ID_CA_DH_3DES_CBC_CBC_OID, 2, 0, SecureMessagingSupportedAlgorithms::DES}));
+        Protocol{SecurityInfo::ID_CA_DH_3DES_CBC_CBC_OID, 2, 0, SecureMessagingSupportedAlgorithms::DES}),
+    [](const auto& protocol) { return nameOf(protocol.param); });
 
 TEST(ChipAuthenticationHandlerTest, WorksAfterPace) {
   ChipSession session;

@@ -7,6 +7,7 @@
 #include "chip/lds/SecurityInfo.h"
 #include "tests/chip/ChipErrorOf.h"
 #include "tests/chip/access/AccessTestSupport.h"
+#include "tests/chip/access/ProtocolTestName.h"
 #include "tests/testing/HexBytes.h"
 
 namespace Quellora {
@@ -39,6 +40,8 @@ struct Suite {
   SecureMessagingSupportedAlgorithms family;
   size_t keySize;
 };
+
+void PrintTo(const Suite& suite, std::ostream* os) { *os << testing::protocolTestName(suite.oid, suite.parameterId); }
 
 class PACESuiteTest : public ::testing::TestWithParam<Suite> {};
 
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         Suite{SecurityInfo::ID_PACE_DH_GM_AES_CBC_CMAC_128, 2, SecureMessagingSupportedAlgorithms::AES, 16},
         Suite{SecurityInfo::ID_PACE_DH_GM_AES_CBC_CMAC_192, 2, SecureMessagingSupportedAlgorithms::AES, 24},
         Suite{SecurityInfo::ID_PACE_DH_GM_AES_CBC_CMAC_256, 2, SecureMessagingSupportedAlgorithms::AES, 32},
-        Suite{SecurityInfo::ID_PACE_DH_GM_3DES_CBC_CBC, 2, SecureMessagingSupportedAlgorithms::DES, 24}));
+        Suite{SecurityInfo::ID_PACE_DH_GM_3DES_CBC_CBC, 2, SecureMessagingSupportedAlgorithms::DES, 24}),
+    [](const auto& suite) { return testing::protocolTestName(suite.param.oid, suite.param.parameterId); });
 
 TEST(PACEHandlerTest, WrongMrzKeyIsInvalidMRZKeyAndInstallsNothing) {
   ChipSession session;

@@ -36,6 +36,10 @@ Bytes chipAnswer(const TestPassport& passport, const Bytes& challenge, const std
   return testing::ActiveAuthenticator::sign(passport.profile().activeAuthPrivateKeyDer, challenge, ecDigest, random);
 }
 
+const char* nameOf(TestPassportOptions::ActiveAuthKey key) {
+  return key == TestPassportOptions::ActiveAuthKey::rsa ? "Rsa" : "Ecdsa";
+}
+
 class ChipKeyTest : public ::testing::TestWithParam<TestPassportOptions::ActiveAuthKey> {};
 
 TEST_P(ChipKeyTest, GenuineAnswerPassesAndAWrongOneFails) {
@@ -61,7 +65,8 @@ TEST_P(ChipKeyTest, GenuineAnswerPassesAndAWrongOneFails) {
 
 INSTANTIATE_TEST_SUITE_P(RsaAndEcdsa, ChipKeyTest,
                          ::testing::Values(TestPassportOptions::ActiveAuthKey::rsa,
-                                           TestPassportOptions::ActiveAuthKey::ecdsa));
+                                           TestPassportOptions::ActiveAuthKey::ecdsa),
+                         [](const auto& key) { return nameOf(key.param); });
 
 TEST(ActiveAuthenticationTest, WithoutDataGroup15NothingPasses) {
   NFCPassportModel model;
@@ -80,6 +85,8 @@ struct RsaBlockCase {
   Bytes trailer;
   bool passes;
 };
+
+void PrintTo(const RsaBlockCase& c, std::ostream* os) { *os << c.name; }
 
 openssl::Key privateKey(const Bytes& der) {
   const unsigned char* p = der.data();
@@ -150,6 +157,8 @@ struct EcDigestCase {
   std::string failingDigest;
 };
 
+void PrintTo(const EcDigestCase& c, std::ostream* os) { *os << c.name; }
+
 class EcDigestTest : public ::testing::TestWithParam<EcDigestCase> {};
 
 TEST_P(EcDigestTest, DigestNamedByDataGroup14) {
@@ -176,4 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
+
+namespace testing {
+// Found by gtest for the key kind of the parameterised tests.
+void PrintTo(TestPassportOptions::ActiveAuthKey key, std::ostream* os) { *os << nameOf(key); }
+}  // namespace testing
 }  // namespace Quellora

@@ -51,7 +51,8 @@ TEST_P(GenuinePassportTest, PassesEveryCheck) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ManualAndCms, GenuinePassportTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ManualAndCms, GenuinePassportTest, ::testing::Bool(),
+                         [](const auto& cms) { return cms.param ? "Cms" : "Manual"; });
 
 struct FaultCase {
   const char* name;
@@ -61,6 +62,8 @@ struct FaultCase {
   bool notTampered;
   std::vector<std::string> errorPrefixes;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class DocumentFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -194,11 +197,20 @@ TEST(PassiveAuthenticationTest, DataGroupNotListedIsReportedMissing) {
   EXPECT_EQ(error->reason().find("COM"), std::string::npos);
 }
 
+// Digests of the DG1 body (5F1F 58 and the specimen MRZ, without the outer
+// 61 5B), computed once with `openssl dgst`.
 TEST(PassiveAuthenticationTest, HashesOfBodiesByExactName) {
-  auto model = modelOf(genuinePassport());
-  auto hashes = model->getHashesForDatagroups("SHA256");
-  EXPECT_EQ(hashes.at(DataGroupId::DG1), calcSHA256Hash(model->getDataGroup(DataGroupId::DG1)->body()));
-  EXPECT_TRUE(model->getHashesForDatagroups("sha256").empty());
+  const std::string mrz =
+      "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"
+      "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+  NFCPassportModel model;
+  model.addDataGroup(DataGroupId::DG1,
+                     DataGroupParser().parseDG(testing::Tlv::encode(0x61, testing::Tlv::encode(0x5F1F, Bytes(mrz.begin(), mrz.end())))));
+  EXPECT_EQ(binToHexRep(model.getHashesForDatagroups("SHA256").at(DataGroupId::DG1)),
+            "05C14A289A558740AC1A75B415A279D2EC9A4F11FEE383F13697BD27F5520A12");
+  EXPECT_EQ(binToHexRep(model.getHashesForDatagroups("SHA1").at(DataGroupId::DG1)),
+            "C090FA5795725615EEFBAB27881C6C27408DD51E");
+  EXPECT_TRUE(model.getHashesForDatagroups("sha256").empty());
 }
 
 // Revocation answers only for a signer a CRL revokes, and leaves the results alone.

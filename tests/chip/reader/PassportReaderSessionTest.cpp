@@ -77,6 +77,8 @@ struct ReportCase {
   Kind expected;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
 class PassportReaderReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 // Reports may come while begin() still runs: the read must already be waiting for them.

@@ -180,6 +180,8 @@ struct ComCase {
   Bytes tags;
 };
 
+void PrintTo(const ComCase& c, std::ostream* os) { *os << c.name; }
+
 class PassportReaderComTest : public ::testing::TestWithParam<ComCase> {};
 
 // Entries naming COM or SOD themselves, or a file the chip does not hold,

@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "chip/access/PassportReader.h"
 #include "platform/nfc/InProcessSessionProvider.h"
 #include "platform/nfc/NFCReaderError.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
 
@@ -48,7 +46,7 @@ struct VirtualReader {
   explicit VirtualReader(testing::TestPassport testPassport, std::optional<testing::ChipProfile> profile = {})
       : passport(std::move(testPassport)),
         chip(profile ? std::make_shared<testing::VirtualChip>(*profile) : std::shared_ptr<testing::VirtualChip>(passport.chip())),
-        reader(masterListFile(passport), std::make_shared<platform::InProcessSessionProvider>([this] { return nextTag(); })) {}
+        reader(masterListFile(), std::make_shared<platform::InProcessSessionProvider>([this] { return nextTag(); })) {}
 
   std::shared_ptr<platform::Iso7816Tag> nextTag() {
     chip->reset();
@@ -57,13 +55,13 @@ struct VirtualReader {
     return tag;
   }
 
-  static std::filesystem::path masterListFile(const testing::TestPassport& passport) {
-    static std::atomic<int> counter{0};
-    auto path = std::filesystem::path(::testing::TempDir()) / ("reader-masterlist-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".pem");
+  std::filesystem::path masterListFile() const {
+    auto path = folder.path() / "masterlist.pem";
     std::ofstream(path) << passport.masterListPem();
     return path;
   }
 
+  testing::TemporaryFolder folder{"quellora-reader"};
   testing::TestPassport passport;
   std::shared_ptr<testing::VirtualChip> chip;
   size_t interruptAt = 0;  // the next session's tag runs `interrupt` at this command

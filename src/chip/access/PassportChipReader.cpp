@@ -1,0 +1,54 @@
+#include "quellora/PassportChipReader.h"
+
+#include <variant>
+
+#include "chip/access/PassportChipReaderImpl.h"
+#include "platform/nfc/PcscSessionProvider.h"
+
+namespace Quellora {
+
+PassportChipData passportChipData(NFCPassportModel& model) {
+  PassportChipData data;
+  data.documentType = model.documentType();
+  data.documentNumber = model.documentNumber();
+  data.issuingAuthority = model.issuingAuthority();
+  data.nationality = model.nationality();
+  data.lastName = model.lastName();
+  data.firstName = model.firstName();
+  data.dateOfBirth = model.dateOfBirth();
+  data.gender = model.gender();
+  data.documentExpiryDate = model.documentExpiryDate();
+  data.passportMRZ = model.passportMRZ();
+  data.faceImage = model.passportImage();
+  for (DataGroupId id : model.dataGroupsAvailable()) data.dataGroupsRead.push_back(getName(id));
+  data.PACEStatus = model.PACEStatus();
+  data.BACStatus = model.BACStatus();
+  data.chipAuthenticationStatus = model.chipAuthenticationStatus();
+  data.activeAuthenticationSupported = model.activeAuthenticationSupported();
+  data.activeAuthenticationPassed = model.activeAuthenticationPassed();
+  data.passportCorrectlySigned = model.passportCorrectlySigned();
+  data.documentSigningCertificateVerified = model.documentSigningCertificateVerified();
+  data.passportDataNotTampered = model.passportDataNotTampered();
+  for (const VerificationError& error : model.verificationErrors()) {
+    data.verificationErrors.push_back(std::visit([](const Error& e) { return std::string(e.what()); }, error));
+  }
+  return data;
+}
+
+PassportChipReader::PassportChipReader(std::optional<std::filesystem::path> masterList)
+    : PassportChipReader(
+          std::make_unique<Impl>(std::move(masterList), std::make_shared<platform::PcscSessionProvider>())) {}
+
+PassportChipReader::PassportChipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PassportChipReader::~PassportChipReader() = default;
+
+bool PassportChipReader::readerAvailable() const { return impl_->sessions->readingAvailable(); }
+
+PassportChipData PassportChipReader::read(const std::string& mrzKey) {
+  return passportChipData(*impl_->reader.readPassport(mrzKey));
+}
+
+void PassportChipReader::cancel() { impl_->reader.cancelScan(); }
+
+}  // namespace Quellora

@@ -1,0 +1,116 @@
+#include "quellora/PassportChipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "chip/access/PassportChipReaderImpl.h"
+#include "platform/nfc/InProcessSessionProvider.h"
+#include "testing/support/TemporaryFolder.h"
+#include "testing/support/VirtualChipTag.h"
+#include "testing/virtual_chip/TestPassport.h"
+
+namespace Quellora {
+namespace {
+
+using testing::TestPassport;
+using testing::TestPassportOptions;
+using Status = PassportAuthenticationStatus;
+
+// The public reader over a test passport's chip, trusting the passport's
+// master list when `trusted` is set.
+struct PublicReader {
+  explicit PublicReader(const TestPassportOptions& options = {}, bool trusted = true)
+      : passport(TestPassport::make(TestPassport::specimenMrz(), options)),
+        chip(passport.chip()),
+        reader(std::make_unique<PassportChipReader::Impl>(
+            trusted ? std::optional(masterListFile()) : std::nullopt,
+            std::make_shared<platform::InProcessSessionProvider>([this] {
+              chip->reset();
+              return std::make_shared<testing::VirtualChipTag>(chip);
+            }))) {}
+
+  std::filesystem::path masterListFile() const {
+    auto path = folder.path() / "masterlist.pem";
+    std::ofstream(path) << passport.masterListPem();
+    return path;
+  }
+
+  testing::TemporaryFolder folder{"quellora-public-reader"};
+  TestPassport passport;
+  std::shared_ptr<testing::VirtualChip> chip;
+  PassportChipReader reader;
+};
+
+TEST(PassportChipReaderTest, AGenuinePassportPassesEveryCheck) {
+  PublicReader genuine;
+  ASSERT_TRUE(genuine.reader.readerAvailable());
+  PassportChipData data = genuine.reader.read(genuine.passport.mrzKey());
+
+  EXPECT_EQ(data.lastName, "ERIKSSON");
+  EXPECT_EQ(data.firstName, "ANNA MARIA");
+  EXPECT_EQ(data.documentNumber, "L898902C3");
+  EXPECT_EQ(data.issuingAuthority, "UTO");
+  EXPECT_EQ(data.dateOfBirth, "740812");
+  EXPECT_EQ(data.documentExpiryDate, "120415");
+  EXPECT_EQ(data.passportMRZ, TestPassport::specimenMrz());
+  ASSERT_TRUE(data.faceImage.has_value());
+  EXPECT_FALSE(data.faceImage->empty());
+  EXPECT_NE(std::find(data.dataGroupsRead.begin(), data.dataGroupsRead.end(), "DG1"), data.dataGroupsRead.end());
+  EXPECT_NE(std::find(data.dataGroupsRead.begin(), data.dataGroupsRead.end(), "DG14"), data.dataGroupsRead.end());
+
+  EXPECT_EQ(data.PACEStatus, Status::success);
+  EXPECT_EQ(data.BACStatus, Status::notDone);
+  EXPECT_EQ(data.chipAuthenticationStatus, Status::success);
+  EXPECT_TRUE(data.activeAuthenticationSupported);
+  EXPECT_TRUE(data.activeAuthenticationPassed);
+  EXPECT_TRUE(data.passportCorrectlySigned);
+  EXPECT_TRUE(data.documentSigningCertificateVerified);
+  EXPECT_TRUE(data.passportDataNotTampered);
+  EXPECT_TRUE(data.verificationErrors.empty());
+}
+
+// Each passive-authentication flag answers for its own check.
+TEST(PassportChipReaderTest, PassiveAuthenticationFlagsTellTheChainTheSignatureAndTheHashesApart) {
+  struct Case {
+    const char* name;
+    TestPassportOptions options;
+    bool trusted;
+    bool chain;
+    bool signature;
+    bool hashes;
+    bool errors;
+  };
+  TestPassportOptions unlisted;
+  unlisted.unlistedSigner = true;
+  TestPassportOptions badSignature;
+  badSignature.badSodSignature = true;
+  TestPassportOptions wrongHash;
+  wrongHash.wrongHashOfDataGroup = 2;
+  const Case cases[] = {
+      {"signer not in the master list", unlisted, true, false, true, true, true},
+      {"no master list: the chain is not checked", {}, false, false, true, true, false},
+      {"bad SOD signature", badSignature, true, true, false, false, true},
+      {"wrong DG2 hash", wrongHash, true, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublicReader spoilt(c.options, c.trusted);
+    PassportChipData data = spoilt.reader.read(spoilt.passport.mrzKey());
+    EXPECT_EQ(data.passportCorrectlySigned, c.chain);
+    EXPECT_EQ(data.documentSigningCertificateVerified, c.signature);
+    EXPECT_EQ(data.passportDataNotTampered, c.hashes);
+    EXPECT_EQ(!data.verificationErrors.empty(), c.errors);
+    EXPECT_EQ(data.chipAuthenticationStatus, Status::success);
+  }
+}
+
+TEST(PassportChipReaderTest, AWrongKeyFailsTheReadWithAKitError) {
+  PublicReader genuine;
+  EXPECT_THROW(genuine.reader.read("L898902C<369080619406236"), Error);
+}
+
+}  // namespace
+}  // namespace Quellora

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PcscdHarness.h"
+#include "testing/support/TemporaryFolder.h"
+#include "testing/virtual_chip/TestPassport.h"
+
+namespace Quellora::testing {
+namespace {
+
+struct ProgramRun {
+  int status;
+  std::string output;
+};
+
+ProgramRun runProgram(const std::string& command) {
+  ProgramRun result{-1, {}};
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> chunk;
+  while (size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) result.output.append(chunk.data(), n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The README's example program reads the virtual passport through pcscd.
+TEST(ReadPassportExample, ReadsTheVirtualPassportThroughPcscd) {
+  if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
+    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
+  }
+  PcscdLock exclusive;
+  TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
+  auto chip = passport.chip();
+  VpcdLink link(*chip);
+  OwnPcscd daemon;
+  if (!link.connect()) {
+    ASSERT_TRUE(daemon.start());
+    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
+  }
+  ServingThread server(link);
+
+  TemporaryFolder folder("quellora-example");
+  const auto masterList = folder.path() / "masterlist.pem";
+  std::ofstream(masterList) << passport.masterListPem();
+  const std::string program = QUELLORA_READ_PASSPORT_EXAMPLE;
+  ProgramRun found{};
+  // pcscd lists vpcd's reader a little after it starts.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    found = runProgram("'" + program + "' '" + passport.mrzKey() + "' '" + masterList.string() + "'");
+  } while (found.output.find("no PC/SC reader") != std::string::npos && std::chrono::steady_clock::now() < deadline);
+
+  EXPECT_EQ(found.status, 0) << found.output;
+  EXPECT_NE(found.output.find("holder          ERIKSSON, ANNA MARIA\n"), std::string::npos) << found.output;
+  EXPECT_NE(found.output.find("chip auth       success\n"), std::string::npos) << found.output;
+  EXPECT_NE(found.output.find("signer chain    yes\nSOD signature   yes\nhashes match    yes\n"), std::string::npos)
+      << found.output;
+
+  const ProgramRun wrongKey = runProgram("'" + program + "' 'L898902C<369080619406236'");
+  EXPECT_EQ(wrongKey.status, 1) << wrongKey.output;
+  EXPECT_NE(wrongKey.output.find("read failed: "), std::string::npos) << wrongKey.output;
+}
+
+}  // namespace
+}  // namespace Quellora::testing
