@@ -14,19 +14,11 @@ namespace {
 
 // The whole read through pcscd, with the virtual chip in vpcd's reader.
 TEST(PcscPassportRead, ReadsTheVirtualPassportThroughPcscd) {
-  if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
-    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
-  }
-  PcscdLock exclusive;
+  if (!pcscToolsInstalled()) SKIP_WITHOUT_PCSC(kPcscToolsMissing);
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
   auto chip = passport.chip();
-  VpcdLink link(*chip);
-  OwnPcscd daemon;
-  if (!link.connect()) {
-    ASSERT_TRUE(daemon.start());
-    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
-  }
-  ServingThread server(link);
+  VirtualCardOnPcscd card(*chip);
+  if (!card.unavailable().empty()) SKIP_WITHOUT_PCSC(card.unavailable());
 
   TemporaryFolder folder("quellora-pcsc");
   auto masterList = folder.path() / "masterlist.pem";
@@ -47,7 +39,7 @@ TEST(PcscPassportRead, ReadsTheVirtualPassportThroughPcscd) {
   EXPECT_TRUE(model->passportCorrectlySigned());
   EXPECT_TRUE(model->passportDataNotTampered());
   EXPECT_EQ(model->lastName(), "ERIKSSON");
-  EXPECT_GT(link.commandsServed(), 20u);
+  EXPECT_GT(card.link().commandsServed(), 20u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -100,6 +102,42 @@ class PcscdLock {
 
  private:
   int fd_;
+};
+
+inline const char* kPcscToolsMissing = "pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)";
+
+inline bool pcscToolsInstalled() {
+  return ::access(kPcscd, X_OK) == 0 && ::access(kVpcdDriver, R_OK) == 0;
+}
+
+// The chip as a card in vpcd's reader of pcscd, for the life of the object: it
+// holds the lock, uses a pcscd already serving vpcd or starts its own, and serves
+// vpcd on a thread. `unavailable()` is empty when the card is in, else why not.
+class VirtualCardOnPcscd {
+ public:
+  explicit VirtualCardOnPcscd(VirtualChip& chip) : link_(chip) {
+    if (!link_.connect()) {
+      if (!daemon_.start()) {
+        unavailable_ = "pcscd could not be started";
+        return;
+      }
+      if (!connectWithin(link_, std::chrono::seconds(10))) {
+        unavailable_ = "pcscd started but vpcd did not listen";
+        return;
+      }
+    }
+    server_.emplace(link_);
+  }
+
+  const std::string& unavailable() const { return unavailable_; }
+  const VpcdLink& link() const { return link_; }
+
+ private:
+  PcscdLock exclusive_;
+  VpcdLink link_;
+  OwnPcscd daemon_;
+  std::optional<ServingThread> server_;
+  std::string unavailable_;
 };
 
 }  // namespace Quellora::testing

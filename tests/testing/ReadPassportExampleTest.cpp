@@ -33,19 +33,11 @@ ProgramRun runProgram(const std::string& command) {
 
 // The README's example program reads the virtual passport through pcscd.
 TEST(ReadPassportExample, ReadsTheVirtualPassportThroughPcscd) {
-  if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
-    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
-  }
-  PcscdLock exclusive;
+  if (!pcscToolsInstalled()) SKIP_WITHOUT_PCSC(kPcscToolsMissing);
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
   auto chip = passport.chip();
-  VpcdLink link(*chip);
-  OwnPcscd daemon;
-  if (!link.connect()) {
-    ASSERT_TRUE(daemon.start());
-    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
-  }
-  ServingThread server(link);
+  VirtualCardOnPcscd card(*chip);
+  if (!card.unavailable().empty()) SKIP_WITHOUT_PCSC(card.unavailable());
 
   TemporaryFolder folder("quellora-example");
   const auto masterList = folder.path() / "masterlist.pem";

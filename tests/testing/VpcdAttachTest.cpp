@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <winscard.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,19 +41,11 @@ Bytes transmit(SCARDHANDLE card, DWORD protocol, const Bytes& command) {
 }
 
 TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
-  if (!std::filesystem::exists(kPcscd) || !std::filesystem::exists(kVpcdDriver)) {
-    SKIP_WITHOUT_PCSC("pcscd or vsmartcard-vpcd is not installed (scripts/setup-deps installs both)");
-  }
-  PcscdLock exclusive;
+  if (!pcscToolsInstalled()) SKIP_WITHOUT_PCSC(kPcscToolsMissing);
   TestPassport passport = TestPassport::make(TestPassport::specimenMrz());
   auto chip = passport.chip();
-  VpcdLink link(*chip);
-  OwnPcscd daemon;
-  if (!link.connect()) {  // no pcscd with vpcd running yet: start one
-    ASSERT_TRUE(daemon.start());
-    if (!connectWithin(link, std::chrono::seconds(10))) SKIP_WITHOUT_PCSC("pcscd started but vpcd did not listen");
-  }
-  ServingThread server(link);
+  VirtualCardOnPcscd vpcd(*chip);
+  if (!vpcd.unavailable().empty()) SKIP_WITHOUT_PCSC(vpcd.unavailable());
 
   SCARDCONTEXT context = 0;
   ASSERT_TRUE(establishWithin(context, std::chrono::seconds(10))) << "pcscd does not answer";
@@ -100,7 +88,7 @@ TEST(VpcdAttach, PcscdSeesTheVirtualPassportAsACard) {
     EXPECT_EQ(hexText(Bytes(challenge.end() - 2, challenge.end())), "9000");
     SCardDisconnect(card, SCARD_LEAVE_CARD);
   }
-  EXPECT_GE(link.commandsServed(), 2u);
+  EXPECT_GE(vpcd.link().commandsServed(), 2u);
 }
 
 }  // namespace
