@@ -2,9 +2,11 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/Services.h"
@@ -90,6 +92,33 @@ Runs& runs() {
   static Runs all;
   return all;
 }
+
+// The run going for the environment, or a new one that the caller leads (true).
+std::pair<std::shared_ptr<Run>, bool> joinOrLead(Environment environment, bool renew) {
+  Runs& all = runs();
+  std::lock_guard lock(all.mutex);
+  auto& slot = all.byEnvironment[environment];
+  if (slot) return {slot, false};
+  slot = std::make_shared<Run>(renew);
+  return {slot, true};
+}
+
+// Does the work of the run the caller leads and hands its outcome to the callers waiting for it.
+void lead(Environment environment, Run& run, const std::function<void()>& work) {
+  std::exception_ptr failure;
+  try {
+    work();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Runs& all = runs();
+  {
+    std::lock_guard lock(all.mutex);
+    all.byEnvironment.erase(environment);
+  }
+  run.finish(failure);
+  if (failure) std::rethrow_exception(failure);
+}
 }  // namespace
 
 CertificateManager& CertificateManager::shared() {
@@ -109,39 +138,17 @@ void CertificateManager::renewCertificate() { runOnce(true); }
 
 void CertificateManager::runOnce(bool renew) const {
   const auto items = CertificateKeychainItems::forEnvironment(currentEnvironment());
-  Runs& all = runs();
   for (;;) {
-    std::shared_ptr<Run> run;
-    bool leads = false;
-    {
-      std::lock_guard lock(all.mutex);
-      auto& slot = all.byEnvironment[items.environment];
-      if (!slot) {
-        slot = std::make_shared<Run>(renew);
-        leads = true;
-      }
-      run = slot;
+    auto [run, leads] = joinOrLead(items.environment, renew);
+    if (leads) {
+      lead(items.environment, *run, [&] { checkAndGenerate(items, renew); });
+      return;
     }
-    if (!leads) {
-      logInfo("🔐 Enrolment already running for " + std::string(displayName(items.environment)) + " - waiting for it",
-              kSource);
-      run->await();
-      if (run->renews || !renew) return;
-      continue;  // a check found or made a certificate; a renewal still wants a new one
-    }
-    std::exception_ptr failure;
-    try {
-      checkAndGenerate(items, renew);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(all.mutex);
-      all.byEnvironment.erase(items.environment);
-    }
-    run->finish(failure);
-    if (failure) std::rethrow_exception(failure);
-    return;
+    logInfo("🔐 Enrolment already running for " + std::string(displayName(items.environment)) + " - waiting for it",
+            kSource);
+    run->await();
+    if (run->renews || !renew) return;
+    // a check found or made a certificate; a renewal still wants a new one
   }
 }
 

@@ -259,6 +259,30 @@ TEST_F(CertificateManagerTest, ConcurrentEnrolmentsEndWithOneConsistentIdentity)
   EXPECT_EQ(mutualTLSCall().statusCode, 1);
 }
 
+// A renewal that finds a first enrolment going waits for it, then still
+// enrols for a certificate of its own: the one it was refused is not reused.
+TEST_F(CertificateManagerTest, ARenewalWaitsForAnEnrolmentGoingAndThenEnrolsItself) {
+  service->answerGatewayTimeout(kLoadCertificate, 1);
+  auto first = enrolInBackground();
+  ASSERT_TRUE(waitForClockWait());  // the first run waits to retry
+
+  auto renewal = std::async(std::launch::async, [] { CertificateManager::shared().renewCertificate(); });
+  const auto limit = std::chrono::steady_clock::now() + kWait;
+  while (countLogged("🔐 Enrolment already running for Sandbox - waiting for it") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the renewal did not wait";
+    std::this_thread::sleep_for(1ms);
+  }
+  clock().advance(2s);
+  ASSERT_EQ(first.wait_for(kWait), std::future_status::ready);
+  first.get();
+  ASSERT_EQ(renewal.wait_for(kWait), std::future_status::ready);
+  renewal.get();
+
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 3u);  // the time-out and one registration per run
+  EXPECT_EQ(countLogged("🔐 CERTIFICATE GENERATION COMPLETE"), 2u);
+  expectOneConsistentIdentity();
+}
+
 TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStoredIsNoFailure) {
   CertificateManager::shared().checkAndGenerateCertificate();
   storeClientIdentity(Environment::qa);
