@@ -24,8 +24,9 @@
 #include "service/LoadCertificateResponse.h"
 #include "service/TLSSessionManager.h"
 
-// Diagnostics give sizes, never bodies, and show query values only as
-// truncated ids: requests carry images, push tokens and member ids.
+// Diagnostics give sizes, never bodies, show query values only as truncated
+// ids and header values only for Content-Type and Content-Length: requests
+// carry images, push tokens, member ids and credentials.
 
 namespace Quellora {
 
@@ -88,7 +89,9 @@ void logRequest(const platform::URL& url, const platform::HTTPRequest& request, 
   logDebug(" Content-Type: " + platform::headerValue(request.headers, "Content-Type").value_or(""), kSource);
   const auto headers = sortedHeaders(request.headers);
   platform::print("📤 ======== ALL REQUEST HEADERS ========");
-  for (const auto& [name, value] : headers) platform::print("📤   " + name + ": " + value);
+  for (const auto& [name, value] : headers) {
+    platform::print("📤   " + name + ": " + platform::loggableHeaderValue(name, value));
+  }
   platform::print("📤 ========================================");
   syslog("🔍🔍🔍 ========== COMPLETE REQUEST DETAILS ==========");
   syslog("🔍 Full URL: " + redactedURL(url));
@@ -111,7 +114,7 @@ void logRequest(const platform::URL& url, const platform::HTTPRequest& request, 
   }
   if (addresses) syslog("🔍 Resolved IP Addresses: " + joined);
   syslog("🔍 All HTTP Headers:");
-  for (const auto& [name, value] : headers) syslog("🔍   " + name + ": " + value);
+  for (const auto& [name, value] : headers) syslog("🔍   " + name + ": " + platform::loggableHeaderValue(name, value));
   syslog("🔍🔍🔍 ==============================================");
   if (addresses) logDebug(" At: " + joined, kSource);
   logDebug(" Awaiting session data for request...", kSource);
@@ -122,7 +125,9 @@ void logErrorResponse(int64_t status, const platform::HTTPResponse& response) {
   syslog("❌ Status Code: " + std::to_string(status));
   syslog("❌ URL: " + replyURL(response.url));
   syslog("❌ Response Headers:");
-  for (const auto& [name, value] : response.headers) syslog("❌   " + name + ": " + value);
+  for (const auto& [name, value] : response.headers) {
+    syslog("❌   " + name + ": " + platform::loggableHeaderValue(name, value));
+  }
   syslog("❌ Response Size: " + std::to_string(response.body.size()) + " bytes");
   syslog("❌❌❌ ==========================================");
   logWarning(" HTTP Error: " + std::to_string(status), kSource);
@@ -327,17 +332,14 @@ void APIManager::failurePath(std::exception_ptr failure, bool requiresTLS, int r
 }
 
 bool APIManager::clearCertificateCache() {
-  auto& sessions = TLSSessionManager::shared();
   try {
-    CertificateManager::shared().removeCertificate();
-    CertificateManager::shared().checkAndGenerateCertificate();
+    CertificateManager::shared().renewCertificate();
   } catch (const std::exception& error) {
+    // The stored certificate and the loaded identity stay: a refusal cannot wipe them.
     logError(std::string("Error managing certificates: ") + error.what(), kSource);
-    // The stored certificate may be gone: the identity and sessions made from it go too.
-    sessions.clearAndReloadIdentity();
     return false;
   }
-  if (sessions.clearAndReloadIdentity()) {
+  if (TLSSessionManager::shared().clearAndReloadIdentity()) {
     logDebug("Certificate and identity regenerated successfully", kSource);
     return true;
   }

@@ -83,7 +83,8 @@ class APIManager {
   // Logs the failure and throws what the caller gets; returns only when the
   // client certificate was refreshed and the request is to be repeated.
   static void failurePath(std::exception_ptr failure, bool requiresTLS, int retryCount);
-  // Removes the certificate, enrols again and reloads the identity; true when a new identity is loaded.
+  // Enrols a new certificate, then reloads the identity; true when a new identity is loaded. A failed
+  // enrolment keeps the stored certificate and the loaded identity.
   static bool clearCertificateCache();
   // Waits `seconds` on the services' clock; throws APIError::requestCancelled when stopped.
   static void waitBeforeRetry(int64_t seconds, std::stop_token cancellation);

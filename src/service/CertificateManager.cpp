@@ -2,14 +2,17 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/Services.h"
 #include "platform/Task.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Console.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/AppConstants.h"
@@ -21,6 +24,7 @@
 #include "service/CertError.h"
 #include "service/CertificateKeychainItems.h"
 #include "service/DER.h"
+#include "service/IssuedCertificate.h"
 #include "service/LoadCertificateRequest.h"
 #include "service/LoadCertificateResponse.h"
 #include "service/X509NameOID.h"
@@ -55,6 +59,8 @@ std::string status(platform::KeychainStatus value) { return std::to_string(platf
 
 // One enrolment in progress; callers that come while it runs wait for its outcome.
 struct Run {
+  explicit Run(bool renewal) : renews(renewal) {}
+  const bool renews;
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -86,6 +92,33 @@ Runs& runs() {
   static Runs all;
   return all;
 }
+
+// The run going for the environment, or a new one that the caller leads (true).
+std::pair<std::shared_ptr<Run>, bool> joinOrLead(Environment environment, bool renew) {
+  Runs& all = runs();
+  std::lock_guard lock(all.mutex);
+  auto& slot = all.byEnvironment[environment];
+  if (slot) return {slot, false};
+  slot = std::make_shared<Run>(renew);
+  return {slot, true};
+}
+
+// Does the work of the run the caller leads and hands its outcome to the callers waiting for it.
+void lead(Environment environment, Run& run, const std::function<void()>& work) {
+  std::exception_ptr failure;
+  try {
+    work();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Runs& all = runs();
+  {
+    std::lock_guard lock(all.mutex);
+    all.byEnvironment.erase(environment);
+  }
+  run.finish(failure);
+  if (failure) std::rethrow_exception(failure);
+}
 }  // namespace
 
 CertificateManager& CertificateManager::shared() {
@@ -99,47 +132,38 @@ Environment CertificateManager::currentEnvironment() { return QuelloraSDK::share
 
 void CertificateManager::log(const std::string& text) { platform::print("[CertificateManager] " + text); }
 
-void CertificateManager::checkAndGenerateCertificate() {
+void CertificateManager::checkAndGenerateCertificate() { runOnce(false); }
+
+void CertificateManager::renewCertificate() { runOnce(true); }
+
+void CertificateManager::runOnce(bool renew) const {
   const auto items = CertificateKeychainItems::forEnvironment(currentEnvironment());
-  std::shared_ptr<Run> run;
-  bool leads = false;
-  Runs& all = runs();
-  {
-    std::lock_guard lock(all.mutex);
-    auto& slot = all.byEnvironment[items.environment];
-    if (!slot) {
-      slot = std::make_shared<Run>();
-      leads = true;
+  for (;;) {
+    auto [run, leads] = joinOrLead(items.environment, renew);
+    if (leads) {
+      lead(items.environment, *run, [&] { checkAndGenerate(items, renew); });
+      return;
     }
-    run = slot;
-  }
-  if (!leads) {
     logInfo("🔐 Enrolment already running for " + std::string(displayName(items.environment)) + " - waiting for it",
             kSource);
     run->await();
-    return;
+    if (run->renews || !renew) return;
+    // a check found or made a certificate; a renewal still wants a new one
   }
-  std::exception_ptr failure;
-  try {
-    checkAndGenerate(items);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  {
-    std::lock_guard lock(all.mutex);
-    all.byEnvironment.erase(items.environment);
-  }
-  run->finish(failure);
-  if (failure) std::rethrow_exception(failure);
 }
 
-void CertificateManager::checkAndGenerate(const CertificateKeychainItems& items) const {
+void CertificateManager::checkAndGenerate(const CertificateKeychainItems& items, bool renew) const {
   const std::string name(displayName(currentEnvironment()));
   logInfo(kSeparator, kSource);
   logInfo("🔐 CHECK AND GENERATE CERTIFICATE", kSource);
   logInfo("🔐 Environment: " + name + " (rawValue: " + std::string(rawValue(items.environment)) + ")", kSource);
   logInfo("🔐 Certificate Key: " + items.certificateAccount, kSource);
   logInfo(kSeparator, kSource);
+  if (renew) {
+    logInfo("🔐 Renewing the certificate for " + name + " - the stored one stays until a new one is stored", kSource);
+    enrol(items);
+    return;
+  }
   std::optional<Bytes> certificate;
   try {
     certificate = keychain_.getData(items.certificateAccount);
@@ -240,6 +264,11 @@ void CertificateManager::storeSignedCertificate(const CertificateKeychainItems& 
   // Checked before anything is written, so a bad reply leaves the keychain as it was.
   if (!DER::validateCertificate(*certificate)) {
     logError("Failed to create SecCertificate from DER data", kFileSource);
+    throw CertError(CertError::Kind::invalidCertificate);
+  }
+  const auto now = platform::Services::current().clock()->now();
+  if (const auto problem = IssuedCertificate::problem(*certificate, privateKey, now)) {
+    logError("Refused the issued certificate: " + *problem, kFileSource);
     throw CertError(CertError::Kind::invalidCertificate);
   }
   try {

@@ -20,7 +20,9 @@ struct LoadCertificateResponse;
 //
 // Enrolment runs one at a time per environment, across all instances: a
 // caller that finds a run going waits for it and shares its outcome.
-// Certificate and key are stored together or not at all.
+// A certificate is stored only when it certifies the generated key and is
+// valid on the services' clock; certificate and key are stored together or
+// not at all.
 class CertificateManager {
  public:
   static CertificateManager& shared();
@@ -32,6 +34,10 @@ class CertificateManager {
   // Returns at once when the certificate bytes and the private key are stored;
   // otherwise enrols (blocking). Throws the first failing step's error.
   void checkAndGenerateCertificate();
+  // Enrols (blocking) even when a certificate is stored, for one the server
+  // refused. What is stored is replaced only once a new certificate is in
+  // hand; any failure leaves it as it was. Throws the first failing step's error.
+  void renewCertificate();
   // Runs checkAndGenerateCertificate() in a background task; a failure is
   // printed. The manager must outlive the task (shared() always does).
   void generateCertificate();
@@ -47,8 +53,11 @@ class CertificateManager {
   static Environment currentEnvironment();
   static void log(const std::string& text);
   bool hasPrivateKey() const;
+  // Leads a run, or waits for the one going and shares its outcome (a
+  // renewal shares only another renewal's).
+  void runOnce(bool renew) const;
   // The run once no other is going for the environment.
-  void checkAndGenerate(const CertificateKeychainItems& items) const;
+  void checkAndGenerate(const CertificateKeychainItems& items, bool renew) const;
   void enrol(const CertificateKeychainItems& items) const;
   void storeSignedCertificate(const CertificateKeychainItems& items, const std::string& certPemString,
                               const RSAKey& privateKey) const;

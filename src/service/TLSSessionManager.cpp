@@ -172,24 +172,19 @@ bool TLSSessionManager::loadClientIdentity() {
   return true;
 }
 
+std::shared_ptr<platform::HTTPSession>& TLSSessionManager::cached(bool requiresTLS, bool usePinning) {
+  return (requiresTLS ? tlsSessions_ : nonTlsSessions_)[usePinning ? 1 : 0];
+}
+
 std::shared_ptr<platform::HTTPSession> TLSSessionManager::getSession(bool requiresTLS, bool usePinning) {
   std::lock_guard lock(mutex_);
-  if (requiresTLS && tlsSession_) {
-    logDebug("Reusing cached TLS session", kSource);
-    return tlsSession_;
-  }
-  if (!requiresTLS && nonTlsSession_) {
-    logDebug("Reusing cached non-TLS session", kSource);
-    return nonTlsSession_;
+  if (const auto& session = cached(requiresTLS, usePinning)) {
+    logDebug(requiresTLS ? "Reusing cached TLS session" : "Reusing cached non-TLS session", kSource);
+    return session;
   }
   auto session = buildSession(requiresTLS, usePinning);
-  if (requiresTLS) {
-    tlsSession_ = session;
-    logDebug("Cached new TLS session", kSource);
-  } else {
-    nonTlsSession_ = session;
-    logDebug("Cached new non-TLS session", kSource);
-  }
+  cached(requiresTLS, usePinning) = session;  // after the build, which may have dropped every session
+  logDebug(requiresTLS ? "Cached new TLS session" : "Cached new non-TLS session", kSource);
   return session;
 }
 
@@ -254,8 +249,8 @@ std::vector<Bytes> TLSSessionManager::loadPins() {
 
 void TLSSessionManager::invalidateTLSSession() {
   std::lock_guard lock(mutex_);
-  if (!tlsSession_) return;
-  tlsSession_.reset();
+  if (!tlsSessions_[0] && !tlsSessions_[1]) return;
+  for (auto& session : tlsSessions_) session.reset();
   logDebug("🔐 Invalidated cached TLS session (forcing fresh session)", kSource);
 }
 
@@ -270,12 +265,12 @@ bool TLSSessionManager::clearAndReloadIdentity() {
 }
 
 void TLSSessionManager::dropSessions() {
-  if (tlsSession_) {
-    tlsSession_.reset();
+  if (tlsSessions_[0] || tlsSessions_[1]) {
+    for (auto& session : tlsSessions_) session.reset();
     logDebug("Invalidated cached TLS session", kSource);
   }
-  if (nonTlsSession_) {
-    nonTlsSession_.reset();
+  if (nonTlsSessions_[0] || nonTlsSessions_[1]) {
+    for (auto& session : nonTlsSessions_) session.reset();
     logDebug("Invalidated cached non-TLS session", kSource);
   }
 }
@@ -301,8 +296,8 @@ std::vector<Bytes> TLSSessionManager::convertPEMToCertificates(std::string_view 
 
 void TLSSessionManager::resetForTesting() {
   std::lock_guard lock(mutex_);
-  tlsSession_.reset();
-  nonTlsSession_.reset();
+  for (auto& session : tlsSessions_) session.reset();
+  for (auto& session : nonTlsSessions_) session.reset();
   clientIdentity_.reset();
   certificateLoaded_ = false;
   loadedEnvironment_.reset();

@@ -16,9 +16,11 @@ namespace platform {
 class HTTPSession;
 }
 
-// Hands out the sessions the kit's service calls travel through: one cached
-// session presenting the client identity (mutual TLS) and one without it. Both
-// pin the server to the certificates of the kit's resource "api-cert-chain.pem".
+// Hands out the sessions the kit's service calls travel through: cached
+// sessions presenting the client identity (mutual TLS) and without it, each
+// pinned to the certificates of the kit's resource "api-cert-chain.pem" or,
+// when the caller asks for no pinning, trusting no server. A cached session is
+// only handed out for the same choice of both.
 //
 // The identity is read from the keychain items CertificateKeychainItems names
 // for the current environment: the certificate's DER bytes (a generic password
@@ -38,10 +40,10 @@ class TLSSessionManager {
   Environment currentEnvironment() const;
   // Reads the identity of the current environment; false (fields unchanged) when any part is missing.
   bool loadClientIdentity();
-  // The cached session of the kind, or a new one. Never fails: without pins or
+  // The cached session of the kind and pinning, or a new one. Never fails: without pins or
   // identity the session refuses every server or presents no certificate.
   std::shared_ptr<platform::HTTPSession> getSession(bool requiresTLS = false, bool usePinning = true);
-  // Drops the cached mutual-TLS session.
+  // Drops the cached mutual-TLS sessions.
   void invalidateTLSSession();
   // Drops both sessions and the identity, then loads the identity again.
   bool clearAndReloadIdentity();
@@ -60,12 +62,15 @@ class TLSSessionManager {
   void prepareIdentity();
   static std::vector<Bytes> loadPins();
   void dropSessions();
+  // The cache slot of a session kind.
+  std::shared_ptr<platform::HTTPSession>& cached(bool requiresTLS, bool usePinning);
 
   std::recursive_mutex mutex_;
   std::optional<platform::ClientIdentity> clientIdentity_;
   bool certificateLoaded_ = false;
-  std::shared_ptr<platform::HTTPSession> tlsSession_;
-  std::shared_ptr<platform::HTTPSession> nonTlsSession_;
+  // By pinning: [0] without, [1] with.
+  std::shared_ptr<platform::HTTPSession> tlsSessions_[2];
+  std::shared_ptr<platform::HTTPSession> nonTlsSessions_[2];
   std::optional<Environment> loadedEnvironment_;
 };
 

@@ -16,11 +16,13 @@
 #include "service/APIManager.h"
 #include "service/HostResponse.h"
 #include "service/TLSSessionManager.h"
+#include "testing/reference_service/RawLoopbackServer.h"
 #include "tests/service/PinnedServiceFixture.h"
 
 namespace Quellora {
 namespace {
 
+using testing::RawLoopbackServer;
 using testing::ReferenceService;
 using testing::ScriptedAnswer;
 using testing::TestPKI;
@@ -319,7 +321,9 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"statusCode":1,"payload":"reply-secret-0b5e"})"));
   const std::string path = kPlainPath + "?clientId=7&accountNumber=" + memberId + "&" + memberId;
   APIManager().makeRequest<HostResponse>(url(path), body, false, false);
-  service->script(kPlainPath, ScriptedAnswer::json(500, R"({"message":"error-secret-9c1d"})"));
+  ScriptedAnswer failure = ScriptedAnswer::json(500, R"({"message":"error-secret-9c1d"})");
+  failure.headers = {{"Set-Cookie", "session=cookie-secret-51ab"}};
+  service->script(kPlainPath, failure);
   EXPECT_THROW(APIManager().makeRequest<HostResponse>(url(path), body, false, false), APIError);
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"payload":"decode-secret-77aa"})"));
   EXPECT_THROW(APIManager().makeRequest<HostResponse>(url(path), body, false, false), APIError);
@@ -328,7 +332,7 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   std::vector<std::string> lines = logMessages();
   lines.insert(lines.end(), systemLog.begin(), systemLog.end());
   const std::string secrets[] = {image, pushToken, memberId, "reply-secret-0b5e", "error-secret-9c1d",
-                                 "decode-secret-77aa"};
+                                 "decode-secret-77aa", "cookie-secret-51ab"};
   for (const auto& line : lines) {
     for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
   }
@@ -336,6 +340,29 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   EXPECT_NE(std::ranges::find(systemLog, "🔍 Request Body (" + size + " bytes)"), systemLog.end());
   EXPECT_NE(std::ranges::find(systemLog, "🔍   - Query: clientId=…&accountNumber=MEMB…&MEMB…"), systemLog.end());
   EXPECT_NE(std::ranges::find(systemLog, "❌ Status Code: 500"), systemLog.end());
+  // Header names always show; values only of Content-Type and Content-Length.
+  EXPECT_NE(std::ranges::find(systemLog, "🔍   Content-Type: application/json"), systemLog.end());
+  EXPECT_NE(std::ranges::find(systemLog, "🔍   Content-Length: " + size), systemLog.end());
+  EXPECT_NE(std::ranges::find(systemLog, "❌   Set-Cookie: <redacted>"), systemLog.end());
+}
+
+// Pinning and the client certificate protect nothing over clear text.
+TEST_F(APIManagerTest, AnHTTPURLIsRefusedWithNothingSent) {
+  storeClientIdentity();
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 16\r\nConnection: close\r\n\r\n{\"statusCode\":1}";
+  RawLoopbackServer clearText(Bytes(reply.begin(), reply.end()));
+  const auto target = platform::URL::parse(clearText.url("http", kPlainPath)).value();
+  for (bool requiresTLS : {false, true}) {
+    SCOPED_TRACE(requiresTLS ? "mutual TLS" : "pinned only");
+    try {
+      APIManager().makeRequest<HostResponse>(target, body, requiresTLS, false);
+      ADD_FAILURE() << "the request went out in clear text";
+    } catch (const platform::HTTPError& error) {
+      EXPECT_EQ(error.kind(), platform::HTTPError::Kind::invalidURL) << error.what();
+    }
+  }
+  EXPECT_EQ(clearText.connections(), 0u);
+  EXPECT_TRUE(clearText.received().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/QuelloraSDK.h"
 #include "service/APIError.h"
@@ -18,6 +19,7 @@
 #include "service/HostResponse.h"
 #include "service/TLSSessionManager.h"
 #include "testing/reference_service/ScriptedAnswer.h"
+#include "testing/reference_service/TestCredential.h"
 #include "tests/service/EnrolmentFixture.h"
 
 namespace Quellora {
@@ -45,6 +47,13 @@ class CertificateManagerTest : public testing::EnrolmentFixture {
     EXPECT_EQ(keys[0].attributes.applicationLabel, certificates[0].attributes.publicKeyHash);
     EXPECT_EQ(storedCertificateBytes(), certificates[0].data);
     EXPECT_TRUE(TLSSessionManager::shared().clearAndReloadIdentity());
+  }
+
+  // A registration reply with a certificate from the right authority, for a key the kit never made.
+  std::string certificateForAnotherKey() const {
+    const auto credential = pki.issueClientCertificate(kDeviceId);
+    const std::string pem = testing::TestCredential::certificatePEM(credential.leaf());
+    return nlohmann::json{{"statusCode", 200}, {"message", "ok"}, {"certificate", pem}}.dump();
   }
 
   // Runs an enrolment on another thread.
@@ -156,7 +165,9 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
   };
   const std::string notACertificate =
       R"({"statusCode":200,"message":"ok","certificate":"-----BEGIN CERTIFICATE-----\nMIIBAA==\n-----END CERTIFICATE-----"})";
+  const std::string foreign = certificateForAnotherKey();
   const Case cases[] = {
+      {"a certificate for another key", ScriptedAnswer::lambda(200, foreign), CertError::Kind::invalidCertificate, 0},
       {"empty certificate", ScriptedAnswer::lambda(200, R"({"statusCode":200,"message":"ok","certificate":""})"),
        CertError::Kind::registrationFailed, 0},
       {"no certificate in the PEM", ScriptedAnswer::lambda(200, notACertificate), CertError::Kind::invalidCertificate, 0},
@@ -180,6 +191,45 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
     EXPECT_TRUE(storedKeys().empty());
     EXPECT_TRUE(storedCertificateItems().empty());
   }
+}
+
+// A renewal replaces what is stored only with a certificate of the key made
+// for it that is valid on the services' clock; any other keeps the old one.
+TEST_F(CertificateManagerTest, ARenewalStoresOnlyAMatchingCertificateValidNow) {
+  storeClientIdentity();
+  const auto stored = storedCertificateBytes();
+  const auto realNow = std::chrono::system_clock::now();
+  const std::string foreign = certificateForAnotherKey();
+  const struct {
+    const char* name;
+    std::optional<ScriptedAnswer> answer;  // else the service signs the request
+    std::chrono::system_clock::time_point now;
+    const char* problem;
+  } cases[] = {
+      {"another key", ScriptedAnswer::lambda(200, foreign), realNow, "it does not certify the generated key"},
+      {"expired on the services' clock", std::nullopt, realNow + std::chrono::days(31), "it has expired"},
+      {"not yet valid on the services' clock", std::nullopt, realNow - 2h, "it is not valid yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Services::current().setClock(std::make_shared<platform::ManualClock>(c.now));
+    if (c.answer) service->scriptOnce(kLoadCertificate, *c.answer);
+    try {
+      CertificateManager::shared().renewCertificate();
+      ADD_FAILURE() << "stored";
+    } catch (const CertError& error) {
+      EXPECT_EQ(error.kind(), CertError::Kind::invalidCertificate);
+    }
+    EXPECT_EQ(countLogged(std::string("Refused the issued certificate: ") + c.problem), 1u);
+    EXPECT_EQ(storedCertificateBytes(), stored);
+    EXPECT_EQ(storedKeys().size(), 1u);
+  }
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 3u);
+
+  platform::Services::current().setClock(std::make_shared<platform::ManualClock>(realNow));
+  CertificateManager::shared().renewCertificate();
+  EXPECT_NE(storedCertificateBytes(), stored);
+  expectOneConsistentIdentity();
 }
 
 // Two overlapping enrolments (configure's background run and one a
@@ -207,6 +257,30 @@ TEST_F(CertificateManagerTest, ConcurrentEnrolmentsEndWithOneConsistentIdentity)
   EXPECT_EQ(requestsTo(kLoadCertificate).size(), 2u);  // the time-out and one registration
   expectOneConsistentIdentity();
   EXPECT_EQ(mutualTLSCall().statusCode, 1);
+}
+
+// A renewal that finds a first enrolment going waits for it, then still
+// enrols for a certificate of its own: the one it was refused is not reused.
+TEST_F(CertificateManagerTest, ARenewalWaitsForAnEnrolmentGoingAndThenEnrolsItself) {
+  service->answerGatewayTimeout(kLoadCertificate, 1);
+  auto first = enrolInBackground();
+  ASSERT_TRUE(waitForClockWait());  // the first run waits to retry
+
+  auto renewal = std::async(std::launch::async, [] { CertificateManager::shared().renewCertificate(); });
+  const auto limit = std::chrono::steady_clock::now() + kWait;
+  while (countLogged("🔐 Enrolment already running for Sandbox - waiting for it") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the renewal did not wait";
+    std::this_thread::sleep_for(1ms);
+  }
+  clock().advance(2s);
+  ASSERT_EQ(first.wait_for(kWait), std::future_status::ready);
+  first.get();
+  ASSERT_EQ(renewal.wait_for(kWait), std::future_status::ready);
+  renewal.get();
+
+  EXPECT_EQ(requestsTo(kLoadCertificate).size(), 3u);  // the time-out and one registration per run
+  EXPECT_EQ(countLogged("🔐 CERTIFICATE GENERATION COMPLETE"), 2u);
+  expectOneConsistentIdentity();
 }
 
 TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStoredIsNoFailure) {

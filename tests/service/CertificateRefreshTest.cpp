@@ -3,11 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/URL.h"
 #include "platform/net/HTTPError.h"
+#include "platform/net/HTTPSession.h"
 #include "service/APIManager.h"
 #include "service/CertificateManager.h"
 #include "service/HostResponse.h"
 #include "service/TLSSessionManager.h"
+#include "testing/reference_service/RawLoopbackServer.h"
 #include "testing/reference_service/ScriptedAnswer.h"
 #include "testing/reference_service/TestPKI.h"
 #include "tests/service/EnrolmentFixture.h"
@@ -15,6 +18,7 @@
 namespace Quellora {
 namespace {
 
+using testing::RawLoopbackServer;
 using testing::ScriptedAnswer;
 using testing::ReferenceService;
 using testing::TestPKI;
@@ -48,7 +52,10 @@ class CertificateRefreshTest : public testing::EnrolmentFixture {
 };
 
 TEST_F(CertificateRefreshTest, ARefusedCertificateIsRefreshedOnceAndTheRequestRepeatedOnce) {
+  const auto refused = storedCertificateBytes();
   EXPECT_EQ(call(true).statusCode, 7);
+
+  EXPECT_NE(storedCertificateBytes(), refused);
 
   EXPECT_EQ(requestsTo(kLoadCertificate).size(), 1u);
   const auto calls = requestsTo(kMutualPath);
@@ -81,19 +88,47 @@ TEST_F(CertificateRefreshTest, OnlyRequestsWithTheClientCertificateAreRefreshed)
   EXPECT_EQ(countLogged(kRefreshLine), 0u);
 }
 
-// Once the stored certificate is deleted, the identity made from it must not
-// stay in use when enrolling again fails.
-TEST_F(CertificateRefreshTest, AFailedRefreshDropsTheOldIdentityAndSessions) {
+// A refresh enrols first: when that fails, the certificate stored and the
+// identity loaded stay, so blocking enrolment cannot leave the device without
+// credentials.
+TEST_F(CertificateRefreshTest, AFailedRefreshKeepsTheStoredCertificateAndTheLoadedIdentity) {
   ASSERT_TRUE(TLSSessionManager::shared().hasCertificate());
+  const auto before = storedCertificateBytes();
   service->script(kLoadCertificate, ScriptedAnswer::json(500, R"({"message":"down"})"));
 
   expectRefused([&] { call(true); });
 
   EXPECT_NE(countLogged("Error managing certificates: HTTP error: 500"), 0u);
   EXPECT_EQ(countLogged(" Failed to refresh certificate"), 1u);
-  EXPECT_FALSE(CertificateManager::shared().hasCertificate());
-  EXPECT_FALSE(TLSSessionManager::shared().hasCertificate());
+  EXPECT_EQ(storedCertificateBytes(), before);
+  EXPECT_EQ(storedKeys().size(), 1u);
+  EXPECT_TRUE(TLSSessionManager::shared().hasCertificate());
+  EXPECT_TRUE(TLSSessionManager::shared().getSession(true)->configuration().clientIdentity.has_value());
   EXPECT_EQ(requestsTo(kLoadCertificate).size(), 1u);
+}
+
+// Anyone on the path can answer the ClientHello with a bad_certificate alert.
+// The server never proved itself, so that is a TLS failure: no refresh, and
+// the identity stays.
+TEST_F(CertificateRefreshTest, AForgedAlertBeforeTheServerIsTrustedRefreshesAndWipesNothing) {
+  const auto before = storedCertificateBytes();
+  RawLoopbackServer onThePath(RawLoopbackServer::fatalAlert(42));
+  const auto forged = platform::URL::parse(onThePath.url("https", kMutualPath)).value();
+
+  try {
+    APIManager().makeRequest<HostResponse>(forged, {{"deviceId", "d"}}, true, false);
+    ADD_FAILURE() << "the forged alert was taken for an answer";
+  } catch (const platform::HTTPError& error) {
+    EXPECT_EQ(error.kind(), platform::HTTPError::Kind::tlsFailure) << error.what();
+  }
+
+  EXPECT_EQ(onThePath.connections(), 1u);
+  EXPECT_EQ(countLogged(kRefreshLine), 0u);
+  EXPECT_TRUE(requestsTo(kLoadCertificate).empty());
+  EXPECT_EQ(storedCertificateBytes(), before);
+  EXPECT_EQ(storedKeys().size(), 1u);
+  EXPECT_TRUE(CertificateManager::shared().hasCertificate());
+  EXPECT_TRUE(TLSSessionManager::shared().hasCertificate());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Services.h"
 #include "platform/keychain/KeychainStore.h"
+#include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
 #include "quellora/QuelloraSDK.h"
 #include "service/CertificateKeychainItems.h"
@@ -70,7 +71,7 @@ TEST_F(TLSSessionManagerTest, CachesOneSessionPerKindUntilDropped) {
   const auto mutual = manager.getSession(true);
   const auto plain = manager.getSession(false);
   EXPECT_NE(mutual, plain);
-  EXPECT_EQ(manager.getSession(true, false), mutual);
+  EXPECT_EQ(manager.getSession(true), mutual);
   EXPECT_EQ(manager.getSession(false), plain);
   EXPECT_TRUE(mutual->configuration().clientIdentity.has_value());
   EXPECT_FALSE(plain->configuration().clientIdentity.has_value());
@@ -85,6 +86,35 @@ TEST_F(TLSSessionManagerTest, CachesOneSessionPerKindUntilDropped) {
   EXPECT_TRUE(manager.clearAndReloadIdentity());
   EXPECT_NE(manager.getSession(true), rebuilt);
   EXPECT_NE(manager.getSession(false), plain);
+}
+
+// A session cached for one pinning choice is never handed out for the other:
+// asking for pinning always gets the pinned session, and the reverse.
+TEST_F(TLSSessionManagerTest, TheCacheKeepsThePinningTheCallerAskedFor) {
+  storeClientIdentity();
+  startService({pki.issueServerCertificate(), {pki.rootCertificate()}});
+  service->script("echo", testing::ScriptedAnswer::json(200, "{}"));
+  const platform::HTTPRequest request{"GET", service->url("echo"), {}, {}, {}};
+  for (bool requiresTLS : {false, true}) {
+    SCOPED_TRACE(requiresTLS ? "mutual TLS" : "plain");
+    const auto unpinned = manager.getSession(requiresTLS, false);
+    const auto pinned = manager.getSession(requiresTLS, true);
+    EXPECT_NE(pinned, unpinned);
+    EXPECT_EQ(manager.getSession(requiresTLS, false), unpinned);
+    EXPECT_EQ(manager.getSession(requiresTLS, true), pinned);
+    EXPECT_EQ(pinned->send(request).status, 200);
+    try {
+      unpinned->send(request);
+      ADD_FAILURE() << "a session without pins trusted the server";
+    } catch (const platform::HTTPError& error) {
+      EXPECT_EQ(error.kind(), platform::HTTPError::Kind::serverTrustRefused);
+    }
+  }
+  const auto mutualUnpinned = manager.getSession(true, false);
+  const auto plainUnpinned = manager.getSession(false, false);
+  manager.invalidateTLSSession();
+  EXPECT_NE(manager.getSession(true, false), mutualUnpinned);
+  EXPECT_EQ(manager.getSession(false, false), plainUnpinned);
 }
 
 TEST_F(TLSSessionManagerTest, APlainSessionNeitherLoadsNorPresentsTheIdentity) {

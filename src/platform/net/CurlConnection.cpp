@@ -95,7 +95,8 @@ CurlConnection::CurlConnection(std::string host, const HTTPSessionConfiguration&
     : easy_(curl_easy_init()),
       multi_(curl_multi_init()),
       tls_(std::make_shared<TLSContext>(std::move(host), configuration.clientIdentity, configuration.serverTrust)),
-      verifyWithHook_(static_cast<bool>(configuration.serverTrust)) {
+      verifyWithHook_(static_cast<bool>(configuration.serverTrust)),
+      onlyHTTPS_(configuration.onlyHTTPS()) {
   if (!easy_ || !multi_) throw HTTPError(HTTPError::Kind::other, "libcurl cannot make a handle");
   curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, 1L);
   curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
@@ -153,7 +154,7 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
   CURL* easy = easyOf(easy_);
   curl_easy_reset(easy);  // keeps the cached connection
   check(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
-  check(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+  check(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, onlyHTTPS_ ? "https" : "http,https"));
   check(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   check(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText));
   check(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));

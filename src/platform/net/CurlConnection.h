@@ -39,6 +39,7 @@ class CurlConnection {
   void* multi_;
   std::shared_ptr<TLSContext> tls_;
   bool verifyWithHook_;
+  bool onlyHTTPS_;
   std::atomic<bool> cancelled_{false};
 };
 

@@ -17,18 +17,21 @@ namespace Quellora::platform {
 // | CURLE_ABORTED_BY_CALLBACK (the session cancelled)               | cancelled                |
 // | the trust hook refused the chain                                | serverTrustRefused       |
 // | CURLE_PEER_FAILED_VERIFICATION (system store or host name)      | serverTrustRefused       |
-// | fatal alert from the server: bad_certificate (42),              | clientCertificateRefused |
+// | the server's chain was accepted in this handshake, then a fatal  | clientCertificateRefused |
+// |   alert from the server: bad_certificate (42),                  |                          |
 // |   unsupported_certificate (43), certificate_revoked (44),       |                          |
 // |   certificate_expired (45), certificate_unknown (46),           |                          |
 // |   unknown_ca (48), access_denied (49), certificate_required     |                          |
 // |   (116), or handshake_failure (40) after it asked for our       |                          |
 // |   certificate (TLS 1.2 servers send that for a missing one)     |                          |
-// | any other fatal alert from the server                           | tlsFailure               |
-// | the server asked for our certificate in this transfer's         | clientCertificateRefused |
-// |   handshake, then the connection broke (SEND_ERROR, RECV_ERROR, |                          |
-// |   GOT_NOTHING) before any reply: a TLS 1.3 server refuses the   |                          |
-// |   certificate after the handshake, and its alert can be lost    |                          |
-// |   when it closes while our request is being written             |                          |
+// | any other fatal alert from the server (an alert before the      | tlsFailure               |
+// |   server proved itself can come from anyone on the path)        |                          |
+// | the server's chain was accepted and it asked for our            | clientCertificateRefused |
+// |   certificate in this transfer's handshake, then the connection |                          |
+// |   broke (SEND_ERROR, RECV_ERROR, GOT_NOTHING) before any reply: |                          |
+// |   a TLS 1.3 server refuses the certificate after the handshake, |                          |
+// |   and its alert can be lost when it closes while our request is |                          |
+// |   being written                                                 |                          |
 // | CURLE_SSL_CONNECT_ERROR, SSL_CERTPROBLEM, SSL_CIPHER,           | tlsFailure               |
 // |   SSL_CACERT_BADFILE, SSL_ISSUER_ERROR, SSL_CRL_BADFILE,        |                          |
 // |   SSL_SHUTDOWN_FAILED, SSL_ENGINE_*, SSL_INVALIDCERTSTATUS,     |                          |
@@ -93,10 +96,12 @@ HTTPError::Kind kindOf(CURLcode code, const TLSContext& tls, bool replyStarted) 
   if (code == CURLE_ABORTED_BY_CALLBACK) return HTTPError::Kind::cancelled;
   if (tls.trustRefused()) return HTTPError::Kind::serverTrustRefused;
   if (int alert = tls.fatalAlertReceived(); alert >= 0) {
-    return refusesOurCertificate(alert, tls.certificateRequested()) ? HTTPError::Kind::clientCertificateRefused
-                                                                     : HTTPError::Kind::tlsFailure;
+    return tls.serverAccepted() && refusesOurCertificate(alert, tls.certificateRequested())
+               ? HTTPError::Kind::clientCertificateRefused
+               : HTTPError::Kind::tlsFailure;
   }
-  if (tls.certificateRequested() && brokeBeforeReply(code, replyStarted)) return HTTPError::Kind::clientCertificateRefused;
+  if (tls.serverAccepted() && tls.certificateRequested() && brokeBeforeReply(code, replyStarted))
+    return HTTPError::Kind::clientCertificateRefused;
   return kindOfCode(code);
 }
 }  // namespace

@@ -24,4 +24,8 @@ void setHeaderValue(HTTPHeaders& headers, std::string_view name, std::string val
   headers.emplace_back(std::string(name), std::move(value));
 }
 
+std::string loggableHeaderValue(std::string_view name, const std::string& value) {
+  return sameName(name, "Content-Type") || sameName(name, "Content-Length") ? value : "<redacted>";
+}
+
 }  // namespace Quellora::platform

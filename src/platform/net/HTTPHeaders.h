@@ -17,4 +17,8 @@ std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_v
 // Replaces every field named `name` with one field holding `value`.
 void setHeaderValue(HTTPHeaders& headers, std::string_view name, std::string value);
 
+// A field's value as a log may show it: Content-Type's and Content-Length's as
+// they are, any other's as "<redacted>" (it may carry a credential).
+std::string loggableHeaderValue(std::string_view name, const std::string& value);
+
 }  // namespace Quellora::platform

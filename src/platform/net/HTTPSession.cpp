@@ -9,6 +9,7 @@ namespace Quellora::platform {
 
 namespace {
 struct Target {
+  std::string scheme;
   std::string key;   // scheme://host:port
   std::string host;  // without brackets
 };
@@ -33,7 +34,7 @@ Target targetOf(const std::string& text) {
   std::string port = urlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   std::string key = scheme + "://" + host + ":" + port;
   if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  return {std::move(key), std::move(host)};
+  return {std::move(scheme), std::move(key), std::move(host)};
 }
 
 void initialiseCurl() {
@@ -78,6 +79,10 @@ HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token cance
   auto keepAlive = shared_from_this();  // the session outlives its transfers
   auto deadline = std::chrono::steady_clock::now() + configuration_.resourceTimeout;
   Target target = targetOf(request.url);
+  if (target.scheme != "https" && configuration_.onlyHTTPS())
+    throw HTTPError(HTTPError::Kind::invalidURL,
+                    "a session that judges the server or presents a client certificate sends only over https, not to \"" +
+                        request.url + "\"");
   LaneUse lane(*this, target, deadline, cancellation);
   CurlConnection& connection = lane.connection();
   std::stop_callback onStop(cancellation, [&connection] { connection.cancel(); });

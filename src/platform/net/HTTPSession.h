@@ -18,10 +18,10 @@ class CurlConnection;
 
 // An HTTP(S) session over libcurl and OpenSSL: TLS 1.2 to 1.3, one connection
 // per host (requests to one host wait their turn), an optional client identity
-// and server-trust hook. HTTP/1.1, http and https only, redirects are not
-// followed. send() may be called from any thread. A session its owner drops
-// lets the requests in flight finish; invalidateAndCancel() ends them and
-// refuses new ones.
+// and server-trust hook. HTTP/1.1, http and https only (https only with a
+// trust hook or client identity), redirects are not followed. send() may be
+// called from any thread. A session its owner drops lets the requests in
+// flight finish; invalidateAndCancel() ends them and refuses new ones.
 class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
  public:
   static std::shared_ptr<HTTPSession> create(HTTPSessionConfiguration configuration = {});

@@ -20,6 +20,10 @@ struct HTTPSessionConfiguration {
   // no host-name check by the session). When empty, the system store and the
   // host name are checked.
   ServerTrustHook serverTrust;
+
+  // Pinning and a client identity mean nothing without TLS: such a session
+  // refuses any scheme but https.
+  bool onlyHTTPS() const { return serverTrust || clientIdentity; }
 };
 
 }  // namespace Quellora::platform

@@ -70,7 +70,7 @@ bool TLSContext::install(void* sslContext, const std::shared_ptr<TLSContext>& co
     return false;
   }
   if (context->identity_ && !installIdentity(ctx, *context->identity_)) return false;
-  if (context->hook_) SSL_CTX_set_cert_verify_callback(ctx, verifyWithHook, context.get());
+  SSL_CTX_set_cert_verify_callback(ctx, context->hook_ ? verifyWithHook : verifyWithStore, context.get());
   SSL_CTX_set_cert_cb(ctx, noteCertificateRequest, context.get());
   SSL_CTX_set_info_callback(ctx, noteAlert);
   return true;
@@ -78,6 +78,7 @@ bool TLSContext::install(void* sslContext, const std::shared_ptr<TLSContext>& co
 
 void TLSContext::resetObservations() {
   trustRefused_ = false;
+  serverAccepted_ = false;
   certificateRequested_ = false;
   fatalAlert_ = -1;
 }
@@ -97,7 +98,15 @@ int TLSContext::verifyWithHook(X509_STORE_CTX* store, void* self) {
     return 0;
   }
   X509_STORE_CTX_set_error(store, X509_V_OK);
+  context->serverAccepted_ = true;
   return 1;
+}
+
+// OpenSSL's own chain verification, noting whether it accepted the chain.
+int TLSContext::verifyWithStore(X509_STORE_CTX* store, void* self) {
+  const int verified = X509_verify_cert(store);
+  if (verified == 1) static_cast<TLSContext*>(self)->serverAccepted_ = true;
+  return verified;
 }
 
 // Called on a client only when the server asks for a certificate.

@@ -29,12 +29,16 @@ class TLSContext {
   // Clears what the previous transfer saw.
   void resetObservations();
   bool trustRefused() const { return trustRefused_; }
+  // The server's chain was accepted (by the hook, or else by the system store)
+  // in this transfer's handshake: only then is the server who it claims to be.
+  bool serverAccepted() const { return serverAccepted_; }
   bool certificateRequested() const { return certificateRequested_; }
   // The description code of the last fatal alert the server sent, or -1.
   int fatalAlertReceived() const { return fatalAlert_; }
 
  private:
   static int verifyWithHook(x509_store_ctx_st* store, void* self);
+  static int verifyWithStore(x509_store_ctx_st* store, void* self);
   static int noteCertificateRequest(ssl_st* ssl, void* self);
   static void noteAlert(const ssl_st* ssl, int where, int value);
 
@@ -42,6 +46,7 @@ class TLSContext {
   std::optional<ClientIdentity> identity_;
   ServerTrustHook hook_;
   std::atomic<bool> trustRefused_{false};
+  std::atomic<bool> serverAccepted_{false};
   std::atomic<bool> certificateRequested_{false};
   std::atomic<int> fatalAlert_{-1};
 };

@@ -6,6 +6,7 @@
 
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
+#include "testing/reference_service/RawLoopbackServer.h"
 #include "testing/reference_service/ReferenceService.h"
 #include "testing/reference_service/TestPKI.h"
 
@@ -13,6 +14,7 @@ namespace Quellora::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::RawLoopbackServer;
 using testing::ReferenceService;
 using testing::ScriptedAnswer;
 using testing::TestCredential;
@@ -274,6 +276,31 @@ TEST(HTTPSessionClientCertificate, RefusalsInTheHandshakeAreClientCertificateFai
   }
 }
 
+// Anyone on the path can answer the ClientHello with a certificate alert. Until
+// the server's chain was accepted that is no refusal of our certificate.
+TEST(HTTPSessionClientCertificate, AnAlertBeforeTheServerIsTrustedIsATLSFailure) {
+  TestPKI pki;
+  TestCredential device = pki.issueClientCertificate("device");
+  const ClientIdentity identity = ClientIdentity::fromDER(device.chain, device.privateKey);
+  for (bool withHook : {true, false}) {
+    for (uint8_t alert : {42 /* bad_certificate */, 46 /* certificate_unknown */, 48 /* unknown_ca */,
+                          116 /* certificate_required */, 40 /* handshake_failure */}) {
+      SCOPED_TRACE(std::string(withHook ? "hook, alert " : "system store, alert ") + std::to_string(alert));
+      RawLoopbackServer onThePath(RawLoopbackServer::fatalAlert(alert));
+      TrustRecorder trust;
+      auto client = sessionWith(withHook ? trust.hook() : ServerTrustHook(), identity);
+
+      EXPECT_EQ(failureKind(*client, {"POST", onThePath.url("https", kEcho), {}, bytes("{}"), {}}), Kind::tlsFailure);
+      EXPECT_EQ(trust.count(), 0u);
+      EXPECT_EQ(onThePath.connections(), 1u);
+      const Bytes hello = onThePath.received();
+      ASSERT_GE(hello.size(), 6u);
+      EXPECT_EQ(hello[0], 0x16);  // a handshake record
+      EXPECT_EQ(hello[5], 0x01);  // ClientHello
+    }
+  }
+}
+
 TEST(HTTPSessionClientCertificate, RequiredCertificateFromTheAuthorityIsAccepted) {
   TestPKI pki;
   ReferenceService service(
@@ -385,6 +412,39 @@ TEST(HTTPSessionRequest, InvalidURLsAreRefusedBeforeAnyConnection) {
     SCOPED_TRACE(url);
     EXPECT_EQ(failureKind(*client, {"GET", url, {}, {}, {}}), Kind::invalidURL);
   }
+}
+
+// A pin or a client certificate sent over clear text would protect nothing.
+TEST(HTTPSessionRequest, ASessionThatPinsOrPresentsACertificateSendsOnlyOverHTTPS) {
+  RawLoopbackServer clearText(bytes("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"));
+  TestPKI pki;
+  TestCredential device = pki.issueClientCertificate("device");
+  const ClientIdentity identity = ClientIdentity::fromDER(device.chain, device.privateKey);
+  const struct {
+    const char* what;
+    ServerTrustHook hook;
+    std::optional<ClientIdentity> identity;
+  } rows[] = {
+      {"trust hook", trustAll, std::nullopt},
+      {"client identity", nullptr, identity},
+      {"both", trustAll, identity},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto client = sessionWith(row.hook, row.identity);
+    try {
+      client->send({"POST", clearText.url("http", kEcho), {}, bytes("{}"), {}});
+      ADD_FAILURE() << "the request went out in clear text";
+    } catch (const HTTPError& error) {
+      EXPECT_EQ(error.kind(), Kind::invalidURL);
+      EXPECT_NE(std::string(error.what()).find("only over https"), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(clearText.connections(), 0u);
+
+  // A session that neither pins nor presents a certificate still speaks http.
+  EXPECT_EQ(HTTPSession::create()->send({"GET", clearText.url("http", kEcho), {}, {}, {}}).status, 200);
+  EXPECT_EQ(clearText.connections(), 1u);
 }
 
 TEST_F(HTTPSessionTest, HeaderOrMethodThatWouldSplitTheRequestIsRefused) {
