@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "quellora/Environment.h"
 #include "quellora/QuelloraVerificationView.h"
@@ -54,6 +57,23 @@ class QuelloraSDK {
 
   void setTransportStartUp(std::shared_ptr<TransportStartUp> startUp);
 
+  // The push token, kept in memory only. Both setters store it, log and post
+  // fcmTokenUpdatedNotification {"token"} synchronously on the calling thread.
+  void setFCMToken(const std::string& token);
+  void updateFCMToken(const std::string& token);
+  std::optional<std::string> getFCMToken() const;
+
+  // Keeps the verification body as pretty JSON text with sorted keys and a
+  // summary with the images replaced by markers, then queues
+  // verificationRequestWillSendNotification {"payload", "summary"} of this
+  // capture on the main queue. A body that cannot be written as JSON keeps the
+  // earlier text.
+  void captureVerificationRequestPayload(const nlohmann::json& body);
+  std::optional<std::string> lastVerificationRequestPayload() const;
+  std::optional<nlohmann::json> lastVerificationRequestPayloadSummary() const;
+  // The summary as pretty JSON text with sorted keys; absent before any capture.
+  std::optional<std::string> getVerificationRequestSummaryJSON() const;
+
   // Back to the initial state (tests).
   static void resetForTesting();
 
@@ -64,12 +84,16 @@ class QuelloraSDK {
   QuelloraSDK();
   static std::string getEnvironmentToken(Environment environment);
   void startTransport();
+  void storeFCMToken(const std::string& token, std::string_view logLine);
 
   mutable std::mutex mutex_;
   std::string baseURL_;
   Environment environment_ = Environment::sandbox;
   bool includeOktaIDInVerificationPayload_ = true;
   std::shared_ptr<TransportStartUp> transportStartUp_;
+  std::optional<std::string> fcmToken_;
+  std::optional<std::string> lastVerificationRequestPayload_;
+  std::shared_ptr<const nlohmann::json> lastVerificationRequestPayloadSummary_;
 };
 
 // Replaces every occurrence of `from` in `text` with `to` (plain, case-sensitive).

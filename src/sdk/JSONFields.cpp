@@ -1,5 +1,6 @@
 #include "sdk/JSONFields.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,20 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
     return static_cast<int64_t>(number);
   }
   return std::nullopt;
+}
+
+std::optional<int64_t> lenientInteger(const nlohmann::json& value) {
+  if (!value.is_string()) return integerValue(value);
+  const std::string& text = value.get_ref<const std::string&>();
+  std::string_view digits(text);
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+  int64_t result = 0;
+  const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), result);
+  if (error != std::errc() || end != signedDigits.data() + signedDigits.size()) return std::nullopt;
+  return result;
 }
 
 JSONFields::JSONFields(const nlohmann::json& object, std::string path) : object_(object), path_(std::move(path)) {
@@ -73,6 +88,55 @@ std::optional<std::string> JSONFields::optionalString(std::string_view key) cons
   const auto it = object_.find(key);
   if (it == object_.end() || it->is_null()) return std::nullopt;
   return requireString(key);
+}
+
+double JSONFields::requireDouble(std::string_view key) const {
+  const auto& value = require(key);
+  if (!value.is_number()) throw DecodingError(Kind::typeMismatch, pathOf(key), "Expected to decode a number");
+  return value.get<double>();
+}
+
+std::optional<double> JSONFields::optionalDouble(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return std::nullopt;
+  return requireDouble(key);
+}
+
+std::optional<bool> JSONFields::optionalBool(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return std::nullopt;
+  return requireBool(key);
+}
+
+std::optional<std::vector<std::string>> JSONFields::optionalStringArray(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return std::nullopt;
+  if (!it->is_array()) throw DecodingError(Kind::typeMismatch, pathOf(key), "Expected to decode an array");
+  std::vector<std::string> result;
+  for (size_t index = 0; index < it->size(); ++index) {
+    const auto& element = (*it)[index];
+    if (!element.is_string()) {
+      throw DecodingError(Kind::typeMismatch, pathOf(key) + "." + std::to_string(index), "Expected to decode a string");
+    }
+    result.push_back(element.get<std::string>());
+  }
+  return result;
+}
+
+const nlohmann::json* JSONFields::optionalObject(std::string_view key) const {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return nullptr;
+  return &requireObject(key);
+}
+
+int64_t JSONFields::lenientInt(std::string_view key) const {
+  const auto it = object_.find(key);
+  return it == object_.end() ? 0 : lenientInteger(*it).value_or(0);
+}
+
+std::string JSONFields::stringOrEmpty(std::string_view key) const {
+  const auto it = object_.find(key);
+  return it != object_.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace Quellora

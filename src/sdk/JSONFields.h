@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,17 @@ class JSONFields {
   // Missing or null gives absent; another type throws.
   std::optional<int64_t> optionalInt(std::string_view key) const;
   std::optional<std::string> optionalString(std::string_view key) const;
+  // Any JSON number.
+  double requireDouble(std::string_view key) const;
+  std::optional<double> optionalDouble(std::string_view key) const;
+  std::optional<bool> optionalBool(std::string_view key) const;
+  std::optional<std::vector<std::string>> optionalStringArray(std::string_view key) const;
+  // Absent when missing or null; throws typeMismatch for anything but an object.
+  const nlohmann::json* optionalObject(std::string_view key) const;
+  // Lenient reads that never throw: the integer of lenientInteger, or the
+  // string, or their fallbacks (0, "") when missing or of another type.
+  int64_t lenientInt(std::string_view key) const;
+  std::string stringOrEmpty(std::string_view key) const;
 
   std::string pathOf(std::string_view key) const;
 
@@ -37,5 +49,9 @@ class JSONFields {
 
 // An integer held as a JSON number (integral) ; absent otherwise.
 std::optional<int64_t> integerValue(const nlohmann::json& value);
+
+// A JSON integer, or a string that is wholly an optional sign and decimal
+// digits within 64 bits; absent otherwise (no blanks, prefixes or fractions).
+std::optional<int64_t> lenientInteger(const nlohmann::json& value);
 
 }  // namespace Quellora

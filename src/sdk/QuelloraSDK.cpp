@@ -153,6 +153,9 @@ void QuelloraSDK::resetForTesting() {
   sdk.environment_ = Environment::sandbox;
   sdk.includeOktaIDInVerificationPayload_ = true;
   sdk.transportStartUp_.reset();
+  sdk.fcmToken_.reset();
+  sdk.lastVerificationRequestPayload_.reset();
+  sdk.lastVerificationRequestPayloadSummary_.reset();
 }
 
 }  // namespace Quellora

@@ -18,7 +18,7 @@
 #include "sdk/Utilities.h"
 #include "service/CertificateManager.h"
 #include "service/FaceMeshRequest.h"
-#include "service/FaceMeshResponse.h"
+#include "quellora/FaceMeshResponse.h"
 #include "service/LambdaResponse.h"
 #include "service/LoadCertificateRequest.h"
 #include "service/LoadCertificateResponse.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,19 @@ struct LoadCertificateRequest;
 struct LoadCertificateResponse;
 struct FaceMeshRequest;
 struct FaceMeshResponse;
+class VerificationResponse;
+struct VerificationRequest;
+struct AuthenticationRequest;
+class AuthenticationResponse;
+struct ApprovalRequest;
+struct ApprovalResultData;
+struct AuthenticationDecisionRequest;
+struct AuthenticationDecisionResultData;
+struct OktaRegistrationRequest;
+struct OktaRegistrationResponse;
+struct ApprovalRequestTestingRequest;
+class ApprovalRequestTestingResponse;
+struct HealthCheckResponse;
 
 // The kit's service client. Every copy shares TLSSessionManager::shared().
 class APIManager {
@@ -62,7 +76,44 @@ class APIManager {
   FaceMeshResponse uploadFaceMesh(const platform::URL& serverUrl, const FaceMeshRequest& faceMeshRequest,
                                   std::stop_token cancellation = {}) const;
 
+  // Typed calls of the verification, authentication, approval and Okta services.
+  //
+  // Posts the verification body (all texts; "oktaId" only when the facade's
+  // flag is on and the request holds one) over mutual TLS after handing it to
+  // the facade's capture. HTTP 200 gives a new decoded response; any other
+  // status gives VerificationResponse::shared() with its envelope set to that
+  // status. A request without front image fails with APIError::invalidData
+  // before anything is captured or sent.
+  std::shared_ptr<VerificationResponse> verify(const platform::URL& serverUrl,
+                                               const VerificationRequest& verificationRequest,
+                                               std::stop_token cancellation = {}) const;
+  // Sends clientId, clientGroupId and accountNumber as the only query items
+  // (percent-encoded) and {deviceId, deviceModel} as the body.
+  AuthenticationResponse authenticate(const platform::URL& serverUrl, const AuthenticationRequest& authRequest,
+                                      std::stop_token cancellation = {}) const;
+  ApprovalResultData approval(const platform::URL& serverUrl, const ApprovalRequest& approvalRequest,
+                              std::stop_token cancellation = {}) const;
+  AuthenticationDecisionResultData authenticationResponse(const platform::URL& serverUrl,
+                                                          const AuthenticationDecisionRequest& request,
+                                                          std::stop_token cancellation = {}) const;
+  // The reply comes in a Lambda envelope whose body is returned whatever the
+  // envelope's status, except a "SUCCESS" body under a non-2xx envelope status,
+  // which fails with httpError of that status.
+  OktaRegistrationResponse registerOkta(const platform::URL& serverUrl,
+                                        const OktaRegistrationRequest& registrationRequest,
+                                        std::stop_token cancellation = {}) const;
+  // On an HTTP status other than 200 the shared test-push answer is reset.
+  ApprovalRequestTestingResponse sendApprovalRequest(const platform::URL& serverUrl,
+                                                     const ApprovalRequestTestingRequest& approvalRequestTesting,
+                                                     std::stop_token cancellation = {}) const;
+  // A plain GET through the shared session (no pinning, no client
+  // certificate); the body is decoded whatever the HTTP status.
+  HealthCheckResponse healthCheck(const platform::URL& serverUrl) const;
+
  private:
+  // Drops the mutual-TLS session and makes sure an identity is loaded, reloading it when not.
+  void prepareIdentityWithReload(std::string_view call, std::string_view starting, std::string_view purpose) const;
+
   struct Prepared {
     std::shared_ptr<platform::HTTPSession> session;
     platform::HTTPRequest request;

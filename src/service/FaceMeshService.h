@@ -5,7 +5,7 @@
 
 #include "quellora/Bytes.h"
 #include "quellora/Environment.h"
-#include "service/FaceMeshResponse.h"
+#include "quellora/FaceMeshResponse.h"
 
 namespace Quellora {
 

@@ -11,7 +11,7 @@
 #include "sdk/DecodingError.h"
 #include "service/APIError.h"
 #include "service/FaceMeshRequest.h"
-#include "service/FaceMeshResponse.h"
+#include "quellora/FaceMeshResponse.h"
 #include "service/FaceMeshService.h"
 #include "service/TLSSessionManager.h"
 #include "testing/reference_service/ScriptedAnswer.h"

@@ -32,4 +32,8 @@ class URL {
   std::string query_;
 };
 
+// `text` with every byte but the unreserved ones (letters, digits, "-._~") as a
+// %XX escape: safe as one query value, whatever it holds.
+std::string percentEncoded(std::string_view text);
+
 }  // namespace Quellora::platform

@@ -1,4 +1,4 @@
-#include "service/FaceMeshResponse.h"
+#include "quellora/FaceMeshResponse.h"
 
 #include <nlohmann/json.hpp>
 
