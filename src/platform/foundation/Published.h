@@ -5,14 +5,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "platform/foundation/ObservableObject.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform {
 
 // An observable value. Subscribers are called with the new value after each change,
-// on the thread that made the change.
+// on the thread that made the change; will-change subscribers (and the owning
+// object's objectWillChange) are called before the value is stored.
 template <class T>
 class Published {
  public:
@@ -20,6 +23,10 @@ class Published {
 
   Published() : state_(std::make_shared<State>()) {}
   explicit Published(T initial) : state_(std::make_shared<State>()) { state_->value = std::move(initial); }
+  // A member of `owner`: each change is first reported to owner.objectWillChange().
+  Published(T initial, const ObservableObject& owner) : Published(std::move(initial)) { reportTo(owner); }
+
+  void reportTo(const ObservableObject& owner) { ownerWillChange_ = owner.objectWillChange(); }
 
   T value() const {
     std::lock_guard lock(state_->mutex);
@@ -33,6 +40,8 @@ class Published {
   // Changes the value in place under the lock, then notifies once.
   template <class F>
   void modify(F&& change) {
+    willChange_.send();
+    if (ownerWillChange_) ownerWillChange_->send();
     T copy;
     std::map<uint64_t, Callback> callbacks;
     {
@@ -42,6 +51,11 @@ class Published {
       callbacks = state_->callbacks;
     }
     for (auto& [id, callback] : callbacks) callback(copy);
+  }
+
+  // Called before each change is stored.
+  [[nodiscard]] Subscription subscribeWillChange(std::function<void()> callback) {
+    return willChange_.subscribe(std::move(callback));
   }
 
   [[nodiscard]] Subscription subscribe(Callback callback) {
@@ -65,6 +79,8 @@ class Published {
     uint64_t nextId = 1;
   };
   std::shared_ptr<State> state_;
+  Signal<> willChange_;
+  std::optional<Signal<>> ownerWillChange_;
 };
 
 }  // namespace Quellora::platform
