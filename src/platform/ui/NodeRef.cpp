@@ -1,0 +1,69 @@
+#include "platform/ui/NodeRef.h"
+
+#include "platform/ui/Nodes.h"
+
+namespace Quellora::platform::ui {
+
+const std::string& NodeRef::kind() const { return node_->kind; }
+const std::string& NodeRef::testId() const { return node_->testId; }
+const std::vector<std::string>& NodeRef::owners() const { return node_->owners; }
+Rect NodeRef::frame() const { return node_->frame; }
+
+std::string NodeRef::text() const {
+  auto* text = dynamic_cast<const TextNode*>(node_.get());
+  return text ? text->request.text : std::string();
+}
+
+std::optional<FontUse> NodeRef::font() const {
+  auto* text = dynamic_cast<const TextNode*>(node_.get());
+  if (!text) return std::nullopt;
+  return FontUse{text->shown().face, text->shown().requestedSize, text->shown().usedSize};
+}
+
+int NodeRef::lineCount() const {
+  auto* text = dynamic_cast<const TextNode*>(node_.get());
+  return text ? text->shown().lineCount : 0;
+}
+
+bool NodeRef::isEllipsized() const {
+  auto* text = dynamic_cast<const TextNode*>(node_.get());
+  return text && text->shown().ellipsized;
+}
+
+std::optional<Color> NodeRef::foreground() const {
+  auto* text = dynamic_cast<const TextNode*>(node_.get());
+  if (!text) return std::nullopt;
+  return text->foreground;
+}
+
+std::optional<Color> NodeRef::fill() const {
+  auto* shape = dynamic_cast<const ShapeNode*>(node_.get());
+  if (!shape) return std::nullopt;
+  return shape->fill;
+}
+
+double NodeRef::effectiveOpacity() const {
+  double opacity = 1;
+  for (const Node* n = node_.get(); n; n = n->parent) opacity *= n->opacity;
+  return opacity;
+}
+
+bool NodeRef::isEnabled() const {
+  for (const Node* n = node_.get(); n; n = n->parent) {
+    if (!n->enabled) return false;
+  }
+  return true;
+}
+
+std::vector<NodeRef> NodeRef::children() const {
+  std::vector<NodeRef> refs;
+  for (auto& child : node_->children) refs.emplace_back(child);
+  return refs;
+}
+
+std::optional<NodeRef> NodeRef::parent() const {
+  if (!node_->parent) return std::nullopt;
+  return NodeRef(node_->parent->shared_from_this());
+}
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace Quellora::platform::ui {
+
+struct StackOptions {
+  Alignment alignment = Alignment::center();  // VStack uses x, HStack y
+  std::optional<double> spacing{};
+};
+
+struct GridOptions {
+  Alignment alignment = Alignment::center();
+  double horizontalSpacing = defaults::gridSpacing;
+  double verticalSpacing = defaults::gridSpacing;
+};
+
+struct GeometryProxy {
+  Size size;
+  EdgeInsets safeAreaInsets;
+};
+
+enum class ShapeKind { rectangle, roundedRectangle, circle, capsule };
+
+View EmptyView();
+View Spacer(double minLength = defaults::spacerMinLength);
+View Divider();
+View ProgressView();
+View Shape(ShapeKind kind, double cornerRadius = 0);
+inline View Rectangle() { return Shape(ShapeKind::rectangle); }
+inline View RoundedRectangle(double radius) { return Shape(ShapeKind::roundedRectangle, radius); }
+inline View Circle() { return Shape(ShapeKind::circle); }
+inline View Capsule() { return Shape(ShapeKind::capsule); }
+
+View VStack(StackOptions options, std::vector<View> children);
+inline View VStack(std::vector<View> children) { return VStack({}, std::move(children)); }
+View HStack(StackOptions options, std::vector<View> children);
+inline View HStack(std::vector<View> children) { return HStack({}, std::move(children)); }
+View ZStack(Alignment alignment, std::vector<View> children);
+inline View ZStack(std::vector<View> children) { return ZStack(Alignment::center(), std::move(children)); }
+View Group(std::vector<View> children);
+// Children keyed by id; duplicate ids are an error reported with a tree dump.
+View ForEach(std::vector<std::pair<std::string, View>> items);
+template <class Item>
+View ForEach(const std::vector<Item>& items, const std::function<std::string(const Item&)>& id,
+             const std::function<View(const Item&)>& content) {
+  std::vector<std::pair<std::string, View>> keyed;
+  for (const Item& item : items) keyed.emplace_back(id(item), content(item));
+  return ForEach(std::move(keyed));
+}
+
+// Conditions: the branch taken is part of the identity.
+View If(bool condition, View then, View otherwise = EmptyView());
+View Optional(std::optional<View> view);
+View Switch(size_t index, std::vector<View> cases);
+
+View GeometryReader(std::function<View(const GeometryProxy&)> content);
+View ScrollView(View content);
+View Grid(GridOptions options, std::vector<View> rows);
+View GridRow(std::vector<View> cells);
+View NavigationStack(View content);
+View Button(View label, std::function<void()> action);
+View Button(const std::string& title, std::function<void()> action);
+
+}  // namespace Quellora::platform::ui
