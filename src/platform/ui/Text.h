@@ -17,7 +17,7 @@ struct LocalizedKey {
   std::string key;
   BundleKind bundle = BundleKind::kit;
   std::string table = "Localizable";
-  std::vector<FormatArgument> arguments;
+  std::vector<FormatArgument> arguments{};
 };
 
 struct TextContent {
