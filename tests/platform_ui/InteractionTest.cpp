@@ -29,6 +29,7 @@ TEST(Interaction, TapRunsEnabledVisibleButtonsOnly) {
       VStack({button("inDisabledStack")}).disabled(),
       Text::verbatim("label").onTapGesture([&ran] { ran.push_back("gesture"); }).testId("gesture"),
       Text::verbatim("inert").testId("inert"),
+      VStack({Text::verbatim("off").onTapGesture([&ran] { ran.push_back("off"); }).testId("disabledGesture")}).disabled(),
   }));
   struct Case {
     std::string id;
@@ -39,6 +40,7 @@ TEST(Interaction, TapRunsEnabledVisibleButtonsOnly) {
       {"plain", true, "Button"},          {"disabled", false, "Button"},        {"covered", false, "Color"},
       {"underClear", true, "Button"},     {"underInvisible", true, "Button"},   {"raised", true, "Button"},
       {"inDisabledStack", false, "Button"}, {"gesture", true, "Text"},          {"inert", false, "Text"},
+      {"disabledGesture", false, "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id + "\n" + host.dump());
@@ -51,6 +53,7 @@ TEST(Interaction, TapRunsEnabledVisibleButtonsOnly) {
   }
   EXPECT_FALSE(host.find(byId("disabled")).one().isEnabled());
   EXPECT_TRUE(host.find(byId("plain")).one().isEnabled());
+  EXPECT_FALSE(host.find(byText("off")).one().isEnabled());
 }
 
 TEST(Interaction, ButtonLabelsAreTintedAndClipsLimitTaps) {

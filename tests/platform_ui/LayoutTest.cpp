@@ -54,6 +54,14 @@ TEST_F(Layout, SpacersShareTheLeftoverHeightAfterFixedChildren) {
   }
 }
 
+TEST_F(Layout, AbsentChildrenTakeNoSpaceAndNoSpacing) {
+  ScreenHost host(VStack({.spacing = 10}, {box("a", 10, 10), EmptyView(), If(false, box("x", 10, 10)),
+                                           Optional(std::nullopt), Group({}), box("b", 10, 10)})
+                      .testId("stack"));
+  EXPECT_DOUBLE_EQ(frameOf(host, "stack").size.height, 30) << host.dump();
+  EXPECT_DOUBLE_EQ(frameOf(host, "b").origin.y - frameOf(host, "a").origin.y, 20);
+}
+
 TEST_F(Layout, StackVisitsChildrenByFlexibilityTiesInSourceOrder) {
   // Two flexible colours and a fixed one in 300 points: the fixed one settles
   // first, the flexible ones split the rest equally.
@@ -175,6 +183,11 @@ TEST_F(Layout, GridHeaderSpansTwoColumns) {
   EXPECT_DOUBLE_EQ(frameOf(host, "b").origin.x - frameOf(host, "a").origin.x, 80);
   EXPECT_DOUBLE_EQ(frameOf(host, "c").origin.y - frameOf(host, "a").origin.y, 34);
   EXPECT_DOUBLE_EQ(frameOf(host, "grid").size.height, 20 + 4 + 30 + 4 + 10);
+
+  // A modifier on a row applies to each of its cells.
+  ScreenHost padded(Grid({}, {GridRow({box("p", 10, 10), box("q", 10, 10)}).padding(5)}));
+  EXPECT_EQ(padded.find(byKind("Padding")).count(), 2u) << padded.dump();
+  EXPECT_DOUBLE_EQ(frameOf(padded, "q").origin.x - frameOf(padded, "p").origin.x, 20 + defaults::gridSpacing);
 }
 
 TEST_F(Layout, OffsetAndRotationComposeInsideOut) {

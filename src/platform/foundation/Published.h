@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,14 +41,12 @@ class Published {
     willChange_.send();
     if (ownerWillChange_) ownerWillChange_->send();
     T copy;
-    std::map<uint64_t, Callback> callbacks;
     {
       std::lock_guard lock(state_->mutex);
       change(state_->value);
       copy = state_->value;
-      callbacks = state_->callbacks;
     }
-    for (auto& [id, callback] : callbacks) callback(copy);
+    changed_.send(copy);
   }
 
   // Called before each change is stored.
@@ -58,27 +54,15 @@ class Published {
     return willChange_.subscribe(std::move(callback));
   }
 
-  [[nodiscard]] Subscription subscribe(Callback callback) {
-    std::lock_guard lock(state_->mutex);
-    const uint64_t id = state_->nextId++;
-    state_->callbacks.emplace(id, std::move(callback));
-    std::weak_ptr<State> weak = state_;
-    return Subscription([weak, id] {
-      if (auto state = weak.lock()) {
-        std::lock_guard inner(state->mutex);
-        state->callbacks.erase(id);
-      }
-    });
-  }
+  [[nodiscard]] Subscription subscribe(Callback callback) { return changed_.subscribe(std::move(callback)); }
 
  private:
   struct State {
     std::mutex mutex;
     T value{};
-    std::map<uint64_t, Callback> callbacks;
-    uint64_t nextId = 1;
   };
   std::shared_ptr<State> state_;
+  Signal<const T&> changed_;
   Signal<> willChange_;
   std::optional<Signal<>> ownerWillChange_;
 };

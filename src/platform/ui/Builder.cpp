@@ -15,8 +15,10 @@ void Builder::beginRound() {
 std::vector<NodePtr> Builder::build(const View& view, const BuildSite& site) {
   std::vector<NodePtr> nodes;
   view.impl()->build(*this, site, nodes);
+  const bool enabled = site.environment.get(env::isEnabled);
   for (auto& node : nodes) {
     node->screen = &screen_;
+    if (!enabled) node->enabled = false;
     for (auto& child : node->children) child->parent = node.get();
   }
   return nodes;

@@ -29,12 +29,17 @@ struct EdgeInsets {
 };
 
 enum class Edge : unsigned { top = 1, leading = 2, bottom = 4, trailing = 8 };
-// A set of edges as a bit mask of Edge.
-using Edges = unsigned;
-constexpr Edges allEdges = 15;
-constexpr Edges horizontalEdges = 2 | 8;
-constexpr Edges verticalEdges = 1 | 4;
-constexpr Edges edge(Edge e) { return static_cast<Edges>(e); }
+
+// A set of edges.
+struct Edges {
+  unsigned mask = 0;
+  constexpr bool has(Edge e) const { return (mask & static_cast<unsigned>(e)) != 0; }
+  constexpr Edges operator|(Edges other) const { return {mask | other.mask}; }
+};
+constexpr Edges edge(Edge e) { return {static_cast<unsigned>(e)}; }
+constexpr Edges allEdges{15};
+constexpr Edges horizontalEdges{2 | 8};
+constexpr Edges verticalEdges{1 | 4};
 
 // Where a child sits inside the space it is given: fractions 0 (leading/top) to 1.
 struct Alignment {

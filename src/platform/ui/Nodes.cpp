@@ -253,12 +253,12 @@ void IgnoresSafeAreaNode::placeChildren() {
   constexpr double near = 0.5;
   double minX = frame.origin.x, minY = frame.origin.y;
   double maxX = minX + frame.size.width, maxY = minY + frame.size.height;
-  if ((edges_ & edge(Edge::top)) && std::abs(minY - safe.origin.y) < near) minY = 0;
-  if ((edges_ & edge(Edge::leading)) && std::abs(minX - safe.origin.x) < near) minX = 0;
-  if ((edges_ & edge(Edge::bottom)) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) {
+  if (edges_.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
+  if (edges_.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
+  if (edges_.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) {
     maxY = screen->size.height;
   }
-  if ((edges_ & edge(Edge::trailing)) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) {
+  if (edges_.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) {
     maxX = screen->size.width;
   }
   frame = {{minX, minY}, {maxX - minX, maxY - minY}};

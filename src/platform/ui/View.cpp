@@ -138,7 +138,7 @@ std::shared_ptr<const ViewImpl> View::composite_(const std::type_info& type, std
 View View::padding(double length) const { return padding(allEdges, length); }
 
 View View::padding(Edges edges, double length) const {
-  auto on = [&](Edge e) { return (edges & edge(e)) ? length : 0.0; };
+  auto on = [&](Edge e) { return edges.has(e) ? length : 0.0; };
   return padding(EdgeInsets{on(Edge::top), on(Edge::leading), on(Edge::bottom), on(Edge::trailing)});
 }
 
