@@ -114,6 +114,33 @@ TEST_F(Layout, FlexibleFramesFillTheProposalOrGrowWithContent) {
   }
 }
 
+TEST_F(Layout, LeavesAndAspectRatios) {
+  struct Case {
+    std::string name;
+    View view;
+    Size expected;
+  };
+  const Case cases[] = {
+      {"shape takes the proposal", View(Circle().testId("v")).frame({.width = 30, .height = 40}), {30, 40}},
+      {"shape takes 10 where nothing is proposed", Rectangle().testId("v").fixedSize(), {10, 10}},
+      {"fit inside the proposal", Rectangle().aspectRatio(2.0).testId("v").frame({.width = 100, .height = 100}), {100, 50}},
+      {"fill covers the proposal", Rectangle().aspectRatio(2.0, true).testId("v").frame({.width = 100, .height = 100}),
+       {200, 100}},
+      {"child's ideal ratio", Rectangle().frame({.width = 30, .height = 10}).aspectRatio().testId("v").frame({.width = 60, .height = 60}),
+       {60, 20}},
+      {"divider in a stack", VStack({Divider().testId("v")}).frame({.width = 80}), {80, 1}},
+      {"divider across an HStack", HStack({Divider().testId("v")}).frame({.height = 30}), {1, 30}},
+      {"spinner", ProgressView().testId("v"), {20, 20}},
+      {"bar", VStack({ProgressView(0.5).testId("v")}).frame({.width = 200}), {200, 4}},
+  };
+  for (const Case& c : cases) {
+    ScreenHost host(c.view);
+    EXPECT_EQ(frameOf(host, "v").size, c.expected) << c.name << "\n" << host.dump();
+  }
+  ScreenHost label(Label("Title", View(Color::red()).frame({.width = 20, .height = 20}).testId("icon")));
+  EXPECT_DOUBLE_EQ(label.find(byText("Title")).one().frame().origin.x, frameOf(label, "icon").origin.x + 28);
+}
+
 TEST_F(Layout, PaddingShrinksTheProposalAndGrowsTheAnswerNegativeDoesTheReverse) {
   struct Case {
     double padding;

@@ -61,6 +61,8 @@ class Node : public std::enable_shared_from_this<Node> {
   int gridColumns = 1;
   bool isButton = false;
   std::function<void()> action;
+  // A control's value (a progress fraction); absent elsewhere.
+  std::optional<double> value;
 
  protected:
   virtual Size measure(const Proposal& proposal) = 0;

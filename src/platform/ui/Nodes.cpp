@@ -56,13 +56,6 @@ Size SpacerNode::measure(const Proposal& p) {
   return *axis_ == Axis::vertical ? Size{0, length} : Size{length, 0};
 }
 
-Size FixedLeafNode::measure(const Proposal& p) {
-  if (!spans_) return size_;
-  // A divider: its thickness along the stack, the proposal across.
-  return axis_ == Axis::vertical ? Size{orAbsent(p.width, 0), defaults::dividerThickness}
-                                 : Size{defaults::dividerThickness, orAbsent(p.height, 0)};
-}
-
 std::string TextNode::details() const {
   char size[32];
   std::snprintf(size, sizeof size, " %g/%gpt", shown_.requestedSize, shown_.usedSize);
@@ -173,6 +166,37 @@ void ZStackNode::placeChildren() {
 
 WrapperNode::WrapperNode(std::string wrapperKind, NodePtr child) : Node(std::move(wrapperKind)) {
   children.push_back(std::move(child));
+}
+
+AspectRatioNode::AspectRatioNode(NodePtr child, std::optional<double> ratio, ContentMode mode)
+    : WrapperNode("AspectRatio", std::move(child)), mode_(mode) {
+  if (ratio && std::isfinite(*ratio) && *ratio > 0) ratio_ = ratio;
+}
+
+Size AspectRatioNode::measure(const Proposal& p) {
+  double r = ratio_.value_or(0);
+  const Size ideal = child().sizeThatFits({});
+  if (r <= 0) r = ideal.width > 0 && ideal.height > 0 ? ideal.width / ideal.height : 1;
+  auto finite = [](const std::optional<double>& v) { return v && std::isfinite(*v) ? v : std::nullopt; };
+  const std::optional<double> w = finite(p.width), h = finite(p.height);
+  Size size;
+  if (w && h) {
+    const double width = mode_ == ContentMode::fit ? std::min(*w, *h * r) : std::max(*w, *h * r);
+    size = {width, width / r};
+  } else if (w) {
+    size = {*w, *w / r};
+  } else if (h) {
+    size = {*h * r, *h};
+  } else {
+    size = {ideal.width, ideal.width / r};
+  }
+  child().sizeThatFits({size.width, size.height});
+  return size;
+}
+
+void AspectRatioNode::placeChildren() {
+  const Size c = child().sizeThatFits(proposalOf(frame.size));
+  child().place({alignedOrigin(c, frame, Alignment::center()), c});
 }
 
 PaddingNode::PaddingNode(NodePtr child, EdgeInsets insets)

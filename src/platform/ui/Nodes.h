@@ -51,18 +51,19 @@ class SpacerNode final : public Node {
   std::optional<Axis> axis_;
 };
 
-// A line across its stack (a divider) or a fixed-size control.
-class FixedLeafNode final : public Node {
+// A leaf sized by a rule of its own (dividers, progress views); it learns the
+// axis of the stack holding it.
+class LeafNode final : public Node {
  public:
-  FixedLeafNode(std::string leafKind, Size size, bool spansStack) : Node(std::move(leafKind)), size_(size), spans_(spansStack) {}
+  using Rule = Size (*)(const Proposal&, Axis stackAxis);
+  LeafNode(std::string leafKind, Rule rule) : Node(std::move(leafKind)), rule_(rule) {}
   void setStackAxis(Axis axis) override { axis_ = axis; }
 
  protected:
-  Size measure(const Proposal& p) override;
+  Size measure(const Proposal& p) override { return rule_(p, axis_); }
 
  private:
-  Size size_;
-  bool spans_;
+  Rule rule_;
   Axis axis_ = Axis::vertical;
 };
 
@@ -120,6 +121,21 @@ class WrapperNode : public Node {
  public:
   WrapperNode(std::string wrapperKind, NodePtr child);
   Node& child() const { return *children.front(); }
+};
+
+enum class ContentMode { fit, fill };
+
+class AspectRatioNode final : public WrapperNode {
+ public:
+  AspectRatioNode(NodePtr child, std::optional<double> ratio, ContentMode mode);
+
+ protected:
+  Size measure(const Proposal& p) override;
+  void placeChildren() override;
+
+ private:
+  std::optional<double> ratio_;
+  ContentMode mode_;
 };
 
 class PaddingNode final : public WrapperNode {

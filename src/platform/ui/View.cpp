@@ -189,6 +189,12 @@ View View::background(View content, Alignment alignment) const {
   return layered(*this, std::move(content), alignment, false);
 }
 
+View View::aspectRatio(std::optional<double> ratio, bool fill) const {
+  return modify(*this, "AspectRatio", [ratio, fill](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<AspectRatioNode>(std::move(node), ratio, fill ? ContentMode::fill : ContentMode::fit);
+  });
+}
+
 View View::gridCellColumns(int count) const {
   return attribute(*this, "GridCellColumns", [count](Node& n) { n.gridColumns = std::max(1, count); });
 }

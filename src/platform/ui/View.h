@@ -63,6 +63,9 @@ class View {
   View overlay(View content, Alignment alignment = Alignment::center()) const;
   View background(View content, Alignment alignment = Alignment::center()) const;
   View gridCellColumns(int count) const;
+  // Sizes to `ratio` (width / height; the child's ideal ratio when absent): the
+  // largest such size inside the proposal (fit) or the smallest covering it (fill).
+  View aspectRatio(std::optional<double> ratio = std::nullopt, bool fill = false) const;
   View zIndex(double z) const;
 
   // Effects (transforms about the node's own frame; layout is unchanged)

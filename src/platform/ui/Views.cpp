@@ -1,5 +1,7 @@
 #include "platform/ui/Views.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -156,14 +158,35 @@ View Spacer(double minLength) {
 }
 
 View Divider() {
-  return leaf("Divider", [](const BuildSite&) -> NodePtr { return std::make_shared<FixedLeafNode>("Divider", Size{}, true); });
+  return leaf("Divider", [](const BuildSite&) -> NodePtr {
+    return std::make_shared<LeafNode>("Divider", [](const Proposal& p, Axis axis) {
+      return axis == Axis::vertical ? Size{p.width.value_or(0), defaults::dividerThickness}
+                                    : Size{defaults::dividerThickness, p.height.value_or(0)};
+    });
+  });
 }
 
 View ProgressView() {
   return leaf("ProgressView", [](const BuildSite&) -> NodePtr {
-    return std::make_shared<FixedLeafNode>("ProgressView", Size{defaults::progressViewSide, defaults::progressViewSide},
-                                           false);
+    return std::make_shared<LeafNode>("ProgressView", [](const Proposal&, Axis) {
+      return Size{defaults::progressViewSide, defaults::progressViewSide};
+    });
   });
+}
+
+View ProgressView(double fraction) {
+  const double shown = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+  return leaf("ProgressView", [shown](const BuildSite&) -> NodePtr {
+    auto bar = std::make_shared<LeafNode>("ProgressView", [](const Proposal& p, Axis) {
+      return Size{p.width.value_or(0), defaults::linearProgressHeight};
+    });
+    bar->value = shown;
+    return bar;
+  });
+}
+
+View Label(const std::string& title, View icon) {
+  return HStack({.spacing = defaults::labelSpacing}, {std::move(icon), Text::verbatim(title)});
 }
 
 View Shape(ShapeKind kind, double cornerRadius) {

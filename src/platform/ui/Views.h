@@ -31,7 +31,12 @@ enum class ShapeKind { rectangle, roundedRectangle, circle, capsule };
 View EmptyView();
 View Spacer(double minLength = defaults::spacerMinLength);
 View Divider();
+// A spinner (20 x 20).
 View ProgressView();
+// A bar 4 points high across the offered width showing `fraction` (0...1).
+View ProgressView(double fraction);
+// An icon and a title, 8 apart.
+View Label(const std::string& title, View icon);
 View Shape(ShapeKind kind, double cornerRadius = 0);
 inline View Rectangle() { return Shape(ShapeKind::rectangle); }
 inline View RoundedRectangle(double radius) { return Shape(ShapeKind::roundedRectangle, radius); }
