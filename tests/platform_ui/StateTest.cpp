@@ -280,3 +280,41 @@ TEST_F(State, FaultsAreReportedWithATreeDump) {
     EXPECT_NE(std::string(error.what()).find("\"x\" twice"), std::string::npos) << error.what();
   }
 }
+
+TEST_F(State, AnimationTagsAreRecorded) {
+  auto model = std::make_shared<Model>();
+  std::optional<StateHandle<int>> handle;
+  struct Animated {
+    std::shared_ptr<Model> model;
+    std::optional<StateHandle<int>>* handle;
+    View body(Ctx& ctx) const {
+      ctx.observe(*model);
+      auto value = ctx.state<int>("value", 0);
+      *handle = value;
+      return VStack({Text::verbatim("watched").animation(Animation::spring(0.4, 0.7), model->key.value()),
+                     Text::verbatim(std::to_string(value.get())).testId("value")});
+    }
+  };
+  ScreenHost host(Animated{model, &handle});
+  EXPECT_FALSE(host.find(byText("watched")).one().animation());
+
+  withAnimation(Animation::easeIn(0.2), [&] { handle->set(1); });
+  host.runUntilIdle();
+  EXPECT_EQ(host.lastAnimation(), Animation::easeIn(0.2));
+  EXPECT_FALSE(host.find(byText("watched")).one().animation());  // its value did not change
+
+  model->key.set(1);
+  host.runUntilIdle();
+  EXPECT_FALSE(host.lastAnimation());
+  EXPECT_EQ(host.find(byText("watched")).one().animation(), Animation::spring(0.4, 0.7));
+
+  handle->set(2);  // a redraw where the watched value stays: no tag
+  host.runUntilIdle();
+  EXPECT_FALSE(host.find(byText("watched")).one().animation());
+
+  // A tagged write from another thread keeps its tag.
+  std::thread([&] { withAnimation(Animation::linear(1).repeatForever(false), [&] { handle->set(3); }); }).join();
+  host.runUntilIdle();
+  EXPECT_EQ(host.lastAnimation(), Animation::linear(1).repeatForever(false));
+  EXPECT_EQ(host.find(byId("value")).one().text(), "3");
+}

@@ -14,13 +14,20 @@ void Element::write(const std::weak_ptr<Element>& weak, std::function<void()> st
   auto element = weak.lock();
   if (!element || element->isRemoved()) return;
   UpdateSink& host = *element->host_;
+  const std::optional<Animation> animation = currentAnimation();
   if (!host.isMainThread()) {
-    host.postToMain([weak, store = std::move(store)]() mutable { write(weak, std::move(store)); });
+    host.postToMain([weak, animation, store = std::move(store)]() mutable {
+      if (animation) {
+        withAnimation(*animation, [&] { write(weak, std::move(store)); });
+      } else {
+        write(weak, std::move(store));
+      }
+    });
     return;
   }
   if (host.isEvaluatingBody()) throw std::logic_error("state written inside body in " + element->identity_);
   store();
-  host.elementChanged();
+  host.elementChanged(animation);
 }
 
 void Element::markDirty(const std::weak_ptr<Element>& weak) {
@@ -31,7 +38,7 @@ void Element::markDirty(const std::weak_ptr<Element>& weak) {
     host.postToMain([weak] { markDirty(weak); });
     return;
   }
-  host.elementChanged();
+  host.elementChanged(currentAnimation());
 }
 
 }  // namespace Quellora::platform::ui

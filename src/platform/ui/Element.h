@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "platform/ui/Animation.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform::ui {
@@ -14,8 +16,8 @@ namespace Quellora::platform::ui {
 // What elements need from the host that owns them.
 class UpdateSink {
  public:
-  // A change was made: schedule one coalesced update.
-  virtual void elementChanged() = 0;
+  // A change was made (tagged with an animation or not): schedule one coalesced update.
+  virtual void elementChanged(const std::optional<Animation>& animation) = 0;
   virtual bool isMainThread() const = 0;
   virtual bool isEvaluatingBody() const = 0;
   // Runs `work` later on the main thread.

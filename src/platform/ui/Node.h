@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -61,6 +62,8 @@ class Node : public std::enable_shared_from_this<Node> {
   int gridColumns = 1;
   bool isButton = false;
   std::function<void()> action;
+  // The animation tag of a change shown in this update (from .animation(a, value:)).
+  std::optional<Animation> animation;
   // A control's value (a progress fraction); absent elsewhere.
   std::optional<double> value;
 

@@ -55,6 +55,8 @@ bool NodeRef::isEnabled() const {
   return true;
 }
 
+std::optional<Animation> NodeRef::animation() const { return node_->animation; }
+
 std::vector<NodeRef> NodeRef::children() const {
   std::vector<NodeRef> refs;
   for (auto& child : node_->children) refs.emplace_back(child);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
@@ -37,6 +38,8 @@ class NodeRef {
   std::optional<Color> fill() const;
   double effectiveOpacity() const;
   bool isEnabled() const;
+  // The animation tag of the change this node shows, if any.
+  std::optional<Animation> animation() const;
   std::vector<NodeRef> children() const;
   std::optional<NodeRef> parent() const;
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Services.h"
 #include "platform/device/DeviceInfo.h"
@@ -147,6 +148,7 @@ void ScreenHost::update() {
   }
   updating_ = true;
   updatePosted_ = false;
+  transaction_ = std::exchange(pendingAnimation_, std::nullopt);
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
@@ -162,10 +164,12 @@ void ScreenHost::update() {
       throw UIError(std::string(error.what()) + "\n" + dump());
     }
     if (!changedDuringUpdate_) break;
+    if (pendingAnimation_) transaction_ = std::exchange(pendingAnimation_, std::nullopt);
   }
 }
 
-void ScreenHost::elementChanged() {
+void ScreenHost::elementChanged(const std::optional<Animation>& animation) {
+  if (animation) pendingAnimation_ = animation;
   if (updating_) {
     changedDuringUpdate_ = true;
     return;

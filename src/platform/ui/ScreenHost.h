@@ -77,11 +77,13 @@ class ScreenHost final : private UpdateSink {
 
   const ScreenInfo& screen() const { return screen_; }
   double scale() const { return scale_; }
+  // The animation tag of the changes the last update showed (absent when untagged).
+  const std::optional<Animation>& lastAnimation() const { return transaction_; }
   // Elements alive (identities with state or lifecycle actions).
   size_t elementCount() const { return builder_.elementCount(); }
 
  private:
-  void elementChanged() override;
+  void elementChanged(const std::optional<Animation>& animation) override;
   bool isMainThread() const override;
   bool isEvaluatingBody() const override;
   void postToMain(std::function<void()> work) override;
@@ -102,6 +104,8 @@ class ScreenHost final : private UpdateSink {
   bool updating_ = false;
   bool changedDuringUpdate_ = false;
   bool updatePosted_ = false;
+  std::optional<Animation> pendingAnimation_;
+  std::optional<Animation> transaction_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
 };

@@ -107,6 +107,31 @@ struct LifecycleModifier final : ViewImpl {
   Record record;
 };
 
+void tag(Node& node, const Animation& animation) {
+  node.animation = animation;
+  for (auto& child : node.children) tag(*child, animation);
+}
+
+// Tags its subtree in the update where the watched value changes.
+struct AnimationModifier final : ViewImpl {
+  AnimationModifier(View c, Animation a, std::shared_ptr<const void> v, bool (*e)(const void*, const void*))
+      : child(std::move(c)), animation(a), value(std::move(v)), equal(e) {}
+  std::string name() const override { return "Animation"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    auto& last = b.element(site.path)->slot("animationValue", typeid(void));
+    const bool changed = last && !equal(last.get(), value.get());
+    last = std::const_pointer_cast<void>(value);
+    for (auto& node : b.buildChild(child, site, "0")) {
+      if (changed) tag(*node, animation);
+      out.push_back(std::move(node));
+    }
+  }
+  View child;
+  Animation animation;
+  std::shared_ptr<const void> value;
+  bool (*equal)(const void*, const void*);
+};
+
 View modify(const View& v, std::string name, NodeModifier::Wrap wrap) {
   return View(std::make_shared<NodeModifier>(v, std::move(name), std::move(wrap)));
 }
@@ -283,6 +308,11 @@ View View::onChangeErased(std::shared_ptr<const void> value, bool (*equal)(const
     last = std::const_pointer_cast<void>(value);
     b.queueChange([action, old, value] { action(old.get(), value.get()); });
   });
+}
+
+View View::animationErased(Animation animation, std::shared_ptr<const void> value,
+                           bool (*equal)(const void*, const void*)) const {
+  return View(std::make_shared<AnimationModifier>(*this, animation, std::move(value), equal));
 }
 
 View View::withEnvironment(std::function<void(EnvironmentValues&)> change) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/CancelToken.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Defaults.h"
@@ -100,6 +101,13 @@ class View {
         });
   }
 
+  // Tags the nodes below with `animation` in the update where `value` changes.
+  template <class T>
+  View animation(Animation animation, T value) const {
+    return animationErased(animation, std::make_shared<const T>(std::move(value)),
+                           [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); });
+  }
+
   // Environment (the innermost value wins)
   View font(Font font) const;
   View fontWeight(FontWeight weight) const;
@@ -124,6 +132,8 @@ class View {
 
  private:
   static std::shared_ptr<const ViewImpl> composite_(const std::type_info& type, std::function<View(Ctx&)> body);
+  View animationErased(Animation animation, std::shared_ptr<const void> value,
+                       bool (*equal)(const void*, const void*)) const;
   View onChangeErased(std::shared_ptr<const void> value, bool (*equal)(const void*, const void*),
                       std::function<void(const void*, const void*)> action) const;
 
