@@ -74,7 +74,8 @@ TEST(Interaction, ButtonLabelsAreTintedAndClipsLimitTaps) {
 
 TEST(Interaction, QueriesNarrowAndFailWithADump) {
   Quellora::testing::TestServices services;
-  ScreenHost host(VStack({Card{}, Card{}, Text::verbatim("Title")}));
+  ScreenHost host(VStack({Card{}, Card{}, Text::verbatim("Title").accessibilityLabel("Heading")}));
+  EXPECT_EQ(host.find(byText("Title").nth(2)).one().accessibilityLabel(), "Heading");
   EXPECT_EQ(host.find(byText("Title")).count(), 3u);
   EXPECT_EQ(host.find(byType<Card>()).count(), 2u);
   const NodeRef second = host.find(byType<Card>().nth(1)).one();

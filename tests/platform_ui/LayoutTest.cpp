@@ -227,4 +227,9 @@ TEST_F(Layout, OffsetAndRotationComposeInsideOut) {
   EXPECT_TRUE(host.tap(Point{cx - 100, cy}).handled) << host.dump();
   EXPECT_FALSE(host.tap(Point{cx, cy + 100}).handled);
   EXPECT_FALSE(host.tap(Point{cx, cy}).handled);
+  // The offset node inside the rotation is drawn to the left.
+  const Rect drawn = host.find(byId("t")).one().children().front().drawnBounds();
+  EXPECT_NEAR(drawn.origin.x, f.origin.x - 100, 1e-9);
+  EXPECT_NEAR(drawn.origin.y, f.origin.y, 1e-9);
+  EXPECT_NEAR(drawn.size.width, 20, 1e-9);
 }

@@ -318,3 +318,31 @@ TEST_F(State, AnimationTagsAreRecorded) {
   EXPECT_EQ(host.lastAnimation(), Animation::linear(1).repeatForever(false));
   EXPECT_EQ(host.find(byId("value")).one().text(), "3");
 }
+
+TEST_F(State, OneNodeKeepsFocus) {
+  std::optional<StateHandle<bool>> first, second;
+  struct Form {
+    std::optional<StateHandle<bool>>* first;
+    std::optional<StateHandle<bool>>* second;
+    View body(Ctx& ctx) const {
+      auto a = ctx.focusState("a");
+      auto b = ctx.focusState("b");
+      *first = a;
+      *second = b;
+      return VStack({Text::verbatim("A").focused(a.binding()), Text::verbatim("B").focused(b.binding())})
+          .onAppear([b] { Timer::after(0.5, [b] { b.set(true); }); });
+    }
+  };
+  ScreenHost host(Form{&first, &second});
+  EXPECT_FALSE(host.focused());
+  host.advance(0.5);
+  ASSERT_TRUE(host.focused());
+  EXPECT_EQ(host.focused()->text(), "B");
+  first->set(true);  // focus moves; the old holder's flag is cleared
+  host.runUntilIdle();
+  EXPECT_EQ(host.focused()->text(), "A");
+  EXPECT_FALSE(second->get());
+  first->set(false);
+  host.runUntilIdle();
+  EXPECT_FALSE(host.focused());
+}

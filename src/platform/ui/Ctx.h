@@ -56,6 +56,9 @@ class Ctx {
     return AppStorage<T>(key, std::move(defaultValue));
   }
 
+  // A focus flag for .focused(); true asks for focus, and losing it writes false.
+  StateHandle<bool> focusState(const std::string& name) { return state<bool>("focus:" + name, false); }
+
   const EnvironmentValues& environment() const { return environment_; }
   template <class T>
   const T& operator[](const EnvKey<T>& key) const {

@@ -10,6 +10,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/State.h"
 
 namespace Quellora::platform::ui {
 
@@ -64,6 +65,10 @@ class Node : public std::enable_shared_from_this<Node> {
   std::function<void()> action;
   // The animation tag of a change shown in this update (from .animation(a, value:)).
   std::optional<Animation> animation;
+  // Focus: the binding of .focused() and the identity it was built at.
+  std::optional<Binding<bool>> focus;
+  std::string focusPath;
+  std::string accessibilityLabel;
   // A control's value (a progress fraction); absent elsewhere.
   std::optional<double> value;
 

@@ -2,12 +2,31 @@
 
 #include "platform/ui/Nodes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Quellora::platform::ui {
 
 const std::string& NodeRef::kind() const { return node_->kind; }
 const std::string& NodeRef::testId() const { return node_->testId; }
 const std::vector<std::string>& NodeRef::owners() const { return node_->owners; }
 Rect NodeRef::frame() const { return node_->frame; }
+
+Rect NodeRef::drawnBounds() const {
+  const Rect f = node_->frame;
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (Point p : {f.origin, Point{f.origin.x + f.size.width, f.origin.y}, Point{f.origin.x, f.origin.y + f.size.height},
+                  Point{f.origin.x + f.size.width, f.origin.y + f.size.height}}) {
+    for (const Node* n = node_.get(); n; n = n->parent) p = n->effect().apply(p);
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+const std::string& NodeRef::accessibilityLabel() const { return node_->accessibilityLabel; }
 
 std::string NodeRef::text() const {
   auto* text = dynamic_cast<const TextNode*>(node_.get());

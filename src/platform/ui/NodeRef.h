@@ -29,6 +29,9 @@ class NodeRef {
   // The composite types whose body made the node, outermost first.
   const std::vector<std::string>& owners() const;
   Rect frame() const;
+  // The frame as drawn: through the effects of the node and its ancestors (bounding box).
+  Rect drawnBounds() const;
+  const std::string& accessibilityLabel() const;
   // Text of a Text node; empty elsewhere.
   std::string text() const;
   std::optional<FontUse> font() const;

@@ -135,9 +135,48 @@ void ScreenHost::round() {
   tree_ = root;
   root->clearLayout();
   root->place(screen_.safeRect());
+  settleFocus();
   for (auto& action : builder_.sweep()) action();
   for (auto& action : builder_.takeAppearActions()) action();
   for (auto& action : builder_.takeChangeActions()) action();
+}
+
+namespace {
+void collectFocusable(Node& node, std::vector<Node*>& out) {
+  if (node.focus) out.push_back(&node);
+  for (auto& child : node.children) collectFocusable(*child, out);
+}
+
+Node* findFocused(Node& node, const std::string& path) {
+  if (node.focus && node.focusPath == path) return &node;
+  for (auto& child : node.children) {
+    if (Node* found = findFocused(*child, path)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// One node keeps focus: a binding newly set to true takes it from the holder,
+// whose binding is set to false.
+void ScreenHost::settleFocus() {
+  std::vector<Node*> focusable;
+  collectFocusable(*tree_, focusable);
+  Node* holder = nullptr;
+  for (Node* node : focusable) {
+    if (!node->focus->get()) continue;
+    if (!holder || holder->focusPath == focusPath_) holder = node;
+  }
+  for (Node* node : focusable) {
+    if (node != holder && node->focus->get()) node->focus->set(false);
+  }
+  focusPath_ = holder ? holder->focusPath : std::string();
+}
+
+std::optional<NodeRef> ScreenHost::focused() const {
+  if (!tree_ || focusPath_.empty()) return std::nullopt;
+  Node* node = findFocused(*tree_, focusPath_);
+  if (!node) return std::nullopt;
+  return NodeRef(node->shared_from_this());
 }
 
 void ScreenHost::update() {

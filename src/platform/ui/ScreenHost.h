@@ -75,6 +75,9 @@ class ScreenHost final : private UpdateSink {
   TapResult tap(Point point);
   std::string dump() const;
 
+  // The node holding focus, if any.
+  std::optional<NodeRef> focused() const;
+
   const ScreenInfo& screen() const { return screen_; }
   double scale() const { return scale_; }
   // The animation tag of the changes the last update showed (absent when untagged).
@@ -90,6 +93,7 @@ class ScreenHost final : private UpdateSink {
   void startTask(std::function<void()> work) override;
 
   void round();
+  void settleFocus();
   bool waitForTasks();
 
   View rootView_;
@@ -106,6 +110,7 @@ class ScreenHost final : private UpdateSink {
   bool updatePosted_ = false;
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;
+  std::string focusPath_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
 };

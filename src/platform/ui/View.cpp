@@ -272,6 +272,18 @@ View View::onTapGesture(std::function<void()> action) const {
   });
 }
 
+View View::focused(Binding<bool> isFocused) const {
+  return modify(*this, "Focused", [isFocused](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    node->focus = isFocused;
+    node->focusPath = site.path + "#" + std::to_string(i);
+    return node;
+  });
+}
+
+View View::accessibilityLabel(std::string label) const {
+  return attribute(*this, "AccessibilityLabel", [label = std::move(label)](Node& n) { n.accessibilityLabel = label; });
+}
+
 View View::onAppear(std::function<void()> action) const {
   return lifecycle(*this, "OnAppear", [action = std::move(action)](Builder& b, Element&, bool made) {
     if (made) b.queueAppear(action);

@@ -14,6 +14,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/State.h"
 
 namespace Quellora::platform::ui {
 
@@ -84,6 +85,9 @@ class View {
   View testId(std::string id) const;
   View disabled(bool isDisabled = true) const;
   View onTapGesture(std::function<void()> action) const;
+  // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
+  View focused(Binding<bool> isFocused) const;
+  View accessibilityLabel(std::string label) const;
 
   // Lifecycle
   View onAppear(std::function<void()> action) const;
