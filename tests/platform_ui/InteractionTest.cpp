@@ -67,9 +67,15 @@ TEST(Interaction, ButtonLabelsAreTintedAndClipsLimitTaps) {
   EXPECT_EQ(host.find(byText("Blue")).one().foreground(), Color::blue());
   EXPECT_EQ(host.find(byText("Gray")).one().foreground(), Color::gray());
   EXPECT_EQ(host.find(byText("Red")).one().foreground(), Color::red());
-  // The button scrolled out of the clipped scroll view cannot be tapped.
+  // The button below the clipped scroll view's bounds cannot be tapped until scrolled to.
   EXPECT_FALSE(host.tap(host.find(byId("below")).one()).handled);
   EXPECT_EQ(taps, 0);
+  host.scroll(host.find(byKind("ScrollView")).one(), 1e9);  // clamped to the end of the content
+  EXPECT_TRUE(host.tap(host.find(byId("below")).one()).handled) << host.dump();
+  EXPECT_EQ(taps, 1);
+  const Rect view = host.find(byKind("ScrollView")).one().frame();
+  const Rect below = host.find(byId("below")).one().frame();
+  EXPECT_DOUBLE_EQ(below.origin.y + below.size.height, view.origin.y + view.size.height);
 }
 
 TEST(Interaction, QueriesNarrowAndFailWithADump) {

@@ -354,6 +354,7 @@ Size ScrollNode::measure(const Proposal& p) {
 
 void ScrollNode::placeChildren() {
   const Size c = child().sizeThatFits({frame.size.width, std::nullopt});
+  contentOffset = std::clamp(finiteOrZero(contentOffset), 0.0, std::max(0.0, c.height - frame.size.height));
   child().place({{frame.origin.x, frame.origin.y - contentOffset}, c});
 }
 

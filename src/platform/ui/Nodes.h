@@ -257,7 +257,14 @@ class GeometryNode final : public Node {
 
 class ScrollNode final : public WrapperNode {
  public:
-  explicit ScrollNode(NodePtr content) : WrapperNode("ScrollView", std::move(content)) { clips = true; }
+  ScrollNode(NodePtr content, std::string identity)
+      : WrapperNode("ScrollView", std::move(content)), path(std::move(identity)) {
+    clips = true;
+  }
+  std::string details() const override { return "offset " + std::to_string(contentOffset); }
+
+  // The identity the host keeps the offset under; the offset is clamped to the content.
+  std::string path;
   double contentOffset = 0;
 
  protected:

@@ -125,6 +125,10 @@ ScreenHost::~ScreenHost() {
   if (previousDevice_) Services::current().setDevice(previousDevice_);
 }
 
+namespace {
+void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets);
+}  // namespace
+
 void ScreenHost::round() {
   builder_.beginRound();
   auto nodes = builder_.build(rootView_, BuildSite{});
@@ -133,6 +137,7 @@ void ScreenHost::round() {
   for (auto& child : root->children) child->parent = root.get();
   root->screen = &screen_;
   tree_ = root;
+  applyScrollOffsets(*root, scrollOffsets_);
   root->clearLayout();
   root->place(screen_.safeRect());
   settleFocus();
@@ -142,6 +147,13 @@ void ScreenHost::round() {
 }
 
 namespace {
+void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets) {
+  if (auto* scroll = dynamic_cast<ScrollNode*>(&node)) {
+    if (auto it = offsets.find(scroll->path); it != offsets.end()) scroll->contentOffset = it->second;
+  }
+  for (auto& child : node.children) applyScrollOffsets(*child, offsets);
+}
+
 void collectFocusable(Node& node, std::vector<Node*>& out) {
   if (node.focus) out.push_back(&node);
   for (auto& child : node.children) collectFocusable(*child, out);
@@ -303,6 +315,13 @@ TapResult ScreenHost::tap(Point point) {
     return {true, target};
   }
   return {false, NodeRef(hit->shared_from_this())};
+}
+
+void ScreenHost::scroll(const NodeRef& scrollView, double offset) {
+  auto* scroll = dynamic_cast<const ScrollNode*>(&scrollView.node());
+  if (!scroll) throw UIError("scroll: not a scroll view: " + scrollView.kind() + "\n" + dump());
+  scrollOffsets_[scroll->path] = finiteOrZero(offset);
+  update();
 }
 
 std::string ScreenHost::dump() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,8 @@ class ScreenHost final : private UpdateSink {
   NodeRef root() const;
   TapResult tap(const NodeRef& ref);
   TapResult tap(Point point);
+  // Scrolls a scroll view's content to `offset` points from the top (kept across updates).
+  void scroll(const NodeRef& scrollView, double offset);
   std::string dump() const;
 
   // The node holding focus, if any.
@@ -111,6 +114,7 @@ class ScreenHost final : private UpdateSink {
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;
   std::string focusPath_;
+  std::map<std::string, double> scrollOffsets_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
 };

@@ -232,8 +232,8 @@ View GeometryReader(std::function<View(const GeometryProxy&)> content) {
 
 View ScrollView(View content) {
   return View(std::make_shared<WrapImpl>("ScrollView", VStack(std::vector<View>{std::move(content)}),
-                                         [](NodePtr child, const BuildSite&) -> NodePtr {
-                                           return std::make_shared<ScrollNode>(std::move(child));
+                                         [](NodePtr child, const BuildSite& site) -> NodePtr {
+                                           return std::make_shared<ScrollNode>(std::move(child), site.path);
                                          }));
 }
 
