@@ -44,6 +44,8 @@ TEST_F(TextLayout, WrapsLimitsLinesAndShrinksToFit) {
       {"line limit caps and ellipsizes", Text::verbatim(kLong).lineLimit(2).frame({.width = 120}), kLong, 2, false, true},
       {"a finite height caps the lines", Text::verbatim(kLong).frame({.width = 120, .height = 30}), kLong, 1, false, true},
       {"explicit breaks", Text::verbatim("a\nb\r\nc\rd").fixedSize(), "a\nb\r\nc\rd", 4, false, false},
+      {"line limit counts lines across breaks", Text::verbatim("a\nb\nc").lineLimit(2).fixedSize(), "a\nb\nc", 2,
+       false, true},
       {"shrinks to one line", Text::verbatim(kLong).lineLimit(1).minimumScaleFactor(0.01).frame({.width = 200}), kLong, 1,
        true, false},
       {"ellipsized when even the smallest size overflows",

@@ -52,8 +52,9 @@ class Measurer {
     g_free(valid);
   }
 
-  // A layout of the text at `size` points; `maxLines` > 0 ellipsizes the end past that many lines.
-  std::unique_ptr<Layout> layout(double size, int maxLines) const {
+  // A layout of the text at `size` points; a `maxHeight` (Pango units) > 0 ellipsizes
+  // the end past it. (A negative Pango height would count lines per paragraph.)
+  std::unique_ptr<Layout> layout(double size, int maxHeight) const {
     auto made = std::make_unique<Layout>(context_);
     PangoLayout* l = made->layout;
     PangoFontDescription* description = pango_font_description_copy(face_.description);
@@ -67,9 +68,9 @@ class Measurer {
     pango_layout_set_alignment(l, request_.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
                                   : request_.alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
                                                                                   : PANGO_ALIGN_LEFT);
-    if (maxLines > 0) {
+    if (maxHeight > 0) {
       pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
-      pango_layout_set_height(l, -maxLines);
+      pango_layout_set_height(l, maxHeight);
     }
     return made;
   }
@@ -94,6 +95,17 @@ class Measurer {
     return allowed;
   }
 
+  // The bottom of line `index` (from 0), in Pango units.
+  static int bottomOfLine(PangoLayout* l, int index) {
+    PangoLayoutIter* iter = pango_layout_get_iter(l);
+    for (int i = 0; i < index && pango_layout_iter_next_line(iter); ++i) {
+    }
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+    pango_layout_iter_free(iter);
+    return std::max(bottom, 1);
+  }
+
   bool fits(double size) const {
     auto l = layout(size, 0);
     const int allowed = allowedLines(l->layout);
@@ -116,7 +128,7 @@ class Measurer {
     auto plain = layout(used, 0);
     const int allowed = allowedLines(plain->layout);
     const bool overflow = allowed > 0 && pango_layout_get_line_count(plain->layout) > allowed;
-    auto final = overflow ? layout(used, allowed) : std::move(plain);
+    auto final = overflow ? layout(used, bottomOfLine(plain->layout, allowed - 1)) : std::move(plain);
     PangoRectangle logical;
     pango_layout_get_extents(final->layout, nullptr, &logical);
     TextMeasurement m;
@@ -126,7 +138,7 @@ class Measurer {
     m.requestedSize = size;
     m.usedSize = used;
     m.face = face_.fullName;
-    m.ellipsized = pango_layout_is_ellipsized(final->layout);
+    m.ellipsized = overflow || pango_layout_is_ellipsized(final->layout);
     return m;
   }
 
