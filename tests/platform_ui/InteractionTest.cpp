@@ -98,3 +98,32 @@ TEST(Interaction, QueriesNarrowAndFailWithADump) {
     EXPECT_NE(message.find("\"Detail\" Lato Regular 17/17pt lines 1"), std::string::npos) << message;
   }
 }
+
+TEST(Interaction, ShapeStylesAreRecordedAndDecideWhereTapsLand) {
+  Quellora::testing::TestServices services;
+  const LinearGradient gradient{{{Color::red(), 0}, {Color::blue(), 1}}, {0, 0}, {1, 1}};
+  auto tappable = [](View shape, const std::string& id) {
+    return ZStack({Button("under", [] {}).testId(id + ".button"), std::move(shape).frame({.width = 200, .height = 40}).testId(id)});
+  };
+  ScreenHost host(VStack({
+      tappable(Circle().stroke(gradient, {.lineWidth = 4, .lineCap = LineCap::round}).trim(0.25, 2), "ring"),
+      tappable(Rectangle().fill(Color::clear()), "clearFill"),
+      tappable(Capsule().fill(Material::thin).inset(3).inset(2), "material"),
+      tappable(RoundedRectangle(-5).strokeBorder(Color::clear()), "clearBorder"),
+      tappable(Rectangle().foregroundColor(Color::red()), "tinted"),
+  }));
+  const ShapeDrawing ring = *host.find(byKind("Circle")).one().shapeDrawing();
+  EXPECT_EQ(ring.stroke, ShapeStyle(gradient));
+  EXPECT_EQ(ring.strokeStyle.lineWidth, 4);
+  EXPECT_EQ(ring.trimFrom, 0.25);
+  EXPECT_EQ(ring.trimTo, 1);  // clamped
+  EXPECT_FALSE(ring.strokeInside);
+  EXPECT_EQ(host.find(byKind("Capsule")).one().shapeDrawing()->inset, 5);
+  EXPECT_TRUE(host.find(byKind("RoundedRectangle")).one().shapeDrawing()->strokeInside);
+  EXPECT_EQ(host.find(byKind("Rectangle").nth(1)).one().fill(), ShapeStyle(Color::red()));
+  // A clear fill or stroke lets the tap through to the button below.
+  for (const auto& [id, passes] : std::vector<std::pair<std::string, bool>>{
+           {"ring", false}, {"clearFill", true}, {"material", false}, {"clearBorder", true}, {"tinted", false}}) {
+    EXPECT_EQ(host.tap(host.find(byId(id)).one()).handled, passes) << id << "\n" << host.dump();
+  }
+}

@@ -55,10 +55,16 @@ std::optional<Color> NodeRef::foreground() const {
   return text->foreground;
 }
 
-std::optional<Color> NodeRef::fill() const {
+std::optional<ShapeStyle> NodeRef::fill() const {
   auto* shape = dynamic_cast<const ShapeNode*>(node_.get());
   if (!shape) return std::nullopt;
-  return shape->fill;
+  return shape->drawing.fill.value_or(shape->foreground);
+}
+
+std::optional<ShapeDrawing> NodeRef::shapeDrawing() const {
+  auto* shape = dynamic_cast<const ShapeNode*>(node_.get());
+  if (!shape) return std::nullopt;
+  return shape->drawing;
 }
 
 double NodeRef::effectiveOpacity() const {

@@ -8,6 +8,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ShapeStyle.h"
 
 namespace Quellora::platform::ui {
 
@@ -38,7 +39,9 @@ class NodeRef {
   int lineCount() const;
   bool isEllipsized() const;
   std::optional<Color> foreground() const;
-  std::optional<Color> fill() const;
+  // A shape's fill (its foreground colour when unstyled) and its whole drawing.
+  std::optional<ShapeStyle> fill() const;
+  std::optional<ShapeDrawing> shapeDrawing() const;
   double effectiveOpacity() const;
   bool isEnabled() const;
   // The animation tag of the change this node shows, if any.

@@ -45,6 +45,19 @@ Point alignedOrigin(const Size& size, const Rect& area, const Alignment& a) {
   return {area.origin.x + (area.size.width - size.width) * a.x, area.origin.y + (area.size.height - size.height) * a.y};
 }
 
+bool ShapeNode::isOpaqueToTaps() const {
+  if (drawing.stroke) return isHittable(*drawing.stroke);
+  return isHittable(drawing.fill.value_or(foreground));
+}
+
+std::string ShapeNode::details() const {
+  std::string text = drawing.stroke ? "stroke " + describe(*drawing.stroke) : "fill " + describe(drawing.fill.value_or(foreground));
+  if (drawing.trimFrom != 0 || drawing.trimTo != 1) {
+    text += " trim " + std::to_string(drawing.trimFrom) + "-" + std::to_string(drawing.trimTo);
+  }
+  return text;
+}
+
 Size ShapeNode::measure(const Proposal& p) {
   return {orAbsent(p.width, defaults::absentShapeLength), orAbsent(p.height, defaults::absentShapeLength)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Node.h"
+#include "platform/ui/ShapeStyle.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
@@ -28,11 +30,15 @@ class EmptyNode final : public Node {
 // Shapes and colours: they take the proposal (10 on an absent axis).
 class ShapeNode final : public Node {
  public:
-  ShapeNode(std::string shapeKind, Color color) : Node(std::move(shapeKind)), fill(std::move(color)) {}
-  bool isOpaqueToTaps() const override { return !fill.isClear(); }
-  std::string details() const override { return "fill " + fill.describe(); }
+  ShapeNode(std::string shapeKind, ShapeDrawing shapeDrawing, Color shapeForeground)
+      : Node(std::move(shapeKind)), drawing(std::move(shapeDrawing)), foreground(std::move(shapeForeground)) {}
+  bool isOpaqueToTaps() const override;
+  std::string details() const override;
 
-  Color fill;
+  ShapeDrawing drawing;
+  Color foreground;  // what a ForegroundStyle (and an unstyled shape) draws with
+  std::array<double, 4> cornerRadii{};  // top-leading, top-trailing, bottom-leading, bottom-trailing
+  CornerStyle cornerStyle = CornerStyle::circular;
 
  protected:
   Size measure(const Proposal& p) override;

@@ -249,10 +249,52 @@ View View::clipped() const {
   return attribute(*this, "Clipped", [](Node& n) { n.clips = true; });
 }
 
-View View::fill(Color color) const {
-  return attribute(*this, "Fill", [color](Node& n) {
-    if (auto* shape = dynamic_cast<ShapeNode*>(&n)) shape->fill = color;
+namespace {
+View shapeAttribute(const View& v, std::string name, std::function<void(ShapeDrawing&)> change) {
+  return attribute(v, std::move(name), [change = std::move(change)](Node& n) {
+    if (auto* shape = dynamic_cast<ShapeNode*>(&n)) change(shape->drawing);
   });
+}
+
+StrokeStyle sanitized(StrokeStyle style) {
+  style.lineWidth = sanitizedSize(style.lineWidth);
+  for (double& d : style.dash) d = sanitizedSize(d);
+  return style;
+}
+}  // namespace
+
+View View::fill(ShapeStyle style) const {
+  return shapeAttribute(*this, "Fill", [style = std::move(style)](ShapeDrawing& d) { d.fill = style; });
+}
+
+View View::stroke(ShapeStyle style, StrokeStyle strokeStyle) const {
+  return shapeAttribute(*this, "Stroke", [style = std::move(style), s = sanitized(strokeStyle)](ShapeDrawing& d) {
+    d.stroke = style;
+    d.strokeStyle = s;
+    d.strokeInside = false;
+  });
+}
+
+View View::strokeBorder(ShapeStyle style, StrokeStyle strokeStyle) const {
+  return shapeAttribute(*this, "StrokeBorder", [style = std::move(style), s = sanitized(strokeStyle)](ShapeDrawing& d) {
+    d.stroke = style;
+    d.strokeStyle = s;
+    d.strokeInside = true;
+  });
+}
+
+View View::trim(double from, double to) const {
+  const double lo = std::isfinite(from) ? std::clamp(from, 0.0, 1.0) : 0.0;
+  const double hi = std::isfinite(to) ? std::clamp(to, lo, 1.0) : 1.0;
+  return shapeAttribute(*this, "Trim", [lo, hi](ShapeDrawing& d) {
+    d.trimFrom = lo;
+    d.trimTo = hi;
+  });
+}
+
+View View::inset(double amount) const {
+  const double by = finiteOrZero(amount);
+  return shapeAttribute(*this, "Inset", [by](ShapeDrawing& d) { d.inset += by; });
 }
 
 View View::id(std::string key) const { return View(std::make_shared<IdModifier>(*this, std::move(key))); }

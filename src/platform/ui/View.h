@@ -14,6 +14,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ShapeStyle.h"
 #include "platform/ui/State.h"
 
 namespace Quellora::platform::ui {
@@ -77,8 +78,13 @@ class View {
   View opacity(double value) const;
   View clipped() const;
 
-  // Shapes: the fill colour; elsewhere the foreground colour below.
-  View fill(Color color) const;
+  // Shapes only (ignored on other views).
+  View fill(ShapeStyle style) const;
+  View stroke(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
+  // A stroke inside the outline (inset by half the line width).
+  View strokeBorder(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
+  View trim(double from, double to) const;
+  View inset(double amount) const;
 
   // Identity, testing, interaction
   View id(std::string key) const;

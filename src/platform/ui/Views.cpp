@@ -149,7 +149,9 @@ struct GridRowImpl final : ContainerImpl {
 }  // namespace
 
 View::View(const Color& color)
-    : View(leaf("Color", [color](const BuildSite&) -> NodePtr { return std::make_shared<ShapeNode>("Color", color); })) {}
+    : View(leaf("Color", [color](const BuildSite&) -> NodePtr {
+        return std::make_shared<ShapeNode>("Color", ShapeDrawing{.fill = color}, color);
+      })) {}
 
 View EmptyView() { return View(); }
 
@@ -189,12 +191,16 @@ View Label(const std::string& title, View icon) {
   return HStack({.spacing = defaults::labelSpacing}, {std::move(icon), Text::verbatim(title)});
 }
 
-View Shape(ShapeKind kind, double cornerRadius) {
-  static const char* const names[] = {"Rectangle", "RoundedRectangle", "Circle", "Capsule"};
+View Shape(ShapeKind kind, std::array<double, 4> cornerRadii, CornerStyle style) {
+  static const char* const names[] = {"Rectangle", "RoundedRectangle", "Circle", "Capsule", "RoundedCorners"};
   const std::string name = names[static_cast<int>(kind)];
-  (void)cornerRadius;  // drawn, not laid out
-  return leaf(name, [name](const BuildSite& site) -> NodePtr {
-    return std::make_shared<ShapeNode>(name, site.environment.get(env::foregroundColor).value_or(Color::black()));
+  for (double& r : cornerRadii) r = sanitizedSize(r);
+  return leaf(name, [name, cornerRadii, style](const BuildSite& site) -> NodePtr {
+    auto shape = std::make_shared<ShapeNode>(name, ShapeDrawing{},
+                                             site.environment.get(env::foregroundColor).value_or(Color::black()));
+    shape->cornerRadii = cornerRadii;
+    shape->cornerStyle = style;
+    return shape;
   });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/ShapeStyle.h"
 #include "platform/ui/View.h"
 
 namespace Quellora::platform::ui {
@@ -26,7 +28,7 @@ struct GeometryProxy {
   EdgeInsets safeAreaInsets;
 };
 
-enum class ShapeKind { rectangle, roundedRectangle, circle, capsule };
+enum class ShapeKind { rectangle, roundedRectangle, circle, capsule, roundedCorners };
 
 View EmptyView();
 View Spacer(double minLength = defaults::spacerMinLength);
@@ -37,9 +39,17 @@ View ProgressView();
 View ProgressView(double fraction);
 // An icon and a title, 8 apart.
 View Label(const std::string& title, View icon);
-View Shape(ShapeKind kind, double cornerRadius = 0);
+// A shape filled with the foreground colour unless styled (fill, stroke, ...).
+// Corner radii: top-leading, top-trailing, bottom-leading, bottom-trailing;
+// they clamp to half the shorter side when drawn.
+View Shape(ShapeKind kind, std::array<double, 4> cornerRadii = {}, CornerStyle style = CornerStyle::circular);
 inline View Rectangle() { return Shape(ShapeKind::rectangle); }
-inline View RoundedRectangle(double radius) { return Shape(ShapeKind::roundedRectangle, radius); }
+inline View RoundedRectangle(double radius, CornerStyle style = CornerStyle::circular) {
+  return Shape(ShapeKind::roundedRectangle, {radius, radius, radius, radius}, style);
+}
+inline View RoundedCorners(double topLeading, double topTrailing, double bottomLeading, double bottomTrailing) {
+  return Shape(ShapeKind::roundedCorners, {topLeading, topTrailing, bottomLeading, bottomTrailing});
+}
 inline View Circle() { return Shape(ShapeKind::circle); }
 inline View Capsule() { return Shape(ShapeKind::capsule); }
 
