@@ -96,6 +96,17 @@ FontLibrary::FontLibrary(const fs::path& hostFonts) {
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), defaults::fontResolutionDpi);
 }
 
+PangoContext* FontLibrary::createContext() const {
+  PangoContext* context = pango_font_map_create_context(fontMap_);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  return context;
+}
+
 std::optional<ResolvedFace> FontLibrary::findExact(const std::string& name) {
   for (const auto& [requested, face] : faces_) {
     if (requested == name) return face;

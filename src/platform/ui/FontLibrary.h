@@ -11,6 +11,7 @@
 typedef struct _FcConfig FcConfig;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
 
 namespace Quellora::platform::ui {
 
@@ -38,6 +39,9 @@ class FontLibrary {
   static FontLibrary& forHostFonts(const std::filesystem::path& folder);
 
   PangoFontMap* fontMap() const { return fontMap_; }
+  // A new context on the font map with hint metrics off, as the UI measures with
+  // (the caller unrefs it). Pango objects are used from one thread at a time.
+  PangoContext* createContext() const;
   // A custom font matches an exact PostScript or full name; an unknown one, or a
   // system font, gives the Lato face of its weight.
   ResolvedFace resolve(const Font& font);

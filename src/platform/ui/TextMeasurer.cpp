@@ -19,19 +19,11 @@ std::mutex& pangoMutex() {
   return mutex;
 }
 
-// One context per font map, with hint metrics off so sizes do not depend on the render scale.
-PangoContext* contextFor(PangoFontMap* map) {
-  static auto* contexts = new std::map<PangoFontMap*, PangoContext*>();  // lives to the end
-  auto& context = (*contexts)[map];
-  if (!context) {
-    context = pango_font_map_create_context(map);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, FALSE);
-  }
+// One measuring context per font library.
+PangoContext* contextFor(const FontLibrary& library) {
+  static auto* contexts = new std::map<const FontLibrary*, PangoContext*>();  // lives to the end
+  auto& context = (*contexts)[&library];
+  if (!context) context = library.createContext();
   return context;
 }
 
@@ -156,7 +148,7 @@ TextMeasurement measureText(const TextRequest& request) {
   FontLibrary& library = FontLibrary::current();
   const ResolvedFace face = library.resolve(request.font);
   std::lock_guard lock(pangoMutex());
-  return Measurer(request, face, contextFor(library.fontMap())).measure();
+  return Measurer(request, face, contextFor(library)).measure();
 }
 
 }  // namespace Quellora::platform::ui
