@@ -76,7 +76,10 @@ std::vector<fs::path> systemFontFiles() {
 }
 
 FontLibrary& FontLibrary::current() {
-  return forHostFonts(Services::current().mainBundle()->bundlePath() / defaults::bundleFontFolder);
+  // Hosts without fonts of their own share one library.
+  const fs::path folder = Services::current().mainBundle()->bundlePath() / defaults::bundleFontFolder;
+  std::error_code error;
+  return forHostFonts(fs::is_directory(folder, error) ? folder : fs::path());
 }
 
 FontLibrary& FontLibrary::forHostFonts(const fs::path& folder) {

@@ -34,7 +34,7 @@ struct ResolvedFace {
 // the end of the process; one library per host font folder.
 class FontLibrary {
  public:
-  // The library for the current main bundle's Fonts/ folder.
+  // The library for the current main bundle's Fonts/ folder (an empty path: none).
   static FontLibrary& current();
   static FontLibrary& forHostFonts(const std::filesystem::path& folder);
 
