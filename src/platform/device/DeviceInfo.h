@@ -13,6 +13,12 @@ struct ScreenSize {
   double height = 852;
 };
 
+// The parts of the screen that system bars cover, in points.
+struct ScreenInsets {
+  double top = 59;
+  double bottom = 34;
+};
+
 // What the kit may know of the device it runs on.
 struct DeviceInfo {
   // The machine field of uname: for example "x86_64" here, "iPhone15,2" on a phone.
@@ -23,6 +29,9 @@ struct DeviceInfo {
   std::string systemVersion;
   UserInterfaceIdiom userInterfaceIdiom = UserInterfaceIdiom::phone;
   ScreenSize screenSize;
+  ScreenInsets safeAreaInsets;
+  // Pixels per point.
+  double screenScale = 3;
 
   // Reads uname, and the vendor identifier kept in `dataHome` (made on first use).
   static DeviceInfo fromSystem(const std::filesystem::path& dataHome);

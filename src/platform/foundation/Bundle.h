@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,9 +27,28 @@ class Bundle {
   // The info value when it is a string.
   std::optional<std::string> infoString(const std::string& key) const;
 
+  // The text for `key` in `<language>.lproj/<table>.strings`, else in the
+  // development language's "en.lproj", else in a top-level `<table>.strings`;
+  // the key itself when none has it. An empty language means the current one.
+  // Table and language are plain names: one with '/', '\\', NUL or a leading
+  // dot finds nothing.
+  std::string localizedString(const std::string& key, const std::string& table = "Localizable",
+                              const std::string& language = "") const;
+  // The text for `key` in that order, if any table has it.
+  std::optional<std::string> findLocalizedString(const std::string& key, const std::string& table = "Localizable",
+                                                 const std::string& language = "") const;
+
  private:
+  using Table = std::map<std::string, std::string>;
+  std::shared_ptr<const Table> table(const std::filesystem::path& file) const;
+
   std::filesystem::path root_;
   nlohmann::json info_;
+  struct TableCache {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::shared_ptr<const Table>> tables;
+  };
+  std::shared_ptr<TableCache> tables_ = std::make_shared<TableCache>();
 };
 
 }  // namespace Quellora::platform

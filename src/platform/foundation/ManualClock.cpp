@@ -43,4 +43,9 @@ size_t ManualClock::pendingTimers() const {
   return timers_.size();
 }
 
+std::optional<TimePoint> ManualClock::nextDue() const {
+  std::lock_guard lock(mutex_);
+  return timers_.nextDue();
+}
+
 }  // namespace Quellora::platform

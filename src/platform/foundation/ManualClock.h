@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/TimerList.h"
@@ -22,6 +23,8 @@ class ManualClock final : public Clock {
   // Timers that those actions schedule within the window run too.
   void advance(Duration delta);
   size_t pendingTimers() const;
+  // When the next pending timer falls due; absent when none is pending.
+  std::optional<TimePoint> nextDue() const;
 
   static TimePoint defaultStart();
 

@@ -41,15 +41,21 @@ int64_t UserDefaults::integer(const std::string& key) const {
 }
 
 void UserDefaults::set(const std::string& key, nlohmann::json value) {
-  std::lock_guard lock(mutex_);
-  values_[key] = std::move(value);
-  save();
+  {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    save();
+  }
+  changed_.send(key);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  values_.erase(key);
-  save();
+  {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+    save();
+  }
+  changed_.send(key);
 }
 
 void UserDefaults::save() const {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Signal.h"
+
 namespace Quellora::platform {
 
 // The host's user defaults: a flat key-value store of JSON values. Backed by a
@@ -30,12 +32,18 @@ class UserDefaults {
   void set(const std::string& key, nlohmann::json value);
   void removeObject(const std::string& key);
 
+  // Called with the key after each set or removal, on the thread that made it.
+  [[nodiscard]] Subscription subscribe(std::function<void(const std::string& key)> callback) const {
+    return changed_.subscribe(std::move(callback));
+  }
+
  private:
   void save() const;
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> file_;
   nlohmann::json values_ = nlohmann::json::object();
+  Signal<const std::string&> changed_;
 };
 
 }  // namespace Quellora::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/FormatArgument.h"
+
+namespace Quellora::platform {
+
+struct FormatResult {
+  std::string text;
+  // Empty when every conversion matched its argument.
+  std::string error;
+};
+
+// Formats `format` with typed arguments: %@ and %s take text, %d %i %ld %lld take
+// integers, %u %lu %llu integers, %f reals, %% is a percent sign; "n$" picks the
+// n-th argument. Flags, width and precision are accepted (each at most 1000).
+// Anything else (%n, an unknown conversion, a missing or mistyped argument) is a
+// mismatch: the result is the unformatted text and the error says why.
+// The format is never handed to printf.
+FormatResult formatString(std::string_view format, const std::vector<FormatArgument>& arguments);
+
+// formatString, logging a mismatch; returns the text.
+std::string formatted(std::string_view format, const std::vector<FormatArgument>& arguments);
+
+}  // namespace Quellora::platform

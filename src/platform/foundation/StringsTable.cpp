@@ -1,0 +1,241 @@
+#include "platform/foundation/StringsTable.h"
+
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+namespace Quellora::platform {
+
+namespace {
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool isSurrogate(uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+// UTF-16 to UTF-8; stops at the first fault and names it in `error`.
+std::string fromUtf16(std::string_view bytes, bool bigEndian, std::string& error) {
+  std::string out;
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (isSurrogate(cp)) {
+      error = "unpaired UTF-16 surrogate at byte " + std::to_string(i);
+      return out;
+    }
+    appendUtf8(out, cp);
+  }
+  if (i < bytes.size()) error = "odd number of bytes in UTF-16 text";
+  return out;
+}
+
+// Length of the well-formed UTF-8 prefix of `text`.
+size_t validUtf8Prefix(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return i;
+    uint32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto ch = static_cast<unsigned char>(text[i + k]);
+      if ((ch & 0xC0) != 0x80) return i;
+      cp = cp << 6 | (ch & 0x3F);
+    }
+    static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || isSurrogate(cp)) return i;
+    i += n;
+  }
+  return i;
+}
+
+// Text in UTF-8 with the byte order mark removed; `error` names a decoding fault.
+std::string decode(std::string_view bytes, std::string& error) {
+  if (bytes.starts_with("\xFF\xFE")) return fromUtf16(bytes.substr(2), false, error);
+  if (bytes.starts_with("\xFE\xFF")) return fromUtf16(bytes.substr(2), true, error);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const size_t valid = validUtf8Prefix(bytes);
+  if (valid < bytes.size()) error = "malformed UTF-8 at byte " + std::to_string(valid);
+  return std::string(bytes.substr(0, valid));
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  // Reads entries into `table` until the end or a fault (thrown).
+  void readInto(std::map<std::string, std::string>& table) {
+    while (skipSpace(), at_ < text_.size()) {
+      std::string key = string();
+      skipSpace();
+      std::string value = key;
+      if (peek() == '=') {
+        ++at_;
+        skipSpace();
+        value = string();
+        skipSpace();
+      }
+      if (peek() != ';') throw Fault("expected ';' " + where());
+      ++at_;
+      table[std::move(key)] = std::move(value);
+    }
+  }
+
+ private:
+  char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
+  std::string where() const { return "at offset " + std::to_string(at_); }
+
+  void skipSpace() {
+    for (;;) {
+      const char c = peek();
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+        ++at_;
+      } else if (text_.substr(at_).starts_with("//")) {
+        const size_t end = text_.find('\n', at_);
+        at_ = end == std::string_view::npos ? text_.size() : end + 1;
+      } else if (text_.substr(at_).starts_with("/*")) {
+        const size_t end = text_.find("*/", at_ + 2);
+        if (end == std::string_view::npos) throw Fault("unterminated comment " + where());
+        at_ = end + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  static bool isBareChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_.$:/-").find(c) != std::string_view::npos;
+  }
+
+  std::string string() {
+    if (peek() == '"') return quoted();
+    const size_t start = at_;
+    while (peek() != 0 && isBareChar(peek())) ++at_;
+    if (at_ == start) throw Fault("expected a string " + where());
+    return std::string(text_.substr(start, at_ - start));
+  }
+
+  std::string quoted() {
+    ++at_;
+    std::string out;
+    for (;;) {
+      if (at_ >= text_.size()) throw Fault("unterminated string");
+      const char c = text_[at_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      escape(out);
+    }
+  }
+
+  void escape(std::string& out) {
+    if (at_ >= text_.size()) throw Fault("unterminated string");
+    const char c = text_[at_++];
+    switch (c) {
+      case 'n': out += '\n'; return;
+      case 't': out += '\t'; return;
+      case 'r': out += '\r'; return;
+      case 'a': out += '\a'; return;
+      case 'b': out += '\b'; return;
+      case 'f': out += '\f'; return;
+      case 'v': out += '\v'; return;
+      case 'u':
+      case 'U': return unicode(out);
+      default: break;
+    }
+    if (c >= '0' && c <= '7') {
+      uint32_t value = static_cast<uint32_t>(c - '0');
+      for (int k = 0; k < 2 && peek() >= '0' && peek() <= '7'; ++k) value = value * 8 + static_cast<uint32_t>(text_[at_++] - '0');
+      appendUtf8(out, value);
+      return;
+    }
+    out += c;  // \" \\ \' and any other character stand for themselves
+  }
+
+  uint32_t hex4() {
+    uint32_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char h = peek();
+      const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      if (digit < 0) throw Fault("bad \\U escape " + where());
+      value = value << 4 | static_cast<uint32_t>(digit);
+      ++at_;
+    }
+    return value;
+  }
+
+  void unicode(std::string& out) {
+    uint32_t cp = hex4();
+    if (cp >= 0xD800 && cp <= 0xDBFF && text_.substr(at_).size() >= 2 && text_[at_] == '\\' &&
+        (text_[at_ + 1] == 'U' || text_[at_ + 1] == 'u')) {
+      at_ += 2;
+      const uint32_t low = hex4();
+      if (low < 0xDC00 || low > 0xDFFF) throw Fault("unpaired surrogate escape " + where());
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    } else if (isSurrogate(cp)) {
+      throw Fault("unpaired surrogate escape " + where());
+    }
+    appendUtf8(out, cp);
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+}  // namespace
+
+StringsTable StringsTable::parse(std::string_view bytes) {
+  StringsTable table;
+  std::string decodingError;
+  const std::string text = decode(bytes, decodingError);
+  try {
+    Reader(text).readInto(table.entries);
+  } catch (const Fault& fault) {
+    table.error = fault.what();
+  }
+  if (table.error.empty()) table.error = decodingError;
+  return table;
+}
+
+StringsTable StringsTable::read(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error) return {{}, "cannot read " + file.filename().string()};
+  if (size > kMaxFileSize) return {{}, file.filename().string() + " is larger than 4 MiB"};
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    return {{}, "cannot read " + file.filename().string()};
+  }
+  return parse(bytes);
+}
+
+}  // namespace Quellora::platform

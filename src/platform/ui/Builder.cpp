@@ -1,0 +1,80 @@
+#include "platform/ui/Builder.h"
+
+#include <algorithm>
+
+#include "platform/ui/Nodes.h"
+
+namespace Quellora::platform::ui {
+
+void Builder::beginRound() {
+  visited_.clear();
+  appearActions_.clear();
+  changeActions_.clear();
+}
+
+std::vector<NodePtr> Builder::build(const View& view, const BuildSite& site) {
+  std::vector<NodePtr> nodes;
+  view.impl()->build(*this, site, nodes);
+  const bool enabled = site.environment.get(env::isEnabled);
+  for (auto& node : nodes) {
+    node->screen = &screen_;
+    if (!enabled) node->enabled = false;
+    for (auto& child : node->children) child->parent = node.get();
+  }
+  return nodes;
+}
+
+std::vector<NodePtr> Builder::buildChild(const View& view, const BuildSite& parent, const std::string& component) {
+  return build(view, {parent.path + "/" + component + ":" + view.impl()->name(), parent.environment});
+}
+
+NodePtr Builder::buildSingle(const View& view, const BuildSite& parent, const std::string& component) {
+  auto nodes = buildChild(view, parent, component);
+  if (nodes.size() == 1) return nodes.front();
+  NodePtr stack;
+  if (nodes.empty()) {
+    stack = std::make_shared<EmptyNode>();
+  } else {
+    stack = std::make_shared<ZStackNode>(Alignment::center());
+    stack->children = std::move(nodes);
+    for (auto& child : stack->children) child->parent = stack.get();
+  }
+  stack->screen = &screen_;
+  return stack;
+}
+
+std::shared_ptr<Element> Builder::element(const std::string& path, bool* made) {
+  visited_.insert(path);
+  auto& slot = elements_[path];
+  if (made) *made = !slot;
+  if (!slot) slot = std::make_shared<Element>(host_, path);
+  return slot;
+}
+
+std::vector<std::function<void()>> Builder::sweep() {
+  std::vector<std::shared_ptr<Element>> removed;
+  for (auto it = elements_.begin(); it != elements_.end();) {
+    if (visited_.count(it->first)) {
+      ++it;
+      continue;
+    }
+    removed.push_back(it->second);
+    it = elements_.erase(it);
+  }
+  // Children first: a child's path extends its parent's.
+  std::stable_sort(removed.begin(), removed.end(),
+                   [](const auto& a, const auto& b) { return a->identity().size() > b->identity().size(); });
+  std::vector<std::function<void()>> actions;
+  for (auto& element : removed) {
+    element->markRemoved();
+    for (auto& action : element->disappearActions) actions.push_back(std::move(action));
+  }
+  return actions;
+}
+
+void Builder::removeAll() {
+  for (auto& [path, element] : elements_) element->markRemoved();
+  elements_.clear();
+}
+
+}  // namespace Quellora::platform::ui

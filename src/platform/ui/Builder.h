@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Element.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/View.h"
+
+namespace Quellora::platform::ui {
+
+// Where a view is built: its identity path and the environment it sees.
+struct BuildSite {
+  std::string path;
+  EnvironmentValues environment;
+};
+
+// The internal side of a view value.
+struct ViewImpl {
+  virtual ~ViewImpl() = default;
+  virtual std::string name() const = 0;
+  // Appends the nodes this view makes (none, one, or several when it flattens).
+  virtual void build(class Builder& builder, const BuildSite& site, std::vector<NodePtr>& out) const = 0;
+};
+
+// Builds node trees from views for one host, keeping the elements by identity.
+class Builder {
+ public:
+  Builder(UpdateSink& host, const ScreenInfo& screen) : host_(host), screen_(screen) {}
+
+  // Starts a round: nothing visited, no actions queued.
+  void beginRound();
+  // Builds `view` as child `index` of the site.
+  std::vector<NodePtr> buildChild(const View& view, const BuildSite& parent, const std::string& component);
+  // Builds `view` at exactly this site.
+  std::vector<NodePtr> build(const View& view, const BuildSite& site);
+  // One node for a view that must give one (several are stacked, none is empty).
+  NodePtr buildSingle(const View& view, const BuildSite& parent, const std::string& component);
+
+  // The element for a path, made (and queued to appear) on first use; marks it visited.
+  std::shared_ptr<Element> element(const std::string& path, bool* made = nullptr);
+  // Removes the elements not visited this round; returns their disappear actions,
+  // children first.
+  std::vector<std::function<void()>> sweep();
+
+  void queueAppear(std::function<void()> action) { appearActions_.push_back(std::move(action)); }
+  void queueChange(std::function<void()> action) { changeActions_.push_back(std::move(action)); }
+  std::vector<std::function<void()>> takeAppearActions() { return std::exchange(appearActions_, {}); }
+  std::vector<std::function<void()>> takeChangeActions() { return std::exchange(changeActions_, {}); }
+
+  UpdateSink& host() { return host_; }
+  const ScreenInfo& screen() const { return screen_; }
+  void setEvaluatingBody(bool evaluating) { evaluatingBody_ = evaluating; }
+  bool isEvaluatingBody() const { return evaluatingBody_; }
+  // Removes every element (the host is going away).
+  void removeAll();
+  size_t elementCount() const { return elements_.size(); }
+
+ private:
+  UpdateSink& host_;
+  const ScreenInfo& screen_;
+  std::map<std::string, std::shared_ptr<Element>> elements_;
+  std::set<std::string> visited_;
+  std::vector<std::function<void()>> appearActions_;
+  std::vector<std::function<void()>> changeActions_;
+  bool evaluatingBody_ = false;
+};
+
+}  // namespace Quellora::platform::ui

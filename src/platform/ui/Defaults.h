@@ -1,0 +1,33 @@
+#pragma once
+
+namespace Quellora::platform::ui::defaults {
+
+// Layout
+constexpr double stackSpacing = 8;
+constexpr double padding = 16;
+constexpr double spacerMinLength = 8;
+constexpr double absentShapeLength = 10;  // a shape's size on an axis proposed nothing
+constexpr double labelSpacing = 8;
+constexpr double progressViewSide = 20;
+constexpr double linearProgressHeight = 4;
+constexpr double dividerThickness = 1;
+constexpr double navigationBarHeight = 44;
+constexpr double gridSpacing = 8;
+
+// Updates
+constexpr int maxUpdateRounds = 100;
+
+// Text
+constexpr double fontResolutionDpi = 72;
+constexpr int shrinkBisectionSteps = 12;
+constexpr double bodyFontSize = 17;
+constexpr const char* systemFontFamily = "Lato";
+
+}  // namespace Quellora::platform::ui::defaults
+
+namespace Quellora::platform::ui::defaults {
+// Where fonts-lato installs the system face.
+constexpr const char* latoFontFolder = "/usr/share/fonts/truetype/lato";
+// The folder of a host bundle holding its own fonts.
+constexpr const char* bundleFontFolder = "Fonts";
+}  // namespace Quellora::platform::ui::defaults

@@ -1,0 +1,44 @@
+#include "platform/ui/Element.h"
+
+#include <stdexcept>
+
+namespace Quellora::platform::ui {
+
+std::shared_ptr<void>& Element::slot(const std::string& name, std::type_index type) {
+  auto [it, added] = slots_.try_emplace(name, Slot{type, nullptr});
+  if (it->second.type != type) throw std::logic_error("state \"" + name + "\" used with two types");
+  return it->second.value;
+}
+
+void Element::write(const std::weak_ptr<Element>& weak, std::function<void()> store) {
+  auto element = weak.lock();
+  if (!element || element->isRemoved()) return;
+  UpdateSink& host = *element->host_;
+  const std::optional<Animation> animation = currentAnimation();
+  if (!host.isMainThread()) {
+    host.postToMain([weak, animation, store = std::move(store)]() mutable {
+      if (animation) {
+        withAnimation(*animation, [&] { write(weak, std::move(store)); });
+      } else {
+        write(weak, std::move(store));
+      }
+    });
+    return;
+  }
+  if (host.isEvaluatingBody()) throw std::logic_error("state written inside body in " + element->identity_);
+  store();
+  host.elementChanged(animation);
+}
+
+void Element::markDirty(const std::weak_ptr<Element>& weak) {
+  auto element = weak.lock();
+  if (!element || element->isRemoved()) return;
+  UpdateSink& host = *element->host_;
+  if (!host.isMainThread()) {
+    host.postToMain([weak] { markDirty(weak); });
+    return;
+  }
+  host.elementChanged(currentAnimation());
+}
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/State.h"
+
+namespace Quellora::platform::ui {
+
+// The screen a tree is laid out on.
+struct ScreenInfo {
+  Size size;
+  EdgeInsets insets;
+  Rect safeRect() const {
+    return {{insets.leading, insets.top},
+            {size.width - insets.leading - insets.trailing, size.height - insets.top - insets.bottom}};
+  }
+};
+
+enum class Axis { vertical, horizontal };
+
+// A laid-out primitive, rebuilt at each update: answers sizeThatFits (memoised
+// per layout pass), then is placed in a global rect.
+class Node : public std::enable_shared_from_this<Node> {
+ public:
+  explicit Node(std::string nodeKind) : kind(std::move(nodeKind)) {}
+  virtual ~Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  Size sizeThatFits(const Proposal& proposal);
+  void place(const Rect& rect);
+  void clearLayout();
+
+  // Text for dumps: the kind's own details.
+  virtual std::string details() const { return {}; }
+  // Whether the node itself shows something a tap can hit.
+  virtual bool isOpaqueToTaps() const { return false; }
+  // A spacer or divider learns the axis of the stack holding it.
+  virtual void setStackAxis(Axis) {}
+  // The transform (in global coordinates) this node applies to its subtree.
+  virtual Affine effect() const { return {}; }
+
+  std::string kind;
+  std::vector<std::string> owners;  // composite types whose body made this node
+  std::string testId;
+  std::vector<std::shared_ptr<Node>> children;
+  Node* parent = nullptr;
+  const ScreenInfo* screen = nullptr;
+
+  Rect frame;
+  bool enabled = true;
+  double opacity = 1;
+  bool clips = false;
+  double zIndex = 0;
+  int gridColumns = 1;
+  bool isButton = false;
+  std::function<void()> action;
+  // The animation tag of a change shown in this update (from .animation(a, value:)).
+  std::optional<Animation> animation;
+  // Focus: the binding of .focused() and the identity it was built at.
+  std::optional<Binding<bool>> focus;
+  std::string focusPath;
+  std::string accessibilityLabel;
+  // A control's value (a progress fraction); absent elsewhere.
+  std::optional<double> value;
+
+ protected:
+  virtual Size measure(const Proposal& proposal) = 0;
+  virtual void placeChildren() {}
+
+ private:
+  std::map<Proposal, Size> cache_;
+};
+
+using NodePtr = std::shared_ptr<Node>;
+
+}  // namespace Quellora::platform::ui

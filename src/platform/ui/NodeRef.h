@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ShapeStyle.h"
+
+namespace Quellora::platform::ui {
+
+class Node;
+
+struct FontUse {
+  std::string face;  // for example "Lato Semibold"
+  double requestedSize = 0;
+  double usedSize = 0;
+};
+
+// A node of the current tree as a test sees it.
+class NodeRef {
+ public:
+  explicit NodeRef(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+
+  const std::string& kind() const;
+  const std::string& testId() const;
+  // The composite types whose body made the node, outermost first.
+  const std::vector<std::string>& owners() const;
+  Rect frame() const;
+  // The frame as drawn: through the effects of the node and its ancestors (bounding box).
+  Rect drawnBounds() const;
+  const std::string& accessibilityLabel() const;
+  // Text of a Text node; empty elsewhere.
+  std::string text() const;
+  std::optional<FontUse> font() const;
+  int lineCount() const;
+  bool isEllipsized() const;
+  std::optional<Color> foreground() const;
+  // A shape's fill (its foreground colour when unstyled) and its whole drawing.
+  std::optional<ShapeStyle> fill() const;
+  std::optional<ShapeDrawing> shapeDrawing() const;
+  double effectiveOpacity() const;
+  bool isEnabled() const;
+  // The animation tag of the change this node shows, if any.
+  std::optional<Animation> animation() const;
+  std::vector<NodeRef> children() const;
+  std::optional<NodeRef> parent() const;
+
+  Node& node() const { return *node_; }
+  const std::shared_ptr<Node>& shared() const { return node_; }
+  bool operator==(const NodeRef& other) const { return node_ == other.node_; }
+
+ private:
+  std::shared_ptr<Node> node_;
+};
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,333 @@
+#include "platform/ui/ScreenHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/Services.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/Defaults.h"
+#include "platform/ui/Nodes.h"
+#include "platform/ui/UIError.h"
+
+namespace Quellora::platform::ui {
+
+namespace {
+bool contains(const Rect& r, Point p) {
+  return p.x >= r.origin.x && p.y >= r.origin.y && p.x <= r.origin.x + r.size.width &&
+         p.y <= r.origin.y + r.size.height;
+}
+
+std::optional<Rect> intersection(const Rect& a, const Rect& b) {
+  const double x0 = std::max(a.origin.x, b.origin.x), y0 = std::max(a.origin.y, b.origin.y);
+  const double x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+  const double y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
+  if (x1 < x0 || y1 < y0) return std::nullopt;
+  return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+// Children in drawing order: by zIndex, ties in source order.
+std::vector<Node*> drawingOrder(const Node& node) {
+  std::vector<Node*> order;
+  for (auto& child : node.children) order.push_back(child.get());
+  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex < b->zIndex; });
+  return order;
+}
+
+Node* hitTest(Node& node, Point p) {
+  if (node.opacity <= 0) return nullptr;
+  if (const Affine e = node.effect(); !e.isIdentity()) {
+    auto inverse = e.inverted();
+    if (!inverse) return nullptr;
+    p = inverse->apply(p);
+  }
+  if (node.clips && !contains(node.frame, p)) return nullptr;
+  auto order = drawingOrder(node);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (Node* hit = hitTest(**it, p)) return hit;
+  }
+  return node.isOpaqueToTaps() && contains(node.frame, p) ? &node : nullptr;
+}
+
+void dumpNode(const Node& node, int depth, std::string& out) {
+  out.append(static_cast<size_t>(depth) * 2, ' ');
+  out += node.kind;
+  if (!node.owners.empty()) {
+    out += " <";
+    for (size_t i = 0; i < node.owners.size(); ++i) out += (i ? ", " : "") + node.owners[i];
+    out += ">";
+  }
+  if (!node.testId.empty()) out += " #" + node.testId;
+  out += " " + describe(node.frame);
+  if (auto details = node.details(); !details.empty()) out += " " + details;
+  if (!node.enabled) out += " disabled";
+  if (node.opacity < 1) out += " opacity " + std::to_string(node.opacity);
+  if (node.clips) out += " clipped";
+  if (node.zIndex != 0) out += " z " + std::to_string(node.zIndex);
+  if (node.action && !node.isButton) out += " tappable";
+  out += "\n";
+  for (auto& child : node.children) dumpNode(*child, depth + 1, out);
+}
+
+void collect(const std::shared_ptr<Node>& node, const Query& query, std::vector<NodeRef>& out) {
+  if (query.matches(*node)) out.emplace_back(node);
+  for (auto& child : node->children) collect(child, query, out);
+}
+
+std::shared_ptr<const DeviceInfo> installScreen(const ScreenHostOptions& options) {
+  auto& services = Services::current();
+  auto device = services.device();
+  if (!options.size && !options.insets && !options.scale) return nullptr;
+  DeviceInfo changed = *device;
+  if (options.size) changed.screenSize = {options.size->width, options.size->height};
+  if (options.insets) changed.safeAreaInsets = {options.insets->top, options.insets->bottom};
+  if (options.scale) changed.screenScale = *options.scale;
+  services.setDevice(std::make_shared<const DeviceInfo>(std::move(changed)));
+  return device;
+}
+
+ScreenInfo screenOf(const DeviceInfo& device, const ScreenHostOptions& options) {
+  ScreenInfo screen;
+  screen.size = {sanitizedSize(device.screenSize.width), sanitizedSize(device.screenSize.height)};
+  screen.insets = options.insets.value_or(EdgeInsets{device.safeAreaInsets.top, 0, device.safeAreaInsets.bottom, 0});
+  return screen;
+}
+}  // namespace
+
+NodeRef Found::one() const {
+  if (nodes_.size() != 1) {
+    throw UIError("expected one node with " + description_ + ", found " + std::to_string(nodes_.size()) + "\n" + dump_);
+  }
+  return nodes_.front();
+}
+
+ScreenHost::ScreenHost(View root, ScreenHostOptions options)
+    : rootView_(std::move(root)),
+      previousDevice_(installScreen(options)),
+      mainQueue_(Services::current().mainQueue()),
+      clock_(Services::current().clock()),
+      builder_(*this, screen_),
+      owner_(std::this_thread::get_id()),
+      alive_(std::make_shared<ScreenHost*>(this)) {
+  auto device = Services::current().device();
+  screen_ = screenOf(*device, options);
+  scale_ = device->screenScale;
+  update();
+}
+
+ScreenHost::~ScreenHost() {
+  alive_.reset();
+  builder_.removeAll();
+  if (previousDevice_) Services::current().setDevice(previousDevice_);
+}
+
+namespace {
+void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets);
+}  // namespace
+
+void ScreenHost::round() {
+  builder_.beginRound();
+  auto nodes = builder_.build(rootView_, BuildSite{});
+  auto root = std::make_shared<ZStackNode>(Alignment::center(), "Root");
+  root->children = std::move(nodes);
+  for (auto& child : root->children) child->parent = root.get();
+  root->screen = &screen_;
+  tree_ = root;
+  applyScrollOffsets(*root, scrollOffsets_);
+  root->clearLayout();
+  root->place(screen_.safeRect());
+  settleFocus();
+  for (auto& action : builder_.sweep()) action();
+  for (auto& action : builder_.takeAppearActions()) action();
+  for (auto& action : builder_.takeChangeActions()) action();
+}
+
+namespace {
+void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets) {
+  if (auto* scroll = dynamic_cast<ScrollNode*>(&node)) {
+    if (auto it = offsets.find(scroll->path); it != offsets.end()) scroll->contentOffset = it->second;
+  }
+  for (auto& child : node.children) applyScrollOffsets(*child, offsets);
+}
+
+void collectFocusable(Node& node, std::vector<Node*>& out) {
+  if (node.focus) out.push_back(&node);
+  for (auto& child : node.children) collectFocusable(*child, out);
+}
+
+Node* findFocused(Node& node, const std::string& path) {
+  if (node.focus && node.focusPath == path) return &node;
+  for (auto& child : node.children) {
+    if (Node* found = findFocused(*child, path)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// One node keeps focus: a binding newly set to true takes it from the holder,
+// whose binding is set to false.
+void ScreenHost::settleFocus() {
+  std::vector<Node*> focusable;
+  collectFocusable(*tree_, focusable);
+  Node* holder = nullptr;
+  for (Node* node : focusable) {
+    if (!node->focus->get()) continue;
+    if (!holder || holder->focusPath == focusPath_) holder = node;
+  }
+  for (Node* node : focusable) {
+    if (node != holder && node->focus->get()) node->focus->set(false);
+  }
+  focusPath_ = holder ? holder->focusPath : std::string();
+}
+
+std::optional<NodeRef> ScreenHost::focused() const {
+  if (!tree_ || focusPath_.empty()) return std::nullopt;
+  Node* node = findFocused(*tree_, focusPath_);
+  if (!node) return std::nullopt;
+  return NodeRef(node->shared_from_this());
+}
+
+void ScreenHost::update() {
+  if (!isMainThread()) throw std::logic_error("ScreenHost::update called off the main thread");
+  if (updating_) {
+    changedDuringUpdate_ = true;
+    return;
+  }
+  updating_ = true;
+  updatePosted_ = false;
+  transaction_ = std::exchange(pendingAnimation_, std::nullopt);
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{updating_};
+  for (int rounds = 0;; ++rounds) {
+    if (rounds == defaults::maxUpdateRounds) {
+      throw UIError("the update did not settle after " + std::to_string(rounds) + " rounds\n" + dump());
+    }
+    changedDuringUpdate_ = false;
+    try {
+      round();
+    } catch (const UIError& error) {
+      throw UIError(std::string(error.what()) + "\n" + dump());
+    }
+    if (!changedDuringUpdate_) break;
+    if (pendingAnimation_) transaction_ = std::exchange(pendingAnimation_, std::nullopt);
+  }
+}
+
+void ScreenHost::elementChanged(const std::optional<Animation>& animation) {
+  if (animation) pendingAnimation_ = animation;
+  if (updating_) {
+    changedDuringUpdate_ = true;
+    return;
+  }
+  if (updatePosted_) return;
+  updatePosted_ = true;
+  std::weak_ptr<ScreenHost*> alive = alive_;
+  mainQueue_->async([alive] {
+    if (auto host = alive.lock()) (*host)->update();
+  });
+}
+
+bool ScreenHost::isMainThread() const { return std::this_thread::get_id() == owner_; }
+
+bool ScreenHost::isEvaluatingBody() const { return builder_.isEvaluatingBody(); }
+
+void ScreenHost::postToMain(std::function<void()> work) { mainQueue_->async(std::move(work)); }
+
+void ScreenHost::startTask(std::function<void()> work) { tasks_.push_back(Task::run(std::move(work))); }
+
+bool ScreenHost::waitForTasks() {
+  if (tasks_.empty()) return false;
+  auto started = std::move(tasks_);
+  tasks_.clear();
+  for (const Task& task : started) task.wait();
+  return true;
+}
+
+void ScreenHost::runUntilIdle() {
+  for (;;) {
+    const bool waited = waitForTasks();
+    if (mainQueue_->runPending() == 0 && !waited) return;
+  }
+}
+
+void ScreenHost::advance(Duration delta) {
+  auto manual = std::dynamic_pointer_cast<ManualClock>(clock_);
+  if (!manual) throw std::logic_error("ScreenHost::advance needs a ManualClock");
+  const TimePoint end = manual->now() + std::max(delta, Duration::zero());
+  runUntilIdle();
+  while (auto next = manual->nextDue()) {
+    if (*next > end) break;
+    manual->advance(std::max(*next - manual->now(), Duration::zero()));
+    runUntilIdle();
+  }
+  manual->advance(end - manual->now());
+  runUntilIdle();
+}
+
+void ScreenHost::advance(double seconds) {
+  advance(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+}
+
+Found ScreenHost::find(const Query& query) const {
+  std::vector<NodeRef> found;
+  if (query.scope) {
+    for (auto& child : query.scope->node().children) collect(child, query, found);
+  } else if (tree_) {
+    collect(tree_, query, found);
+  }
+  if (query.index) {
+    found = *query.index < found.size() ? std::vector<NodeRef>{found[*query.index]} : std::vector<NodeRef>{};
+  }
+  return Found(std::move(found), query.description, dump());
+}
+
+NodeRef ScreenHost::root() const { return NodeRef(tree_); }
+
+TapResult ScreenHost::tap(const NodeRef& ref) {
+  // The visible part of the frame: inside every clipping ancestor.
+  std::optional<Rect> visible = ref.frame();
+  for (const Node* n = ref.node().parent; n && visible; n = n->parent) {
+    if (n->clips) visible = intersection(*visible, n->frame);
+  }
+  if (!visible) return {false, ref};
+  Point p{visible->origin.x + visible->size.width / 2, visible->origin.y + visible->size.height / 2};
+  for (const Node* n = &ref.node(); n; n = n->parent) p = n->effect().apply(p);
+  return tap(p);
+}
+
+TapResult ScreenHost::tap(Point point) {
+  if (!tree_) return {};
+  Node* hit = hitTest(*tree_, point);
+  if (!hit) return {};
+  for (Node* n = hit; n; n = n->parent) {
+    if (!n->action) continue;
+    NodeRef target(n->shared_from_this());
+    if (!target.isEnabled()) return {false, target};
+    auto action = n->action;
+    action();
+    runUntilIdle();
+    return {true, target};
+  }
+  return {false, NodeRef(hit->shared_from_this())};
+}
+
+void ScreenHost::scroll(const NodeRef& scrollView, double offset) {
+  auto* scroll = dynamic_cast<const ScrollNode*>(&scrollView.node());
+  if (!scroll) throw UIError("scroll: not a scroll view: " + scrollView.kind() + "\n" + dump());
+  scrollOffsets_[scroll->path] = finiteOrZero(offset);
+  update();
+}
+
+std::string ScreenHost::dump() const {
+  std::string out;
+  if (tree_) dumpNode(*tree_, 0, out);
+  return out;
+}
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Task.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Builder.h"
+#include "platform/ui/NodeRef.h"
+#include "platform/ui/Query.h"
+#include "platform/ui/View.h"
+
+namespace Quellora::platform {
+class RunLoopQueue;
+struct DeviceInfo;
+}  // namespace Quellora::platform
+
+namespace Quellora::platform::ui {
+
+struct ScreenHostOptions {
+  // Default: the screen of the services' device info. Another size or insets are
+  // installed there for the host's lifetime, so every reader agrees.
+  std::optional<Size> size{};
+  std::optional<EdgeInsets> insets{};
+  std::optional<double> scale{};
+};
+
+struct TapResult {
+  bool handled = false;
+  // The node the tap landed on (the button or tap handler when one ran).
+  std::optional<NodeRef> target{};
+};
+
+// The nodes a query found.
+class Found {
+ public:
+  Found(std::vector<NodeRef> nodes, std::string description, std::string dump)
+      : nodes_(std::move(nodes)), description_(std::move(description)), dump_(std::move(dump)) {}
+
+  size_t count() const { return nodes_.size(); }
+  const std::vector<NodeRef>& all() const { return nodes_; }
+  // The single match; throws UIError with a tree dump unless there is exactly one.
+  NodeRef one() const;
+
+ private:
+  std::vector<NodeRef> nodes_;
+  std::string description_;
+  std::string dump_;
+};
+
+// Owns a root view, its elements and its node tree on the services' clock and main
+// queue. Main thread only: the thread that made it.
+class ScreenHost final : private UpdateSink {
+ public:
+  explicit ScreenHost(View root, ScreenHostOptions options = {});
+  ~ScreenHost();
+  ScreenHost(const ScreenHost&) = delete;
+  ScreenHost& operator=(const ScreenHost&) = delete;
+
+  // Builds, reconciles, runs the actions and lays out until nothing changes;
+  // throws UIError (with a dump) after 100 rounds.
+  void update();
+  // Runs due main-queue work (and waits for started tasks) until none is left.
+  void runUntilIdle();
+  // Moves the manual clock on, running timers and the updates they cause in time order.
+  void advance(Duration delta);
+  void advance(double seconds);
+
+  Found find(const Query& query) const;
+  NodeRef root() const;
+  TapResult tap(const NodeRef& ref);
+  TapResult tap(Point point);
+  // Scrolls a scroll view's content to `offset` points from the top (kept across updates).
+  void scroll(const NodeRef& scrollView, double offset);
+  std::string dump() const;
+
+  // The node holding focus, if any.
+  std::optional<NodeRef> focused() const;
+
+  const ScreenInfo& screen() const { return screen_; }
+  double scale() const { return scale_; }
+  // The animation tag of the changes the last update showed (absent when untagged).
+  const std::optional<Animation>& lastAnimation() const { return transaction_; }
+  // Elements alive (identities with state or lifecycle actions).
+  size_t elementCount() const { return builder_.elementCount(); }
+
+ private:
+  void elementChanged(const std::optional<Animation>& animation) override;
+  bool isMainThread() const override;
+  bool isEvaluatingBody() const override;
+  void postToMain(std::function<void()> work) override;
+  void startTask(std::function<void()> work) override;
+
+  void round();
+  void settleFocus();
+  bool waitForTasks();
+
+  View rootView_;
+  ScreenInfo screen_;
+  double scale_ = 3;
+  std::shared_ptr<const DeviceInfo> previousDevice_;
+  std::shared_ptr<RunLoopQueue> mainQueue_;
+  std::shared_ptr<Clock> clock_;
+  Builder builder_;
+  std::shared_ptr<Node> tree_;
+  std::thread::id owner_;
+  bool updating_ = false;
+  bool changedDuringUpdate_ = false;
+  bool updatePosted_ = false;
+  std::optional<Animation> pendingAnimation_;
+  std::optional<Animation> transaction_;
+  std::string focusPath_;
+  std::map<std::string, double> scrollOffsets_;
+  std::vector<Task> tasks_;
+  std::shared_ptr<ScreenHost*> alive_;
+};
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/Environment.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace Quellora::platform::ui {
+
+struct TextRequest {
+  std::string text;
+  Font font;
+  std::optional<double> width;   // absent or infinite: unwrapped
+  std::optional<double> height;  // a finite height caps the lines (never below one)
+  std::optional<int> lineLimit;
+  double lineSpacing = 0;
+  TextAlignment alignment = TextAlignment::leading;
+  double minimumScaleFactor = 1;
+};
+
+struct TextMeasurement {
+  Size size;
+  int lineCount = 0;
+  double requestedSize = 0;
+  double usedSize = 0;
+  std::string face;
+  bool ellipsized = false;
+};
+
+// Measures text with Pango: word-and-character wrapping at the width, \n, \r and
+// \r\n as line breaks; text that overflows its lines shrinks (down to the minimum
+// scale factor) and is ellipsized at the end when even that does not fit.
+TextMeasurement measureText(const TextRequest& request);
+
+}  // namespace Quellora::platform::ui

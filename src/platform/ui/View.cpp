@@ -1,0 +1,392 @@
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Builder.h"
+#include "platform/ui/Ctx.h"
+#include "platform/ui/Nodes.h"
+#include "platform/ui/Query.h"
+
+namespace Quellora::platform::ui {
+
+namespace {
+// Marks the builder as inside a body for the scope.
+class BodyScope {
+ public:
+  explicit BodyScope(Builder& builder) : builder_(builder), was_(builder.isEvaluatingBody()) {
+    builder_.setEvaluatingBody(true);
+  }
+  ~BodyScope() { builder_.setEvaluatingBody(was_); }
+
+ private:
+  Builder& builder_;
+  bool was_;
+};
+
+struct CompositeImpl final : ViewImpl {
+  CompositeImpl(const std::type_info& t, std::function<View(Ctx&)> b) : type(demangledTypeName(t)), body(std::move(b)) {}
+  std::string name() const override { return type; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    auto element = b.element(site.path);
+    element->dropSubscriptions();
+    View content;
+    {
+      Ctx ctx(element, site.environment);
+      BodyScope scope(b);
+      content = body(ctx);
+    }
+    for (auto& node : b.buildChild(content, site, "body")) {
+      node->owners.insert(node->owners.begin(), type);
+      out.push_back(std::move(node));
+    }
+  }
+  std::string type;
+  std::function<View(Ctx&)> body;
+};
+
+// A modifier that replaces or changes each node its child makes (each cell of a grid row).
+struct NodeModifier final : ViewImpl {
+  using Wrap = std::function<NodePtr(NodePtr, Builder&, const BuildSite&, size_t)>;
+  NodeModifier(View c, std::string n, Wrap w) : child(std::move(c)), label(std::move(n)), wrap(std::move(w)) {}
+  std::string name() const override { return label; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    size_t index = 0;
+    for (auto& node : b.buildChild(child, site, "0")) {
+      if (node->kind == "GridRow") {
+        for (auto& cell : node->children) {
+          cell = wrap(cell, b, site, index++);
+          cell->parent = node.get();
+        }
+        out.push_back(std::move(node));
+      } else {
+        out.push_back(wrap(std::move(node), b, site, index++));
+      }
+    }
+  }
+  View child;
+  std::string label;
+  Wrap wrap;
+};
+
+struct EnvironmentModifier final : ViewImpl {
+  EnvironmentModifier(View c, std::function<void(EnvironmentValues&)> f) : child(std::move(c)), change(std::move(f)) {}
+  std::string name() const override { return "Environment"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    BuildSite inner = site;
+    change(inner.environment);
+    for (auto& node : b.buildChild(child, inner, "0")) out.push_back(std::move(node));
+  }
+  View child;
+  std::function<void(EnvironmentValues&)> change;
+};
+
+struct IdModifier final : ViewImpl {
+  IdModifier(View c, std::string k) : child(std::move(c)), key(std::move(k)) {}
+  std::string name() const override { return "Id"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    for (auto& node : b.buildChild(child, site, "id=" + key)) out.push_back(std::move(node));
+  }
+  View child;
+  std::string key;
+};
+
+// onAppear, onDisappear, task and onChange: an element of their own records them.
+struct LifecycleModifier final : ViewImpl {
+  using Record = std::function<void(Builder&, Element&, bool made)>;
+  LifecycleModifier(View c, std::string n, Record r) : child(std::move(c)), label(std::move(n)), record(std::move(r)) {}
+  std::string name() const override { return label; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    bool made = false;
+    auto element = b.element(site.path, &made);
+    record(b, *element, made);
+    for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
+  }
+  View child;
+  std::string label;
+  Record record;
+};
+
+void tag(Node& node, const Animation& animation) {
+  node.animation = animation;
+  for (auto& child : node.children) tag(*child, animation);
+}
+
+// Tags its subtree in the update where the watched value changes.
+struct AnimationModifier final : ViewImpl {
+  AnimationModifier(View c, Animation a, std::shared_ptr<const void> v, bool (*e)(const void*, const void*))
+      : child(std::move(c)), animation(a), value(std::move(v)), equal(e) {}
+  std::string name() const override { return "Animation"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    auto& last = b.element(site.path)->slot("animationValue", typeid(void));
+    const bool changed = last && !equal(last.get(), value.get());
+    last = std::const_pointer_cast<void>(value);
+    for (auto& node : b.buildChild(child, site, "0")) {
+      if (changed) tag(*node, animation);
+      out.push_back(std::move(node));
+    }
+  }
+  View child;
+  Animation animation;
+  std::shared_ptr<const void> value;
+  bool (*equal)(const void*, const void*);
+};
+
+View modify(const View& v, std::string name, NodeModifier::Wrap wrap) {
+  return View(std::make_shared<NodeModifier>(v, std::move(name), std::move(wrap)));
+}
+
+// A modifier that changes each node in place.
+View attribute(const View& v, std::string name, std::function<void(Node&)> change) {
+  return modify(v, std::move(name), [change = std::move(change)](NodePtr node, Builder&, const BuildSite&, size_t) {
+    change(*node);
+    return node;
+  });
+}
+
+View lifecycle(const View& v, std::string name, LifecycleModifier::Record record) {
+  return View(std::make_shared<LifecycleModifier>(v, std::move(name), std::move(record)));
+}
+
+struct EmptyImpl final : ViewImpl {
+  std::string name() const override { return "EmptyView"; }
+  void build(Builder&, const BuildSite&, std::vector<NodePtr>&) const override {}
+};
+}  // namespace
+
+View::View() : impl_(std::make_shared<EmptyImpl>()) {}
+
+std::shared_ptr<const ViewImpl> View::composite_(const std::type_info& type, std::function<View(Ctx&)> body) {
+  return std::make_shared<CompositeImpl>(type, std::move(body));
+}
+
+View View::padding(double length) const { return padding(allEdges, length); }
+
+View View::padding(Edges edges, double length) const {
+  auto on = [&](Edge e) { return edges.has(e) ? length : 0.0; };
+  return padding(EdgeInsets{on(Edge::top), on(Edge::leading), on(Edge::bottom), on(Edge::trailing)});
+}
+
+View View::padding(EdgeInsets insets) const {
+  return modify(*this, "Padding", [insets](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<PaddingNode>(std::move(node), insets);
+  });
+}
+
+View View::frame(const FrameSize& size) const {
+  return modify(*this, "Frame", [size](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<FrameNode>(std::move(node), size);
+  });
+}
+
+View View::frame(const FlexibleFrame& frame) const {
+  return modify(*this, "FlexibleFrame", [frame](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<FlexibleFrameNode>(std::move(node), frame);
+  });
+}
+
+View View::fixedSize(bool horizontal, bool vertical) const {
+  return modify(*this, "FixedSize", [=](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<FixedSizeNode>(std::move(node), horizontal, vertical);
+  });
+}
+
+View View::ignoresSafeArea(Edges edges) const {
+  return modify(*this, "IgnoresSafeArea", [edges](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<IgnoresSafeAreaNode>(std::move(node), edges);
+  });
+}
+
+namespace {
+View layered(const View& v, View content, Alignment alignment, bool above) {
+  const std::string name = above ? "Overlay" : "Background";
+  return modify(v, name, [content = std::move(content), alignment, above, name](NodePtr node, Builder& b,
+                                                                                 const BuildSite& site, size_t i) -> NodePtr {
+    NodePtr secondary = b.buildSingle(content, site, name + std::to_string(i));
+    return std::make_shared<LayeredNode>(std::move(node), std::move(secondary), alignment, above);
+  });
+}
+}  // namespace
+
+View View::overlay(View content, Alignment alignment) const { return layered(*this, std::move(content), alignment, true); }
+
+View View::background(View content, Alignment alignment) const {
+  return layered(*this, std::move(content), alignment, false);
+}
+
+View View::aspectRatio(std::optional<double> ratio, bool fill) const {
+  return modify(*this, "AspectRatio", [ratio, fill](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<AspectRatioNode>(std::move(node), ratio, fill ? ContentMode::fill : ContentMode::fit);
+  });
+}
+
+View View::gridCellColumns(int count) const {
+  return attribute(*this, "GridCellColumns", [count](Node& n) { n.gridColumns = std::max(1, count); });
+}
+
+View View::zIndex(double z) const {
+  return attribute(*this, "ZIndex", [z](Node& n) { n.zIndex = finiteOrZero(z); });
+}
+
+namespace {
+View effect(const View& v, Point offset, double degrees, double scale) {
+  return modify(v, "Effect", [=](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
+    return std::make_shared<EffectNode>(std::move(node), offset, degrees, scale);
+  });
+}
+}  // namespace
+
+View View::offset(double x, double y) const { return effect(*this, {x, y}, 0, 1); }
+View View::rotationEffect(double degrees) const { return effect(*this, {}, degrees, 1); }
+View View::scaleEffect(double scale) const { return effect(*this, {}, 0, scale); }
+
+View View::opacity(double value) const {
+  const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1.0;
+  return attribute(*this, "Opacity", [v](Node& n) { n.opacity *= v; });
+}
+
+View View::clipped() const {
+  return attribute(*this, "Clipped", [](Node& n) { n.clips = true; });
+}
+
+namespace {
+View shapeAttribute(const View& v, std::string name, std::function<void(ShapeDrawing&)> change) {
+  return attribute(v, std::move(name), [change = std::move(change)](Node& n) {
+    if (auto* shape = dynamic_cast<ShapeNode*>(&n)) change(shape->drawing);
+  });
+}
+
+StrokeStyle sanitized(StrokeStyle style) {
+  style.lineWidth = sanitizedSize(style.lineWidth);
+  for (double& d : style.dash) d = sanitizedSize(d);
+  return style;
+}
+}  // namespace
+
+View View::fill(ShapeStyle style) const {
+  return shapeAttribute(*this, "Fill", [style = std::move(style)](ShapeDrawing& d) { d.fill = style; });
+}
+
+View View::stroke(ShapeStyle style, StrokeStyle strokeStyle) const {
+  return shapeAttribute(*this, "Stroke", [style = std::move(style), s = sanitized(strokeStyle)](ShapeDrawing& d) {
+    d.stroke = style;
+    d.strokeStyle = s;
+    d.strokeInside = false;
+  });
+}
+
+View View::strokeBorder(ShapeStyle style, StrokeStyle strokeStyle) const {
+  return shapeAttribute(*this, "StrokeBorder", [style = std::move(style), s = sanitized(strokeStyle)](ShapeDrawing& d) {
+    d.stroke = style;
+    d.strokeStyle = s;
+    d.strokeInside = true;
+  });
+}
+
+View View::trim(double from, double to) const {
+  const double lo = std::isfinite(from) ? std::clamp(from, 0.0, 1.0) : 0.0;
+  const double hi = std::isfinite(to) ? std::clamp(to, lo, 1.0) : 1.0;
+  return shapeAttribute(*this, "Trim", [lo, hi](ShapeDrawing& d) {
+    d.trimFrom = lo;
+    d.trimTo = hi;
+  });
+}
+
+View View::inset(double amount) const {
+  const double by = finiteOrZero(amount);
+  return shapeAttribute(*this, "Inset", [by](ShapeDrawing& d) { d.inset += by; });
+}
+
+View View::id(std::string key) const { return View(std::make_shared<IdModifier>(*this, std::move(key))); }
+
+View View::testId(std::string id) const {
+  return attribute(*this, "TestId", [id = std::move(id)](Node& n) { n.testId = id; });
+}
+
+View View::disabled(bool isDisabled) const {
+  if (!isDisabled) return *this;
+  return environment(env::isEnabled, false);
+}
+
+View View::onTapGesture(std::function<void()> action) const {
+  return attribute(*this, "OnTapGesture", [action = std::move(action)](Node& n) {
+    if (!n.action) n.action = action;
+  });
+}
+
+View View::focused(Binding<bool> isFocused) const {
+  return modify(*this, "Focused", [isFocused](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    node->focus = isFocused;
+    node->focusPath = site.path + "#" + std::to_string(i);
+    return node;
+  });
+}
+
+View View::accessibilityLabel(std::string label) const {
+  return attribute(*this, "AccessibilityLabel", [label = std::move(label)](Node& n) { n.accessibilityLabel = label; });
+}
+
+View View::onAppear(std::function<void()> action) const {
+  return lifecycle(*this, "OnAppear", [action = std::move(action)](Builder& b, Element&, bool made) {
+    if (made) b.queueAppear(action);
+  });
+}
+
+View View::onDisappear(std::function<void()> action) const {
+  return lifecycle(*this, "OnDisappear", [action = std::move(action)](Builder&, Element& element, bool) {
+    element.disappearActions = {action};
+  });
+}
+
+View View::task(std::function<void(CancelToken)> work) const {
+  return lifecycle(*this, "Task", [work = std::move(work)](Builder& b, Element& element, bool made) {
+    if (!made) return;
+    CancelToken token;
+    element.disappearActions = {[token] { token.cancel(); }};
+    UpdateSink* host = &b.host();
+    b.queueAppear([host, work, token] { host->startTask([work, token] { work(token); }); });
+  });
+}
+
+View View::onChangeErased(std::shared_ptr<const void> value, bool (*equal)(const void*, const void*),
+                          std::function<void(const void*, const void*)> action) const {
+  return lifecycle(*this, "OnChange", [value = std::move(value), equal, action = std::move(action)](
+                                          Builder& b, Element& element, bool) {
+    auto& last = element.slot("onChange", typeid(void));
+    if (!last) {
+      last = std::const_pointer_cast<void>(value);
+      return;
+    }
+    if (equal(last.get(), value.get())) return;
+    std::shared_ptr<const void> old = std::move(last);
+    last = std::const_pointer_cast<void>(value);
+    b.queueChange([action, old, value] { action(old.get(), value.get()); });
+  });
+}
+
+View View::animationErased(Animation animation, std::shared_ptr<const void> value,
+                           bool (*equal)(const void*, const void*)) const {
+  return View(std::make_shared<AnimationModifier>(*this, animation, std::move(value), equal));
+}
+
+View View::withEnvironment(std::function<void(EnvironmentValues&)> change) const {
+  return View(std::make_shared<EnvironmentModifier>(*this, std::move(change)));
+}
+
+View View::font(Font font) const { return environment(env::font, std::optional<Font>(std::move(font))); }
+View View::fontWeight(FontWeight weight) const { return environment(env::fontWeight, std::optional<FontWeight>(weight)); }
+View View::foregroundColor(Color color) const {
+  return environment(env::foregroundColor, std::optional<Color>(std::move(color)));
+}
+View View::tint(Color color) const { return environment(env::tint, std::optional<Color>(std::move(color))); }
+View View::lineLimit(std::optional<int> lines) const { return environment(env::lineLimit, lines); }
+View View::minimumScaleFactor(double factor) const {
+  return environment(env::minimumScaleFactor, std::isfinite(factor) ? std::clamp(factor, 0.0, 1.0) : 1.0);
+}
+View View::lineSpacing(double spacing) const { return environment(env::lineSpacing, finiteOrZero(spacing)); }
+View View::multilineTextAlignment(TextAlignment alignment) const {
+  return environment(env::multilineTextAlignment, alignment);
+}
+View View::locale(std::string languageCode) const { return environment(env::locale, std::move(languageCode)); }
+
+}  // namespace Quellora::platform::ui

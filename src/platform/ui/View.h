@@ -1,0 +1,153 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/CancelToken.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Defaults.h"
+#include "platform/ui/Environment.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ShapeStyle.h"
+#include "platform/ui/State.h"
+
+namespace Quellora::platform::ui {
+
+class Ctx;
+class View;
+struct ViewImpl;
+
+template <class C>
+concept Composite = requires(const C& c, Ctx& ctx) {
+  { c.body(ctx) } -> std::convertible_to<View>;
+};
+
+struct FrameSize {
+  std::optional<double> width{};
+  std::optional<double> height{};
+  Alignment alignment{};
+};
+
+struct FlexibleFrame {
+  std::optional<double> minWidth{};
+  std::optional<double> idealWidth{};
+  std::optional<double> maxWidth{};
+  std::optional<double> minHeight{};
+  std::optional<double> idealHeight{};
+  std::optional<double> maxHeight{};
+  Alignment alignment{};
+};
+
+// An immutable view value: a primitive, a composite (any type with
+// `View body(Ctx&) const`) or a modifier wrapping another view.
+class View {
+ public:
+  View();  // the empty view
+  View(const Color& color);
+  template <Composite C>
+  View(C composite)
+      : View(composite_(typeid(C), [c = std::move(composite)](Ctx& ctx) -> View { return c.body(ctx); })) {}
+  explicit View(std::shared_ptr<const ViewImpl> impl) : impl_(std::move(impl)) {}
+
+  // Layout
+  View padding(double length = defaults::padding) const;
+  View padding(Edges edges, double length = defaults::padding) const;
+  View padding(EdgeInsets insets) const;
+  View frame(const FrameSize& size) const;
+  View frame(const FlexibleFrame& frame) const;
+  View fixedSize(bool horizontal = true, bool vertical = true) const;
+  View ignoresSafeArea(Edges edges = allEdges) const;
+  View overlay(View content, Alignment alignment = Alignment::center()) const;
+  View background(View content, Alignment alignment = Alignment::center()) const;
+  View gridCellColumns(int count) const;
+  // Sizes to `ratio` (width / height; the child's ideal ratio when absent): the
+  // largest such size inside the proposal (fit) or the smallest covering it (fill).
+  View aspectRatio(std::optional<double> ratio = std::nullopt, bool fill = false) const;
+  View zIndex(double z) const;
+
+  // Effects (transforms about the node's own frame; layout is unchanged)
+  View offset(double x, double y) const;
+  View rotationEffect(double degrees) const;
+  View scaleEffect(double scale) const;
+  View opacity(double value) const;
+  View clipped() const;
+
+  // Shapes only (ignored on other views).
+  View fill(ShapeStyle style) const;
+  View stroke(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
+  // A stroke inside the outline (inset by half the line width).
+  View strokeBorder(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
+  View trim(double from, double to) const;
+  View inset(double amount) const;
+
+  // Identity, testing, interaction
+  View id(std::string key) const;
+  View testId(std::string id) const;
+  View disabled(bool isDisabled = true) const;
+  View onTapGesture(std::function<void()> action) const;
+  // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
+  View focused(Binding<bool> isFocused) const;
+  View accessibilityLabel(std::string label) const;
+
+  // Lifecycle
+  View onAppear(std::function<void()> action) const;
+  View onDisappear(std::function<void()> action) const;
+  View task(std::function<void(CancelToken)> work) const;
+  // Calls `action(old, new)` when `value` differs from the one seen at the last
+  // update; never for the first value.
+  template <class T>
+  View onChange(T value, std::function<void(const T&, const T&)> action) const {
+    return onChangeErased(
+        std::make_shared<const T>(std::move(value)),
+        [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); },
+        [action = std::move(action)](const void* o, const void* n) {
+          action(*static_cast<const T*>(o), *static_cast<const T*>(n));
+        });
+  }
+
+  // Tags the nodes below with `animation` in the update where `value` changes.
+  template <class T>
+  View animation(Animation animation, T value) const {
+    return animationErased(animation, std::make_shared<const T>(std::move(value)),
+                           [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); });
+  }
+
+  // Environment (the innermost value wins)
+  View font(Font font) const;
+  View fontWeight(FontWeight weight) const;
+  View foregroundColor(Color color) const;
+  View tint(Color color) const;
+  View lineLimit(std::optional<int> lines) const;
+  View minimumScaleFactor(double factor) const;
+  View lineSpacing(double spacing) const;
+  View multilineTextAlignment(TextAlignment alignment) const;
+  View locale(std::string languageCode) const;
+  template <class T>
+  View environment(const EnvKey<T>& key, T value) const {
+    return withEnvironment([key = &key, value](EnvironmentValues& e) { e.set(*key, value); });
+  }
+  template <class T>
+  View environmentObject(std::shared_ptr<T> object) const {
+    return withEnvironment([object](EnvironmentValues& e) { e.setObject(typeid(T), object); });
+  }
+  View withEnvironment(std::function<void(EnvironmentValues&)> change) const;
+
+  const std::shared_ptr<const ViewImpl>& impl() const { return impl_; }
+
+ private:
+  static std::shared_ptr<const ViewImpl> composite_(const std::type_info& type, std::function<View(Ctx&)> body);
+  View animationErased(Animation animation, std::shared_ptr<const void> value,
+                       bool (*equal)(const void*, const void*)) const;
+  View onChangeErased(std::shared_ptr<const void> value, bool (*equal)(const void*, const void*),
+                      std::function<void(const void*, const void*)> action) const;
+
+  std::shared_ptr<const ViewImpl> impl_;
+};
+
+}  // namespace Quellora::platform::ui

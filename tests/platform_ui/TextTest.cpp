@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/FontLibrary.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/Views.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+class TextLayout : public ::testing::Test {
+ protected:
+  Quellora::testing::TestServices services;
+
+  NodeRef textIn(const ScreenHost& host, const std::string& text) { return host.find(byText(text)).one(); }
+};
+
+const std::string kLong = "The quick brown fox jumps over the lazy dog and keeps running far away";
+}  // namespace
+
+TEST_F(TextLayout, WrapsLimitsLinesAndShrinksToFit) {
+  struct Case {
+    std::string name;
+    View view;
+    std::string text;
+    int lines;
+    bool shrunk;
+    bool ellipsized;
+  };
+  const std::string huge(400, 'W');
+  const Case cases[] = {
+      {"unwrapped without a width", Text::verbatim("One line").fixedSize(), "One line", 1, false, false},
+      {"wraps at the width", Text::verbatim(kLong).frame({.width = 120}), kLong, 0, false, false},
+      {"line limit caps and ellipsizes", Text::verbatim(kLong).lineLimit(2).frame({.width = 120}), kLong, 2, false, true},
+      {"a finite height caps the lines", Text::verbatim(kLong).frame({.width = 120, .height = 30}), kLong, 1, false, true},
+      {"explicit breaks", Text::verbatim("a\nb\r\nc\rd").fixedSize(), "a\nb\r\nc\rd", 4, false, false},
+      {"line limit counts lines across breaks", Text::verbatim("a\nb\nc").lineLimit(2).fixedSize(), "a\nb\nc", 2,
+       false, true},
+      {"shrinks to one line", Text::verbatim(kLong).lineLimit(1).minimumScaleFactor(0.01).frame({.width = 200}), kLong, 1,
+       true, false},
+      {"ellipsized when even the smallest size overflows",
+       Text::verbatim(huge).lineLimit(1).minimumScaleFactor(0.01).frame({.width = 50}), huge, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    ScreenHost host(c.view);
+    SCOPED_TRACE(c.name + "\n" + host.dump());
+    const NodeRef text = textIn(host, c.text);
+    if (c.lines > 0) {
+      EXPECT_EQ(text.lineCount(), c.lines);
+    } else {
+      EXPECT_GT(text.lineCount(), 2);
+      EXPECT_LE(text.frame().size.width, 120);
+    }
+    const FontUse font = *text.font();
+    EXPECT_EQ(font.requestedSize, 17);
+    if (c.shrunk) {
+      EXPECT_LT(font.usedSize, 17);
+      EXPECT_GE(font.usedSize, 17 * 0.01 - 1e-9);
+    } else {
+      EXPECT_EQ(font.usedSize, 17);
+    }
+    EXPECT_EQ(text.isEllipsized(), c.ellipsized);
+  }
+}
+
+TEST_F(TextLayout, ShrinkingFindsTheLargestSizeThatFits) {
+  ScreenHost host(Text::verbatim(kLong).lineLimit(1).minimumScaleFactor(0.01).frame({.width = 200}));
+  const FontUse font = *textIn(host, kLong).font();
+  // One point more would not fit on the line; the bisection lands within 17/4096 of the edge.
+  TextRequest bigger;
+  bigger.text = kLong;
+  bigger.font = Font::system(font.usedSize + 0.05);
+  EXPECT_GT(measureText(bigger).size.width, 200);
+  bigger.font = Font::system(font.usedSize);
+  EXPECT_LE(measureText(bigger).size.width, 200.01);
+}
+
+TEST_F(TextLayout, SystemFontIsLatoInNineWeightsAndCustomNamesMatchExactly) {
+  struct Case {
+    Font font;
+    std::string face;
+  };
+  const Case cases[] = {
+      {Font::system(20, FontWeight::ultraLight), "Lato Hairline"},
+      {Font::system(20, FontWeight::thin), "Lato Thin"},
+      {Font::system(20, FontWeight::light), "Lato Light"},
+      {Font::system(20), "Lato Regular"},
+      {Font::system(20, FontWeight::medium), "Lato Medium"},
+      {Font::system(20, FontWeight::semibold), "Lato Semibold"},
+      {Font::system(20, FontWeight::bold), "Lato Bold"},
+      {Font::system(20, FontWeight::heavy), "Lato Heavy"},
+      {Font::system(20, FontWeight::black), "Lato Black"},
+      {Font::textStyle(TextStyle::headline), "Lato Semibold"},
+      {Font::system(20).weight(FontWeight::bold), "Lato Bold"},
+      {Font::custom("Lato-Bold", 20), "Lato Bold"},        // PostScript name
+      {Font::custom("Lato Black", 20), "Lato Black"},      // full name
+      {Font::custom("lato-bold", 20), "Lato Regular"},     // not exact
+      {Font::custom("Lato", 20), "Lato Regular"},          // a family is not a face
+      {Font::custom("Lato-Bold:file=/etc/passwd", 20), "Lato Regular"},
+      {Font::custom("Lato-Bold,Lato Black", 20), "Lato Regular"},
+      {Font::custom("DejaVu Sans", 20), "Lato Regular"},   // machine fonts are never seen
+      {Font::custom("Nowhere-Regular", 20), "Lato Regular"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FontLibrary::current().resolve(c.font).fullName, c.face) << c.font.name;
+  }
+  // The Text reports the face it measured with.
+  ScreenHost host(Text::verbatim("Hi").font(Font::custom("Lato-Heavy", 30)));
+  EXPECT_EQ(textIn(host, "Hi").font()->face, "Lato Heavy");
+  EXPECT_EQ(textIn(host, "Hi").font()->requestedSize, 30);
+}
+
+TEST_F(TextLayout, HostBundleFontsAreFoundByName) {
+  const fs::path fonts = services.home() / "Fonts";
+  fs::create_directories(fonts);
+  fs::copy_file(fs::path(defaults::latoFontFolder) / "Lato-BoldItalic.ttf", fonts / "Brand.ttf");
+  EXPECT_EQ(FontLibrary::current().resolve(Font::custom("Lato-BoldItalic", 12)).fullName, "Lato Bold Italic");
+  // Another host folder does not see them.
+  EXPECT_EQ(FontLibrary::forHostFonts(services.home() / "Other").resolve(Font::custom("Lato-BoldItalic", 12)).fullName,
+            "Lato Regular");
+}
+
+TEST_F(TextLayout, PrivateFontConfigHoldsOnlyTheGivenFiles) {
+  FcConfig* config = makePrivateFontConfig({fs::path(defaults::latoFontFolder) / "Lato-Regular.ttf"});
+  FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->nfont, 1);
+  EXPECT_EQ(FcConfigGetFonts(config, FcSetSystem), nullptr);
+  FcConfigDestroy(config);
+}
+
+TEST_F(TextLayout, FontModifiersTextLastCallWinsEnvironmentInnermostWins) {
+  ScreenHost host(VStack({Text::verbatim("a").font(Font::custom("Lato-Bold", 12)).font(Font::system(50)),
+                          Text::verbatim("b").font(Font::system(13)),
+                          Text::verbatim("c")})
+                      .font(Font::system(22))
+                      .font(Font::system(40)));
+  EXPECT_EQ(textIn(host, "a").font()->requestedSize, 50);
+  EXPECT_EQ(textIn(host, "a").font()->face, "Lato Regular");
+  EXPECT_EQ(textIn(host, "b").font()->requestedSize, 13);
+  EXPECT_EQ(textIn(host, "c").font()->requestedSize, 22);
+}
+
+TEST_F(TextLayout, LocalizedTextUsesTheEnvironmentLocaleAndTheTypedFormatter) {
+  const fs::path root = services.home();
+  fs::create_directories(root / "de.lproj");
+  std::ofstream(root / "de.lproj" / "Localizable.strings") << "\"greeting\" = \"Hallo %@, %d neue\";\n\"bad\" = \"%n\";";
+  std::ofstream(root / "Localizable.strings") << "\"greeting\" = \"Hello %@, %d new\";";
+  ScreenHost host(VStack({Text(LocalizedKey{"greeting", BundleKind::host, "Localizable", {"Ana", 3}}),
+                          Text(LocalizedKey{"greeting", BundleKind::host, "Localizable", {"Ana", 3}}).locale("de"),
+                          Text(LocalizedKey{"greeting", BundleKind::host, "Localizable", {3, "Ana"}}).locale("de"),
+                          Text(LocalizedKey{"bad", BundleKind::host, "Localizable", {1}}).locale("de"),
+                          Text(LocalizedKey{"missing.key", BundleKind::host})}));
+  SCOPED_TRACE(host.dump());
+  EXPECT_EQ(host.find(byText("Hello Ana, 3 new")).count(), 1u);
+  EXPECT_EQ(host.find(byText("Hallo Ana, 3 neue")).count(), 1u);
+  EXPECT_EQ(host.find(byText("Hallo %@, %d neue")).count(), 1u);  // wrong types: unformatted
+  EXPECT_EQ(host.find(byText("%n")).count(), 1u);
+  EXPECT_EQ(host.find(byText("missing.key")).count(), 1u);
+}
