@@ -22,7 +22,7 @@ function(quellora_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest_main GTest::gmock)
   quellora_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OMP_THREAD_LIMIT=1")
 endfunction()
 
 function(quellora_warnings target)
