@@ -54,25 +54,32 @@ double edgeShare(const cv::Mat& edges, const std::array<cv::Point2f, 4>& quad) {
   return double(hits) / kPerimeterSamples;
 }
 
+float sample(const cv::Mat& grey, cv::Point2f p) {
+  const int x = int(p.x), y = int(p.y);
+  const float fx = p.x - float(x), fy = p.y - float(y);
+  const auto at = [&](int dx, int dy) { return float(grey.at<uint8_t>(y + dy, x + dx)); };
+  return (at(0, 0) * (1 - fx) + at(1, 0) * fx) * (1 - fy) + (at(0, 1) * (1 - fx) + at(1, 1) * fx) * fy;
+}
+
 // A side's line on the full picture: along the side, the strongest grey-level
-// step across it within `reach` pixels, fitted.
-cv::Vec4f refinedSide(const cv::Mat& gradient, cv::Point2f a, cv::Point2f b, float reach) {
+// step across it within `reach` pixels, fitted. Only these few points are
+// looked at, never the whole picture.
+cv::Vec4f refinedSide(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, float reach) {
   const cv::Point2f along = b - a;
   const float length = float(std::hypot(along.x, along.y));
   const cv::Point2f normal(-along.y / length, along.x / length);
   std::vector<cv::Point2f> points;
-  const cv::Rect inside(1, 1, gradient.cols - 2, gradient.rows - 2);
+  const cv::Rect2f inside(2, 2, float(grey.cols - 4), float(grey.rows - 4));
   for (int i = 1; i < 40; ++i) {
     const cv::Point2f base = a + along * (float(i) / 40);
     float best = 0;
     cv::Point2f bestPoint;
     for (float d = -reach; d <= reach; d += 0.5f) {
       const cv::Point2f p = base + normal * d;
-      const cv::Point at(int(std::lround(p.x)), int(std::lround(p.y)));
-      if (!at.inside(inside)) continue;
-      const float g = gradient.at<float>(at);
-      if (g > best) {
-        best = g;
+      if (!inside.contains(p - normal * 1.5f) || !inside.contains(p + normal * 1.5f)) continue;
+      const float step = std::abs(sample(grey, p + normal) - sample(grey, p - normal));
+      if (step > best) {
+        best = step;
         bestPoint = p;
       }
     }
@@ -91,14 +98,10 @@ std::optional<cv::Point2f> crossing(const cv::Vec4f& l1, const cv::Vec4f& l2) {
 }
 
 std::array<cv::Point2f, 4> refined(const cv::Mat& bgra, const std::array<cv::Point2f, 4>& rough, float reach) {
-  cv::Mat grey, dx, dy, gradient;
+  cv::Mat grey;
   cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
-  cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
-  cv::Sobel(grey, dx, CV_32F, 1, 0);
-  cv::Sobel(grey, dy, CV_32F, 0, 1);
-  cv::magnitude(dx, dy, gradient);
   std::array<cv::Vec4f, 4> sides;
-  for (int i = 0; i < 4; ++i) sides[i] = refinedSide(gradient, rough[i], rough[(i + 1) % 4], reach);
+  for (int i = 0; i < 4; ++i) sides[i] = refinedSide(grey, rough[i], rough[(i + 1) % 4], reach);
   std::array<cv::Point2f, 4> out = rough;
   for (int i = 0; i < 4; ++i) {
     const auto p = crossing(sides[(i + 3) % 4], sides[i]);
