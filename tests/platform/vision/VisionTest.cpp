@@ -100,6 +100,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"PassportRolled90", page, {1920, 1080}, 0.4, 90, 0}),
     caseName);
 
+struct LookCase {
+  const char* name;
+  double coverage;  // share of the frame's area the card covers
+  testing::fixtures::FrameLook look;
+};
+
+// The licence front in the looks a camera meets: small and large, blurred,
+// dark, with glare, a dark card on a dark desk.
+class FrameLookTest : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(FrameLookTest, TheDocumentAndItsFaceAreFound) {
+  const Document& document = VisionDocuments::idFront();
+  FrameOptions options;
+  options.look = GetParam().look;
+  options.perspective = 0.04;
+  options.seed = 11;
+  const double aspect = double(document.image.rows) / document.image.cols;
+  options.widthShare = std::sqrt(GetParam().coverage * 1280 * 720 / aspect) / 1280;
+  const Frame frame = Frames::compose(document, options);
+  OpenCVVisionBackend vision;
+  const Image picture = pictureOf(frame.image);
+  const auto documents = vision.detectDocuments(picture);
+  ASSERT_EQ(documents.size(), 1u);
+  const auto& d = documents[0];
+  EXPECT_LE(cornerError(*frame.corners, {d.topLeft, d.topRight, d.bottomRight, d.bottomLeft}, frame.image.size()), 6);
+  if (GetParam().coverage >= 0.3) {
+    EXPECT_EQ(facesOver(vision.detectFaces(picture), kFaceFloor), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FrameLookTest,
+                         ::testing::Values(LookCase{"Coverage10", 0.10, testing::fixtures::FrameLook::plain},
+                                           LookCase{"Coverage15", 0.15, testing::fixtures::FrameLook::plain},
+                                           LookCase{"Coverage30", 0.30, testing::fixtures::FrameLook::plain},
+                                           LookCase{"Coverage50", 0.50, testing::fixtures::FrameLook::plain},
+                                           LookCase{"Blurred", 0.30, testing::fixtures::FrameLook::blurred},
+                                           LookCase{"Dark", 0.30, testing::fixtures::FrameLook::dark},
+                                           LookCase{"Glare", 0.30, testing::fixtures::FrameLook::glare},
+                                           LookCase{"DarkCardOnDarkDesk", 0.30,
+                                                    testing::fixtures::FrameLook::darkCardOnDarkDesk}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 class BarcodeFrameTest : public ::testing::TestWithParam<FrameCase> {
  protected:
   OpenCVVisionBackend vision;
