@@ -15,7 +15,12 @@ namespace {
 // Rec. 601 luma weights in BGR order.
 constexpr std::array<float, 3> lumaBGR{0.114f, 0.587f, 0.299f};
 
-FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return makeFilterImage(pixels, input.extent()); }
+// Filter results are fresh BGRA matrices of their own: kept without a copy.
+FilterImage adopt(const cv::Mat& pixels, CGRect extent) {
+  return FilterImage(std::make_shared<const PixelStore>(PixelStore{pixels}), extent);
+}
+
+FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return adopt(pixels, input.extent()); }
 
 // Rows of a 4x4 BGRA matrix: out_c = direct_c * in_c + toLuma_c * luma; alpha kept.
 FilterImage towardsLuma(const FilterImage& input, const std::array<float, 3>& direct,
@@ -124,7 +129,7 @@ FilterImage perspectiveCorrection(const FilterImage& input, CGPoint topLeft, CGP
   cv::Mat out;
   cv::warpPerspective(matOf(input), out, cv::getPerspectiveTransform(src, dst), cv::Size(width, height),
                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  return makeFilterImage(out, {{0, 0}, {double(width), double(height)}});
+  return adopt(out, {{0, 0}, {double(width), double(height)}});
 }
 
 FilterImage areaAverage(const FilterImage& input, std::optional<CGRect> area) {
@@ -132,7 +137,7 @@ FilterImage areaAverage(const FilterImage& input, std::optional<CGRect> area) {
   const cv::Scalar mean = region.empty() ? cv::Scalar::all(0) : cv::mean(region);
   cv::Mat out(1, 1, CV_8UC4);
   for (int c = 0; c < 4; ++c) out.at<cv::Vec4b>(0, 0)[c] = cv::saturate_cast<uint8_t>(mean[c]);
-  return makeFilterImage(out, {area ? area->origin : input.extent().origin, {1, 1}});
+  return adopt(out, {area ? area->origin : input.extent().origin, {1, 1}});
 }
 
 FilterImage areaHistogram(const FilterImage& input, std::optional<CGRect> area, int count, double scale) {
@@ -152,7 +157,7 @@ FilterImage areaHistogram(const FilterImage& input, std::optional<CGRect> area, 
       out.at<cv::Vec4b>(0, bin)[c] = static_cast<uint8_t>(std::lround(255 * value));
     }
   }
-  return makeFilterImage(out, {{0, 0}, {double(count), 1}});
+  return adopt(out, {{0, 0}, {double(count), 1}});
 }
 
 FilterImage edges(const FilterImage& input, double intensity) {
@@ -177,7 +182,7 @@ FilterImage cropped(const FilterImage& input, CGRect rect) {
   const CGRect& e = input.extent();
   const CGRect extent{{e.origin.x + pixels.x, e.origin.y + e.size.height - pixels.y - pixels.height},
                       {double(pixels.width), double(pixels.height)}};
-  return makeFilterImage(matOf(input)(pixels).clone(), extent);
+  return adopt(matOf(input)(pixels).clone(), extent);
 }
 
 }  // namespace Quellora::platform::imaging::ImageFilters
