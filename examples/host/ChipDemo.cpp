@@ -40,7 +40,11 @@ void printModel(Quellora::NFCPassportModel& model) {
   std::printf("  nationality      %s\n", model.nationality().c_str());
   std::printf("  born             %s, sex %s\n", model.dateOfBirth().c_str(), model.gender().c_str());
   std::printf("  expires          %s\n", model.documentExpiryDate().c_str());
-  std::printf("  face image       %s\n", model.passportImage() ? "present" : "absent");
+  if (const auto face = model.passportImage()) {
+    std::printf("  face image       %.0f x %.0f pixels\n", face->size().width, face->size().height);
+  } else {
+    std::printf("  face image       absent\n");
+  }
   std::printf("  access control   %s\n", accessPath(model).c_str());
   std::printf("  chip auth        %s\n", statusText(model.chipAuthenticationStatus()));
   std::printf("  active auth      %s\n",

@@ -9,7 +9,9 @@
 #include "platform/Services.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/imaging/ImageCodec.h"
 #include "quellora/LogManager.h"
+#include "sdk/Base64.h"
 
 namespace Quellora {
 
@@ -60,6 +62,12 @@ std::string Utilities::stringify(const nlohmann::json& json, bool prettyPrinted)
   } catch (const nlohmann::json::exception&) {
     return "";  // text that is not valid UTF-8
   }
+}
+
+platform::imaging::Image Utilities::base64StringToImage(const std::string& base64String) {
+  const auto bytes = Base64::decode(base64String);
+  if (!bytes) return {};
+  return platform::imaging::ImageCodec::decode(*bytes).value_or(platform::imaging::Image());
 }
 
 std::string Utilities::getDeviceId() {

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/foundation/URL.h"
+#include "platform/imaging/Image.h"
 #include "quellora/Environment.h"
 #include "sdk/Alert.h"
 #include "sdk/ServiceTypes.h"
@@ -27,6 +28,9 @@ class Utilities {
   static std::string versionAndBuildNumber();
   // JSON text of an object or array; anything else logs "/error" and gives "".
   static std::string stringify(const nlohmann::json& json, bool prettyPrinted = false);
+  // The picture in the Base64 text (no line breaks or other characters
+  // outside the alphabet), else the empty image; never absent.
+  static platform::imaging::Image base64StringToImage(const std::string& base64String);
   // The vendor identifier (upper-case UUID text), or "" when there is none.
   static std::string getDeviceId();
   static std::optional<platform::URL> buildEndpointURL(ServiceTypes serviceType, Environment environment);

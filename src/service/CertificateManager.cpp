@@ -20,7 +20,7 @@
 #include "quellora/QuelloraSDK.h"
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/CertError.h"
 #include "service/CertificateKeychainItems.h"
 #include "service/DER.h"

@@ -11,7 +11,7 @@
 #include "service/ASN1Error.h"
 #include "service/ASNSequence.h"
 #include "service/ASNSet.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/BitString.h"
 #include "service/DER.h"
 #include "service/Integer.h"

@@ -13,7 +13,7 @@
 #include "sdk/Utilities.h"
 #include "service/APIError.h"
 #include "service/APIManager.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/FaceMeshRequest.h"
 
 namespace Quellora {

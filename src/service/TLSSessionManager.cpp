@@ -11,7 +11,7 @@
 #include "platform/net/HTTPSession.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/CertificateKeychainItems.h"
 #include "service/DER.h"
 #include "service/KeychainHelper.h"

@@ -31,10 +31,11 @@ Bytes bigEndian(uint64_t value, int size) {
   return out;
 }
 
-Bytes faceRecord(const Bytes& jpeg) {
+// The header declares the picture's size (JpegFace rounds it up to whole blocks).
+Bytes faceRecord(const Bytes& jpeg, int width, int height) {
   Bytes imageInfo{0x01, 0x00};  // full frontal, JPEG
-  append(imageInfo, bigEndian(64, 2));
-  append(imageInfo, bigEndian(80, 2));
+  append(imageInfo, bigEndian((width + 7) / 8 * 8, 2));
+  append(imageInfo, bigEndian((height + 7) / 8 * 8, 2));
   append(imageInfo, {0x03, 0x02, 0x00, 0x00, 0x00, 0x00});  // gray 8, digital still camera, device, quality
   Bytes facial = bigEndian(20 + imageInfo.size() + jpeg.size(), 4);
   append(facial, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -50,7 +51,7 @@ Bytes faceRecord(const Bytes& jpeg) {
 Bytes dataGroup2(int faceWidth, int faceHeight) {
   Bytes header = Der::join({Tlv::encode(0x80, {0x01, 0x01}), Tlv::encode(0x81, {0x02}),
                             Tlv::encode(0x87, {0x01, 0x01}), Tlv::encode(0x88, {0x00, 0x08})});
-  Bytes template_ = Tlv::encode(0x7F60, Der::join({Tlv::encode(0xA1, header), Tlv::encode(0x5F2E, faceRecord(JpegFace::encode(faceWidth, faceHeight)))}));
+  Bytes template_ = Tlv::encode(0x7F60, Der::join({Tlv::encode(0xA1, header), Tlv::encode(0x5F2E, faceRecord(JpegFace::encode(faceWidth, faceHeight), faceWidth, faceHeight))}));
   return Tlv::encode(0x75, Tlv::encode(0x7F61, Der::join({Tlv::encode(0x02, {0x01}), template_})));
 }
 

@@ -16,7 +16,7 @@
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "service/ASN1Error.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/DER.h"
 #include "service/RSAKey.h"
 #include "service/X509NameOID.h"

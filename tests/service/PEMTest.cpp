@@ -10,7 +10,7 @@
 
 #include "ServiceTestSupport.h"
 #include "service/ASN1Error.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/DER.h"
 
 using namespace Quellora;

@@ -5,6 +5,7 @@
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/ByteUtils.h"
+#include "platform/imaging/ImageCodec.h"
 
 namespace Quellora {
 
@@ -85,6 +86,11 @@ void DataGroup2::parseISO19794_5(ByteView record) {
     throw ZUDIvevaravIrarazError(Kind::UnknownImageFormat);
   }
   imageData_.assign(image.begin(), image.end());
+}
+
+std::optional<platform::imaging::Image> DataGroup2::getImage() const {
+  if (imageData_.empty()) return std::nullopt;
+  return platform::imaging::ImageCodec::decode(imageData_);
 }
 
 }  // namespace Quellora

@@ -4,6 +4,7 @@
 
 #include "chip/crypto/ByteView.h"
 #include "chip/lds/DataGroup.h"
+#include "platform/imaging/Image.h"
 
 namespace Quellora {
 
@@ -41,6 +42,8 @@ class DataGroup2 : public DataGroup {
   int64_t quality() const { return quality_; }
   // From the image signature to the end of the record.
   const Bytes& imageData() const { return imageData_; }
+  // The decoded picture; none when the bytes are empty or do not decode.
+  std::optional<platform::imaging::Image> getImage() const;
 
  protected:
   void parse(const Bytes& data) override;

@@ -1,5 +1,7 @@
 #include "chip/lds/DataGroup7.h"
 
+#include "platform/imaging/ImageCodec.h"
+
 namespace Quellora {
 
 DataGroup7::DataGroup7(Bytes data) : DataGroup(std::move(data)) { parse(this->data()); }
@@ -9,6 +11,11 @@ void DataGroup7::parse(const Bytes&) {
   getNextValue();
   verifyTag(getNextTag(), 0x5F43);
   imageData_ = getNextValue();
+}
+
+std::optional<platform::imaging::Image> DataGroup7::getImage() const {
+  if (imageData_.empty()) return std::nullopt;
+  return platform::imaging::ImageCodec::decode(imageData_);
 }
 
 }  // namespace Quellora

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "chip/lds/DataGroup.h"
+#include "platform/imaging/Image.h"
 
 namespace Quellora {
 
@@ -12,6 +15,8 @@ class DataGroup7 : public DataGroup {
 
   DataGroupId datagroupType() const override { return DataGroupId::DG7; }
   const Bytes& imageData() const { return imageData_; }
+  // The decoded picture; none when the bytes are empty or do not decode.
+  std::optional<platform::imaging::Image> getImage() const;
 
  protected:
   void parse(const Bytes& data) override;

@@ -14,7 +14,7 @@
 #include "chip/lds/DataGroupParser.h"
 #include "chip/lds/ChipAuthenticationPublicKeyInfo.h"
 #include "chip/lds/PACEInfo.h"
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 
 namespace Quellora {
 
@@ -208,14 +208,14 @@ const std::map<std::string, std::string>* NFCPassportModel::passportDataElements
   return mrz ? &mrz->elements() : nullptr;
 }
 
-std::optional<Bytes> NFCPassportModel::passportImage() const {
+std::optional<platform::imaging::Image> NFCPassportModel::passportImage() const {
   const auto* face = dataGroup<DataGroup2>(DataGroupId::DG2);
-  return face ? std::optional<Bytes>(face->imageData()) : std::nullopt;
+  return face ? face->getImage() : std::nullopt;
 }
 
-std::optional<Bytes> NFCPassportModel::signatureImage() const {
+std::optional<platform::imaging::Image> NFCPassportModel::signatureImage() const {
   const auto* signature = dataGroup<DataGroup7>(DataGroupId::DG7);
-  return signature ? std::optional<Bytes>(signature->imageData()) : std::nullopt;
+  return signature ? signature->getImage() : std::nullopt;
 }
 
 bool NFCPassportModel::activeAuthenticationSupported() const {

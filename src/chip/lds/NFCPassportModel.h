@@ -19,6 +19,7 @@
 #include "chip/lds/DataGroupHash.h"
 #include "chip/lds/FaceImageInfo.h"
 #include "quellora/PassportAuthenticationStatus.h"
+#include "platform/imaging/Image.h"
 
 namespace Quellora {
 
@@ -68,9 +69,9 @@ class NFCPassportModel {
 
   // Computed on every read.
   const std::map<std::string, std::string>* passportDataElements() const;
-  // The undecoded JPEG or JPEG 2000 bytes of DG2 / DG7.
-  std::optional<Bytes> passportImage() const;
-  std::optional<Bytes> signatureImage() const;
+  // The decoded pictures of DG2 / DG7; none without the group or when its bytes do not decode.
+  std::optional<platform::imaging::Image> passportImage() const;
+  std::optional<platform::imaging::Image> signatureImage() const;
   bool activeAuthenticationSupported() const;
   bool isPACESupported() const;
   bool isChipAuthenticationSupported() const;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/lds/DataGroup2.h"
 #include "chip/lds/DataGroupParser.h"
 #include "chip/lds/FaceImageInfo.h"
+#include "chip/lds/NFCPassportModel.h"
 #include "tests/chip/lds/LdsTestFiles.h"
 #include "testing/virtual_chip/JpegFace.h"
 #include "testing/virtual_chip/TestPassport.h"
@@ -121,6 +125,55 @@ TEST(DataGroup2Test, ShortOrForeignRecordsAreRefused) {
   }
   EXPECT_EQ(errorOf(dg2(record(kJfif), 0x5F40)), Kind::InvalidResponse);
   EXPECT_EQ(errorOf(tlv(0x75, tlv(0x7F61, tlv(0x02, {0x01})))), Kind::TagNotValid);
+}
+
+// A small JPEG 2000 picture made now: a JP2 file and its bare code stream.
+std::pair<Bytes, Bytes> jpeg2000Face(int width, int height) {
+  cv::Mat face(height, width, CV_8UC3);
+  cv::RNG(9).fill(face, cv::RNG::UNIFORM, 0, 256);
+  std::vector<uint8_t> jp2;
+  EXPECT_TRUE(cv::imencode(".jp2", face, jp2));
+  const Bytes box{'j', 'p', '2', 'c'};
+  const auto stream = std::search(jp2.begin(), jp2.end(), box.begin(), box.end());
+  EXPECT_NE(stream, jp2.end());
+  return {Bytes(jp2.begin(), jp2.end()), Bytes(stream + 4, jp2.end())};
+}
+
+TEST(DataGroup2Test, TestPassportFaceDecodesToItsDeclaredSize) {
+  testing::TestPassportOptions options;
+  options.faceWidth = 120;
+  options.faceHeight = 160;
+  auto passport = testing::TestPassport::make(testing::TestPassport::specimenMrz(), options);
+  DataGroup2 face(passport.dataGroup(2));
+  const auto image = face.getImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (platform::CGSize{double(face.imageWidth()), double(face.imageHeight())}));
+  EXPECT_EQ(image->size(), (platform::CGSize{120, 160}));
+
+  NFCPassportModel model;
+  model.addDataGroup(DataGroupId::DG2, std::make_shared<DataGroup2>(passport.dataGroup(2)));
+  ASSERT_TRUE(model.passportImage());
+  EXPECT_EQ(model.passportImage()->size(), (platform::CGSize{120, 160}));
+  EXPECT_FALSE(model.signatureImage());
+}
+
+TEST(DataGroup2Test, Jpeg2000FacesDecodeAsFileAndCodeStream) {
+  const auto [file, stream] = jpeg2000Face(48, 64);
+  for (const Bytes& image : {file, stream}) {
+    const auto decoded = DataGroup2(dg2(record(image))).getImage();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), (platform::CGSize{48, 64}));
+  }
+}
+
+TEST(DataGroup2Test, UndecodableImageBytesGiveNoImage) {
+  Bytes garbage = kJfif;
+  garbage.insert(garbage.end(), 200, 0x5A);
+  EXPECT_FALSE(DataGroup2(dg2(record(garbage))).getImage());
+  EXPECT_FALSE(DataGroup2(dg2(record({0xFF, 0x4F, 0xFF, 0x51}))).getImage());
+  auto [file, stream] = jpeg2000Face(48, 48);
+  file.resize(file.size() / 2);
+  EXPECT_FALSE(DataGroup2(dg2(record(file))).getImage());
 }
 
 }  // namespace

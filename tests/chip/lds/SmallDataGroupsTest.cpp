@@ -38,6 +38,9 @@ TEST(SmallDataGroupsTest, TestPassportDg7Dg11Dg12) {
   auto dg7 = parsed<DataGroup7>(passport.dataGroup(7));
   ASSERT_NE(dg7, nullptr);
   EXPECT_EQ(dg7->imageData(), testing::JpegFace::encode(96, 32));
+  const auto signature = dg7->getImage();
+  ASSERT_TRUE(signature);
+  EXPECT_EQ(signature->size(), (platform::CGSize{96, 32}));
   auto dg11 = parsed<DataGroup11>(passport.dataGroup(11));
   ASSERT_NE(dg11, nullptr);
   EXPECT_EQ(dg11->fullName(), "ERIKSSON<<ANNA<MARIA");

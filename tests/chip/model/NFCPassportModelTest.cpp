@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "tests/chip/model/ChipReadFixtures.h"
 #include "testing/virtual_chip/ActiveAuthenticator.h"
 #include "testing/virtual_chip/SystemByteSource.h"

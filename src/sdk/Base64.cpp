@@ -1,4 +1,4 @@
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 
 namespace Quellora::Base64 {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 
 using namespace Quellora;
 

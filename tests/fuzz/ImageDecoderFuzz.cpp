@@ -1,0 +1,30 @@
+// libFuzzer entry over the picture decoder: PNG, JPEG and JPEG 2000 bytes of
+// any shape. It must answer with a picture within the pixel cap or none, and
+// never crash or throw.
+
+#include <cstdlib>
+
+#include "platform/imaging/ImageCodec.h"
+
+namespace {
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+}  // namespace
+
+// The regression test links this file under another entry name.
+#ifndef QUELLORA_IMAGE_FUZZ_ENTRY
+#define QUELLORA_IMAGE_FUZZ_ENTRY LLVMFuzzerTestOneInput
+#endif
+
+extern "C" int QUELLORA_IMAGE_FUZZ_ENTRY(const uint8_t* data, size_t size) {
+  using Quellora::platform::imaging::ImageCodec;
+  const auto image = ImageCodec::decode(Quellora::Bytes(data, data + size));
+  if (image) {
+    check(image->bitmap().has_value());
+    const auto& bitmap = *image->bitmap();
+    check(bitmap.width() > 0 && bitmap.height() > 0);
+    check(int64_t(bitmap.width()) * bitmap.height() <= ImageCodec::maxPixels);
+  }
+  return 0;
+}

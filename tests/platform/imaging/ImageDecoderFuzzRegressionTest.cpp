@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/imaging/ImageCodec.h"
+#include "testing/support/FuzzRegression.h"
+
+extern "C" int quelloraImageFuzzOneInput(const uint8_t* data, size_t size);
+
+// The picture decoder's fuzz entry over its seed corpus, short inputs and mutations.
+namespace Quellora {
+namespace {
+
+void feed(const Bytes& input) { quelloraImageFuzzOneInput(input.data(), input.size()); }
+
+auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "image"); }
+
+TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeAndRunClean) {
+  const auto seeds = seedCorpus();
+  ASSERT_GE(seeds.size(), 7u);
+  for (const auto& [name, seed] : seeds) {
+    EXPECT_TRUE(platform::imaging::ImageCodec::decode(seed)) << name;
+    feed(seed);
+  }
+}
+
+TEST(ImageDecoderFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { testing::feedShortInputs(feed); }
+
+TEST(ImageDecoderFuzzRegressionTest, MutatedSeedsRunClean) { testing::feedMutatedSeeds(seedCorpus(), feed); }
+
+}  // namespace
+}  // namespace Quellora
