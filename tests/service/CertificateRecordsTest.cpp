@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "service/Base64.h"
+#include "sdk/Base64.h"
 #include "service/CSRResult.h"
 #include "service/DER.h"
 #include "service/X509NameOID.h"

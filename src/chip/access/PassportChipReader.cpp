@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "chip/access/PassportChipReaderImpl.h"
+#include "chip/lds/DataGroup2.h"
 #include "platform/nfc/PcscSessionProvider.h"
 
 namespace Quellora {
@@ -19,7 +20,9 @@ PassportChipData passportChipData(NFCPassportModel& model) {
   data.gender = model.gender();
   data.documentExpiryDate = model.documentExpiryDate();
   data.passportMRZ = model.passportMRZ();
-  data.faceImage = model.passportImage();
+  if (auto face = std::dynamic_pointer_cast<DataGroup2>(model.getDataGroup(DataGroupId::DG2))) {
+    data.faceImage = face->imageData();
+  }
   for (DataGroupId id : model.dataGroupsAvailable()) data.dataGroupsRead.push_back(getName(id));
   data.PACEStatus = model.PACEStatus();
   data.BACStatus = model.BACStatus();
