@@ -57,6 +57,14 @@ class QuelloraSDK {
 
   void setTransportStartUp(std::shared_ptr<TransportStartUp> startUp);
 
+  // Whether the "isDemoMode" user default may take effect; set in code by the
+  // host only, off by default and stored nowhere.
+  void setDemoModeAllowed(bool allowed);
+  bool demoModeAllowed() const;
+  // The "isDemoMode" user default (a boolean true) when the host allows demo
+  // mode. A default set without that permission is ignored with one warning.
+  bool isDemoModeInEffect() const;
+
   // The push token, kept in memory only. Both setters store it, log and post
   // fcmTokenUpdatedNotification {"token"} synchronously on the calling thread.
   void setFCMToken(const std::string& token);
@@ -90,6 +98,8 @@ class QuelloraSDK {
   std::string baseURL_;
   Environment environment_ = Environment::sandbox;
   bool includeOktaIDInVerificationPayload_ = true;
+  bool demoModeAllowed_ = false;
+  mutable bool ignoredDemoModeWarned_ = false;
   std::shared_ptr<TransportStartUp> transportStartUp_;
   std::optional<std::string> fcmToken_;
   std::optional<std::string> lastVerificationRequestPayload_;
