@@ -7,7 +7,6 @@
 #include "quellora/AppConstants.h"
 #include "quellora/AppNotificationState.h"
 #include "quellora/ApprovalRequest.h"
-#include "sdk/Utilities.h"
 #include "service/APIManager.h"
 
 namespace Quellora {
@@ -21,13 +20,10 @@ std::optional<ApprovalResultData> ApprovalResponse::sendApprovalResponse(const s
   const ApprovalRequest request{AppConstants::clientId(), AppConstants::clientGroupId(), HostSettings::deviceId(),
                                 AppNotificationState::shared().requestId(), approvalValue};
   try {
-    const auto url = Utilities::buildEndpointURL(ServiceTypes::ApprovalResponse, HostSettings::appEnvironment());
-    if (!url) {
-      platform::print("Error building Approval Response endpoint url");
-      throw APIError::invalidData();
-    }
-    platform::print("Approval Request Service EndPoint Url: " + url->absoluteString());
-    return APIManager().approval(*url, request);
+    const platform::URL url = HostSettings::answerEndpoint(
+        ServiceTypes::ApprovalResponse, "Error building Approval Response endpoint url",
+        "Approval Request Service EndPoint Url: ");
+    return APIManager().approval(url, request);
   } catch (const std::exception& error) {
     platform::print(std::string("Approval error: ") + error.what());
     return std::nullopt;

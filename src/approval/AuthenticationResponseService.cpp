@@ -6,7 +6,6 @@
 #include "platform/foundation/Console.h"
 #include "quellora/AppNotificationState.h"
 #include "quellora/AuthenticationDecisionRequest.h"
-#include "sdk/Utilities.h"
 #include "service/APIManager.h"
 
 namespace Quellora {
@@ -26,13 +25,10 @@ std::optional<AuthenticationDecisionResultData> AuthenticationResponseService::s
     const AuthenticationDecisionRequest request{requestId, *member,
                                                 authenticationValue == "Approved" ? "APPROVED" : "DENIED", "",
                                                 "Okta"};
-    const auto url = Utilities::buildEndpointURL(ServiceTypes::AuthenticationResponse, HostSettings::appEnvironment());
-    if (!url) {
-      platform::print("Error building Authentication Response endpoint url");
-      throw APIError::invalidData();
-    }
-    platform::print("Authentication Request Service EndPoint Url: " + url->absoluteString());
-    return APIManager().authenticationResponse(*url, request);
+    const platform::URL url = HostSettings::answerEndpoint(
+        ServiceTypes::AuthenticationResponse, "Error building Authentication Response endpoint url",
+        "Authentication Request Service EndPoint Url: ");
+    return APIManager().authenticationResponse(url, request);
   } catch (const std::exception& error) {
     platform::print(std::string("Authentication error: ") + error.what());
     return std::nullopt;

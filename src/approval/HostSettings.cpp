@@ -2,8 +2,11 @@
 
 #include "platform/Services.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/QuelloraSDK.h"
+#include "sdk/Utilities.h"
+#include "service/APIError.h"
 #include "service/KeychainHelper.h"
 
 namespace Quellora {
@@ -32,6 +35,17 @@ std::optional<std::string> HostSettings::enrolledMemberId() {
   auto stored = KeychainHelper(std::string(KeychainHelper::legacyService)).value(memberIdKey());
   if (!stored || stored->empty()) return std::nullopt;
   return stored;
+}
+
+platform::URL HostSettings::answerEndpoint(ServiceTypes type, const std::string& buildError,
+                                          const std::string& urlLabel) {
+  const auto url = Utilities::buildEndpointURL(type, appEnvironment());
+  if (!url) {
+    platform::print(buildError);
+    throw APIError::invalidData();
+  }
+  platform::print(urlLabel + url->absoluteString());
+  return *url;
 }
 
 }  // namespace Quellora

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/URL.h"
 #include "quellora/Environment.h"
+#include "sdk/ServiceTypes.h"
 
 namespace Quellora {
 
@@ -19,6 +21,9 @@ struct HostSettings {
   // certificate's keychain service); absent when missing, empty or not UTF-8.
   static std::optional<std::string> enrolledMemberId();
   static std::string memberIdKey();
+  // The endpoint of `type` for appEnvironment(), printed after `urlLabel`; without one it prints
+  // `buildError` and throws APIError::invalidData.
+  static platform::URL answerEndpoint(ServiceTypes type, const std::string& buildError, const std::string& urlLabel);
 };
 
 }  // namespace Quellora
