@@ -39,7 +39,8 @@ class AuthenticationResponse {
     return *this;
   }
 
-  // Demo mode, kept in the host's user defaults under "isDemoMode" (false when absent).
+  // The stored demo flag, the host's user default "isDemoMode" (false when absent or not a
+  // boolean); it counts only when QuelloraSDK::isDemoModeInEffect() agrees.
   bool isDemoMode() const;
   void setIsDemoMode(bool value);
 
