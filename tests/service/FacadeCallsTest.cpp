@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Services.h"
+#include "platform/keychain/KeychainStore.h"
 #include "quellora/AppConstants.h"
 #include "quellora/AuthenticationRequest.h"
 #include "quellora/AuthenticationResponse.h"
@@ -97,6 +99,17 @@ TEST_F(FacadeCallsTest, UploadsAFaceMeshAndEnsuresAStoredCertificateWithoutTraff
   EXPECT_TRUE(sdk.ensureCertificateRegistered());
   EXPECT_TRUE(requestsTo(kLoadCertificate).empty());
   EXPECT_EQ(countLogged("✅ Certificate ensured successfully"), 1u);
+}
+
+TEST_F(FacadeCallsTest, AFailedEnrolmentIsLoggedAndThrown) {
+  TLSSessionManager::shared().resetForTesting();
+  platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+  service->script(kLoadCertificate, ScriptedAnswer::json(500, R"({"message":"down"})"));
+  EXPECT_THROW(sdk.ensureCertificateRegistered(), std::exception);
+  ASSERT_FALSE(requestsTo(kLoadCertificate).empty());
+  size_t failures = 0;
+  for (const auto& message : logMessages()) failures += message.starts_with("❌ Certificate ensure failed: ");
+  EXPECT_EQ(failures, 1u);
 }
 
 TEST_F(FacadeCallsTest, ATestPushIsSentWhateverTheServiceSaysOfIt) {
