@@ -2,6 +2,8 @@
 // it made of the configuration and, with --pinned-call, posts once to the
 // registration endpoint over the pinned TLS session. With --enrol it waits for
 // the client certificate configure enrols in the background and shows its subject.
+// With --approvals it runs a test push, its answer, a decision, an Okta
+// registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
 #include <openssl/x509.h>
 
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "ApprovalDemo.h"
 #include "ChipDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -35,6 +38,7 @@ struct Options {
   bool pinnedCall = false;
   bool enrol = false;
   bool readChip = false;
+  bool approvals = false;
   std::optional<std::string> mrzKey;
 };
 
@@ -42,11 +46,13 @@ void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
-               "                     [--enrol] [--read-chip [--mrz-key KEY]]\n"
+               "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
                "client certificate enrolment configure starts and shows the certificate's subject.\n"
+               "--approvals asks for a test push, answers it, sends a decision, registers a test\n"
+               "Okta user and runs account authentication.\n"
                "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
                "the outcomes of access control and of chip, active and passive authentication; with\n"
                "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
@@ -62,6 +68,10 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--enrol") {
       options.enrol = true;
+      continue;
+    }
+    if (flag == "--approvals") {
+      options.approvals = true;
       continue;
     }
     if (flag == "--read-chip") {
@@ -164,8 +174,9 @@ int main(int argc, char** argv) {
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
+  const bool approved = !options.approvals || runApprovalDemo();
   const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && chipRead ? 0 : 1;
+  return called && enrolled && approved && chipRead ? 0 : 1;
 }

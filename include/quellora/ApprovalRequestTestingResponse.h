@@ -30,6 +30,11 @@ class ApprovalRequestTestingResponse {
   // Mirrors the answer: status code 200 and "Success" or "Failed" once decoded; status 0 before.
   HostResponse approvalRequestTestingRequest() const;
 
+  // Asks the service to push a test approval request to this device (environment from the
+  // "appEnvironment" user default). True when it answered with a request id, whatever its
+  // success flag; the answer is then kept as approvalData. Defined with the approval services.
+  bool sendApprovalRequest();
+
   // "requestId" (JSON integer) and "success" (JSON boolean) required; throws DecodingError.
   static ApprovalRequestTestingResponse decode(const nlohmann::json& json);
 

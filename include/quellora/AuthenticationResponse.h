@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -23,8 +25,22 @@ class AuthenticationResponse {
   static AuthenticationResponse& shared();
 
   AuthenticationResponse();
+  AuthenticationResponse(const AuthenticationResponse& other)
+      : currentVersion(other.currentVersion),
+        isAccountActive(other.isAccountActive),
+        authenticationData_(other.authenticationData_),
+        registrationToken_(other.registrationToken()) {}
+  AuthenticationResponse& operator=(const AuthenticationResponse& other) {
+    if (this == &other) return *this;
+    currentVersion = other.currentVersion;
+    isAccountActive = other.isAccountActive;
+    authenticationData_ = other.authenticationData_;
+    setRegistrationToken(other.registrationToken());
+    return *this;
+  }
 
-  // Demo mode, kept in the host's user defaults under "isDemoMode" (false when absent).
+  // The stored demo flag, the host's user default "isDemoMode" (false when absent or not a
+  // boolean); it counts only when QuelloraSDK::isDemoModeInEffect() agrees.
   bool isDemoMode() const;
   void setIsDemoMode(bool value);
 
@@ -33,13 +49,31 @@ class AuthenticationResponse {
   // The device's system version when this was made.
   std::string currentVersion;
   bool isAccountActive = false;
-  std::optional<std::string> registrationToken;
+  // The push token found by the last authenticateAccount(); safe from any thread.
+  std::optional<std::string> registrationToken() const {
+    std::lock_guard lock(tokenMutex_);
+    return registrationToken_;
+  }
+  void setRegistrationToken(std::optional<std::string> token) {
+    std::lock_guard lock(tokenMutex_);
+    registrationToken_ = std::move(token);
+  }
+
+  // Whether the member enrolled for the facade's environment holds an active
+  // account. True at once in demo mode (the "isDemoMode" user default, honoured
+  // only when the host allows demo mode). False without an enrolled member (no
+  // call) and on any failure; the member id is deleted only when the service
+  // refuses the member (envelope status 401, 403 or 404). Defined with the
+  // approval services.
+  bool authenticateAccount();
 
   // Strict: every key required with its JSON type; throws DecodingError.
   static AuthenticationResponse decode(const nlohmann::json& json);
 
  private:
   AuthenticationData authenticationData_;
+  mutable std::mutex tokenMutex_;
+  std::optional<std::string> registrationToken_;
 };
 
 }  // namespace Quellora

@@ -9,10 +9,18 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Bytes.h"
 #include "quellora/Environment.h"
 #include "quellora/QuelloraVerificationView.h"
 
 namespace Quellora {
+
+class ServiceCalls;
+struct VerificationRequest;
+class VerificationResponse;
+struct AuthenticationRequest;
+class AuthenticationResponse;
+struct FaceMeshResponse;
 
 // Switches the client identity to the configured environment and starts client
 // certificate enrolment in the background: the last steps of configure(). The
@@ -32,6 +40,13 @@ class QuelloraSDK {
   static constexpr std::string_view version = "2.0.59";
   static constexpr std::string_view fcmTokenUpdatedNotification = "QuelloraSDK.FCMTokenUpdated";
   static constexpr std::string_view verificationRequestWillSendNotification = "QuelloraVerificationRequestWillSend";
+
+  // What sendApprovalRequest() came to.
+  struct ApprovalRequestResult {
+    bool success = false;  // the service answered, whatever its own success flag
+    std::string message;
+    std::optional<int64_t> requestId;  // the id the service assigned; absent on failure
+  };
 
   static QuelloraSDK& shared();
 
@@ -56,6 +71,30 @@ class QuelloraSDK {
   static QuelloraVerificationView::QuelloraEnvironment mapToVerificationEnvironment(Environment environment);
 
   void setTransportStartUp(std::shared_ptr<TransportStartUp> startUp);
+  // The service layer installs these; without them the direct calls below fail.
+  void setServiceCalls(std::shared_ptr<ServiceCalls> calls);
+
+  // Direct service calls for the environment of the facade. Each blocks and
+  // may be called from any thread; errors of the service client pass through.
+  //
+  // Makes sure a client certificate is stored for the environment, enrolling
+  // one when not (no traffic when one is stored). True, or throws the failure.
+  bool ensureCertificateRegistered();
+  // An endpoint URL that cannot be built fails with the service client's invalidData error.
+  std::shared_ptr<VerificationResponse> verify(const VerificationRequest& request);
+  AuthenticationResponse authenticate(const AuthenticationRequest& request);
+  FaceMeshResponse uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
+                                  const std::optional<Bytes>& faceImage = std::nullopt);
+  // Asks for a test approval push to this device; never throws.
+  ApprovalRequestResult sendApprovalRequest();
+
+  // Whether the "isDemoMode" user default may take effect; set in code by the
+  // host only, off by default and stored nowhere.
+  void setDemoModeAllowed(bool allowed);
+  bool demoModeAllowed() const;
+  // The "isDemoMode" user default (a boolean true) when the host allows demo
+  // mode. A default set without that permission is ignored with one warning.
+  bool isDemoModeInEffect() const;
 
   // The push token, kept in memory only. Both setters store it, log and post
   // fcmTokenUpdatedNotification {"token"} synchronously on the calling thread.
@@ -84,13 +123,17 @@ class QuelloraSDK {
   QuelloraSDK();
   static std::string getEnvironmentToken(Environment environment);
   void startTransport();
+  std::shared_ptr<ServiceCalls> calls() const;
   void storeFCMToken(const std::string& token, std::string_view logLine);
 
   mutable std::mutex mutex_;
   std::string baseURL_;
   Environment environment_ = Environment::sandbox;
   bool includeOktaIDInVerificationPayload_ = true;
+  bool demoModeAllowed_ = false;
+  mutable bool ignoredDemoModeWarned_ = false;
   std::shared_ptr<TransportStartUp> transportStartUp_;
+  std::shared_ptr<ServiceCalls> serviceCalls_;
   std::optional<std::string> fcmToken_;
   std::optional<std::string> lastVerificationRequestPayload_;
   std::shared_ptr<const nlohmann::json> lastVerificationRequestPayloadSummary_;

@@ -1,6 +1,10 @@
 #include "quellora/QuelloraSDK.h"
 
+#include <utility>
+
+#include "platform/Services.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/UserDefaults.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 
@@ -152,10 +156,39 @@ void QuelloraSDK::resetForTesting() {
   sdk.baseURL_ = kProductionApiUrl;
   sdk.environment_ = Environment::sandbox;
   sdk.includeOktaIDInVerificationPayload_ = true;
+  sdk.demoModeAllowed_ = false;
+  sdk.ignoredDemoModeWarned_ = false;
   sdk.transportStartUp_.reset();
   sdk.fcmToken_.reset();
   sdk.lastVerificationRequestPayload_.reset();
   sdk.lastVerificationRequestPayloadSummary_.reset();
+}
+
+}  // namespace Quellora
+
+namespace Quellora {
+
+void QuelloraSDK::setDemoModeAllowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  demoModeAllowed_ = allowed;
+}
+
+bool QuelloraSDK::demoModeAllowed() const {
+  std::lock_guard lock(mutex_);
+  return demoModeAllowed_;
+}
+
+bool QuelloraSDK::isDemoModeInEffect() const {
+  const auto stored = platform::Services::current().userDefaults()->object("isDemoMode");
+  if (!stored || !stored->is_boolean() || !stored->get<bool>()) return false;
+  bool warn = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (demoModeAllowed_) return true;
+    warn = !std::exchange(ignoredDemoModeWarned_, true);
+  }
+  if (warn) logWarning("\"isDemoMode\" is set but the host has not allowed demo mode; ignoring it", kSource);
+  return false;
 }
 
 }  // namespace Quellora

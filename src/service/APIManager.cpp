@@ -10,7 +10,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ClockWait.h"
 #include "platform/foundation/Console.h"
-#include "platform/log/OSLog.h"
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
 #include "quellora/LogManager.h"
@@ -22,6 +21,7 @@
 #include "service/LambdaResponse.h"
 #include "service/LoadCertificateRequest.h"
 #include "service/LoadCertificateResponse.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 
 // Diagnostics give sizes, never bodies, show query values only as truncated
@@ -32,17 +32,6 @@ namespace Quellora {
 
 namespace {
 constexpr std::string_view kSource = "APIManager";
-
-void syslog(std::string_view line) {
-  static const platform::OSLog log("com.quellora.sdk", "APIManager");
-  log.log(platform::OSLogType::defaultType, line);
-}
-
-// The first characters of a long value, enough to tell ids apart in a log.
-std::string truncatedId(std::string_view value) {
-  constexpr size_t kShown = 4;
-  return std::string(value.size() > 2 * kShown ? value.substr(0, kShown) : std::string_view()) + "…";
-}
 
 // Each item's name with its value truncated; an item without "=" is all value.
 std::string redactedQuery(std::string_view query) {

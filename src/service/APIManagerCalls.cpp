@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
-#include "platform/log/OSLog.h"
 #include "platform/net/HTTPSession.h"
 #include "quellora/ApprovalRequest.h"
 #include "quellora/ApprovalRequestTestingRequest.h"
@@ -33,11 +32,6 @@ namespace Quellora {
 
 namespace {
 constexpr std::string_view kSource = "APIManager";
-
-void syslog(std::string_view line) {
-  static const platform::OSLog log("com.quellora.sdk", "APIManager");
-  log.log(platform::OSLogType::defaultType, line);
-}
 
 using LogFunction = void (*)(std::string_view, std::string_view);
 

@@ -1,5 +1,7 @@
 #include "service/LogRedaction.h"
 
+#include "platform/log/OSLog.h"
+
 namespace Quellora {
 
 std::string truncatedId(std::string_view value) {
@@ -8,5 +10,10 @@ std::string truncatedId(std::string_view value) {
 }
 
 std::string presentOrNil(const std::optional<std::string>& value) { return value ? "present" : "nil"; }
+
+void syslog(std::string_view line) {
+  static const platform::OSLog log("com.quellora.sdk", "APIManager");
+  log.log(platform::OSLogType::defaultType, line);
+}
 
 }  // namespace Quellora

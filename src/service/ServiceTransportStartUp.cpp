@@ -5,12 +5,14 @@
 #include "platform/Task.h"
 #include "platform/foundation/Console.h"
 #include "service/CertificateManager.h"
+#include "service/ServiceDirectCalls.h"
 #include "service/TLSSessionManager.h"
 
 namespace Quellora {
 
 void ServiceTransportStartUp::install() {
   QuelloraSDK::shared().setTransportStartUp(std::make_shared<ServiceTransportStartUp>());
+  QuelloraSDK::shared().setServiceCalls(std::make_shared<ServiceDirectCalls>());
 }
 
 void ServiceTransportStartUp::clearAndReloadIdentity() { TLSSessionManager::shared().clearAndReloadIdentity(); }

@@ -11,7 +11,7 @@ namespace Quellora {
 // the facade install it again with install().
 class ServiceTransportStartUp final : public TransportStartUp {
  public:
-  // Makes the facade run this start-up.
+  // Makes the facade run this start-up and its direct calls go to the service layer.
   static void install();
 
   void clearAndReloadIdentity() override;

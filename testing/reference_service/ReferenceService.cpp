@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "quellora/Error.h"
+#include "testing/reference_service/KitServiceModel.h"
 #include "testing/reference_service/TestPKI.h"
 
 namespace Quellora::testing {
@@ -127,6 +128,7 @@ struct ReferenceService::State {
   std::map<std::string, std::deque<ScriptedAnswer>> once;
   const TestPKI* kitFunctionsPKI = nullptr;
   uint64_t meshesStored = 0;
+  KitServiceModel kitServices;
   std::vector<ReceivedRequest> log;
   uint64_t releases = 0;
   bool stopping = false;
@@ -206,6 +208,10 @@ ScriptedAnswer ReferenceService::State::answerFor(const httplib::Request& reques
   }
   if (pki && path == kLoadCertificatePath) return issueCertificate(*pki, request.body);
   if (pki && path == kFaceMeshUploadPath) return storeFaceMesh(meshNumber, request.body);
+  if (KitServiceModel::serves(path)) {
+    const auto mark = request.target.find('?');
+    return kitServices.answer(path, mark == std::string::npos ? "" : request.target.substr(mark + 1), request.body);
+  }
   return ScriptedAnswer::json(404, R"({"message":"not scripted"})");
 }
 
@@ -295,6 +301,12 @@ void ReferenceService::serveKitFunctions(const TestPKI& pki) {
   std::lock_guard lock(state_->mutex);
   state_->kitFunctionsPKI = &pki;
 }
+
+void ReferenceService::addMember(const std::string& memberId, bool active) {
+  state_->kitServices.addMember(memberId, active);
+}
+
+std::set<int64_t> ReferenceService::pushedRequestIds() const { return state_->kitServices.pushedRequestIds(); }
 
 void ReferenceService::releaseHeldAnswers() {
   {

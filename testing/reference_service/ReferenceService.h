@@ -17,7 +17,7 @@ namespace Quellora::testing {
 class TestPKI;
 
 // An HTTPS server on 127.0.0.1 speaking the kit's endpoints, run in-process.
-// Paths answer 404 until scripted. Every request that gets past the TLS
+// Paths answer 404 until scripted, except the kit functions it serves. Every request that gets past the TLS
 // handshake is logged before it is answered.
 class ReferenceService {
  public:
@@ -68,6 +68,12 @@ class ReferenceService {
   // client certificate from its root) and "FaceMeshUploadFunction" answers a
   // new mesh id; both in Lambda envelopes. `pki` must outlive the service.
   void serveKitFunctions(const TestPKI& pki);
+  // Where nothing is scripted, the test-push, approval, decision, authentication
+  // and Okta endpoints answer like the service (see KitServiceModel).
+  // Authentication knows `memberId` from now on, with an active account or not.
+  void addMember(const std::string& memberId, bool active = true);
+  // The request ids the test pushes issued so far.
+  std::set<int64_t> pushedRequestIds() const;
   // Ends the delays of every request logged so far.
   void releaseHeldAnswers();
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+#include "platform/foundation/UserDefaults.h"
 #include "quellora/AppConstants.h"
+#include "quellora/Error.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
 #include "testing/support/TestServices.h"
@@ -138,3 +143,44 @@ TEST_F(QuelloraSDKTest, EnvironmentMappings) {
   EXPECT_EQ(QuelloraSDK::mapToVerificationEnvironment(Environment::Sandbox), View::sandbox);
   EXPECT_EQ(QuelloraSDK::mapToVerificationEnvironment(Environment::QA), View::qa);
 }
+
+namespace Quellora {
+namespace {
+
+class DemoModeTest : public ::testing::Test {
+ protected:
+  DemoModeTest() { QuelloraSDK::resetForTesting(); }
+  ~DemoModeTest() override { QuelloraSDK::resetForTesting(); }
+  Quellora::testing::TestServices services;
+  QuelloraSDK& sdk = QuelloraSDK::shared();
+};
+
+TEST_F(DemoModeTest, TheDemoDefaultNeedsTheHostsPermission) {
+  auto defaults = platform::Services::current().userDefaults();
+  EXPECT_FALSE(sdk.demoModeAllowed());
+  EXPECT_FALSE(sdk.isDemoModeInEffect());
+  defaults->set("isDemoMode", true);
+  EXPECT_FALSE(sdk.isDemoModeInEffect());  // set by whoever wrote the defaults file: ignored
+  sdk.setDemoModeAllowed(true);
+  EXPECT_TRUE(sdk.isDemoModeInEffect());
+  for (const nlohmann::json& other : {nlohmann::json(1), nlohmann::json("true"), nlohmann::json(false)}) {
+    defaults->set("isDemoMode", other);
+    EXPECT_FALSE(sdk.isDemoModeInEffect()) << other;
+  }
+  defaults->set("isDemoMode", true);
+  QuelloraSDK::resetForTesting();
+  EXPECT_FALSE(sdk.isDemoModeInEffect());  // the permission is stored nowhere
+}
+
+// This test program links no service layer, so nothing installs the direct calls.
+TEST_F(DemoModeTest, DirectCallsWithoutTheServiceLayerFail) {
+  AppConstants::setApprovalRequestUrl("https://service.example");
+  const auto pushed = sdk.sendApprovalRequest();
+  EXPECT_FALSE(pushed.success);
+  EXPECT_EQ(pushed.message, "Approval request failed: The service layer is not linked");
+  EXPECT_THROW(sdk.ensureCertificateRegistered(), Error);
+  AppConstants::resetForTesting();
+}
+
+}  // namespace
+}  // namespace Quellora

@@ -104,3 +104,78 @@ TEST_F(ReferenceServiceTest, StartsOnlyOnceAndAgainAfterStop) {
 
 }  // namespace
 }  // namespace Quellora::testing
+
+namespace Quellora::testing {
+namespace {
+
+// The endpoints the reference service answers like the service where nothing is scripted.
+class KitServiceAnswersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service_.start();
+    platform::HTTPSessionConfiguration configuration;
+    configuration.serverTrust = [](const platform::ServerTrust&) { return true; };
+    session_ = HTTPSession::create(configuration);
+  }
+
+  std::pair<long, nlohmann::json> post(const std::string& path, const nlohmann::json& body) {
+    return postText(path, body.dump());
+  }
+  std::pair<long, nlohmann::json> postText(const std::string& path, const std::string& body) {
+    const HTTPResponse response = session_->send({"POST", service_.url(path), {{"Content-Type", "application/json"}},
+                                                  Bytes(body.begin(), body.end()), {}});
+    return {response.status, nlohmann::json::parse(text(response.body), nullptr, false)};
+  }
+
+  TestPKI pki_;
+  ReferenceService service_{{pki_.issueServerCertificate(), {}, ReferenceService::ClientCertificates::notRequested}};
+  std::shared_ptr<HTTPSession> session_;
+};
+
+TEST_F(KitServiceAnswersTest, MalformedBodiesGetHttp400) {
+  for (const char* path : {"ApprovalRequestTestingFunction", "ApprovalResponseFunction",
+                           "AuthenticationResponseFunction", "auth/api/auth", "okta-registration"}) {
+    EXPECT_EQ(postText(path, "not json").first, 400) << path;
+    EXPECT_EQ(post(path, {{"memberId", 5}, {"requestId", 5}}).first, 400) << path;
+  }
+}
+
+TEST_F(KitServiceAnswersTest, PushedIdsAreKnownAndMembersAreTheOnesAdded) {
+  const auto [status, pushed] = post("ApprovalRequestTestingFunction", {{"clientId", 1}, {"clientGroupId", 2},
+      {"deviceId", "d"}, {"approvalTitle", "t"}, {"approvalDescription", "x"}, {"timeout", 30}});
+  ASSERT_EQ(status, 200);
+  const int64_t id = pushed["requestId"];
+  EXPECT_EQ(pushed["success"], true);
+  EXPECT_EQ(service_.pushedRequestIds(), std::set<int64_t>{id});
+
+  const nlohmann::json answer = {{"clientId", "1"}, {"clientGroupId", "2"}, {"deviceId", "d"},
+                                 {"requestId", std::to_string(id)}, {"responseValue", "Approved"}};
+  EXPECT_EQ(post("ApprovalResponseFunction", answer).second["statusCode"], "200");
+  auto unknown = answer;
+  unknown["requestId"] = std::to_string(id + 1);
+  EXPECT_EQ(post("ApprovalResponseFunction", unknown).second["statusCode"], "404");
+
+  const nlohmann::json decision = {{"challengeId", std::to_string(id)}, {"userId", "m"}, {"userResponse", "DENIED"},
+                                   {"stateToken", ""}, {"provider", "Okta"}};
+  EXPECT_EQ(post("AuthenticationResponseFunction", decision).second["status"], "SUCCESS");
+  auto unknownDecision = decision;
+  unknownDecision["challengeId"] = "0";
+  EXPECT_EQ(post("AuthenticationResponseFunction", unknownDecision).second["status"], "FAILURE");
+
+  const nlohmann::json device = {{"deviceId", "d"}, {"deviceModel", "m"}};
+  EXPECT_EQ(post("auth/api/auth?accountNumber=M%2D1", device).second["authentication_data"]["statusCode"], 404);
+  service_.addMember("M-1", false);
+  const auto known = post("auth/api/auth?clientId=1&accountNumber=M%2D1", device).second["authentication_data"];
+  EXPECT_EQ(known["statusCode"], 200);
+  EXPECT_EQ(nlohmann::json::parse(known["payload"].get<std::string>())[0]["AccountActive"], 0);
+
+  const auto registered = post("okta-registration", {{"memberId", "M-1"}, {"userEmail", "a@b.c"}}).second;
+  EXPECT_EQ(registered["statusCode"], 200);
+  EXPECT_EQ(nlohmann::json::parse(registered["body"].get<std::string>())["status"], "SUCCESS");
+  const auto incomplete = post("okta-registration", {{"memberId", "M-1"}}).second;
+  EXPECT_EQ(incomplete["statusCode"], 400);
+  EXPECT_EQ(nlohmann::json::parse(incomplete["body"].get<std::string>())["missing"], nlohmann::json({"userEmail"}));
+}
+
+}  // namespace
+}  // namespace Quellora::testing

@@ -1,0 +1,38 @@
+#include "quellora/AuthenticationResponseService.h"
+
+#include <exception>
+
+#include "approval/HostSettings.h"
+#include "platform/foundation/Console.h"
+#include "quellora/AppNotificationState.h"
+#include "quellora/AuthenticationDecisionRequest.h"
+#include "service/APIManager.h"
+
+namespace Quellora {
+
+AuthenticationResponseService& AuthenticationResponseService::shared() {
+  static auto* instance = new AuthenticationResponseService();
+  return *instance;
+}
+
+std::optional<AuthenticationDecisionResultData> AuthenticationResponseService::sendAuthenticationResponse(
+    const std::string& authenticationValue) const {
+  const auto requestId = AppNotificationState::shared().requestId();
+  try {
+    auto member = HostSettings::enrolledMemberId();
+    if (!member) member = HostSettings::accountNumber();
+    if (!member) throw APIError::invalidData();
+    const AuthenticationDecisionRequest request{requestId, *member,
+                                                authenticationValue == "Approved" ? "APPROVED" : "DENIED", "",
+                                                "Okta"};
+    const platform::URL url = HostSettings::answerEndpoint(
+        ServiceTypes::AuthenticationResponse, "Error building Authentication Response endpoint url",
+        "Authentication Request Service EndPoint Url: ");
+    return APIManager().authenticationResponse(url, request);
+  } catch (const std::exception& error) {
+    platform::print(std::string("Authentication error: ") + error.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace Quellora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URL.h"
+#include "quellora/Environment.h"
+#include "sdk/ServiceTypes.h"
+
+namespace Quellora {
+
+// What the answer, test-push and Okta services read of the host's settings and the device.
+struct HostSettings {
+  // The "appEnvironment" user default; Sandbox when absent or not a raw value of Environment.
+  static Environment appEnvironment();
+  // The "accountNumber" user default; absent when missing, not text or empty.
+  static std::optional<std::string> accountNumber();
+  // The device's vendor identifier, or "" when it has none.
+  static std::string deviceId();
+  // The member id enrolled for the facade's environment ("verification-" + its raw value in the
+  // certificate's keychain service); absent when missing, empty or not UTF-8.
+  static std::optional<std::string> enrolledMemberId();
+  static std::string memberIdKey();
+  // The endpoint of `type` for appEnvironment(), printed after `urlLabel`; without one it prints
+  // `buildError` and throws APIError::invalidData.
+  static platform::URL answerEndpoint(ServiceTypes type, const std::string& buildError, const std::string& urlLabel);
+};
+
+}  // namespace Quellora

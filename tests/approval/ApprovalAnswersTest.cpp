@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "approval/HostSettings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "quellora/ApprovalRequestTestingResponse.h"
+#include "quellora/ApprovalResponse.h"
+#include "quellora/AuthenticationResponseService.h"
+#include "quellora/SendApprovalRequest.h"
+#include "tests/approval/ApprovalServiceFixture.h"
+
+namespace Quellora {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedAnswer;
+
+const std::string kApprovalPath = "ApprovalResponseFunction";
+const std::string kDecisionPath = "AuthenticationResponseFunction";
+const std::string kTestPushPath = "ApprovalRequestTestingFunction";
+
+class ApprovalAnswersTest : public testing::ApprovalServiceFixture {
+ protected:
+  // A test push through the kept answer; its request id.
+  int64_t testPush() {
+    EXPECT_TRUE(ApprovalRequestTestingResponse::shared().sendApprovalRequest());
+    return ApprovalRequestTestingResponse::shared().approvalData().requestId;
+  }
+};
+
+TEST_F(ApprovalAnswersTest, AnswersToAPushedRequestAreAcknowledgedAndOthersRefused) {
+  const int64_t id = testPush();
+  EXPECT_TRUE(service->pushedRequestIds().contains(id));
+  EXPECT_TRUE(ApprovalRequestTestingResponse::shared().approvalData().success);
+  pushed(id);
+
+  for (const std::string value : {"Approved", "Deny", "approved", ""}) {
+    const auto reply = ApprovalResponse::shared().sendApprovalResponse(value);
+    ASSERT_TRUE(reply) << value;
+    EXPECT_EQ(reply->statusCode, 200) << value;  // sent back as numeric text
+    EXPECT_EQ(reply->requestId, id);
+    EXPECT_EQ(reply->clientId, 7);
+    EXPECT_EQ(reply->responseValue, value);
+    EXPECT_EQ(bodiesTo(kApprovalPath).back(), json({{"clientId", "7"},
+                                                    {"clientGroupId", "9"},
+                                                    {"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"},
+                                                    {"requestId", std::to_string(id)},
+                                                    {"responseValue", value}}));
+  }
+
+  AppNotificationState::shared().reset();
+  services.drainMainQueue();
+  const auto refused = ApprovalResponse::shared().sendApprovalResponse("Approved");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->statusCode, 404);
+  EXPECT_EQ(bodiesTo(kApprovalPath).back()["requestId"], "0");
+}
+
+TEST_F(ApprovalAnswersTest, ApprovalFailuresGiveNothing) {
+  service->scriptOnce(kApprovalPath, ScriptedAnswer::json(500, R"({"message":"down"})"));
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));
+  service->scriptOnce(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode":200,"responseValue":"Approved"})"));
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));  // no "message"
+  AppConstants::setApprovalResponseUrl("https://bad host");
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));
+  EXPECT_EQ(bodiesTo(kApprovalPath).size(), 2u);
+}
+
+TEST_F(ApprovalAnswersTest, DecisionsNameTheEnrolledMemberElseTheHostDefault) {
+  const int64_t id = testPush();
+  pushed(id);
+  auto defaults = platform::Services::current().userDefaults();
+  defaults->set("accountNumber", "HOST-MEMBER-1");
+  enrol("KEYCHAIN-MEMBER-1");
+
+  const auto approved = AuthenticationResponseService::shared().sendAuthenticationResponse("Approved");
+  ASSERT_TRUE(approved);
+  EXPECT_EQ(approved->status, "SUCCESS");
+  EXPECT_EQ(approved->challengeId, id);  // read from numeric text
+  EXPECT_EQ(bodiesTo(kDecisionPath).back(), json({{"challengeId", std::to_string(id)},
+                                                  {"userId", "KEYCHAIN-MEMBER-1"},
+                                                  {"userResponse", "APPROVED"},
+                                                  {"stateToken", ""},
+                                                  {"provider", "Okta"}}));
+
+  memberStore().remove(kMemberKey);
+  const auto denied = AuthenticationResponseService::shared().sendAuthenticationResponse("Deny");
+  ASSERT_TRUE(denied);
+  EXPECT_EQ(denied->userResponse, "DENIED");
+  EXPECT_EQ(bodiesTo(kDecisionPath).back()["userId"], "HOST-MEMBER-1");
+  EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"], "DENIED");
+
+  // Without a request id the challenge goes as "0", which the service does not know.
+  AppNotificationState::shared().reset();
+  services.drainMainQueue();
+  const auto unknown = AuthenticationResponseService::shared().sendAuthenticationResponse("APPROVED");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, "FAILURE");
+  EXPECT_EQ(bodiesTo(kDecisionPath).back()["challengeId"], "0");
+  EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"], "DENIED");
+}
+
+TEST_F(ApprovalAnswersTest, ADecisionWithoutAnyMemberSendsNothing) {
+  pushed(5);
+  platform::Services::current().userDefaults()->set("accountNumber", "");
+  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved"));
+  memberStore().set(Bytes{0xFF, 0xFE, 0x80}, kMemberKey);  // not UTF-8: no member either
+  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved"));
+  EXPECT_TRUE(bodiesTo(kDecisionPath).empty());
+}
+
+TEST_F(ApprovalAnswersTest, TestPushKeepsTheAnswerWhateverItsSuccessFlag) {
+  auto& kept = ApprovalRequestTestingResponse::shared();
+  service->scriptOnce(kTestPushPath, ScriptedAnswer::json(200, R"({"requestId": 17, "success": false})"));
+  EXPECT_TRUE(kept.sendApprovalRequest());
+  EXPECT_EQ(kept.approvalData(), (ApprovalRequestData{17, false}));
+  EXPECT_EQ(bodiesTo(kTestPushPath).back(), json({{"clientId", 7},
+                                                  {"clientGroupId", 9},
+                                                  {"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"},
+                                                  {"approvalTitle", "Approval Request"},
+                                                  {"approvalDescription", "This is a test approval request."},
+                                                  {"timeout", 30}}));
+
+  for (const char* answer : {R"({"requestId": 18})", R"({"requestId": "18", "success": true})",
+                             R"({"requestId": 18, "success": "true"})", R"([18, true])"}) {
+    service->scriptOnce(kTestPushPath, ScriptedAnswer::json(200, answer));
+    EXPECT_FALSE(kept.sendApprovalRequest()) << answer;
+    EXPECT_EQ(kept.approvalData(), (ApprovalRequestData{17, false})) << answer;
+  }
+
+  service->scriptOnce(kTestPushPath, ScriptedAnswer::json(404, R"({"message":"no"})"));
+  EXPECT_FALSE(kept.sendApprovalRequest());
+  EXPECT_EQ(kept.approvalData(), ApprovalRequestData{});
+}
+
+TEST_F(ApprovalAnswersTest, SendKeepsNothing) {
+  EXPECT_TRUE(SendApprovalRequest().send());
+  EXPECT_EQ(ApprovalRequestTestingResponse::shared().approvalData(), ApprovalRequestData{});
+  EXPECT_EQ(service->pushedRequestIds().size(), 1u);
+  AppConstants::setApprovalRequestUrl("https://bad host");
+  EXPECT_FALSE(SendApprovalRequest().send());
+}
+
+TEST_F(ApprovalAnswersTest, HostSettingsReadDefensively) {
+  auto defaults = platform::Services::current().userDefaults();
+  EXPECT_EQ(HostSettings::appEnvironment(), Environment::Sandbox);
+  const std::vector<std::pair<json, Environment>> cases = {
+      {5, Environment::Sandbox},          {"nonsense", Environment::Sandbox}, {nullptr, Environment::Sandbox},
+      {"qa-env", Environment::QA},        {"sandbox", Environment::sandbox},
+  };
+  for (const auto& [stored, expected] : cases) {
+    defaults->set("appEnvironment", stored);
+    EXPECT_EQ(HostSettings::appEnvironment(), expected) << stored;
+  }
+  defaults->set("accountNumber", 12);
+  EXPECT_FALSE(HostSettings::accountNumber());
+}
+
+}  // namespace
+}  // namespace Quellora

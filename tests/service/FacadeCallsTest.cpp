@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+#include "platform/keychain/KeychainStore.h"
+#include "quellora/AppConstants.h"
+#include "quellora/AuthenticationRequest.h"
+#include "quellora/AuthenticationResponse.h"
+#include "quellora/FaceMeshResponse.h"
+#include "quellora/QuelloraSDK.h"
+#include "quellora/VerificationRequest.h"
+#include "quellora/VerificationResponse.h"
+#include "service/APIError.h"
+#include "service/ServiceTransportStartUp.h"
+#include "service/TLSSessionManager.h"
+#include "tests/service/EnrolmentFixture.h"
+
+namespace Quellora {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedAnswer;
+
+const std::string kVerifyPath = "verifi/api/verification";
+const std::string kAuthPath = "auth/api/auth";
+const std::string kTestPushPath = "ApprovalRequestTestingFunction";
+
+// The facade's direct calls, through the calls the service layer installs, against the reference service.
+class FacadeCallsTest : public testing::EnrolmentFixture {
+ protected:
+  FacadeCallsTest() {
+    ServiceTransportStartUp::install();
+    AppConstants::setVerificationBaseUrl(service->baseURL());
+    AppConstants::setAuthenticationBaseUrl(service->baseURL());
+    AppConstants::setClientId(7);
+    AppConstants::setClientGroupId(9);
+    storeClientIdentity();
+    TLSSessionManager::shared().clearAndReloadIdentity();
+  }
+  ~FacadeCallsTest() override { AppConstants::resetForTesting(); }
+
+  static VerificationRequest verificationRequest() {
+    VerificationRequest request;
+    request.clientId = 7;
+    request.clientGroupId = 9;
+    request.frontImageBase64 = "RlJPTlQ=";
+    request.deviceId = "device";
+    request.accountNumber = "MEMBER-1";
+    return request;
+  }
+  static AuthenticationRequest authenticationRequest() {
+    return {7, 9, "MEMBER-1", "6F9619FF-8B86-4D11-B42D-00C04FC964FF", "iPhone15,2", std::nullopt};
+  }
+
+  QuelloraSDK& sdk = QuelloraSDK::shared();
+};
+
+TEST_F(FacadeCallsTest, VerifyAndAuthenticateGoToTheEnvironmentsEndpoints) {
+  service->script(kVerifyPath, ScriptedAnswer::json(200, R"({"verification_data":
+      {"statusCode": 200, "message": "Verified", "payload": null}})"));
+  const auto verified = sdk.verify(verificationRequest());
+  EXPECT_EQ(verified->verificationData().message, "Verified");
+  EXPECT_EQ(json::parse(*sdk.lastVerificationRequestPayload())["accountNumber"], "MEMBER-1");
+
+  service->addMember("MEMBER-1", true);
+  const AuthenticationResponse authenticated = sdk.authenticate(authenticationRequest());
+  EXPECT_EQ(authenticated.authenticationData().statusCode, 200);
+  EXPECT_EQ(json::parse(authenticated.authenticationData().payload)[0]["AccountActive"], 1);
+  ASSERT_EQ(requestsTo(kAuthPath).size(), 1u);
+  EXPECT_EQ(requestsTo(kAuthPath)[0].query, "clientId=7&clientGroupId=9&accountNumber=MEMBER-1");
+}
+
+TEST_F(FacadeCallsTest, AnUnbuildableEndpointIsInvalidDataAndSendsNothing) {
+  AppConstants::setVerificationBaseUrl("https://bad host");
+  AppConstants::setAuthenticationBaseUrl("https://bad host");
+  const auto kindOf = [](auto&& call) {
+    try {
+      call();
+    } catch (const APIError& error) {
+      return error.kind();
+    }
+    return APIError::Kind::requestCancelled;
+  };
+  EXPECT_EQ(kindOf([&] { sdk.verify(verificationRequest()); }), APIError::Kind::invalidData);
+  EXPECT_EQ(kindOf([&] { sdk.authenticate(authenticationRequest()); }), APIError::Kind::invalidData);
+  EXPECT_TRUE(service->receivedRequests().empty());
+  EXPECT_FALSE(sdk.lastVerificationRequestPayload());
+}
+
+TEST_F(FacadeCallsTest, UploadsAFaceMeshAndEnsuresAStoredCertificateWithoutTraffic) {
+  const FaceMeshResponse uploaded = sdk.uploadFaceMesh("session-1", "v 1 2 3", Bytes{0xFF, 0xD8});
+  EXPECT_EQ(uploaded.meshId, "mesh-1");
+  ASSERT_EQ(requestsTo("FaceMeshUploadFunction").size(), 1u);
+  EXPECT_EQ(json::parse(requestsTo("FaceMeshUploadFunction")[0].body)["sessionKey"], "session-1");
+
+  EXPECT_TRUE(sdk.ensureCertificateRegistered());
+  EXPECT_TRUE(requestsTo(kLoadCertificate).empty());
+  EXPECT_EQ(countLogged("✅ Certificate ensured successfully"), 1u);
+}
+
+TEST_F(FacadeCallsTest, AFailedEnrolmentIsLoggedAndThrown) {
+  TLSSessionManager::shared().resetForTesting();
+  platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+  service->script(kLoadCertificate, ScriptedAnswer::json(500, R"({"message":"down"})"));
+  EXPECT_THROW(sdk.ensureCertificateRegistered(), std::exception);
+  ASSERT_FALSE(requestsTo(kLoadCertificate).empty());
+  size_t failures = 0;
+  for (const auto& message : logMessages()) failures += message.starts_with("❌ Certificate ensure failed: ");
+  EXPECT_EQ(failures, 1u);
+}
+
+TEST_F(FacadeCallsTest, ATestPushIsSentWhateverTheServiceSaysOfIt) {
+  const auto pushed = sdk.sendApprovalRequest();
+  EXPECT_TRUE(pushed.success);
+  ASSERT_TRUE(pushed.requestId);
+  EXPECT_TRUE(service->pushedRequestIds().contains(*pushed.requestId));
+  const json body = json::parse(requestsTo(kTestPushPath).back().body);
+  EXPECT_EQ(body["approvalTitle"], "Test Approval Request");
+  EXPECT_EQ(body["approvalDescription"], "This is a test approval request from the iOS SDK.");
+  EXPECT_EQ(body["timeout"], 30);
+
+  service->scriptOnce(kTestPushPath, ScriptedAnswer::json(200, R"({"requestId": 88, "success": false})"));
+  const auto unsuccessful = sdk.sendApprovalRequest();
+  EXPECT_TRUE(unsuccessful.success);
+  EXPECT_EQ(unsuccessful.message, "Approval request sent successfully");
+  EXPECT_EQ(unsuccessful.requestId, 88);
+
+  service->scriptOnce(kTestPushPath, ScriptedAnswer::json(404, R"({"message":"no"})"));
+  const auto failed = sdk.sendApprovalRequest();
+  EXPECT_FALSE(failed.success);
+  EXPECT_TRUE(failed.message.starts_with("Approval request failed: ")) << failed.message;
+  EXPECT_FALSE(failed.requestId);
+
+  AppConstants::setApprovalRequestUrl("https://bad host");
+  const auto unbuilt = sdk.sendApprovalRequest();
+  EXPECT_EQ(unbuilt.message, "Failed to build approval request URL");
+  EXPECT_FALSE(unbuilt.success);
+}
+
+}  // namespace
+}  // namespace Quellora
