@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 
 #include "platform/camera/CameraSystem.h"
@@ -23,14 +25,29 @@ inline std::filesystem::path catalogueFile() {
   return std::filesystem::path(source ? source : ".") / "testing" / "camera" / "catalogue.json";
 }
 
+// The catalogue with the back wide camera's formats replaced by one small format (1...60 fps).
+inline DeviceCatalogue smallCatalogue(int width, int height) {
+  std::ifstream in(catalogueFile());
+  nlohmann::json json = nlohmann::json::parse(in);
+  for (auto& device : json["devices"]) {
+    if (device["uniqueID"] != "back-wide") continue;
+    auto format = device["formats"][0];
+    format["width"] = width;
+    format["height"] = height;
+    device["formats"] = nlohmann::json::array({format});
+  }
+  return DeviceCatalogue::fromJson(json);
+}
+
 // Test services plus a camera system over the catalogue, frames delivered by pump().
 struct CameraHarness {
-  explicit CameraHarness(UsageMode mode = UsageMode::strict)
+  explicit CameraHarness(UsageMode mode = UsageMode::strict) : CameraHarness(mode, DeviceCatalogue::load(catalogueFile())) {}
+  CameraHarness(UsageMode mode, const DeviceCatalogue& catalogue)
       : worker(ConcurrentQueue::create("camera-worker", Services::current().clock(), 2)),
         center(std::make_shared<NotificationCenter>()) {
     CameraEnvironment environment{Services::current().clock(), Services::current().mainQueue(), worker, center,
                                   nullptr, mode, false};
-    system = std::make_shared<CameraSystem>(environment, DeviceCatalogue::load(catalogueFile()));
+    system = std::make_shared<CameraSystem>(environment, catalogue);
   }
 
   // A session running the device with an input; the source is set first.
