@@ -5,7 +5,7 @@ namespace Quellora::platform::camera {
 PixelBuffer::PixelBuffer(PixelFormat format, int width, int height)
     : format_(format), width_(width), height_(height) {
   const size_t size = format == PixelFormat::nv12FullRange ? size_t(width) * height * 3 / 2 : size_t(width) * height * 4;
-  bytes_ = std::make_shared<std::vector<uint8_t>>(size);
+  bytes_ = std::shared_ptr<uint8_t[]>(new uint8_t[size]);
 }
 
 int PixelBuffer::planeWidth(size_t plane) const {
@@ -22,11 +22,11 @@ size_t PixelBuffer::bytesPerRow(size_t plane) const {
 }
 
 const uint8_t* PixelBuffer::planeData(size_t plane) const {
-  return bytes_->data() + (plane == 1 ? size_t(width_) * height_ : 0);
+  return bytes_.get() + (plane == 1 ? size_t(width_) * height_ : 0);
 }
 
 uint8_t* PixelBuffer::mutablePlaneData(size_t plane) {
-  return bytes_->data() + (plane == 1 ? size_t(width_) * height_ : 0);
+  return bytes_.get() + (plane == 1 ? size_t(width_) * height_ : 0);
 }
 
 }  // namespace Quellora::platform::camera

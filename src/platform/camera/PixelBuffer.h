@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Quellora::platform::camera {
 
@@ -31,7 +30,7 @@ class PixelBuffer {
   PixelFormat format_;
   int width_;
   int height_;
-  std::shared_ptr<std::vector<uint8_t>> bytes_;
+  std::shared_ptr<uint8_t[]> bytes_;  // not zeroed: every byte is written before delivery
 };
 
 }  // namespace Quellora::platform::camera

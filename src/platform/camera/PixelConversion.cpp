@@ -41,17 +41,23 @@ cv::Mat bgrOf(const PixelBuffer& buffer) {
     cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
   }
-  const cv::Mat luma(buffer.height(), buffer.width(), CV_8UC1, const_cast<uint8_t*>(buffer.planeData(0)),
-                     buffer.bytesPerRow(0));
-  const cv::Mat chroma(buffer.planeHeight(1), buffer.planeWidth(1), CV_8UC2, const_cast<uint8_t*>(buffer.planeData(1)),
-                       buffer.bytesPerRow(1));
-  cv::Mat full;
-  cv::resize(chroma, full, luma.size(), 0, 0, cv::INTER_LINEAR);
-  cv::Mat ycrcb(luma.size(), CV_8UC3);
-  const cv::Mat sources[] = {luma, full};
-  const int pairs[] = {0, 0, 1, 2, 2, 1};  // Y; Cb -> 2; Cr -> 1
-  cv::mixChannels(sources, 2, &ycrcb, 1, pairs, 3);
-  cv::cvtColor(ycrcb, bgr, cv::COLOR_YCrCb2BGR);
+  // OpenCV's NV12 conversion is video range: map the full-range samples onto it first.
+  static const auto [lumaToVideo, chromaToVideo] = [] {
+    cv::Mat luma(1, 256, CV_8U), chroma(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) {
+      luma.at<uint8_t>(v) = cv::saturate_cast<uint8_t>(16 + v * 219.0 / 255);
+      chroma.at<uint8_t>(v) = cv::saturate_cast<uint8_t>(128 + (v - 128) * 224.0 / 255);
+    }
+    return std::pair{luma, chroma};
+  }();
+  const int height = buffer.height(), width = buffer.width();
+  cv::Mat video(height * 3 / 2, width, CV_8UC1);
+  const cv::Mat luma(height, width, CV_8UC1, const_cast<uint8_t*>(buffer.planeData(0)), buffer.bytesPerRow(0));
+  const cv::Mat chroma(height / 2, width, CV_8UC1, const_cast<uint8_t*>(buffer.planeData(1)), buffer.bytesPerRow(1));
+  cv::Mat videoLuma = video.rowRange(0, height), videoChroma = video.rowRange(height, height * 3 / 2);
+  cv::LUT(luma, lumaToVideo, videoLuma);
+  cv::LUT(chroma, chromaToVideo, videoChroma);
+  cv::cvtColor(video, bgr, cv::COLOR_YUV2BGR_NV12);
   return bgr;
 }
 
