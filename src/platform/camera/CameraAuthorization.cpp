@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
@@ -20,8 +20,7 @@ std::shared_ptr<CameraAuthorization> CameraAuthorization::fromEnvironment(std::s
     } else if (text == "prompt") {
       status = AuthorizationStatus::notDetermined;
     } else if (text != "granted") {
-      OSLog("com.quellora.platform", "camera")
-          .log(OSLogType::error, "QUELLORA_CAMERA_ACCESS=" + text + " is not granted, denied or prompt; using granted");
+      cameraLog().log(OSLogType::error, "QUELLORA_CAMERA_ACCESS=" + text + " is not granted, denied or prompt; using granted");
     }
   }
   return std::make_shared<CameraAuthorization>(status, std::move(worker));

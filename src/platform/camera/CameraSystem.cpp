@@ -9,15 +9,11 @@
 #include "platform/camera/FrameSources.h"
 #include "platform/camera/V4L2Controls.h"
 #include "platform/camera/V4L2Source.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
 namespace {
-const OSLog& logger() {
-  static const OSLog log("com.quellora.platform", "camera");
-  return log;
-}
 
 std::string environmentText(const char* name) {
   const char* value = std::getenv(name);
@@ -48,7 +44,7 @@ std::shared_ptr<CameraSystem> CameraSystem::fromEnvironment(CameraEnvironment en
   } else {
     environment.mode = UsageMode::lenient;
     if (!mode.empty() && mode != "lenient")
-      logger().log(OSLogType::error, "QUELLORA_CAMERA_MODE=" + mode + " is not strict or lenient; using lenient");
+      cameraLog().log(OSLogType::error, "QUELLORA_CAMERA_MODE=" + mode + " is not strict or lenient; using lenient");
   }
   std::string catalogueFile = environmentText("QUELLORA_CAMERA_CATALOGUE");
   if (catalogueFile.empty()) catalogueFile = defaultCatalogue;
@@ -60,7 +56,7 @@ std::shared_ptr<CameraSystem> CameraSystem::fromEnvironment(CameraEnvironment en
     try {
       system->addWebcam(webcam);
     } catch (const CameraError& error) {
-      logger().log(OSLogType::error, error.what());
+      cameraLog().log(OSLogType::error, error.what());
     }
   }
   return system;

@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "platform/camera/CameraError.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
 namespace {
-const OSLog& logger() {
-  static const OSLog log("com.quellora.platform", "camera");
-  return log;
-}
-
 template <class T>
 bool contains(const std::vector<T>& list, T value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -65,6 +60,7 @@ DeviceFormat CaptureDevice::activeFormat() const {
 
 void CaptureDevice::setActiveFormat(size_t index) {
   std::unique_lock lock(mutex_);
+  requireLock("activeFormat");
   if (index >= description_.formats.size()) {
     misuse("activeFormat " + std::to_string(index) + " is not one of the device's formats");
     return;
@@ -88,10 +84,7 @@ void CaptureDevice::unlockForConfiguration() {
   locked_ = false;
 }
 
-void CaptureDevice::misuse(const std::string& message) const {
-  if (environment_.mode == UsageMode::strict) throw CameraUsageError(message);
-  logger().log(OSLogType::error, message);
-}
+void CaptureDevice::misuse(const std::string& message) const { reportMisuse(environment_.mode, message); }
 
 void CaptureDevice::requireLock(const std::string& setting) const {
   if (!locked_) misuse(setting + " changed without lockForConfiguration()");
@@ -176,7 +169,7 @@ void CaptureDevice::setExposureTargetBias(double bias) {
   std::unique_lock lock(mutex_);
   requireLock("exposureTargetBias");
   const double clamped = std::clamp(bias, description_.minExposureTargetBias, description_.maxExposureTargetBias);
-  if (clamped != bias) logger().log(OSLogType::info, "exposureTargetBias " + std::to_string(bias) + " clamped");
+  if (clamped != bias) cameraLog().log(OSLogType::info, "exposureTargetBias " + std::to_string(bias) + " clamped");
   exposureBias_ = clamped;
   change(lock, "exposureTargetBias", clamped);
 }
@@ -230,26 +223,23 @@ double CaptureDevice::clampedRate(double rate, const std::string& setting) const
   return best;
 }
 
-void CaptureDevice::setActiveVideoMinFrameDuration(CMTime duration) {
+void CaptureDevice::setFrameDuration(CMTime& slot, CMTime duration, const std::string& setting) {
   std::unique_lock lock(mutex_);
-  requireLock("activeVideoMinFrameDuration");
+  requireLock(setting);
   if (duration.isValid()) {
-    const double rate = clampedRate(1.0 / duration.seconds(), "activeVideoMinFrameDuration");
+    const double rate = clampedRate(1.0 / duration.seconds(), setting);
     if (std::abs(rate - 1.0 / duration.seconds()) > rateTolerance) duration = {1000, static_cast<int32_t>(rate * 1000)};
   }
-  minFrameDuration_ = duration;
-  change(lock, "activeVideoMinFrameDuration", timeJson(duration));
+  slot = duration;
+  change(lock, setting, timeJson(duration));
+}
+
+void CaptureDevice::setActiveVideoMinFrameDuration(CMTime duration) {
+  setFrameDuration(minFrameDuration_, duration, "activeVideoMinFrameDuration");
 }
 
 void CaptureDevice::setActiveVideoMaxFrameDuration(CMTime duration) {
-  std::unique_lock lock(mutex_);
-  requireLock("activeVideoMaxFrameDuration");
-  if (duration.isValid()) {
-    const double rate = clampedRate(1.0 / duration.seconds(), "activeVideoMaxFrameDuration");
-    if (std::abs(rate - 1.0 / duration.seconds()) > rateTolerance) duration = {1000, static_cast<int32_t>(rate * 1000)};
-  }
-  maxFrameDuration_ = duration;
-  change(lock, "activeVideoMaxFrameDuration", timeJson(duration));
+  setFrameDuration(maxFrameDuration_, duration, "activeVideoMaxFrameDuration");
 }
 
 double CaptureDevice::frameIntervalSeconds() const {
@@ -310,7 +300,7 @@ void CaptureDevice::setVideoHDREnabled(bool on) {
   std::unique_lock lock(mutex_);
   requireLock("videoHDREnabled");
   if (faults_.manualHDRRefused || !description_.formats[activeFormat_].isVideoHDRSupported) {
-    logger().log(OSLogType::error, "videoHDREnabled refused by " + description_.localizedName);
+    cameraLog().log(OSLogType::error, "videoHDREnabled refused by " + description_.localizedName);
     throw CameraError("Setting videoHDREnabled is not allowed on " + description_.localizedName);
   }
   hdr_ = on;

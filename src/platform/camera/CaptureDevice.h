@@ -123,6 +123,7 @@ class CaptureDevice {
   void misuse(const std::string& message) const;
   void unsupported(const std::string& setting, std::string_view value) const;
   double clampedRate(double rate, const std::string& setting) const;
+  void setFrameDuration(CMTime& slot, CMTime duration, const std::string& setting);
 
   const DeviceDescription description_;
   const CameraEnvironment environment_;

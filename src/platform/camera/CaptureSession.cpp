@@ -12,15 +12,11 @@
 #include "platform/camera/VideoDataOutput.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
 namespace {
-const OSLog& logger() {
-  static const OSLog log("com.quellora.platform", "camera");
-  return log;
-}
 // With a delivery thread, frame times missed while busy are lost, as on a sensor.
 constexpr size_t maxBacklog = 2;
 }  // namespace
@@ -45,10 +41,7 @@ CaptureSession::~CaptureSession() {
   }
 }
 
-void CaptureSession::misuse(const std::string& message) const {
-  if (environment_.mode == UsageMode::strict) throw CameraUsageError(message);
-  logger().log(OSLogType::error, message);
-}
+void CaptureSession::misuse(const std::string& message) const { reportMisuse(environment_.mode, message); }
 
 void CaptureSession::beginConfiguration() {
   std::lock_guard lock(mutex_);
@@ -175,7 +168,7 @@ void CaptureSession::startRunning() {
     try {
       source = device->openFrameSource();
     } catch (const CameraError& error) {
-      logger().log(OSLogType::error, std::string("Capture session cannot start: ") + error.what());
+      cameraLog().log(OSLogType::error, std::string("Capture session cannot start: ") + error.what());
       notify(runtimeErrorNotification, error.what());
       return;
     }
@@ -340,7 +333,7 @@ void CaptureSession::stopFromSource(const std::optional<std::string>& error) {
   }
   source_.reset();
   if (error) {
-    logger().log(OSLogType::error, "Capture session stopped: " + *error);
+    cameraLog().log(OSLogType::error, "Capture session stopped: " + *error);
     notify(runtimeErrorNotification, *error);
   }
   notify(didStopRunningNotification);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/camera/CameraError.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
@@ -19,10 +19,7 @@ double Connection::videoRotationAngle() const {
 
 void Connection::setVideoRotationAngle(double angle) {
   if (!isVideoRotationAngleSupported(angle)) {
-    const std::string message = "videoRotationAngle " + std::to_string(angle) + " is not supported";
-    if (mode_ == UsageMode::strict) throw CameraUsageError(message);
-    OSLog("com.quellora.platform", "camera").log(OSLogType::error, message);
-    return;
+    return reportMisuse(mode_, "videoRotationAngle " + std::to_string(angle) + " is not supported");
   }
   std::lock_guard lock(mutex_);
   rotation_ = static_cast<int>(angle);

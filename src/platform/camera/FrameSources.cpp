@@ -13,13 +13,11 @@ namespace Quellora::platform::camera {
 
 namespace fs = std::filesystem;
 
-namespace {
-bool looksLikePicture(const fs::path& path) {
+bool isPictureFile(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
   return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
 }
-}  // namespace
 
 std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
                                              const std::shared_ptr<CameraAuthorization>& authorization) {
@@ -33,7 +31,7 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
   if (!kind.empty()) throw CameraError("Unknown frame source kind \"" + kind + "\"");
   if (fs::is_directory(spec) || spec.find('%') != std::string::npos)
     return std::make_unique<ImageSequenceSource>(spec, false);
-  if (looksLikePicture(spec)) return std::make_unique<StillImageSource>(spec);
+  if (isPictureFile(spec)) return std::make_unique<StillImageSource>(spec);
   return std::make_unique<VideoFileSource>(spec, false);
 }
 

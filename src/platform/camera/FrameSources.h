@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@ class CameraAuthorization;
 // picture file a still and any other file a video. Throws CameraError.
 std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
                                              const std::shared_ptr<CameraAuthorization>& authorization);
+// A PNG, JPEG or BMP file name (by its extension).
+bool isPictureFile(const std::filesystem::path& path);
 FrameSourceFactory frameSourceFactory(const std::string& spec, std::shared_ptr<CameraAuthorization> authorization);
 
 }  // namespace Quellora::platform::camera

@@ -7,23 +7,18 @@
 
 #include "platform/camera/CameraError.h"
 #include "platform/camera/FramePixels.h"
+#include "platform/camera/FrameSources.h"
 
 namespace Quellora::platform::camera {
 
 namespace fs = std::filesystem;
 
 namespace {
-bool isPicture(const fs::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-  return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
-}
-
 std::vector<fs::path> folderPictures(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error) && isPicture(entry.path())) files.push_back(entry.path());
+    if (entry.is_regular_file(error) && isPictureFile(entry.path())) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -6,7 +6,7 @@
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
@@ -33,9 +33,7 @@ void MetadataOutput::setMetadataObjectTypes(std::vector<MetadataObjectType> type
       kept.push_back(type);
       continue;
     }
-    const std::string message = "metadata type " + std::string(rawValue(type)) + " is not available";
-    if (usageMode() == UsageMode::strict) throw CameraUsageError(message);
-    OSLog("com.quellora.platform", "camera").log(OSLogType::error, message);
+    reportMisuse(usageMode(), "metadata type " + std::string(rawValue(type)) + " is not available");
   }
   std::lock_guard lock(mutex_);
   types_ = std::move(kept);

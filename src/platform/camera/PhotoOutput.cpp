@@ -7,7 +7,7 @@
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/FramePixels.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
@@ -35,8 +35,7 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::shared_ptr<Ph
   CapturePhoto photo{std::nullopt, settings, owner ? owner->environment().clock->now() : TimePoint{}};
   if (!still) {
     const std::string message = "No active and enabled video connection";
-    if (usageMode() == UsageMode::strict) throw CameraUsageError(message);
-    OSLog("com.quellora.platform", "camera").log(OSLogType::error, message);
+    reportMisuse(usageMode(), message);
     if (!owner) return;  // nowhere to report
     return report(std::move(delegate), std::move(photo), PhotoError{"AVFoundationErrorDomain", -11803, message});
   }

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/camera/CameraError.h"
-#include "platform/log/OSLog.h"
+#include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
 
@@ -48,8 +48,7 @@ void V4L2Controls::set(uint32_t id, int32_t value) const {
   control.id = id;
   control.value = value;
   if (::ioctl(fd_, VIDIOC_S_CTRL, &control) != 0) {
-    OSLog("com.quellora.platform", "camera")
-        .log(OSLogType::error, "V4L2 control " + std::to_string(id) + " refused: " + std::strerror(errno));
+    cameraLog().log(OSLogType::error, "V4L2 control " + std::to_string(id) + " refused: " + std::strerror(errno));
   }
 }
 
