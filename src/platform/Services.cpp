@@ -3,7 +3,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/DeviceOrientationProvider.h"
+#include "platform/device/SystemSounds.h"
+#include "platform/device/ThermalMonitor.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileLocations.h"
@@ -102,6 +108,36 @@ std::shared_ptr<HTTPSession> Services::httpSession() {
   return get<HTTPSession>(httpSession_, [] { return HTTPSession::create(); });
 }
 
+std::shared_ptr<camera::CameraSystem> Services::camera() {
+  return get<camera::CameraSystem>(camera_, [this] {
+    // With a manual clock the caller delivers frames (CaptureSession::pump()).
+    const bool manual = dynamic_cast<ManualClock*>(clock().get()) != nullptr;
+    camera::CameraEnvironment environment{clock(), mainQueue(), globalQueue(), notificationCenter(),
+                                          cameraAuthorization(), camera::UsageMode::lenient, !manual};
+    return camera::CameraSystem::fromEnvironment(environment, QUELLORA_CAMERA_CATALOGUE);
+  });
+}
+
+std::shared_ptr<camera::CameraAuthorization> Services::cameraAuthorization() {
+  return get<camera::CameraAuthorization>(cameraAuthorization_,
+                                          [this] { return camera::CameraAuthorization::fromEnvironment(globalQueue()); });
+}
+
+std::shared_ptr<ThermalMonitor> Services::thermalMonitor() {
+  return get<ThermalMonitor>(thermalMonitor_,
+                             [this] { return ThermalMonitor::fromEnvironment(notificationCenter(), mainQueue()); });
+}
+
+std::shared_ptr<DeviceOrientationProvider> Services::deviceOrientation() {
+  return get<DeviceOrientationProvider>(deviceOrientation_, [this] {
+    return std::make_shared<DeviceOrientationProvider>(notificationCenter(), mainQueue());
+  });
+}
+
+std::shared_ptr<SystemSounds> Services::systemSounds() {
+  return get<SystemSounds>(systemSounds_, [] { return std::make_shared<SystemSounds>(); });
+}
+
 void Services::setClock(std::shared_ptr<Clock> clock) { put(clock_, std::move(clock)); }
 void Services::setMainQueue(std::shared_ptr<RunLoopQueue> queue) { put(mainQueue_, std::move(queue)); }
 void Services::setGlobalQueue(std::shared_ptr<DispatchQueue> queue) { put(globalQueue_, std::move(queue)); }
@@ -117,7 +153,22 @@ void Services::setMainBundle(std::shared_ptr<const Bundle> bundle) { put(mainBun
 
 void Services::setHTTPSession(std::shared_ptr<HTTPSession> session) { put(httpSession_, std::move(session)); }
 
+void Services::setCamera(std::shared_ptr<camera::CameraSystem> camera) { put(camera_, std::move(camera)); }
+void Services::setCameraAuthorization(std::shared_ptr<camera::CameraAuthorization> authorization) {
+  put(cameraAuthorization_, std::move(authorization));
+}
+void Services::setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor) { put(thermalMonitor_, std::move(monitor)); }
+void Services::setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation) {
+  put(deviceOrientation_, std::move(orientation));
+}
+void Services::setSystemSounds(std::shared_ptr<SystemSounds> sounds) { put(systemSounds_, std::move(sounds)); }
+
 void Services::reset() {
+  setCamera(nullptr);
+  setCameraAuthorization(nullptr);
+  setThermalMonitor(nullptr);
+  setDeviceOrientation(nullptr);
+  setSystemSounds(nullptr);
   setGlobalQueue(nullptr);
   setMainQueue(nullptr);
   setClock(nullptr);

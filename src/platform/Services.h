@@ -15,7 +15,15 @@ class KeychainStore;
 class NotificationCenter;
 class RunLoopQueue;
 class UserDefaults;
+class ThermalMonitor;
+class DeviceOrientationProvider;
+class SystemSounds;
 struct DeviceInfo;
+
+namespace camera {
+class CameraSystem;
+class CameraAuthorization;
+}  // namespace camera
 
 // The platform instances the kit uses. Each is made from the environment on
 // first use unless one was installed; tests install their own and reset().
@@ -35,6 +43,13 @@ class Services {
   std::shared_ptr<const Bundle> mainBundle();
   // The shared HTTP session: system trust store, no client identity.
   std::shared_ptr<HTTPSession> httpSession();
+  // The cameras: the simulated devices of testing/camera/catalogue.json unless the
+  // environment says otherwise (see CameraSystem::fromEnvironment); lenient use.
+  std::shared_ptr<camera::CameraSystem> camera();
+  std::shared_ptr<camera::CameraAuthorization> cameraAuthorization();
+  std::shared_ptr<ThermalMonitor> thermalMonitor();
+  std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
+  std::shared_ptr<SystemSounds> systemSounds();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -47,6 +62,11 @@ class Services {
   void setKitBundle(std::shared_ptr<const Bundle> bundle);
   void setMainBundle(std::shared_ptr<const Bundle> bundle);
   void setHTTPSession(std::shared_ptr<HTTPSession> session);
+  void setCamera(std::shared_ptr<camera::CameraSystem> camera);
+  void setCameraAuthorization(std::shared_ptr<camera::CameraAuthorization> authorization);
+  void setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor);
+  void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
+  void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -71,6 +91,11 @@ class Services {
   std::shared_ptr<const Bundle> kitBundle_;
   std::shared_ptr<const Bundle> mainBundle_;
   std::shared_ptr<HTTPSession> httpSession_;
+  std::shared_ptr<camera::CameraSystem> camera_;
+  std::shared_ptr<camera::CameraAuthorization> cameraAuthorization_;
+  std::shared_ptr<ThermalMonitor> thermalMonitor_;
+  std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
+  std::shared_ptr<SystemSounds> systemSounds_;
 };
 
 }  // namespace Quellora::platform

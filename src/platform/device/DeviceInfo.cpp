@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
 
 #include "platform/foundation/FileLocations.h"
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform {
 
@@ -48,6 +50,17 @@ std::optional<std::string> vendorIdentifier(const fs::path& dataHome) {
   }
   return made;
 }
+
+// QUELLORA_DEVICE_MODEL, when it has the shape of a model identifier ("iPhone13,2").
+std::optional<std::string> modelOverride() {
+  const char* value = std::getenv("QUELLORA_DEVICE_MODEL");
+  if (!value || !*value) return std::nullopt;
+  static const std::regex model("[A-Za-z]+[0-9]+,[0-9]+");
+  if (std::regex_match(value, model)) return std::string(value);
+  OSLog("com.quellora.platform", "device")
+      .log(OSLogType::error, std::string("QUELLORA_DEVICE_MODEL=") + value + " is not a model identifier; using uname");
+  return std::nullopt;
+}
 }  // namespace
 
 DeviceInfo DeviceInfo::fromSystem(const fs::path& dataHome) {
@@ -59,6 +72,7 @@ DeviceInfo DeviceInfo::fromSystem(const fs::path& dataHome) {
     info.systemName = names.sysname;
     info.systemVersion = names.release;
   }
+  if (auto model = modelOverride()) info.machineIdentifier = *model;
   info.identifierForVendor = vendorIdentifier(dataHome);
   return info;
 }

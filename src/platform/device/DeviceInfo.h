@@ -21,7 +21,8 @@ struct ScreenInsets {
 
 // What the kit may know of the device it runs on.
 struct DeviceInfo {
-  // The machine field of uname: for example "x86_64" here, "iPhone15,2" on a phone.
+  // The machine field of uname: for example "x86_64" here, "iPhone15,2" on a phone;
+  // QUELLORA_DEVICE_MODEL overrides it (to reach the older-device behaviour with "iPhone13,2").
   std::string machineIdentifier;
   // Upper-case UUID text, stable for this installation; absent when none can be had.
   std::optional<std::string> identifierForVendor;
@@ -33,7 +34,7 @@ struct DeviceInfo {
   // Pixels per point.
   double screenScale = 3;
 
-  // Reads uname, and the vendor identifier kept in `dataHome` (made on first use).
+  // Reads uname (or QUELLORA_DEVICE_MODEL), and the vendor identifier kept in `dataHome` (made on first use).
   static DeviceInfo fromSystem(const std::filesystem::path& dataHome);
 };
 

@@ -1,0 +1,42 @@
+#include "platform/camera/FrameSources.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/camera/CameraError.h"
+#include "platform/camera/ImageSequenceSource.h"
+#include "platform/camera/StillImageSource.h"
+#include "platform/camera/V4L2Source.h"
+#include "platform/camera/VideoFileSource.h"
+
+namespace Quellora::platform::camera {
+
+namespace fs = std::filesystem;
+
+bool isPictureFile(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
+}
+
+std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
+                                             const std::shared_ptr<CameraAuthorization>& authorization) {
+  const auto colon = spec.find(':');
+  const std::string kind = colon == std::string::npos ? "" : spec.substr(0, colon);
+  const std::string path = colon == std::string::npos ? spec : spec.substr(colon + 1);
+  if (kind == "still") return std::make_unique<StillImageSource>(path);
+  if (kind == "images" || kind == "images-loop") return std::make_unique<ImageSequenceSource>(path, kind == "images-loop");
+  if (kind == "video" || kind == "video-loop") return std::make_unique<VideoFileSource>(path, kind == "video-loop");
+  if (kind == "v4l2") return std::make_unique<V4L2Source>(path, authorization);
+  if (!kind.empty()) throw CameraError("Unknown frame source kind \"" + kind + "\"");
+  if (fs::is_directory(spec) || spec.find('%') != std::string::npos)
+    return std::make_unique<ImageSequenceSource>(spec, false);
+  if (isPictureFile(spec)) return std::make_unique<StillImageSource>(spec);
+  return std::make_unique<VideoFileSource>(spec, false);
+}
+
+FrameSourceFactory frameSourceFactory(const std::string& spec, std::shared_ptr<CameraAuthorization> authorization) {
+  return [spec, authorization] { return openFrameSource(spec, authorization); };
+}
+
+}  // namespace Quellora::platform::camera
