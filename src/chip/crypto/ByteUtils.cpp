@@ -43,6 +43,16 @@ std::string binToHexRep(ByteView bytes, bool asArray) {
 
 std::string binToHexRep(uint8_t byte) { return binToHexRep(ByteView(&byte, 1)); }
 
+LogArgument hexArgument(ByteView bytes, bool asArray) {
+  const auto hex = [](const void* data, size_t size) {
+    return binToHexRep(ByteView(static_cast<const uint8_t*>(data), size));
+  };
+  const auto hexArray = [](const void* data, size_t size) {
+    return binToHexRep(ByteView(static_cast<const uint8_t*>(data), size), true);
+  };
+  return LogArgument::describing(bytes.data(), bytes.size(), asArray ? +hexArray : +hex);
+}
+
 Bytes hexRepToBin(std::string_view hex) {
   Bytes bytes;
   bytes.reserve(hex.size() / 2 + 1);

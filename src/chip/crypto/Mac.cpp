@@ -30,19 +30,19 @@ Bytes desMAC(const Bytes& key, const Bytes& msg) {
   for (size_t i = 0; i < blocks; ++i) {
     auto start = msg.begin() + static_cast<std::ptrdiff_t>(i * kBlock);
     Bytes x(start, start + kBlock);
-    log.debug("x%ld: %s", {i, binToHexRep(x)});
+    log.debug("x%ld: %s", {i, hexArgument(x)});
     y = DESEncrypt(k1, x, y);
     if (y.empty()) return {};
-    log.debug("y%ld: %s", {i, binToHexRep(y)});
+    log.debug("y%ld: %s", {i, hexArgument(y)});
   }
-  log.debug("y: %s", {binToHexRep(y)});
+  log.debug("y: %s", {hexArgument(y)});
   log.debug("bkey length: %ld", {k2.size()});
   log.debug("akey length: %ld", {k1.size()});
   Bytes b = DESDecrypt(k2, y, zeros, kCCOptionECBMode);
   if (b.empty()) return {};
-  log.debug("b: %s", {binToHexRep(b)});
+  log.debug("b: %s", {hexArgument(b)});
   Bytes a = DESEncrypt(k1, b, zeros, kCCOptionECBMode);
-  log.debug("a: %s", {binToHexRep(a)});
+  log.debug("a: %s", {hexArgument(a)});
   return a;
 }
 

@@ -77,7 +77,7 @@ Bytes SecureMessaging::maskClassAndPad(const CommandApdu& apdu) {
   log().debug("Mask class byte and pad command header");
   Bytes header =
       pad(Bytes{kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()}, padLength_);
-  log().debug("\tCmdHeader: %s", {binToHexRep(header)});
+  log().debug("\tCmdHeader: %s", {hexArgument(header)});
   return header;
 }
 
@@ -94,9 +94,9 @@ Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) {
   }
   if (cryptogram.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   log().debug("Pad data");
-  log().debug("\tData: %s", {binToHexRep(padded)});
+  log().debug("\tData: %s", {hexArgument(padded)});
   log().debug("Encrypt data with KSenc");
-  log().debug("\tEncryptedData: %s", {binToHexRep(cryptogram)});
+  log().debug("\tEncryptedData: %s", {hexArgument(cryptogram)});
   return cryptogram;
 }
 
@@ -111,7 +111,7 @@ Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
   append(dataObject, toAsn1Length(value.size()));
   append(dataObject, value);
   log().debug(odd ? "Build DO'85" : "Build DO'87");
-  log().debug("\tDO87: %s", {binToHexRep(dataObject)});
+  log().debug("\tDO87: %s", {hexArgument(dataObject)});
   return dataObject;
 }
 
@@ -132,7 +132,7 @@ Bytes SecureMessaging::buildD097(const CommandApdu& apdu) {
   append(dataObject, toAsn1Length(leBytes.size()));
   append(dataObject, leBytes);
   log().debug("Build DO'97");
-  log().debug("\tDO97: %s", {decimalList(dataObject)});
+  log().debug("\tDO97: %s", {LogArgument::deferred([&] { return decimalList(dataObject); })});
   return dataObject;
 }
 
@@ -141,15 +141,15 @@ Bytes SecureMessaging::buildD08E(const Bytes& mac) {
   Bytes dataObject{0x8E, static_cast<uint8_t>(mac.size())};
   append(dataObject, mac);
   log().debug("Build DO'8E");
-  log().debug("\tDO8E: %s", {binToHexRep(dataObject)});
+  log().debug("\tDO8E: %s", {hexArgument(dataObject)});
   return dataObject;
 }
 
 CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMode) {
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
   ssc_ = incSSC();
   log().debug("\tIncrement SSC with 1");
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
 
   Bytes header = maskClassAndPad(apdu);
   Bytes do87;
@@ -168,18 +168,18 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   append(m, do87);
   append(m, do97);
   log().debug("%s", {step});
-  log().debug("\tM: %s", {binToHexRep(m)});
+  log().debug("\tM: %s", {hexArgument(m)});
 
   log().debug("Compute MAC of M");
   Bytes n = counterBlock();
   append(n, m);
   n = pad(n, padLength_);
   log().debug("\tConcatenate SSC and M and add padding");
-  log().debug("\t\tN: %s", {binToHexRep(n)});
+  log().debug("\t\tN: %s", {hexArgument(n)});
   Bytes cc = checksum(n);
   if (cc.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   log().debug("\tCompute MAC over N with KSmac");
-  log().debug("\t\tCC: %s", {binToHexRep(cc)});
+  log().debug("\t\tCC: %s", {hexArgument(cc)});
   Bytes do8e = buildD08E(cc);
 
   Bytes body = do87;
@@ -197,7 +197,7 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   append(bytes, body);
   bytes.insert(bytes.end(), extended ? 2 : 1, 0x00);
   log().debug("Construct and send protected APDU");
-  log().debug("\tProtectedAPDU: %s", {binToHexRep(bytes)});
+  log().debug("\tProtectedAPDU: %s", {hexArgument(bytes)});
 
   std::optional<CommandApdu> protectedApdu = CommandApdu::parse(bytes);
   if (!protectedApdu) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
@@ -227,12 +227,12 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
     throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   }
   log().debug("\tIncrement SSC with 1");
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
   if (rapdu.sw1 != 0x90 || rapdu.sw2 != 0x00) return rapdu;
 
   const ByteView body(rapdu.data);
   log().debug("Receive response APDU of MRTD's chip");
-  log().debug("\tRAPDU: %s", {binToHexRep(body) + "9000"});
+  log().debug("\tRAPDU: %s", {LogArgument::deferred([&] { return binToHexRep(body) + "9000"; })});
 
   // DO'87' (indicator 01, then the cryptogram) or DO'85' (the cryptogram), first if present.
   size_t position = 0;
@@ -272,13 +272,13 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   append(k, do99);
   k = pad(k, padLength_);
   log().debug("\tConcatenate SSC and %s and add padding", {objects});
-  log().debug("\t\tK: %s", {binToHexRep(k)});
+  log().debug("\t\tK: %s", {hexArgument(k)});
   log().debug("\tCompute MAC with KSmac");
   const Bytes cc = checksum(k);
-  log().debug("\t\tCC: %s", {binToHexRep(cc)});
+  log().debug("\t\tCC: %s", {hexArgument(cc)});
   const bool matches = !cc.empty() && received == cc;
   log().debug("\tCompare CC with data of DO'8E of RAPDU");
-  log().debug("\t\t%s  == %s ? %d", {binToHexRep(received), binToHexRep(cc), matches ? 1 : 0});
+  log().debug("\t\t%s  == %s ? %d", {hexArgument(received), hexArgument(cc), matches ? 1 : 0});
   if (!matches) throw ZUDIvevaravIrarazError(Kind::InvalidResponseChecksum);
 
   Bytes plain;
@@ -289,7 +289,7 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
     log().debug("\tDecryptedData: %s", {byteCount(plain.size())});
   }
   log().debug("Unprotected APDU: [%s] %s %s",
-              {byteCount(plain.size()), binToHexRep(do99[2]), binToHexRep(do99[3])});
+              {byteCount(plain.size()), hexArgument(do99.subspan(2, 1)), hexArgument(do99.subspan(3, 1))});
   return ResponseAPDU{std::move(plain), do99[2], do99[3]};
 }
 
