@@ -1,5 +1,7 @@
 #include "chip/transport/SecureMessaging.h"
 
+#include <openssl/crypto.h>
+
 #include <limits>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/ByteUtils.h"
 #include "chip/crypto/Mac.h"
+#include "chip/crypto/SessionCrypto.h"
 #include "chip/crypto/TlvUtils.h"
 
 namespace Quellora {
@@ -44,7 +47,41 @@ SecureMessaging::SecureMessaging(SecureMessagingSupportedAlgorithms encryptionAl
       ksmac_(std::move(ksmac)),
       ssc_(std::move(ssc)),
       algoName_(encryptionAlgorithm),
-      padLength_(encryptionAlgorithm == SecureMessagingSupportedAlgorithms::DES ? 8 : 16) {}
+      padLength_(encryptionAlgorithm == SecureMessagingSupportedAlgorithms::DES ? 8 : 16),
+      crypto_(SessionCrypto::make(algoName_, ksenc_, ksmac_)) {}
+
+SecureMessaging::SecureMessaging(const SecureMessaging& other)
+    : SecureMessaging(other.algoName_, other.ksenc_, other.ksmac_, other.ssc_) {}
+
+SecureMessaging::SecureMessaging(SecureMessaging&& other) noexcept = default;
+
+SecureMessaging::~SecureMessaging() {
+  OPENSSL_cleanse(ksenc_.data(), ksenc_.size());
+  OPENSSL_cleanse(ksmac_.data(), ksmac_.size());
+}
+
+void SecureMessaging::replaceKeys(Bytes& key, Bytes value) {
+  OPENSSL_cleanse(key.data(), key.size());
+  key = std::move(value);
+  crypto_ = SessionCrypto::make(algoName_, ksenc_, ksmac_);
+}
+
+void SecureMessaging::setKsenc(Bytes ksenc) { replaceKeys(ksenc_, std::move(ksenc)); }
+
+void SecureMessaging::setKsmac(Bytes ksmac) { replaceKeys(ksmac_, std::move(ksmac)); }
+
+Bytes SecureMessaging::cbc(bool encrypt, const Bytes& data, const Bytes& iv) const {
+  if (crypto_) return encrypt ? crypto_->encrypt(data, iv) : crypto_->decrypt(data, iv);
+  if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
+    return encrypt ? tripleDESEncrypt(ksenc_, data, iv) : tripleDESDecrypt(ksenc_, data, iv);
+  }
+  return encrypt ? AESEncrypt(ksenc_, data, iv) : AESDecrypt(ksenc_, data, iv);
+}
+
+// AES under KSenc of the counter block: the IV of AES secure messaging.
+Bytes SecureMessaging::aesIv() const {
+  return crypto_ ? crypto_->encryptBlocks(counterBlock()) : AESECBEncrypt(ksenc_, counterBlock());
+}
 
 Bytes SecureMessaging::incSSC() {
   uint64_t value = 0;
@@ -68,7 +105,7 @@ Bytes SecureMessaging::counterBlock() const {
 }
 
 Bytes SecureMessaging::checksum(const Bytes& message) const {
-  Bytes full = mac(algoName_, ksmac_, message);
+  Bytes full = crypto_ ? crypto_->mac(message) : mac(algoName_, ksmac_, message);
   if (full.size() > kChecksumLength) full.resize(kChecksumLength);
   return full;
 }
@@ -86,11 +123,11 @@ Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) {
   Bytes padded = pad(apdu.data(), padLength_);
   Bytes cryptogram;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    cryptogram = tripleDESEncrypt(ksenc_, padded, Bytes(8, 0x00));
+    cryptogram = cbc(true, padded, Bytes(8, 0x00));
   } else {
-    Bytes iv = AESECBEncrypt(ksenc_, counterBlock());
+    Bytes iv = aesIv();
     if (iv.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-    cryptogram = AESEncrypt(ksenc_, padded, iv);
+    cryptogram = cbc(true, padded, iv);
   }
   if (cryptogram.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   log().debug("Pad data");
@@ -207,10 +244,10 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
 Bytes SecureMessaging::decrypt(const Bytes& cryptogram) const {
   Bytes plaintext;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    plaintext = tripleDESDecrypt(ksenc_, cryptogram, Bytes(8, 0x00));
+    plaintext = cbc(false, cryptogram, Bytes(8, 0x00));
   } else {
-    Bytes iv = AESECBEncrypt(ksenc_, counterBlock());
-    if (!iv.empty()) plaintext = AESDecrypt(ksenc_, cryptogram, iv);
+    Bytes iv = aesIv();
+    if (!iv.empty()) plaintext = cbc(false, cryptogram, iv);
   }
   if (plaintext.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   try {
