@@ -2,7 +2,6 @@
 
 #include <openssl/rand.h>
 
-#include <algorithm>
 #include <limits>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
@@ -127,11 +126,17 @@ Bytes generateRandomUInt8Array(size_t count) {
 }
 
 Bytes pad(ByteView bytes, size_t blockSize) {
-  if (blockSize == 0) refuse("block size must be positive");
-  Bytes padded(bytes.begin(), bytes.end());
-  padded.push_back(0x80);
-  while (padded.size() % blockSize != 0) padded.push_back(0x00);
+  Bytes padded;
+  padded.reserve(bytes.size() + blockSize);
+  padded.assign(bytes.begin(), bytes.end());
+  padInPlace(padded, blockSize);
   return padded;
+}
+
+void padInPlace(Bytes& bytes, size_t blockSize) {
+  if (blockSize == 0) refuse("block size must be positive");
+  bytes.push_back(0x80);
+  bytes.resize((bytes.size() + blockSize - 1) / blockSize * blockSize, 0x00);
 }
 
 Bytes unpad(ByteView bytes) {

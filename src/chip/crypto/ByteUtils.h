@@ -43,6 +43,8 @@ Bytes generateRandomUInt8Array(size_t count);
 
 // ISO/IEC 9797-1 padding method 2: 80, then 00 up to a multiple of blockSize (> 0).
 Bytes pad(ByteView bytes, size_t blockSize);
+// The same padding appended to `bytes` itself.
+void padInPlace(Bytes& bytes, size_t blockSize);
 // Removes that padding: trailing 00 bytes and the 80 before them. Input without
 // an 80 before its trailing zeros comes back unchanged; empty or all-zero input is refused.
 Bytes unpad(ByteView bytes);

@@ -171,13 +171,14 @@ std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgor
   return std::unique_ptr<SessionCrypto>(new SessionCrypto(std::move(contexts)));
 }
 
+// In CBC mode the IV is one block.
 Bytes SessionCrypto::encrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_iv_length(contexts_->encrypt.get()))) return {};
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->encrypt.get()))) return {};
   return pass(contexts_->encrypt.get(), message.data(), message.size(), iv.data());
 }
 
 Bytes SessionCrypto::decrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_iv_length(contexts_->decrypt.get()))) return {};
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->decrypt.get()))) return {};
   return pass(contexts_->decrypt.get(), message.data(), message.size(), iv.data());
 }
 

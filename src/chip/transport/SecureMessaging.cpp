@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "chip/base/ChipLogger.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
@@ -24,7 +25,15 @@ constexpr size_t kChecksumLength = 8;
 constexpr uint8_t kSecureMessagingClass = 0x0C;
 constexpr uint8_t kManageSecurityEnvironment = 0x22;
 
-const ChipLogger& log() { return ChipLogger::secureMessaging(); }
+const ChipLogger& log() {
+  static const ChipLogger& logger = ChipLogger::secureMessaging();
+  return logger;
+}
+
+// The step text of a protection's log: which data objects M holds.
+constexpr std::string_view kSteps[2][2] = {
+    {"Concatenate CmdHeader", "Concatenate CmdHeader and DO97"},
+    {"Concatenate CmdHeader and DO87", "Concatenate CmdHeader and DO87 and DO97"}};
 
 void append(Bytes& to, ByteView bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
@@ -191,26 +200,24 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   Bytes header = maskClassAndPad(apdu);
   Bytes do87;
   Bytes do97;
-  std::string step = "Concatenate CmdHeader";
-  if (apdu.hasData()) {
-    step += " and DO87";
-    do87 = buildD087(apdu);
-  }
+  const bool withDo87 = apdu.hasData();
+  if (withDo87) do87 = buildD087(apdu);
   const int64_t le = apdu.expectedResponseLength();
-  if (le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256)) {
-    step += " and DO97";
-    do97 = buildD097(apdu);
-  }
-  Bytes m = header;
+  const bool withDo97 = le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256);
+  if (withDo97) do97 = buildD097(apdu);
+  Bytes m;
+  m.reserve(header.size() + do87.size() + do97.size());
+  append(m, header);
   append(m, do87);
   append(m, do97);
-  log().debug("%s", {step});
+  log().debug("%s", {kSteps[withDo87][withDo97]});
   log().debug("\tM: %s", {hexArgument(m)});
 
   log().debug("Compute MAC of M");
   Bytes n = counterBlock();
+  n.reserve(n.size() + m.size() + padLength_);
   append(n, m);
-  n = pad(n, padLength_);
+  padInPlace(n, padLength_);
   log().debug("\tConcatenate SSC and M and add padding");
   log().debug("\t\tN: %s", {hexArgument(n)});
   Bytes cc = checksum(n);
@@ -219,13 +226,16 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   log().debug("\t\tCC: %s", {hexArgument(cc)});
   Bytes do8e = buildD08E(cc);
 
-  Bytes body = do87;
+  Bytes body;
+  body.reserve(do87.size() + do97.size() + do8e.size());
+  append(body, do87);
   append(body, do97);
   append(body, do8e);
   if (body.size() > CommandApdu::kMaxDataLength) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   const bool extended = body.size() >= 256 || (useExtendedMode && le > 231);
 
   Bytes bytes(header.begin(), header.begin() + 4);
+  bytes.reserve(4 + 3 + body.size() + 2);
   if (extended) {
     bytes.insert(bytes.end(), {0x00, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())});
   } else {
