@@ -248,13 +248,25 @@ size_t offsetOf(const Bytes& whole, const Bytes& part) {
   return static_cast<size_t>(found - whole.begin());
 }
 
+namespace {
+// One of the RSA keys made for the test PKI at build time.
+openssl::Key loadBuildTimeKey(const char* file) {
+  const std::string path = std::string(QUELLORA_TEST_KEYS_DIR) + "/" + file;
+  openssl::Bio input(BIO_new_file(path.c_str(), "r"));
+  check(input != nullptr, "test key file (made by the build)");
+  openssl::Key key(PEM_read_bio_PrivateKey(input.get(), nullptr, nullptr, nullptr));
+  check(key != nullptr, "test key");
+  return key;
+}
+}  // namespace
+
 const DocumentPKI& DocumentPKI::shared() {
   static const DocumentPKI pki;
   return pki;
 }
 
 DocumentPKI::DocumentPKI() {
-  csca_.key = generateRsaKey();
+  csca_.key = loadBuildTimeKey("csca-rsa.pem");
   CertificateOptions cscaOptions;
   cscaOptions.subject = {{"C", "NL"}, {"O", "Quellora Test"}, {"CN", "Test CSCA"}};
   cscaOptions.validToDays = 3650;
@@ -267,8 +279,8 @@ DocumentPKI::DocumentPKI() {
     openssl::Certificate certificate = issue(key.get(), options);
     return Party{std::move(key), std::move(certificate)};
   };
-  rsaSigner_ = signer(generateRsaKey(), "Document Signer RSA", 0x10);
-  rsaPssSigner_ = signer(generateRsaKey(2048, "RSA-PSS"), "Document Signer RSA-PSS", 0x13);
+  rsaSigner_ = signer(loadBuildTimeKey("signer-rsa.pem"), "Document Signer RSA", 0x10);
+  rsaPssSigner_ = signer(loadBuildTimeKey("signer-rsa-pss.pem"), "Document Signer RSA-PSS", 0x13);
   ecdsaP256Signer_ = signer(generateEcKey("P-256"), "Document Signer P-256", 0x11);
   brainpoolSigner_ = signer(generateEcKey("brainpoolP256r1"), "Document Signer brainpoolP256r1", 0x12);
   masterList_ = folder_.path() / "masterList.pem";

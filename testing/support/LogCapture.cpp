@@ -2,14 +2,18 @@
 
 namespace Quellora::testing {
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(std::string debugCategories)
+    : previousDebugCategories_(platform::OSLog::setDebugCategories(std::move(debugCategories))) {
   previous_ = platform::OSLog::setSink([this](const platform::OSLogRecord& record) {
     std::lock_guard lock(mutex_);
     records_.push_back(record);
   });
 }
 
-LogCapture::~LogCapture() { platform::OSLog::setSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  platform::OSLog::setSink(std::move(previous_));
+  platform::OSLog::setDebugCategories(std::move(previousDebugCategories_));
+}
 
 std::vector<platform::OSLogRecord> LogCapture::records() const {
   std::lock_guard lock(mutex_);

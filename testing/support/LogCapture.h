@@ -9,10 +9,11 @@
 namespace Quellora::testing {
 
 // Collects every OS log record for the life of the object instead of writing
-// them out; restores the previous sink after.
+// them out, with debug enabled for `debugCategories` (as QUELLORA_LOG_DEBUG
+// takes them); restores the previous sink and debug categories after.
 class LogCapture {
  public:
-  LogCapture();
+  explicit LogCapture(std::string debugCategories = "all");
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -26,6 +27,7 @@ class LogCapture {
   mutable std::mutex mutex_;
   std::vector<platform::OSLogRecord> records_;
   platform::OSLog::Sink previous_;
+  std::string previousDebugCategories_;
 };
 
 }  // namespace Quellora::testing

@@ -45,11 +45,11 @@ void BACHandler::performBACAndGetSessionKeys(const std::string& mrzKey) {
   tagReader_->setSecureMessaging(nullptr);
   log.debug("BACHandler - Getting initial challenge");
   ResponseAPDU challenge = tagReader_->getChallenge();
-  log.debug("DATA - %s", {publicArgument(std::to_string(challenge.data.size()) + " bytes")});
+  log.debug("DATA - %s", {publicArgument(LogArgument::deferred([&] { return std::to_string(challenge.data.size()) + " bytes"; }))});
 
   log.debug("BACHandler - Doing mutual authentication");
   ResponseAPDU answer = tagReader_->doMutualAuthentication(authentication(challenge.data));
-  log.debug("DATA - %s", {publicArgument(std::to_string(answer.data.size()) + " bytes")});
+  log.debug("DATA - %s", {publicArgument(LogArgument::deferred([&] { return std::to_string(answer.data.size()) + " bytes"; }))});
   if (answer.data.empty()) throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::InvalidMRZKey);
 
   auto [ksEnc, ksMac, ssc] = sessionKeys(answer.data);
@@ -97,7 +97,7 @@ Bytes BACHandler::authentication(const Bytes& rnd_icc) {
 std::tuple<Bytes, Bytes, Bytes> BACHandler::sessionKeys(const Bytes& data) {
   const ChipLogger& log = ChipLogger::bac();
   log.debug("Decrypt and verify received data and compare received RND.IFD with generated RND.IFD %s",
-            {publicArgument(std::to_string(rnd_ifd_.size()) + " bytes")});
+            {publicArgument(LogArgument::deferred([&] { return std::to_string(rnd_ifd_.size()) + " bytes"; }))});
   if (data.size() < kAnswerLength) {
     throw ZUDIvevaravIrarazError::InvalidDataPassed("BAC answer of " + std::to_string(data.size()) +
                                                     " bytes, 40 expected");

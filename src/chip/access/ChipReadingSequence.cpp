@@ -53,7 +53,7 @@ std::shared_ptr<NFCPassportModel> ChipReadingSequence::run() {
 void ChipReadingSequence::tryPACE() {
   try {
     Bytes data = tagReader_->readCardAccess();
-    ChipLogger::passportReader().debug("Read CardAccess - data %s", {binToHexRep(data)});
+    ChipLogger::passportReader().debug("Read CardAccess - data %s", {hexArgument(data)});
     auto cardAccess = std::make_shared<CardAccess>(data);
     passport_->setCardAccess(cardAccess);
     ChipLogger::passportReader().info("Starting Password Authenticated Connection Establishment (PACE)");
@@ -184,7 +184,7 @@ void ChipReadingSequence::doActiveAuthenticationIfNeccessary() {
   show_(NFCViewDisplayMessage::activeAuthentication());
   ChipLogger::passportReader().info("Performing Active Authentication");
   Bytes challenge = generateRandomUInt8Array(8);
-  ChipLogger::passportReader().debug("Generated Active Authentication challange - %s", {binToHexRep(challenge)});
+  ChipLogger::passportReader().debug("Generated Active Authentication challange - %s", {hexArgument(challenge)});
   ResponseAPDU response = tagReader_->doInternalAuthentication(challenge, request_.useExtendedMode);
   passport_->verifyActiveAuthentication(challenge, response.data);
 }

@@ -62,7 +62,7 @@ void PACEHandler::doPACE(const std::string& mrzKey) {
   log.debug("cipherAlg - %s", {publicArgument(cipherAlg_)});
   log.debug("digestAlg - %s", {publicArgument(digestAlg_)});
   log.debug("keyLength - %ld", {publicArgument(keyLength_)});
-  log.debug("paceKey - %s", {publicArgument(sizeText(paceKey_))});
+  log.debug("paceKey - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(paceKey_); }))});
 
   tagReader_->sendMSESetATMutualAuth(paceOID_, paceKeyType_);
   Bytes nonce = doStep1();
@@ -87,7 +87,7 @@ Bytes PACEHandler::doStep1() {
   log.debug("Doing PACE Step1...");
   ResponseAPDU answer = tagReader_->sendGeneralAuthenticate({}, 256, false);
   Bytes encryptedNonce = unwrapDO(0x80, answer.data);
-  log.debug("Encrypted nonce - %s", {publicArgument(sizeText(encryptedNonce))});
+  log.debug("Encrypted nonce - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(encryptedNonce); }))});
   Bytes nonce;
   if (cipherAlg_ == "DESede") {
     nonce = tripleDESDecrypt(paceKey_, encryptedNonce, Bytes(8, 0x00));
@@ -97,7 +97,7 @@ Bytes PACEHandler::doStep1() {
     throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::UnsupportedCipherAlgorithm);
   }
   if (nonce.empty()) throw ZUDIvevaravIrarazError::PACEError("Step1", "Unable to decrypt the passport's nonce");
-  log.debug("Decrypted nonce - %s", {publicArgument(sizeText(nonce))});
+  log.debug("Decrypted nonce - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(nonce); }))});
   return nonce;
 }
 
@@ -113,14 +113,14 @@ std::pair<KeyHandle, KeyHandle> PACEHandler::doStep3KeyExchange(KeyHandle epheme
   if (!terminalPublicKey || terminalPublicKey->empty()) {
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyEx", "Unable to get public key from ephermeral key pair");
   }
-  log.debug("Ephemeral public key - %s", {publicArgument(binToHexRep(*terminalPublicKey, true))});
+  log.debug("Ephemeral public key - %s", {publicArgument(hexArgument(*terminalPublicKey, true))});
   log.debug("Sending ephemeral public key to passport");
   ResponseAPDU answer = tagReader_->sendGeneralAuthenticate(wrapDO(kTerminalKeyTag, *terminalPublicKey), 256, false);
   Bytes chipKeyBytes = unwrapDO(kChipKeyTag, answer.data);
 
   KeyHandle chipKey = OpenSSLUtils::decodePublicKeyFromBytes(chipKeyBytes, terminalKeyPair.get());
   if (!chipKey) throw ZUDIvevaravIrarazError::PACEError("Step3 KeyEx", "Unable to decode passports ephemeral key");
-  log.debug("Received passports ephemeral public key - %s", {publicArgument(binToHexRep(chipKeyBytes, true))});
+  log.debug("Received passports ephemeral public key - %s", {publicArgument(hexArgument(chipKeyBytes, true))});
   // Compared in the same encoding, so a compressed copy of the terminal's point is caught too.
   if (OpenSSLUtils::getPublicKeyData(chipKey.get()) == terminalPublicKey) {
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyEx", "Passports ephemeral key equals the terminal's");
@@ -138,14 +138,14 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
   } catch (const ZUDIvevaravIrarazError&) {
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement", "Unable to compute the shared secret");
   }
-  log.debug("Shared secret - %s", {publicArgument(sizeText(sharedSecret))});
+  log.debug("Shared secret - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(sharedSecret); }))});
   log.debug("Deriving ksEnc and ksMac keys from shared secret");
   SecureMessagingSessionKeyGenerator generator;
   Bytes ksEnc = generator.deriveKey(sharedSecret, cipherAlg_, keyLength_, SMSMode::ENC_MODE);
   Bytes ksMac = generator.deriveKey(sharedSecret, cipherAlg_, keyLength_, SMSMode::MAC_MODE);
   OPENSSL_cleanse(sharedSecret.data(), sharedSecret.size());
-  log.debug("encKey - %s", {publicArgument(sizeText(ksEnc))});
-  log.debug("macKey - %s", {publicArgument(sizeText(ksMac))});
+  log.debug("encKey - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(ksEnc); }))});
+  log.debug("macKey - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(ksMac); }))});
 
   log.debug("Generating authentication token");
   Bytes terminalToken;
@@ -155,7 +155,7 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement",
                                             "Unable to generate authentication token using passports public key");
   }
-  log.debug("authentication token - %s", {publicArgument(binToHexRep(terminalToken, true))});
+  log.debug("authentication token - %s", {publicArgument(hexArgument(terminalToken, true))});
   log.debug("Sending auth token to passport");
   ResponseAPDU answer = tagReader_->sendGeneralAuthenticate(wrapDO(kTerminalTokenTag, terminalToken), 256, true);
 
@@ -172,8 +172,8 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
                                                                       sizeText(record->value) + ", 8 expected");
   }
   Bytes expectedToken = generateAuthenticationToken(pcdKeyPair, ksMac);
-  log.debug("Expecting authentication token from passport - %s", {publicArgument(binToHexRep(expectedToken, true))});
-  log.debug("Received authentication token from passport - %s", {publicArgument(binToHexRep(record->value, true))});
+  log.debug("Expecting authentication token from passport - %s", {publicArgument(hexArgument(expectedToken, true))});
+  log.debug("Received authentication token from passport - %s", {publicArgument(hexArgument(record->value, true))});
   if (CRYPTO_memcmp(record->value.data(), expectedToken.data(), kTokenLength) != 0) {
     std::string reason = "Error PICC Token mismatch!\npicToken - " + binToHexRep(record->value, true) +
                          "\nexpectedPICCToken - " + binToHexRep(expectedToken, true);
@@ -190,12 +190,12 @@ Bytes PACEHandler::generateAuthenticationToken(EVP_PKEY* publicKey, const Bytes&
   const bool des = cipherAlg_ == "DESede";
   if (des) data = pad(data, 8);
   log.debug("Generating Authentication Token");
-  log.debug("EncodedPubKey = %s", {publicArgument(binToHexRep(data, true))});
-  log.debug("macKey = %s", {publicArgument(sizeText(macKey))});
+  log.debug("EncodedPubKey = %s", {publicArgument(hexArgument(data, true))});
+  log.debug("macKey = %s", {publicArgument(LogArgument::deferred([&] { return sizeText(macKey); }))});
   Bytes token = mac(des ? SecureMessagingSupportedAlgorithms::DES : SecureMessagingSupportedAlgorithms::AES, macKey, data);
   if (token.size() < kTokenLength) throw ZUDIvevaravIrarazError::InvalidDataPassed("Unable to compute the token's MAC");
   token.resize(kTokenLength);
-  log.debug("Generated authToken = %s", {publicArgument(binToHexRep(token, true))});
+  log.debug("Generated authToken = %s", {publicArgument(hexArgument(token, true))});
   return token;
 }
 

@@ -198,12 +198,12 @@ KeyHandle PACEHandler::doPACEStep2GM(const Bytes& passportNonce) {
   if (!terminalMappingKey || terminalMappingKey->empty()) {
     throw ZUDIvevaravIrarazError::PACEError("Step2GM", "Unable to get public key from mapping key");
   }
-  log.debug("public mapping key - %s", {publicArgument(binToHexRep(*terminalMappingKey, true))});
+  log.debug("public mapping key - %s", {publicArgument(hexArgument(*terminalMappingKey, true))});
   log.debug("Sending public mapping key to passport..");
   ResponseAPDU answer = tagReader()->sendGeneralAuthenticate(wrapDO(0x81, *terminalMappingKey), 256, false);
   Bytes chipMappingKey = unwrapDO(0x82, answer.data);
   log.debug("Received passports public mapping key");
-  log.debug("   public mapping key - %s", {publicArgument(binToHexRep(chipMappingKey, true))});
+  log.debug("   public mapping key - %s", {publicArgument(hexArgument(chipMappingKey, true))});
 
   BigNum nonce = toBigNum(passportNonce);
   if (!nonce) throw ZUDIvevaravIrarazError::PACEError("Step2GM", "Unable to convert picc nonce to bignum");

@@ -12,6 +12,16 @@ constexpr std::string_view kRedacted = "<private>";
 constexpr std::string_view kModifiers = "0123456789.-+ #'lhqjzt";
 }  // namespace
 
+std::string LogArgument::text() const {
+  switch (kind_) {
+    case Kind::text: return std::string(text_);
+    case Kind::signedNumber: return std::to_string(signed_);
+    case Kind::unsignedNumber: return std::to_string(unsigned_);
+    case Kind::deferred: return deferred_.describe(deferred_.data, deferred_.size);
+  }
+  return {};
+}
+
 const std::string& ChipLogger::subsystem() {
   static const std::string name = "com.quellora.sdk";
   return name;
@@ -54,10 +64,6 @@ const ChipLogger& ChipLogger::pace() {
 
 ChipLogger::ChipLogger(std::string category) : log_(subsystem(), std::move(category)) {}
 
-void ChipLogger::debug(std::string_view format, std::initializer_list<LogArgument> arguments) const {
-  write(platform::OSLogType::debug, format, arguments);
-}
-
 void ChipLogger::info(std::string_view format, std::initializer_list<LogArgument> arguments) const {
   write(platform::OSLogType::info, format, arguments);
 }
@@ -99,7 +105,11 @@ std::string ChipLogger::compose(std::string_view format, std::initializer_list<L
       continue;
     }
     ++i;
-    line += (next->isPublic() || privateDataVisible) ? next->text() : std::string(kRedacted);
+    if (next->isPublic() || privateDataVisible) {
+      line += next->text();
+    } else {
+      line += kRedacted;
+    }
     ++next;
   }
   return line;

@@ -2,7 +2,6 @@
 
 #include <openssl/rand.h>
 
-#include <algorithm>
 #include <limits>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
@@ -42,6 +41,16 @@ std::string binToHexRep(ByteView bytes, bool asArray) {
 }
 
 std::string binToHexRep(uint8_t byte) { return binToHexRep(ByteView(&byte, 1)); }
+
+LogArgument hexArgument(ByteView bytes, bool asArray) {
+  const auto hex = [](const void* data, size_t size) {
+    return binToHexRep(ByteView(static_cast<const uint8_t*>(data), size));
+  };
+  const auto hexArray = [](const void* data, size_t size) {
+    return binToHexRep(ByteView(static_cast<const uint8_t*>(data), size), true);
+  };
+  return LogArgument::describing(bytes.data(), bytes.size(), asArray ? +hexArray : +hex);
+}
 
 Bytes hexRepToBin(std::string_view hex) {
   Bytes bytes;
@@ -117,11 +126,17 @@ Bytes generateRandomUInt8Array(size_t count) {
 }
 
 Bytes pad(ByteView bytes, size_t blockSize) {
-  if (blockSize == 0) refuse("block size must be positive");
-  Bytes padded(bytes.begin(), bytes.end());
-  padded.push_back(0x80);
-  while (padded.size() % blockSize != 0) padded.push_back(0x00);
+  Bytes padded;
+  padded.reserve(bytes.size() + blockSize);
+  padded.assign(bytes.begin(), bytes.end());
+  padInPlace(padded, blockSize);
   return padded;
+}
+
+void padInPlace(Bytes& bytes, size_t blockSize) {
+  if (blockSize == 0) refuse("block size must be positive");
+  bytes.push_back(0x80);
+  bytes.resize((bytes.size() + blockSize - 1) / blockSize * blockSize, 0x00);
 }
 
 Bytes unpad(ByteView bytes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "chip/base/LogArgument.h"
 #include "chip/crypto/ByteView.h"
 #include "quellora/Bytes.h"
 
@@ -16,6 +17,8 @@ namespace Quellora {
 std::string binToHexRep(ByteView bytes, bool asArray = false);
 // Two upper-case hex digits.
 std::string binToHexRep(uint8_t byte);
+// A log argument that shows `bytes` as binToHexRep does, made only when the line is written.
+LogArgument hexArgument(ByteView bytes, bool asArray = false);
 
 // Two digits per byte, either case; a lone last digit gives a byte 0-F ("123" is 12 03).
 Bytes hexRepToBin(std::string_view hex);
@@ -40,6 +43,8 @@ Bytes generateRandomUInt8Array(size_t count);
 
 // ISO/IEC 9797-1 padding method 2: 80, then 00 up to a multiple of blockSize (> 0).
 Bytes pad(ByteView bytes, size_t blockSize);
+// The same padding appended to `bytes` itself.
+void padInPlace(Bytes& bytes, size_t blockSize);
 // Removes that padding: trailing 00 bytes and the 80 before them. Input without
 // an 80 before its trailing zeros comes back unchanged; empty or all-zero input is refused.
 Bytes unpad(ByteView bytes);

@@ -1,15 +1,11 @@
 #include "chip/crypto/Mac.h"
 
-#include "chip/base/ChipLogger.h"
-#include "chip/crypto/BlockCiphers.h"
-#include "chip/crypto/ByteUtils.h"
+#include <memory>
+
 #include "chip/crypto/OpenSSLUtils.h"
+#include "chip/crypto/SessionCrypto.h"
 
 namespace Quellora {
-
-namespace {
-constexpr size_t kBlock = 8;
-}  // namespace
 
 Bytes mac(SecureMessagingSupportedAlgorithms algoName, const Bytes& key, const Bytes& msg) {
   if (algoName == SecureMessagingSupportedAlgorithms::DES) return desMAC(key, msg);
@@ -18,32 +14,8 @@ Bytes mac(SecureMessagingSupportedAlgorithms algoName, const Bytes& key, const B
 
 // Key halves are never logged, only their length.
 Bytes desMAC(const Bytes& key, const Bytes& msg) {
-  if (key.size() < 2 * kBlock) return {};
-  const auto& log = ChipLogger::passportReader();
-  const Bytes k1(key.begin(), key.begin() + kBlock);
-  const Bytes k2(key.begin() + kBlock, key.begin() + 2 * kBlock);
-  const Bytes zeros(kBlock, 0x00);
-
-  log.debug("Calc mac");
-  Bytes y = zeros;
-  size_t blocks = msg.size() / kBlock;
-  for (size_t i = 0; i < blocks; ++i) {
-    auto start = msg.begin() + static_cast<std::ptrdiff_t>(i * kBlock);
-    Bytes x(start, start + kBlock);
-    log.debug("x%ld: %s", {i, binToHexRep(x)});
-    y = DESEncrypt(k1, x, y);
-    if (y.empty()) return {};
-    log.debug("y%ld: %s", {i, binToHexRep(y)});
-  }
-  log.debug("y: %s", {binToHexRep(y)});
-  log.debug("bkey length: %ld", {k2.size()});
-  log.debug("akey length: %ld", {k1.size()});
-  Bytes b = DESDecrypt(k2, y, zeros, kCCOptionECBMode);
-  if (b.empty()) return {};
-  log.debug("b: %s", {binToHexRep(b)});
-  Bytes a = DESEncrypt(k1, b, zeros, kCCOptionECBMode);
-  log.debug("a: %s", {binToHexRep(a)});
-  return a;
+  std::unique_ptr<RetailMac> retail = RetailMac::make(key);
+  return retail ? retail->compute(msg) : Bytes{};
 }
 
 Bytes aesMAC(const Bytes& key, const Bytes& msg) { return OpenSSLUtils::generateAESCMAC(key, msg); }

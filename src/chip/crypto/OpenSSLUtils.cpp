@@ -130,7 +130,7 @@ std::string OpenSSLUtils::ASN1Parse(const Bytes& data) {
 Bytes OpenSSLUtils::generateAESCMAC(const Bytes& key, const Bytes& message) {
   Bytes output(kOutputBuffer, 0x00);
   size_t length = computeCmac(key, message, output);
-  ChipLogger::openSSL().debug("aesMac - mac - %s", {binToHexRep(output)});
+  ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
   output.resize(length);
   return output;
 }

@@ -75,6 +75,8 @@ class OpenSSLUtils {
   // DER SubjectPublicKeyInfo of an RSA / EC key; both raise UnableToReadECPublicKey.
   static KeyHandle readRSAPublicKey(const Bytes& data);
   static KeyHandle readECPublicKey(const Bytes& data);
+  // The RSA or EC key of a DER SubjectPublicKeyInfo, decoded once; null for anything else.
+  static KeyHandle readRSAOrECPublicKey(const Bytes& data);
   // s^e mod n of the signature, modulus-long, no padding checked;
   // raises UnableToDecryptRSASignature.
   static Bytes decryptRSASignature(const Bytes& signature, EVP_PKEY* pubKey);

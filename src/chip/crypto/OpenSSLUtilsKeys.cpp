@@ -35,6 +35,14 @@ KeyHandle OpenSSLUtils::readRSAPublicKey(const Bytes& data) {
 
 KeyHandle OpenSSLUtils::readECPublicKey(const Bytes& data) { return readPublicKey(data, {EVP_PKEY_EC}); }
 
+KeyHandle OpenSSLUtils::readRSAOrECPublicKey(const Bytes& data) {
+  try {
+    return readPublicKey(data, {EVP_PKEY_EC, EVP_PKEY_RSA, EVP_PKEY_RSA_PSS});
+  } catch (const OpenSSLError&) {
+    return nullptr;
+  }
+}
+
 Bytes OpenSSLUtils::decryptRSASignature(const Bytes& signature, EVP_PKEY* pubKey) {
   auto failed = [] {
     return OpenSSLError(OpenSSLError::Kind::UnableToDecryptRSASignature,

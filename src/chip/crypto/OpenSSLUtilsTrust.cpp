@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chip/base/ChipLogger.h"
+#include "chip/crypto/MasterListTrustStore.h"
 #include "chip/crypto/OpenSSLUtils.h"
 #include "chip/crypto/OpenSslHandles.h"
 
@@ -34,17 +35,16 @@ IssuerCertificateResult OpenSSLUtils::verifyTrustAndGetIssuerCertificate(const X
   openssl::Store store(X509_STORE_new());
   if (!store) return failure("Unable to create certificate store");
   X509_STORE_set_verify_cb(store.get(), logVerificationStep);
-  X509_LOOKUP* lookup = X509_STORE_add_lookup(store.get(), X509_LOOKUP_file());
-  if (lookup == nullptr) return failure("Unable to add lookup to store");
-  // A missing or empty file leaves the store empty: the verification then fails.
-  X509_LOOKUP_load_file(lookup, CAFile.c_str(), X509_FILETYPE_PEM);
-  ERR_clear_error();
+  // The master list is read once per version of the file. A missing file or one
+  // without certificates gives no anchors: the verification then fails.
+  std::shared_ptr<const MasterListTrustStore> anchors = MasterListTrustStore::forFile(CAFile);
   openssl::StoreContext context(X509_STORE_CTX_new());
   if (!context) return failure("Unable to create new X509_STORE_CTX");
   X509_STORE_set_flags(store.get(), 0);
   if (X509_STORE_CTX_init(context.get(), store.get(), x509.cert(), nullptr) != 1) {
     return failure("Unable to initialise X509_STORE_CTX");
   }
+  if (anchors) X509_STORE_CTX_set0_trusted_stack(context.get(), anchors->anchors());
   if (X509_verify_cert(context.get()) != 1) {
     return failure("Verification of certificate failed - errorCode " +
                    std::to_string(X509_STORE_CTX_get_error(context.get())));

@@ -61,7 +61,7 @@ void COM::parse(const Bytes&) {
       if (tags[i] == tag) dataGroupsPresent_.push_back(DataGroupParser::dataGroupNames()[i]);
     }
   }
-  ChipLogger::passportReader().debug("DG Found - %s", {publicArgument(printedList(dataGroupsPresent_))});
+  ChipLogger::passportReader().debug("DG Found - %s", {publicArgument(LogArgument::deferred([&] { return printedList(dataGroupsPresent_); }))});
 }
 
 }  // namespace Quellora

@@ -1,27 +1,22 @@
 #include "chip/lds/DataGroup15.h"
 
+#include <openssl/evp.h>
+
 #include "chip/crypto/OpenSSLUtils.h"
-#include "quellora/Error.h"
 
 namespace Quellora {
 
-namespace {
-
-KeyHandle tryRead(KeyHandle (*reader)(const Bytes&), const Bytes& body) {
-  try {
-    return reader(body);
-  } catch (const Error&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
 DataGroup15::DataGroup15(Bytes data) : DataGroup(std::move(data)) { parse(this->data()); }
 
+// One decoding of the key; its type tells where it goes.
 void DataGroup15::parse(const Bytes&) {
-  ecdsaPublicKey_ = tryRead(&OpenSSLUtils::readECPublicKey, body());
-  if (!ecdsaPublicKey_) rsaPublicKey_ = tryRead(&OpenSSLUtils::readRSAPublicKey, body());
+  KeyHandle key = OpenSSLUtils::readRSAOrECPublicKey(body());
+  if (!key) return;
+  if (EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_EC) {
+    ecdsaPublicKey_ = std::move(key);
+  } else {
+    rsaPublicKey_ = std::move(key);
+  }
 }
 
 }  // namespace Quellora

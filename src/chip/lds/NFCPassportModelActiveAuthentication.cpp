@@ -48,8 +48,8 @@ void NFCPassportModel::verifyActiveAuthentication(const Bytes& challenge, const 
   activeAuthenticationSignature_ = signature;
   const ChipLogger& log = ChipLogger::passportReader();
   log.debug("Active Authentication");
-  log.debug("   challange - %s", {publicArgument(binToHexRep(challenge))});
-  log.debug("   signature - %s", {publicArgument(binToHexRep(signature))});
+  log.debug("   challange - %s", {publicArgument(hexArgument(challenge))});
+  log.debug("   signature - %s", {publicArgument(hexArgument(signature))});
   activeAuthenticationPassed_ = false;
   const auto* keys = dg15();
   if (keys == nullptr) return;

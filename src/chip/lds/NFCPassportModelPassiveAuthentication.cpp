@@ -67,9 +67,12 @@ SecurityObjectHashes parseSODSignatureContent(const Bytes& content) {
   if (result.hashes.empty()) unparsableHashes("Unable to extract hashes");
   const ChipLogger& log = ChipLogger::passportReader();
   log.debug("Parse SOD - Using Algo - %s", {publicArgument(result.algorithm)});
-  std::string listed;
-  for (const auto& [id, hash] : result.hashes) listed += getName(id) + ":" + hash + " ";
-  log.debug("      - Hashes     - %s", {publicArgument(listed)});
+  const auto listed = [&] {
+    std::string text;
+    for (const auto& [id, hash] : result.hashes) text += getName(id) + ":" + hash + " ";
+    return text;
+  };
+  log.debug("      - Hashes     - %s", {publicArgument(LogArgument::deferred(listed))});
   return result;
 }
 }  // namespace

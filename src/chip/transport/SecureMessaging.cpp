@@ -1,13 +1,17 @@
 #include "chip/transport/SecureMessaging.h"
 
+#include <openssl/crypto.h>
+
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "chip/base/ChipLogger.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/ByteUtils.h"
 #include "chip/crypto/Mac.h"
+#include "chip/crypto/SessionCrypto.h"
 #include "chip/crypto/TlvUtils.h"
 
 namespace Quellora {
@@ -21,7 +25,15 @@ constexpr size_t kChecksumLength = 8;
 constexpr uint8_t kSecureMessagingClass = 0x0C;
 constexpr uint8_t kManageSecurityEnvironment = 0x22;
 
-const ChipLogger& log() { return ChipLogger::secureMessaging(); }
+const ChipLogger& log() {
+  static const ChipLogger& logger = ChipLogger::secureMessaging();
+  return logger;
+}
+
+// The step text of a protection's log: which data objects M holds.
+constexpr std::string_view kSteps[2][2] = {
+    {"Concatenate CmdHeader", "Concatenate CmdHeader and DO97"},
+    {"Concatenate CmdHeader and DO87", "Concatenate CmdHeader and DO87 and DO97"}};
 
 void append(Bytes& to, ByteView bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
@@ -44,7 +56,41 @@ SecureMessaging::SecureMessaging(SecureMessagingSupportedAlgorithms encryptionAl
       ksmac_(std::move(ksmac)),
       ssc_(std::move(ssc)),
       algoName_(encryptionAlgorithm),
-      padLength_(encryptionAlgorithm == SecureMessagingSupportedAlgorithms::DES ? 8 : 16) {}
+      padLength_(encryptionAlgorithm == SecureMessagingSupportedAlgorithms::DES ? 8 : 16),
+      crypto_(SessionCrypto::make(algoName_, ksenc_, ksmac_)) {}
+
+SecureMessaging::SecureMessaging(const SecureMessaging& other)
+    : SecureMessaging(other.algoName_, other.ksenc_, other.ksmac_, other.ssc_) {}
+
+SecureMessaging::SecureMessaging(SecureMessaging&& other) noexcept = default;
+
+SecureMessaging::~SecureMessaging() {
+  OPENSSL_cleanse(ksenc_.data(), ksenc_.size());
+  OPENSSL_cleanse(ksmac_.data(), ksmac_.size());
+}
+
+void SecureMessaging::replaceKeys(Bytes& key, Bytes value) {
+  OPENSSL_cleanse(key.data(), key.size());
+  key = std::move(value);
+  crypto_ = SessionCrypto::make(algoName_, ksenc_, ksmac_);
+}
+
+void SecureMessaging::setKsenc(Bytes ksenc) { replaceKeys(ksenc_, std::move(ksenc)); }
+
+void SecureMessaging::setKsmac(Bytes ksmac) { replaceKeys(ksmac_, std::move(ksmac)); }
+
+Bytes SecureMessaging::cbc(bool encrypt, const Bytes& data, const Bytes& iv) const {
+  if (crypto_) return encrypt ? crypto_->encrypt(data, iv) : crypto_->decrypt(data, iv);
+  if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
+    return encrypt ? tripleDESEncrypt(ksenc_, data, iv) : tripleDESDecrypt(ksenc_, data, iv);
+  }
+  return encrypt ? AESEncrypt(ksenc_, data, iv) : AESDecrypt(ksenc_, data, iv);
+}
+
+// AES under KSenc of the counter block: the IV of AES secure messaging.
+Bytes SecureMessaging::aesIv() const {
+  return crypto_ ? crypto_->encryptBlocks(counterBlock()) : AESECBEncrypt(ksenc_, counterBlock());
+}
 
 Bytes SecureMessaging::incSSC() {
   uint64_t value = 0;
@@ -68,7 +114,7 @@ Bytes SecureMessaging::counterBlock() const {
 }
 
 Bytes SecureMessaging::checksum(const Bytes& message) const {
-  Bytes full = mac(algoName_, ksmac_, message);
+  Bytes full = crypto_ ? crypto_->mac(message) : mac(algoName_, ksmac_, message);
   if (full.size() > kChecksumLength) full.resize(kChecksumLength);
   return full;
 }
@@ -77,7 +123,7 @@ Bytes SecureMessaging::maskClassAndPad(const CommandApdu& apdu) {
   log().debug("Mask class byte and pad command header");
   Bytes header =
       pad(Bytes{kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()}, padLength_);
-  log().debug("\tCmdHeader: %s", {binToHexRep(header)});
+  log().debug("\tCmdHeader: %s", {hexArgument(header)});
   return header;
 }
 
@@ -86,17 +132,17 @@ Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) {
   Bytes padded = pad(apdu.data(), padLength_);
   Bytes cryptogram;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    cryptogram = tripleDESEncrypt(ksenc_, padded, Bytes(8, 0x00));
+    cryptogram = cbc(true, padded, Bytes(8, 0x00));
   } else {
-    Bytes iv = AESECBEncrypt(ksenc_, counterBlock());
+    Bytes iv = aesIv();
     if (iv.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-    cryptogram = AESEncrypt(ksenc_, padded, iv);
+    cryptogram = cbc(true, padded, iv);
   }
   if (cryptogram.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   log().debug("Pad data");
-  log().debug("\tData: %s", {binToHexRep(padded)});
+  log().debug("\tData: %s", {hexArgument(padded)});
   log().debug("Encrypt data with KSenc");
-  log().debug("\tEncryptedData: %s", {binToHexRep(cryptogram)});
+  log().debug("\tEncryptedData: %s", {hexArgument(cryptogram)});
   return cryptogram;
 }
 
@@ -111,7 +157,7 @@ Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
   append(dataObject, toAsn1Length(value.size()));
   append(dataObject, value);
   log().debug(odd ? "Build DO'85" : "Build DO'87");
-  log().debug("\tDO87: %s", {binToHexRep(dataObject)});
+  log().debug("\tDO87: %s", {hexArgument(dataObject)});
   return dataObject;
 }
 
@@ -132,7 +178,7 @@ Bytes SecureMessaging::buildD097(const CommandApdu& apdu) {
   append(dataObject, toAsn1Length(leBytes.size()));
   append(dataObject, leBytes);
   log().debug("Build DO'97");
-  log().debug("\tDO97: %s", {decimalList(dataObject)});
+  log().debug("\tDO97: %s", {LogArgument::deferred([&] { return decimalList(dataObject); })});
   return dataObject;
 }
 
@@ -141,54 +187,55 @@ Bytes SecureMessaging::buildD08E(const Bytes& mac) {
   Bytes dataObject{0x8E, static_cast<uint8_t>(mac.size())};
   append(dataObject, mac);
   log().debug("Build DO'8E");
-  log().debug("\tDO8E: %s", {binToHexRep(dataObject)});
+  log().debug("\tDO8E: %s", {hexArgument(dataObject)});
   return dataObject;
 }
 
 CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMode) {
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
   ssc_ = incSSC();
   log().debug("\tIncrement SSC with 1");
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
 
   Bytes header = maskClassAndPad(apdu);
   Bytes do87;
   Bytes do97;
-  std::string step = "Concatenate CmdHeader";
-  if (apdu.hasData()) {
-    step += " and DO87";
-    do87 = buildD087(apdu);
-  }
+  const bool withDo87 = apdu.hasData();
+  if (withDo87) do87 = buildD087(apdu);
   const int64_t le = apdu.expectedResponseLength();
-  if (le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256)) {
-    step += " and DO97";
-    do97 = buildD097(apdu);
-  }
-  Bytes m = header;
+  const bool withDo97 = le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256);
+  if (withDo97) do97 = buildD097(apdu);
+  Bytes m;
+  m.reserve(header.size() + do87.size() + do97.size());
+  append(m, header);
   append(m, do87);
   append(m, do97);
-  log().debug("%s", {step});
-  log().debug("\tM: %s", {binToHexRep(m)});
+  log().debug("%s", {kSteps[withDo87][withDo97]});
+  log().debug("\tM: %s", {hexArgument(m)});
 
   log().debug("Compute MAC of M");
   Bytes n = counterBlock();
+  n.reserve(n.size() + m.size() + padLength_);
   append(n, m);
-  n = pad(n, padLength_);
+  padInPlace(n, padLength_);
   log().debug("\tConcatenate SSC and M and add padding");
-  log().debug("\t\tN: %s", {binToHexRep(n)});
+  log().debug("\t\tN: %s", {hexArgument(n)});
   Bytes cc = checksum(n);
   if (cc.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   log().debug("\tCompute MAC over N with KSmac");
-  log().debug("\t\tCC: %s", {binToHexRep(cc)});
+  log().debug("\t\tCC: %s", {hexArgument(cc)});
   Bytes do8e = buildD08E(cc);
 
-  Bytes body = do87;
+  Bytes body;
+  body.reserve(do87.size() + do97.size() + do8e.size());
+  append(body, do87);
   append(body, do97);
   append(body, do8e);
   if (body.size() > CommandApdu::kMaxDataLength) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   const bool extended = body.size() >= 256 || (useExtendedMode && le > 231);
 
   Bytes bytes(header.begin(), header.begin() + 4);
+  bytes.reserve(4 + 3 + body.size() + 2);
   if (extended) {
     bytes.insert(bytes.end(), {0x00, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())});
   } else {
@@ -197,7 +244,7 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   append(bytes, body);
   bytes.insert(bytes.end(), extended ? 2 : 1, 0x00);
   log().debug("Construct and send protected APDU");
-  log().debug("\tProtectedAPDU: %s", {binToHexRep(bytes)});
+  log().debug("\tProtectedAPDU: %s", {hexArgument(bytes)});
 
   std::optional<CommandApdu> protectedApdu = CommandApdu::parse(bytes);
   if (!protectedApdu) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
@@ -207,10 +254,10 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
 Bytes SecureMessaging::decrypt(const Bytes& cryptogram) const {
   Bytes plaintext;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    plaintext = tripleDESDecrypt(ksenc_, cryptogram, Bytes(8, 0x00));
+    plaintext = cbc(false, cryptogram, Bytes(8, 0x00));
   } else {
-    Bytes iv = AESECBEncrypt(ksenc_, counterBlock());
-    if (!iv.empty()) plaintext = AESDecrypt(ksenc_, cryptogram, iv);
+    Bytes iv = aesIv();
+    if (!iv.empty()) plaintext = cbc(false, cryptogram, iv);
   }
   if (plaintext.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   try {
@@ -227,12 +274,12 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
     throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   }
   log().debug("\tIncrement SSC with 1");
-  log().debug("\t\tSSC: %s", {binToHexRep(ssc_)});
+  log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
   if (rapdu.sw1 != 0x90 || rapdu.sw2 != 0x00) return rapdu;
 
   const ByteView body(rapdu.data);
   log().debug("Receive response APDU of MRTD's chip");
-  log().debug("\tRAPDU: %s", {binToHexRep(body) + "9000"});
+  log().debug("\tRAPDU: %s", {LogArgument::deferred([&] { return binToHexRep(body) + "9000"; })});
 
   // DO'87' (indicator 01, then the cryptogram) or DO'85' (the cryptogram), first if present.
   size_t position = 0;
@@ -272,13 +319,13 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   append(k, do99);
   k = pad(k, padLength_);
   log().debug("\tConcatenate SSC and %s and add padding", {objects});
-  log().debug("\t\tK: %s", {binToHexRep(k)});
+  log().debug("\t\tK: %s", {hexArgument(k)});
   log().debug("\tCompute MAC with KSmac");
   const Bytes cc = checksum(k);
-  log().debug("\t\tCC: %s", {binToHexRep(cc)});
+  log().debug("\t\tCC: %s", {hexArgument(cc)});
   const bool matches = !cc.empty() && received == cc;
   log().debug("\tCompare CC with data of DO'8E of RAPDU");
-  log().debug("\t\t%s  == %s ? %d", {binToHexRep(received), binToHexRep(cc), matches ? 1 : 0});
+  log().debug("\t\t%s  == %s ? %d", {hexArgument(received), hexArgument(cc), matches ? 1 : 0});
   if (!matches) throw ZUDIvevaravIrarazError(Kind::InvalidResponseChecksum);
 
   Bytes plain;
@@ -289,7 +336,7 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
     log().debug("\tDecryptedData: %s", {byteCount(plain.size())});
   }
   log().debug("Unprotected APDU: [%s] %s %s",
-              {byteCount(plain.size()), binToHexRep(do99[2]), binToHexRep(do99[3])});
+              {byteCount(plain.size()), hexArgument(do99.subspan(2, 1)), hexArgument(do99.subspan(3, 1))});
   return ResponseAPDU{std::move(plain), do99[2], do99[3]};
 }
 

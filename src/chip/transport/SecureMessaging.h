@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "chip/crypto/SecureMessagingSupportedAlgorithms.h"
@@ -10,19 +11,26 @@
 
 namespace Quellora {
 
+class SessionCrypto;
+
 // ICAO 9303 secure messaging of one chip session: session keys, the send
 // sequence counter and the cipher family. protect() and unprotect() each
-// advance the counter once. Not for concurrent use. Failures raise
-// ZUDIvevaravIrarazError.
+// advance the counter once. The cipher and MAC contexts under the session keys
+// are set up once and live with the object, which wipes the keys when it goes.
+// Not for concurrent use. Failures raise ZUDIvevaravIrarazError.
 class SecureMessaging {
  public:
   SecureMessaging(SecureMessagingSupportedAlgorithms encryptionAlgorithm, Bytes ksenc, Bytes ksmac, Bytes ssc);
-  virtual ~SecureMessaging() = default;
+  // A copy sets up contexts of its own.
+  SecureMessaging(const SecureMessaging& other);
+  SecureMessaging(SecureMessaging&& other) noexcept;
+  SecureMessaging& operator=(const SecureMessaging&) = delete;
+  virtual ~SecureMessaging();
 
   const Bytes& ksenc() const { return ksenc_; }
-  void setKsenc(Bytes ksenc) { ksenc_ = std::move(ksenc); }
+  void setKsenc(Bytes ksenc);
   const Bytes& ksmac() const { return ksmac_; }
-  void setKsmac(Bytes ksmac) { ksmac_ = std::move(ksmac); }
+  void setKsmac(Bytes ksmac);
   const Bytes& ssc() const { return ssc_; }
   void setSsc(Bytes ssc) { ssc_ = std::move(ssc); }
   SecureMessagingSupportedAlgorithms algoName() const { return algoName_; }
@@ -54,12 +62,18 @@ class SecureMessaging {
   Bytes counterBlock() const;
   Bytes checksum(const Bytes& message) const;
   Bytes decrypt(const Bytes& cryptogram) const;
+  // The session's ciphers: through the session contexts, or the one-shot
+  // wrappers when the keys do not fit them (which then log the failure).
+  Bytes cbc(bool encrypt, const Bytes& data, const Bytes& iv) const;
+  Bytes aesIv() const;
+  void replaceKeys(Bytes& key, Bytes value);
 
   Bytes ksenc_;
   Bytes ksmac_;
   Bytes ssc_;
   const SecureMessagingSupportedAlgorithms algoName_;
   const size_t padLength_;
+  std::unique_ptr<SessionCrypto> crypto_;
 };
 
 }  // namespace Quellora

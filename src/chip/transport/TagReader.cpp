@@ -32,11 +32,11 @@ TagReader::TagReader(std::shared_ptr<platform::Iso7816Tag> tag) : tag_(std::move
 std::string TagReader::decodeError(uint8_t sw1, uint8_t sw2) const { return Quellora::decodeError(sw1, sw2); }
 
 ResponseAPDU TagReader::send(const CommandApdu& cmd, bool useExtendedMode) {
-  log().debug("TagReader - sending %@", {cmd.description()});
+  log().debug("TagReader - sending %@", {LogArgument::deferred([&] { return cmd.description(); })});
   std::optional<CommandApdu> protectedCmd;
   if (std::shared_ptr<SecureMessaging> secureMessaging = secureMessaging_) {
     protectedCmd = secureMessaging->protect(cmd, useExtendedMode);
-    log().debug("TagReader - [SM] %@", {protectedCmd->description()});
+    log().debug("TagReader - [SM] %@", {LogArgument::deferred([&] { return protectedCmd->description(); })});
   }
 
   ResponseAPDU answer = tag_->sendCommand(protectedCmd ? *protectedCmd : cmd);
@@ -61,10 +61,12 @@ ResponseAPDU TagReader::send(const CommandApdu& cmd, bool useExtendedMode) {
   if (std::shared_ptr<SecureMessaging> secureMessaging = secureMessaging_) {
     response = secureMessaging->unprotect(response);
     log().debug("TagReader [SM - unprotected] %ld bytes, sw1:0x%02x sw2:0x%02x",
-                {response.data.size(), lowerHex(response.sw1), lowerHex(response.sw2)});
+                {response.data.size(), LogArgument::deferred([&] { return lowerHex(response.sw1); }),
+                 LogArgument::deferred([&] { return lowerHex(response.sw2); })});
   } else {
     log().debug("TagReader [unprotected] %ld bytes, sw1:0x%02x sw2:0x%02x",
-                {response.data.size(), lowerHex(response.sw1), lowerHex(response.sw2)});
+                {response.data.size(), LogArgument::deferred([&] { return lowerHex(response.sw1); }),
+                 LogArgument::deferred([&] { return lowerHex(response.sw2); })});
   }
   if (response.sw1 == 0x90 && response.sw2 == 0x00) return response;
 

@@ -78,7 +78,7 @@ Bytes TagReader::selectFileAndRead(const Bytes& tag) {
     const Bytes data = readBinary(readSoFar, chunk);
     // The data itself stays out of the log.
     log().debug("TagReader - got resp - %s, sw1 : %hhu, sw2 : %hhu",
-                {std::to_string(data.size()) + " bytes", uint8_t{0x90}, uint8_t{0x00}});
+                {LogArgument::deferred([&] { return std::to_string(data.size()) + " bytes"; }), uint8_t{0x90}, uint8_t{0x00}});
     // A success without data would ask for the same bytes again without end.
     if (data.empty()) throw ZUDIvevaravIrarazError(Kind::UnexpectedError);
     file.insert(file.end(), data.begin(), data.end());

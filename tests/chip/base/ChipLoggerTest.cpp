@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chip/crypto/ByteUtils.h"
 #include "testing/support/LogCapture.h"
 
 namespace Quellora {
@@ -70,6 +71,34 @@ TEST(ChipLoggerTest, PrivateDataCanBeShownForLocalDebugging) {
   ChipLogger::setPrivateDataVisible(false);
   EXPECT_EQ(shown, "k: secret");
   EXPECT_EQ(ChipLogger::compose("k: %s", {"secret"}), "k: <private>");
+}
+
+TEST(ChipLoggerTest, DebugArgumentsAreMadeOnlyWhenTheLineIsWrittenAndShown) {
+  int made = 0;
+  const auto text = [&] {
+    ++made;
+    return std::string("made");
+  };
+  const Bytes bytes{0x0A, 0xFF};
+  {
+    testing::LogCapture capture("");  // debug off, as by default
+    ChipLogger::secureMessaging().debug("%s %s", {publicArgument(LogArgument::deferred(text)), hexArgument(bytes)});
+    EXPECT_TRUE(capture.records().empty());
+    EXPECT_EQ(made, 0);
+  }
+  {
+    testing::LogCapture capture("secureMessaging");
+    ChipLogger::secureMessaging().debug("%s", {LogArgument::deferred(text)});  // private: redacted, not made
+    EXPECT_EQ(made, 0);
+    ChipLogger::secureMessaging().debug("%s %s %s",
+                                        {publicArgument(LogArgument::deferred(text)), publicArgument(hexArgument(bytes)),
+                                         publicArgument(hexArgument(bytes, true))});
+    ChipLogger::tagReader().debug("%s", {publicArgument(LogArgument::deferred(text))});  // not enabled
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(capture.messages("secureMessaging"),
+              (std::vector<std::string>{"<private>", "made 0AFF [0x0a, 0xff, ]"}));
+    EXPECT_TRUE(capture.messages("tagReader").empty());
+  }
 }
 
 }  // namespace

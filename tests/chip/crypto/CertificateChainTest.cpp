@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <variant>
 
 #include "chip/base/ChipLogger.h"
+#include "chip/crypto/MasterListTrustStore.h"
 #include "chip/crypto/OpenSSLUtils.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "testing/support/LogCapture.h"
@@ -103,6 +107,72 @@ TEST(CertificateChainTest, FailuresWithoutATrustedIssuer) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(reasonOf(check(row.certificate, row.masterList)), row.reason);
   }
+}
+
+// Sets the file's modification time to `seconds` and `nanoseconds`.
+void setModified(const std::filesystem::path& path, time_t seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(CertificateChainTest, MasterListIsReadOncePerVersionOfTheFile) {
+  const DocumentPKI& pki = DocumentPKI::shared();
+  OtherCsca other;
+  auto path = pki.folder() / "versions.pem";
+  testing::writePemFile(path, {pki.csca().certificate.get(), other.certificate.get()});
+  setModified(path, 1'700'000'000, 100);
+  auto first = MasterListTrustStore::forFile(path);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->size(), 2u);
+  EXPECT_EQ(MasterListTrustStore::forFile(path), first);
+  EXPECT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), "success");
+  EXPECT_EQ(MasterListTrustStore::forFile(path), first);
+
+  // The same inode and size, rewritten within the same second: only the nanoseconds tell.
+  const ino_t inode = first->identity().inode;
+  testing::writePemFile(path, {other.certificate.get(), pki.csca().certificate.get()});
+  setModified(path, 1'700'000'000, 200);
+  auto second = MasterListTrustStore::forFile(path);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->identity().inode, inode);
+  EXPECT_EQ(second->identity().size, first->identity().size);
+  EXPECT_EQ(X509_cmp(sk_X509_value(second->anchors(), 0), other.certificate.get()), 0);
+}
+
+TEST(CertificateChainTest, ChangedMasterListIsUsedByTheNextCheck) {
+  const DocumentPKI& pki = DocumentPKI::shared();
+  OtherCsca other;
+  auto path = pki.folder() / "replaced.pem";
+  auto replacement = pki.folder() / "replacement.pem";
+  testing::writePemFile(path, {pki.csca().certificate.get()});
+  const char* const notFound = "Verification of certificate failed - errorCode 20";
+  ASSERT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), "success");
+
+  testing::writePemFile(replacement, {other.certificate.get()});
+  std::filesystem::rename(replacement, path);  // another valid list in its place
+  EXPECT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), notFound);
+
+  testing::writePemFile(replacement, {pki.csca().certificate.get()});
+  std::filesystem::rename(replacement, path);
+  EXPECT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), "success");
+
+  std::filesystem::remove(path);  // gone: the store read before is not used
+  EXPECT_EQ(MasterListTrustStore::forFile(path), nullptr);
+  EXPECT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), notFound);
+
+  testing::writePemFile(path, {pki.csca().certificate.get()});
+  ASSERT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), "success");
+  { std::ofstream(path) << "not a certificate bundle any more\n"; }
+  EXPECT_EQ(MasterListTrustStore::forFile(path), nullptr);
+  EXPECT_EQ(reasonOf(check(pki.rsaSigner().certificate.get(), path)), notFound);
+  std::filesystem::remove(path);
+}
+
+TEST(CertificateChainTest, AFolderIsNoMasterList) {
+  EXPECT_EQ(MasterListTrustStore::forFile(DocumentPKI::shared().folder()), nullptr);
+  EXPECT_EQ(reasonOf(check(DocumentPKI::shared().rsaSigner().certificate.get(), DocumentPKI::shared().folder())),
+            "Verification of certificate failed - errorCode 20");
 }
 
 }  // namespace

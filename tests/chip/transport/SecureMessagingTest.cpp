@@ -342,5 +342,27 @@ TEST(SecureMessagingTest, LogsTheStepsOfOneProtection) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "\tDO97: [151, 1, 4]"), lines.end());
 }
 
+// The session's contexts follow its keys: a new key, a copy and a moved
+// session each protect as a session made with those keys from the start.
+TEST(SecureMessagingTest, ContextsFollowTheKeysThroughChangesCopiesAndMoves) {
+  const CommandApdu select(0x00, 0xA4, 0x02, 0x0C, hex("011E"), -1);
+  const Bytes otherMac = hex("0123456789ABCDEFFEDCBA9876543210");
+  const Bytes otherEnc = hex("00112233445566778899AABBCCDDEEFF");
+  SecureMessaging changed = session(3);
+  changed.setKsmac(otherMac);
+  changed.setKsenc(otherEnc);
+  SecureMessaging fresh(SecureMessagingSupportedAlgorithms::DES, otherEnc, otherMac, counter(3));
+  EXPECT_EQ(changed.protect(select).bytes(), fresh.protect(select).bytes());
+
+  SecureMessaging original = session(5);
+  SecureMessaging copy = original;
+  SecureMessaging moved = session(5);
+  SecureMessaging target = std::move(moved);
+  const Bytes expected = original.protect(select).bytes();
+  EXPECT_EQ(copy.protect(select).bytes(), expected);
+  EXPECT_EQ(target.protect(select).bytes(), expected);
+  EXPECT_EQ(copy.ssc(), original.ssc());
+}
+
 }  // namespace
 }  // namespace Quellora

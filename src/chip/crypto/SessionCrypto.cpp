@@ -1,0 +1,205 @@
+#include "chip/crypto/SessionCrypto.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "chip/base/ChipLogger.h"
+#include "chip/crypto/ByteUtils.h"
+#include "chip/crypto/OpenSslHandles.h"
+
+namespace Quellora {
+
+namespace {
+constexpr size_t kDesBlock = 8;
+constexpr size_t kCmacBuffer = 32;
+
+// Clears a key copy when it goes out of scope.
+struct KeyCopy {
+  Bytes bytes;
+  ~KeyCopy() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+// A context keyed once; `encrypt` 1 or 0. Null on failure.
+openssl::CipherContext keyedContext(const EVP_CIPHER* cipher, const Bytes& key, bool encrypt) {
+  openssl::CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context || cipher == nullptr ||
+      EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+    return nullptr;
+  }
+  return context;
+}
+
+// One pass of a keyed context over whole blocks, from `iv` when given; empty on failure.
+Bytes pass(EVP_CIPHER_CTX* context, const uint8_t* data, size_t size, const uint8_t* iv) {
+  const auto block = static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(context));
+  if (size % block != 0 || size > static_cast<size_t>(INT_MAX)) return {};
+  if (iv != nullptr && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1) return {};
+  Bytes output(size);
+  int moved = 0;
+  if (size > 0 && (EVP_CipherUpdate(context, output.data(), &moved, data, static_cast<int>(size)) != 1 ||
+                   static_cast<size_t>(moved) != size)) {
+    return {};
+  }
+  return output;
+}
+
+// Three copies of 8 key bytes: single DES as triple DES, which the default provider offers.
+KeyCopy tripledDesKey(const Bytes& key, size_t offset) {
+  KeyCopy tripled;
+  for (int i = 0; i < 3; ++i) tripled.bytes.insert(tripled.bytes.end(), key.begin() + offset, key.begin() + offset + 8);
+  return tripled;
+}
+
+// K1 K2 K1 for a 16-byte key, the first 24 bytes of a longer one.
+KeyCopy tripleDesKey(const Bytes& key) {
+  KeyCopy full{Bytes(key.begin(), key.begin() + std::min<size_t>(key.size(), 24))};
+  if (key.size() < 24) full.bytes.insert(full.bytes.end(), key.begin(), key.begin() + 8);
+  return full;
+}
+
+const EVP_CIPHER* aesCipher(size_t keySize, bool ecb) {
+  switch (keySize) {
+    case 16: return ecb ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
+    case 24: return ecb ? EVP_aes_192_ecb() : EVP_aes_192_cbc();
+    case 32: return ecb ? EVP_aes_256_ecb() : EVP_aes_256_cbc();
+    default: return nullptr;
+  }
+}
+
+const char* cmacCipherName(size_t keySize) {
+  switch (keySize) {
+    case 16: return "AES-128-CBC";
+    case 24: return "AES-192-CBC";
+    case 32: return "AES-256-CBC";
+    default: return nullptr;
+  }
+}
+
+// The retail MAC's debug lines, as the one-shot desMAC writes them.
+void logRetailMac(const Bytes& message, const Bytes& chain, const Bytes& b, const Bytes& a) {
+  const auto& log = ChipLogger::passportReader();
+  log.debug("Calc mac");
+  const size_t blocks = chain.size() / kDesBlock;
+  for (size_t i = 0; i < blocks; ++i) {
+    log.debug("x%ld: %s", {i, hexArgument(ByteView(message).subspan(i * kDesBlock, kDesBlock))});
+    log.debug("y%ld: %s", {i, hexArgument(ByteView(chain).subspan(i * kDesBlock, kDesBlock))});
+  }
+  const Bytes zeros(kDesBlock, 0x00);
+  log.debug("y: %s", {hexArgument(blocks ? ByteView(chain).last(kDesBlock) : ByteView(zeros))});
+  log.debug("bkey length: %ld", {kDesBlock});
+  log.debug("akey length: %ld", {kDesBlock});
+  log.debug("b: %s", {hexArgument(b)});
+  log.debug("a: %s", {hexArgument(a)});
+}
+}  // namespace
+
+struct RetailMac::Contexts {
+  openssl::CipherContext chainK1;    // DES-CBC under K1
+  openssl::CipherContext decryptK2;  // DES-ECB decryption under K2
+  openssl::CipherContext encryptK1;  // DES-ECB under K1
+};
+
+RetailMac::RetailMac(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
+RetailMac::~RetailMac() = default;
+
+std::unique_ptr<RetailMac> RetailMac::make(const Bytes& key) {
+  if (key.size() < 2 * kDesBlock) return nullptr;
+  const KeyCopy k1 = tripledDesKey(key, 0);
+  const KeyCopy k2 = tripledDesKey(key, kDesBlock);
+  auto contexts = std::make_unique<Contexts>(Contexts{keyedContext(EVP_des_ede3_cbc(), k1.bytes, true),
+                                                      keyedContext(EVP_des_ede3_ecb(), k2.bytes, false),
+                                                      keyedContext(EVP_des_ede3_ecb(), k1.bytes, true)});
+  if (!contexts->chainK1 || !contexts->decryptK2 || !contexts->encryptK1) return nullptr;
+  return std::unique_ptr<RetailMac>(new RetailMac(std::move(contexts)));
+}
+
+Bytes RetailMac::compute(const Bytes& message) {
+  static const uint8_t kZeroIv[kDesBlock] = {};
+  const size_t whole = message.size() - message.size() % kDesBlock;
+  Bytes chain = pass(contexts_->chainK1.get(), message.data(), whole, kZeroIv);
+  if (chain.size() != whole) return {};
+  const uint8_t* y = whole ? chain.data() + whole - kDesBlock : kZeroIv;
+  Bytes b = pass(contexts_->decryptK2.get(), y, kDesBlock, nullptr);
+  if (b.empty()) return {};
+  Bytes a = pass(contexts_->encryptK1.get(), b.data(), kDesBlock, nullptr);
+  if (ChipLogger::passportReader().debugEnabled()) logRetailMac(message, chain, b, a);
+  return a;
+}
+
+struct SessionCrypto::Contexts {
+  SecureMessagingSupportedAlgorithms algorithm;
+  openssl::CipherContext encrypt;     // CBC under KSenc
+  openssl::CipherContext decrypt;     // CBC under KSenc
+  openssl::CipherContext ecb;         // AES-ECB under KSenc; null for DES
+  std::unique_ptr<RetailMac> retail;  // DES
+  openssl::MacContext cmac;           // AES
+};
+
+SessionCrypto::SessionCrypto(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
+SessionCrypto::~SessionCrypto() = default;
+
+std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& ksenc,
+                                                   const Bytes& ksmac) {
+  auto contexts = std::make_unique<Contexts>();
+  contexts->algorithm = algorithm;
+  if (algorithm == SecureMessagingSupportedAlgorithms::DES) {
+    if (ksenc.size() < 2 * kDesBlock) return nullptr;
+    const KeyCopy key = tripleDesKey(ksenc);
+    contexts->encrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, true);
+    contexts->decrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, false);
+    contexts->retail = RetailMac::make(ksmac);
+    if (!contexts->encrypt || !contexts->decrypt || !contexts->retail) return nullptr;
+  } else {
+    const char* cmacCipher = cmacCipherName(ksmac.size());
+    if (aesCipher(ksenc.size(), false) == nullptr || cmacCipher == nullptr) return nullptr;
+    contexts->encrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, true);
+    contexts->decrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, false);
+    contexts->ecb = keyedContext(aesCipher(ksenc.size(), true), ksenc, true);
+    openssl::Mac cmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_CMAC, nullptr));
+    if (cmac) contexts->cmac.reset(EVP_MAC_CTX_new(cmac.get()));
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cmacCipher), 0),
+        OSSL_PARAM_construct_end(),
+    };
+    if (!contexts->encrypt || !contexts->decrypt || !contexts->ecb || !contexts->cmac ||
+        EVP_MAC_init(contexts->cmac.get(), ksmac.data(), ksmac.size(), params) != 1) {
+      return nullptr;
+    }
+  }
+  return std::unique_ptr<SessionCrypto>(new SessionCrypto(std::move(contexts)));
+}
+
+// In CBC mode the IV is one block.
+Bytes SessionCrypto::encrypt(const Bytes& message, const Bytes& iv) {
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->encrypt.get()))) return {};
+  return pass(contexts_->encrypt.get(), message.data(), message.size(), iv.data());
+}
+
+Bytes SessionCrypto::decrypt(const Bytes& message, const Bytes& iv) {
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->decrypt.get()))) return {};
+  return pass(contexts_->decrypt.get(), message.data(), message.size(), iv.data());
+}
+
+Bytes SessionCrypto::encryptBlocks(const Bytes& message) {
+  if (!contexts_->ecb) return {};
+  return pass(contexts_->ecb.get(), message.data(), message.size(), nullptr);
+}
+
+Bytes SessionCrypto::mac(const Bytes& message) {
+  if (contexts_->retail) return contexts_->retail->compute(message);
+  Bytes output(kCmacBuffer, 0x00);
+  size_t length = 0;
+  // Initialising without a key starts a new message under the key set at creation.
+  if (EVP_MAC_init(contexts_->cmac.get(), nullptr, 0, nullptr) != 1 ||
+      EVP_MAC_update(contexts_->cmac.get(), message.data(), message.size()) != 1 ||
+      EVP_MAC_final(contexts_->cmac.get(), output.data(), &length, output.size()) != 1) {
+    length = 0;
+  }
+  ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
+  output.resize(length);
+  return output;
+}
+
+}  // namespace Quellora
