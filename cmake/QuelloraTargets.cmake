@@ -23,7 +23,7 @@ function(quellora_test target)
   quellora_warnings(${target})
   # A test that hangs fails after a few minutes instead of holding the run.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OMP_THREAD_LIMIT=1" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
 
 function(quellora_warnings target)

@@ -6,8 +6,7 @@ namespace Quellora::platform::vision {
 
 // The real analyses: OpenCV (faces, documents), zxing-cpp (PDF417) and
 // Tesseract (text). Empty, one-pixel and filter-only pictures give empty
-// results. Set OMP_THREAD_LIMIT=1 in the process: Tesseract's OpenMP threads
-// otherwise oversubscribe the cores.
+// results. Each text read runs on the calling thread alone.
 class OpenCVVisionBackend : public VisionBackend {
  public:
   std::vector<FaceObservation> detectFaces(const imaging::Image& picture) override;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -35,6 +36,21 @@ tesseract::TessBaseAPI& engine(bool languageCorrection) {
   return *slot;
 }
 
+// Tesseract's LSTM asks OpenMP for teams of its own size. Next to other busy
+// threads their members spin waiting for each other and a read takes seconds
+// instead of a fraction of one. With no active parallel levels the calling
+// thread runs them alone; the setting is this thread's own and is put back.
+class SerialOpenMP {
+ public:
+  SerialOpenMP() : levels_(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+  ~SerialOpenMP() { omp_set_max_active_levels(levels_); }
+  SerialOpenMP(const SerialOpenMP&) = delete;
+  SerialOpenMP& operator=(const SerialOpenMP&) = delete;
+
+ private:
+  int levels_;
+};
+
 int alphanumerics(const std::string& text) {
   int count = 0;
   for (const unsigned char c : text) count += std::isalnum(c) ? 1 : 0;
@@ -51,6 +67,7 @@ std::string trimmed(std::string text) {
 std::vector<ReadLine> TextReader::read(const cv::Mat& bgra, bool languageCorrection) {
   cv::Mat grey;
   cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+  const SerialOpenMP serial;
   auto& api = engine(languageCorrection);
   api.SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
   std::vector<ReadLine> lines;
