@@ -21,6 +21,7 @@ struct ChipFaults {
   bool wrongResponseMac = false;    // protected answers carry a wrong DO'8E'
   bool missingStatusObject = false; // protected answers lack DO'99'
   bool endlessChaining = false;     // every answer is 61 10, and so is every GET RESPONSE
+  bool noExtendedLengths = false;   // every command in the extended form is refused with 67 00
   std::optional<DroppedAnswer> droppedAnswer;
   std::map<uint8_t, uint16_t> refusedInstructions;  // instruction -> status word
   PaceKey paceMappingKey = PaceKey::asComputed;

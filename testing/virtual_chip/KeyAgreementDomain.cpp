@@ -204,7 +204,8 @@ Bytes KeyAgreementDomain::publicKey(const Bytes& privateKey) const {
   }
   Bn y(BN_new());
   if (BN_mod_exp(y.get(), impl_->g.get(), k.get(), impl_->p.get(), ctx.get()) != 1) fail("public value");
-  return fromBn(y.get(), impl_->primeBytes());
+  // An unsigned integer of minimal length: no leading zero byte.
+  return fromBn(y.get(), static_cast<size_t>(BN_num_bytes(y.get())));
 }
 
 std::optional<Bytes> KeyAgreementDomain::sharedSecret(const Bytes& privateKey, const Bytes& peerPublicKey) const {

@@ -1,5 +1,7 @@
 #include "testing/virtual_chip/PaceResponder.h"
 
+#include <algorithm>
+
 #include <openssl/crypto.h>
 
 #include "testing/virtual_chip/ChipCrypto.h"
@@ -128,8 +130,11 @@ PaceResponder::Answer PaceResponder::exchangeKeys(const Bytes& terminalKey) {
 
 Bytes PaceResponder::token(const Bytes& publicKey) const {
   const State& s = *state_;
+  const bool elliptic = s.domain.elliptic();
+  // A DH value enters the token as an unsigned integer of minimal length, however it came in.
+  const auto significant = elliptic ? publicKey.begin() : std::find_if(publicKey.begin(), publicKey.end(), [](uint8_t b) { return b != 0; });
   Bytes keyObject = Tlv::encode(
-      0x7F49, Der::join({Der::oid(s.option.oid), Tlv::encode(s.domain.elliptic() ? 0x86 : 0x84, publicKey)}));
+      0x7F49, Der::join({Der::oid(s.option.oid), Tlv::encode(elliptic ? 0x86 : 0x84, Bytes(significant, publicKey.end()))}));
   Bytes mac = s.suite.family == CipherFamily::aes ? ChipCrypto::aesCmac(s.ksMac, keyObject)
                                                   : ChipCrypto::retailMac(s.ksMac, ChipCrypto::pad(keyObject, 8));
   mac.resize(8);

@@ -121,7 +121,8 @@ TestPassport TestPassport::make(const std::string& mrzText, const TestPassportOp
   if (options.chipAuthentication) {
     const auto& ca = *options.chipAuthentication;
     TestKeys::Pair key = TestKeys::forParameterId(ca.parameterId);
-    profile.chipAuthentication.push_back({ca.protocolOid, ca.keyId, key.privateKey});
+    const Bytes chipKey = options.clonedChipAuthKey ? TestKeys::forParameterId(ca.parameterId).privateKey : key.privateKey;
+    profile.chipAuthentication.push_back({ca.protocolOid, ca.keyId, chipKey});
     Bytes publicKeyInfo = Der::join({Der::oid(chipAuthKeyKind(ca.parameterId)), key.publicKeyInfo});
     Bytes info = Der::join({Der::oid(ca.protocolOid), Der::integer(1)});
     if (ca.keyId) {

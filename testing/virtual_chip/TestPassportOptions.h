@@ -35,6 +35,8 @@ struct TestPassportOptions {
   bool badSodSignature = false;
   bool expiredSigner = false;
   bool unlistedSigner = false;
+  // A clone: genuine DG14 and EF.SOD, but the chip holds another chip-authentication private key.
+  bool clonedChipAuthKey = false;
 };
 
 }  // namespace Quellora::testing

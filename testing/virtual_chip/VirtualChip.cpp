@@ -87,7 +87,7 @@ Bytes VirtualChip::transmit(const Bytes& command) {
 
 Bytes VirtualChip::process(const Bytes& raw) {
   auto command = CommandApdu::parse(raw);
-  if (!command) return statusBytes(0x6700);
+  if (!command || (faults_.noExtendedLengths && command->extended)) return statusBytes(0x6700);
   if (faults_.endlessChaining) {
     Bytes more = command->ins == 0xC0 ? Bytes(16, 0) : Bytes{};
     more.insert(more.end(), {0x61, 0x10});

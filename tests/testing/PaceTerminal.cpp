@@ -1,5 +1,7 @@
 #include "PaceTerminal.h"
 
+#include <algorithm>
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -76,7 +78,7 @@ struct Domain {
     }
     BIGNUM* y = BN_new();
     BN_mod_exp(y, g, k, p, ctx);
-    Bytes out = toBytes(y, width());
+    Bytes out = toBytes(y, static_cast<size_t>(BN_num_bytes(y)));  // minimal, no leading zero
     BN_free(y);
     return out;
   }
@@ -219,7 +221,9 @@ PaceTerminal::Outcome PaceTerminal::run(ReaderSession& reader, const PaceOption&
   BN_free(ephemeral);
   Bytes ksEnc = ChipCrypto::deriveKey(secret, 1, family, keyBits);
   Bytes ksMac = ChipCrypto::deriveKey(secret, 2, family, keyBits);
-  auto token = [&](const Bytes& key) {
+  auto token = [&](Bytes key) {
+    // A DH value enters the token in its minimal form, however it travelled.
+    if (!domain.elliptic()) key.erase(key.begin(), std::find_if(key.begin(), key.end(), [](uint8_t b) { return b != 0; }));
     Bytes object = Tlv::encode(0x7F49, Der::join({Der::oid(option.oid), Tlv::encode(domain.elliptic() ? 0x86 : 0x84, key)}));
     Bytes mac = family == CipherFamily::aes ? ChipCrypto::aesCmac(ksMac, object)
                                             : ChipCrypto::retailMac(ksMac, ChipCrypto::pad(object, 8));

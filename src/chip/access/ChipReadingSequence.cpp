@@ -18,8 +18,15 @@ namespace {
 
 using Status = PassportAuthenticationStatus;
 
-bool isRefusal(const std::string& text) {
-  return text == "Security status not satisfied" || text == "File not found";
+uint16_t statusWordOf(const ZUDIvevaravIrarazError& error) {
+  if (error.kind() != ZUDIvevaravIrarazError::Kind::ResponseError) return 0;
+  return static_cast<uint16_t>((error.sw1() << 8) | error.sw2());
+}
+
+// 69 82 (security status not satisfied) or 6A 82 (file not found).
+bool isRefusal(const ZUDIvevaravIrarazError& error) {
+  const uint16_t sw = statusWordOf(error);
+  return sw == 0x6982 || sw == 0x6A82;
 }
 
 // An answer that got lost on the way: the tag is still there, the secure channel is not.
@@ -33,7 +40,9 @@ ChipReadingSequence::ChipReadingSequence(ReadRequest request, std::shared_ptr<Ta
     : request_(std::move(request)),
       tagReader_(std::move(tagReader)),
       show_(std::move(show)),
-      passport_(std::make_shared<NFCPassportModel>()) {
+      passport_(std::make_shared<NFCPassportModel>()),
+      wantsDG1_(request_.readAllDatagroups || std::find(request_.dataGroupsToRead.begin(), request_.dataGroupsToRead.end(),
+                                                        DataGroupId::DG1) != request_.dataGroupsToRead.end()) {
   if (request_.dataAmountToReadOverride) tagReader_->overrideDataAmountToRead(*request_.dataAmountToReadOverride);
   tagReader_->setProgress([this](int percent) { onProgress(percent); });
 }
@@ -101,6 +110,20 @@ void ChipReadingSequence::readDataGroups() {
     show_(NFCViewDisplayMessage::readingDataGroupProgress(id, 0));
     if (auto group = readOptionalDataGroup(id)) passport_->addDataGroup(id, group);
   }
+  proveChipAuthentication();
+  recordChipAuthenticationProof();
+  ensureHolderDataRead();
+}
+
+void ChipReadingSequence::ensureHolderDataRead() const {
+  const auto& read = passport_->dataGroupsRead();
+  const bool anyGroup = std::any_of(read.begin(), read.end(), [](const auto& entry) {
+    return entry.first != DataGroupId::COM && entry.first != DataGroupId::SOD;
+  });
+  if (anyGroup && (!wantsDG1_ || read.count(DataGroupId::DG1) == 1)) return;
+  ChipLogger::passportReader().error("No data group of the holder read");
+  if (lastSkipError_) std::rethrow_exception(lastSkipError_);
+  throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::UnexpectedError);
 }
 
 std::vector<DataGroupId> ChipReadingSequence::dataGroupsListedIn(const DataGroup& com) const {
@@ -116,18 +139,64 @@ std::vector<DataGroupId> ChipReadingSequence::dataGroupsListedIn(const DataGroup
 
 void ChipReadingSequence::readChipAuthenticationGroup() {
   auto group = readOptionalDataGroup(DataGroupId::DG14);
-  auto* dg14 = dynamic_cast<const DataGroup14*>(group.get());
-  if (!dg14) return;
+  if (!dynamic_cast<const DataGroup14*>(group.get())) return;
   passport_->addDataGroup(DataGroupId::DG14, group);
-  ChipAuthenticationHandler handler(*dg14, tagReader_);
+  dg14_ = group;
+  doChipAuthentication();
+}
+
+void ChipReadingSequence::doChipAuthentication() {
+  ChipAuthenticationHandler handler(static_cast<const DataGroup14&>(*dg14_), tagReader_);
   if (!handler.isChipAuthenticationSupported()) return;
   try {
     handler.doChipAuthentication();
-    passport_->setChipAuthenticationStatus(Status::success);
+    // Success only once an answer under the new keys has verified.
+    chipAuthSession_ = tagReader_->secureMessaging();
+    passport_->setChipAuthenticationStatus(Status::notDone);
   } catch (const std::exception&) {
-    ChipLogger::passportReader().info("Chip Authentication failed - re-establishing BAC");
-    passport_->setChipAuthenticationStatus(Status::failed);
+    failChipAuthentication();
+  }
+}
+
+void ChipReadingSequence::failChipAuthentication() {
+  ChipLogger::passportReader().info("Chip Authentication failed - re-establishing BAC");
+  chipAuthSession_.reset();
+  passport_->setChipAuthenticationStatus(Status::failed);
+  doBACAuthentication();
+}
+
+bool ChipReadingSequence::chipAuthenticationProven() const {
+  return chipAuthSession_ && tagReader_->secureMessaging() == chipAuthSession_ && tagReader_->secureMessagingProven();
+}
+
+void ChipReadingSequence::recordChipAuthenticationProof() {
+  if (chipAuthenticationProven()) passport_->setChipAuthenticationStatus(Status::success);
+}
+
+void ChipReadingSequence::restartSession() {
+  if (!chipAuthSession_) {
     doBACAuthentication();
+    return;
+  }
+  // The new session must not inherit chip authentication: a chip that never
+  // answered under its keys fails it, a proven one runs it again.
+  const bool proven = chipAuthenticationProven();
+  chipAuthSession_.reset();
+  if (!proven) {
+    failChipAuthentication();
+    return;
+  }
+  passport_->setChipAuthenticationStatus(Status::notDone);
+  doBACAuthentication();
+  doChipAuthentication();
+}
+
+void ChipReadingSequence::proveChipAuthentication() {
+  if (!chipAuthSession_ || chipAuthenticationProven()) return;
+  try {
+    tagReader_->selectPassportApplication();
+  } catch (const ZUDIvevaravIrarazError&) {
+    failChipAuthentication();
   }
 }
 
@@ -135,8 +204,9 @@ std::shared_ptr<DataGroup> ChipReadingSequence::readOptionalDataGroup(DataGroupI
   try {
     return readDataGroup(dgId);
   } catch (const ZUDIvevaravIrarazError& error) {
-    if (!isRefusal(error.value())) throw;
+    if (!isRefusal(error)) throw;
     ChipLogger::passportReader().error("Skipping %s - %s", {getName(dgId), error.value()});
+    lastSkipError_ = std::current_exception();
     return nullptr;
   }
 }
@@ -149,6 +219,7 @@ std::shared_ptr<DataGroup> ChipReadingSequence::readDataGroup(DataGroupId dgId) 
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       Bytes data = tagReader_->readDataGroup(dgId);
+      recordChipAuthenticationProof();
       return DataGroupParser().parseDG(data);
     } catch (const ZUDIvevaravIrarazError& error) {
       ChipLogger::passportReader().error("TagError reading tag - %s", {error.value()});
@@ -158,23 +229,24 @@ std::shared_ptr<DataGroup> ChipReadingSequence::readDataGroup(DataGroupId dgId) 
       if (!isLostAnswer(error)) throw;
       ChipLogger::passportReader().error("Answer lost reading tag - %s", {getName(dgId)});
       lastError = std::current_exception();
-      doBACAuthentication();
+      restartSession();
     }
   }
   std::rethrow_exception(lastError);
 }
 
 bool ChipReadingSequence::recoverFrom(const ZUDIvevaravIrarazError& error, DataGroupId dgId) {
-  const std::string& text = error.value();
-  if (text == "Class not supported") return false;
-  if (isRefusal(text)) {
+  const uint16_t sw = statusWordOf(error);
+  const uint8_t sw1 = static_cast<uint8_t>(sw >> 8);
+  if (sw == 0x6E00) return false;  // class not supported
+  if (isRefusal(error)) {
     std::erase(request_.dataGroupsToRead, dgId);
-    doBACAuthentication();
-  } else if (text == "SM data objects incorrect") {
-    doBACAuthentication();
-  } else if (text.starts_with("Wrong length") || text.starts_with("End of file")) {
+    restartSession();
+  } else if (sw == 0x6988) {  // SM data objects incorrect
+    restartSession();
+  } else if (sw == 0x6700 || sw1 == 0x6C || sw == 0x6282) {  // wrong length, end of file
     tagReader_->reduceDataReadingAmount();
-    doBACAuthentication();
+    restartSession();
   }
   return true;
 }

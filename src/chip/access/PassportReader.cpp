@@ -2,11 +2,11 @@
 
 #include <future>
 #include <mutex>
-#include <thread>
 
 #include "chip/access/ChipReadingSequence.h"
 #include "chip/base/ChipLogger.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/TaskThreads.h"
 #include "platform/nfc/NFCReaderError.h"
 
 namespace Quellora {
@@ -47,6 +47,16 @@ ChipError endReportError(std::exception_ptr error) {
   return ChipError(ChipError::Kind::UnexpectedError);
 }
 
+std::string describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& known) {
+    return known.what();
+  } catch (...) {
+    return "an error of unknown type";
+  }
+}
+
 }  // namespace
 
 class PassportReader::Core : public platform::TagReaderSessionDelegate, public std::enable_shared_from_this<Core> {
@@ -54,7 +64,14 @@ class PassportReader::Core : public platform::TagReaderSessionDelegate, public s
   Core(std::optional<std::filesystem::path> masterListURL, std::shared_ptr<platform::TagReaderSessionProvider> sessions)
       : masterListURL_(std::move(masterListURL)), sessions_(std::move(sessions)) {}
 
+  // Set once the core and all it owns are gone, on whichever thread let go last.
+  struct Gone {
+    std::promise<void> promise;
+    ~Gone() { promise.set_value(); }
+  } gone;  // first member: destroyed last
+
   Model readPassport(ReadRequest request, DisplayMessageHandler handler);
+  void finishSessionReports() { sessions_->finishReports(); }
   void cancelScan();
 
   void tagReaderSessionDidBecomeActive(const std::shared_ptr<platform::TagReaderSession>&) override {
@@ -69,6 +86,8 @@ class PassportReader::Core : public platform::TagReaderSessionDelegate, public s
   std::optional<std::filesystem::path> masterListURL_;
   bool passiveAuthenticationUsesOpenSSL = false;
   std::optional<int64_t> dataAmountToReadOverride;
+  // The reading tasks; none outlives the reader.
+  platform::TaskThreads readingTasks;
 
  private:
   // Takes the pending completion of `read` when it is still the pending one.
@@ -168,7 +187,7 @@ void PassportReader::Core::tagReaderSessionDidDetect(const std::shared_ptr<platf
     return;
   }
   platform::print("🔵 NFC: Starting Task to connect to tag and read passport...");
-  std::thread([self = shared_from_this(), read, tag = tags.front()] { self->runReadingTask(read, tag); }).detach();
+  readingTasks.start([self = shared_from_this(), read, tag = tags.front()] { self->runReadingTask(read, tag); });
 }
 
 void PassportReader::Core::runReadingTask(std::shared_ptr<Read> read, std::shared_ptr<platform::Iso7816Tag> tag) {
@@ -186,8 +205,8 @@ void PassportReader::Core::runReadingTask(std::shared_ptr<Read> read, std::share
   } catch (const ChipError& error) {
     platform::print(std::string("❌ NFC: ZUDIvevaravIrarazError caught - ") + error.value());
     invalidateSession(read, NFCViewDisplayMessage::error(error), error);
-  } catch (const std::exception& other) {
-    platform::print(std::string("❌ NFC: Failed to connect to tag or read data - ") + other.what());
+  } catch (...) {
+    platform::print("❌ NFC: Failed to connect to tag or read data - " + describe(std::current_exception()));
     invalidateSession(read, NFCViewDisplayMessage::error(ChipError(ChipError::Kind::ConnectionError)),
                       ChipError::Unknown(std::current_exception()));
   }
@@ -222,7 +241,16 @@ PassportReader::PassportReader(std::optional<std::filesystem::path> masterListUR
                                std::shared_ptr<platform::TagReaderSessionProvider> sessions)
     : core_(std::make_shared<Core>(std::move(masterListURL), std::move(sessions))) {}
 
-PassportReader::~PassportReader() { core_->cancelScan(); }
+PassportReader::~PassportReader() {
+  core_->cancelScan();
+  const bool fromReadingTask = core_->readingTasks.runsOnCurrentThread();
+  core_->readingTasks.joinAll();
+  core_->finishSessionReports();
+  // Nothing of the core may outlive the reader, whoever holds it last.
+  std::future<void> gone = core_->gone.promise.get_future();
+  core_.reset();
+  if (!fromReadingTask) gone.wait();
+}
 
 bool PassportReader::passiveAuthenticationUsesOpenSSL() const {
   std::lock_guard lock(core_->mutex);

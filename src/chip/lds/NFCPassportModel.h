@@ -12,6 +12,7 @@
 #include "chip/base/DataGroupId.h"
 #include "chip/base/OpenSSLError.h"
 #include "chip/base/PassiveAuthenticationError.h"
+#include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/CertificateType.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "chip/lds/CardAccess.h"
@@ -30,7 +31,9 @@ class DataGroup15;
 class SOD;
 
 // One failure recorded by passive authentication.
-using VerificationError = std::variant<OpenSSLError, PassiveAuthenticationError>;
+// A failure of passive authentication; an error of any other type arrives as
+// ZUDIvevaravIrarazError Unknown wrapping it.
+using VerificationError = std::variant<OpenSSLError, PassiveAuthenticationError, ZUDIvevaravIrarazError>;
 
 // The record of one chip read: the decoded files by id, the access-control
 // outcomes, and the results of passive and active authentication. Holder

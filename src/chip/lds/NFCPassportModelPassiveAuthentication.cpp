@@ -90,6 +90,10 @@ void NFCPassportModel::recordFailureOf(const std::function<void()>& check) {
     verificationErrors_.emplace_back(error);
   } catch (const PassiveAuthenticationError& error) {
     verificationErrors_.emplace_back(error);
+  } catch (...) {
+    // Passive authentication never fails a read: any other error is recorded too.
+    ChipLogger::passportReader().error("Passive authentication failed with an unexpected error");
+    verificationErrors_.emplace_back(ZUDIvevaravIrarazError::Unknown(std::current_exception()));
   }
 }
 

@@ -323,7 +323,9 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   log().debug("\tCompute MAC with KSmac");
   const Bytes cc = checksum(k);
   log().debug("\t\tCC: %s", {hexArgument(cc)});
-  const bool matches = !cc.empty() && received == cc;
+  // Compared in constant time: the timing tells nothing about how many bytes matched.
+  const bool matches =
+      !cc.empty() && received.size() == cc.size() && CRYPTO_memcmp(received.data(), cc.data(), cc.size()) == 0;
   log().debug("\tCompare CC with data of DO'8E of RAPDU");
   log().debug("\t\t%s  == %s ? %d", {hexArgument(received), hexArgument(cc), matches ? 1 : 0});
   if (!matches) throw ZUDIvevaravIrarazError(Kind::InvalidResponseChecksum);

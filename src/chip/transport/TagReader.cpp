@@ -59,7 +59,10 @@ ResponseAPDU TagReader::send(const CommandApdu& cmd, bool useExtendedMode) {
   ResponseAPDU response{std::move(collected), sw1, sw2};
   // Answer data stays out of the log: only its size is written.
   if (std::shared_ptr<SecureMessaging> secureMessaging = secureMessaging_) {
+    // Only an answer with 90 00 outside carries a checksum; unprotect verifies it.
+    const bool checked = response.sw1 == 0x90 && response.sw2 == 0x00;
     response = secureMessaging->unprotect(response);
+    if (checked && secureMessaging == secureMessaging_) secureMessagingProven_ = true;
     log().debug("TagReader [SM - unprotected] %ld bytes, sw1:0x%02x sw2:0x%02x",
                 {response.data.size(), LogArgument::deferred([&] { return lowerHex(response.sw1); }),
                  LogArgument::deferred([&] { return lowerHex(response.sw2); })});

@@ -38,7 +38,10 @@ class TagReader {
   const std::shared_ptr<SecureMessaging>& secureMessaging() const { return secureMessaging_; }
   void setSecureMessaging(std::shared_ptr<SecureMessaging> secureMessaging) {
     secureMessaging_ = std::move(secureMessaging);
+    secureMessagingProven_ = false;
   }
+  // True once an answer under the current secure-messaging session has passed its MAC check.
+  bool secureMessagingProven() const { return secureMessagingProven_; }
   int64_t maxDataLengthToRead() const { return maxDataLengthToRead_; }
   const Progress& progress() const { return progress_; }
   void setProgress(Progress progress) { progress_ = std::move(progress); }
@@ -76,6 +79,7 @@ class TagReader {
 
   std::shared_ptr<platform::Iso7816Tag> tag_;
   std::shared_ptr<SecureMessaging> secureMessaging_;
+  bool secureMessagingProven_ = false;
   int64_t maxDataLengthToRead_ = kDefaultDataLengthToRead;
   Progress progress_;
 };

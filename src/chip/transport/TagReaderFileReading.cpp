@@ -16,6 +16,8 @@ namespace {
 
 const ChipLogger& log() { return ChipLogger::tagReader(); }
 
+constexpr int64_t kFileHeaderLength = 4;
+
 // The largest value of one DO'53' whose whole object still fits an Le of 65536.
 constexpr int64_t kMaxOddInstructionChunk = 65536 - 4;
 
@@ -54,10 +56,8 @@ Bytes TagReader::readBinary(int64_t offset, int64_t chunk) {
 Bytes TagReader::selectFileAndRead(const Bytes& tag) {
   selectFile(tag);
 
-  const Bytes headerCommand{0x00, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x04};
-  std::optional<CommandApdu> header = CommandApdu::parse(headerCommand);
-  if (!header) throw ZUDIvevaravIrarazError(Kind::UnexpectedError);
-  const Bytes headerData = send(*header).data;
+  // Tag and length field, asked for in the short form every chip accepts.
+  const Bytes headerData = readBinary(0, kFileHeaderLength);
   if (headerData.empty()) throw ZUDIvevaravIrarazError(Kind::CannotDecodeASN1Length);
   const ByteView lengthField = ByteView(headerData).subspan(1, std::min<size_t>(3, headerData.size() - 1));
   const auto [length, lengthSize] = asn1Length(lengthField);

@@ -115,42 +115,48 @@ std::shared_ptr<SerialQueue> SerialQueue::create(std::string label, std::shared_
   return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(clock)));
 }
 
+SerialQueue::SerialQueue(std::string label, std::shared_ptr<Clock> clock)
+    : DispatchQueue(std::move(label), std::move(clock)), state_(std::make_shared<State>()) {}
+
 SerialQueue::~SerialQueue() {
+  std::thread thread;
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    thread = std::move(thread_);
   }
-  ready_.notify_all();
-  if (!thread_.joinable()) return;
-  // The last owner may let go from inside a work item: the thread then ends by itself.
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();
+  state_->ready.notify_all();
+  if (!thread.joinable()) return;
+  // Let go from inside a work item: the thread ends by itself, on its own state.
+  if (thread.get_id() == std::this_thread::get_id()) {
+    thread.detach();
   } else {
-    thread_.join();
+    thread.join();
   }
 }
 
 void SerialQueue::async(Work work) {
   {
-    std::lock_guard lock(mutex_);
-    items_.push_back(std::move(work));
-    if (!thread_.joinable()) thread_ = std::thread([this] { drain(); });
+    std::lock_guard lock(state_->mutex);
+    state_->items.push_back(std::move(work));
+    if (!thread_.joinable() && !state_->stopping) thread_ = std::thread(drain, state_, this);
   }
-  ready_.notify_all();
+  state_->ready.notify_all();
 }
 
 bool SerialQueue::isCurrent() const { return currentQueue == this; }
 
-void SerialQueue::drain() {
-  CurrentQueueScope scope(this);
-  std::unique_lock lock(mutex_);
+void SerialQueue::drain(const std::shared_ptr<State>& state, const DispatchQueue* queue) {
+  CurrentQueueScope scope(queue);
+  std::unique_lock lock(state->mutex);
   while (true) {
-    ready_.wait(lock, [this] { return !items_.empty() || stopping_; });
-    if (items_.empty()) return;  // stopping, and everything queued has run
-    Work work = std::move(items_.front());
-    items_.pop_front();
+    state->ready.wait(lock, [&] { return !state->items.empty() || state->stopping; });
+    if (state->items.empty()) return;  // stopping, and everything queued has run
+    Work work = std::move(state->items.front());
+    state->items.pop_front();
     lock.unlock();
     work();
+    work = nullptr;  // what the item held goes before the lock is taken again
     lock.lock();
   }
 }

@@ -73,7 +73,9 @@ class RunLoopQueue final : public DispatchQueue {
   std::thread::id runner_;
 };
 
-// A serial queue with its own thread, started on first use.
+// A serial queue with its own thread, started on first use. The queue may be
+// let go from inside one of its own work items: its thread then finishes on
+// state of its own.
 class SerialQueue final : public DispatchQueue {
  public:
   static std::shared_ptr<SerialQueue> create(std::string label, std::shared_ptr<Clock> clock);
@@ -83,14 +85,17 @@ class SerialQueue final : public DispatchQueue {
   bool isCurrent() const override;
 
  private:
-  using DispatchQueue::DispatchQueue;
-  void drain();
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Work> items;
+    bool stopping = false;
+  };
+  SerialQueue(std::string label, std::shared_ptr<Clock> clock);
+  static void drain(const std::shared_ptr<State>& state, const DispatchQueue* queue);
 
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Work> items_;
-  bool stopping_ = false;
-  std::thread thread_;
+  std::shared_ptr<State> state_;
+  std::thread thread_;  // guarded by state_->mutex
 };
 
 // The global concurrent queue: a fixed pool of worker threads.

@@ -14,8 +14,11 @@ class InProcessSessionProvider : public TagReaderSessionProvider {
  public:
   using TagFactory = std::function<std::shared_ptr<Iso7816Tag>()>;
   explicit InProcessSessionProvider(TagFactory makeTag);
+  // Runs the session reports still queued before it goes.
+  ~InProcessSessionProvider() override;
   bool readingAvailable() const override { return static_cast<bool>(makeTag_); }
   std::shared_ptr<TagReaderSession> makeSession(std::weak_ptr<TagReaderSessionDelegate> delegate) override;
+  void finishReports() override;
 
  private:
   TagFactory makeTag_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/TaskThreads.h"
 #include "platform/nfc/NFCReaderError.h"
 
 namespace Quellora::platform {
@@ -73,8 +74,8 @@ class PcscTagReaderSession::Card : public Iso7816Tag {
 };
 
 PcscTagReaderSession::PcscTagReaderSession(std::weak_ptr<TagReaderSessionDelegate> delegate,
-                                           std::shared_ptr<DispatchQueue> queue)
-    : delegate_(std::move(delegate)), queue_(std::move(queue)) {}
+                                           std::shared_ptr<DispatchQueue> queue, std::weak_ptr<TaskThreads> threads)
+    : delegate_(std::move(delegate)), queue_(std::move(queue)), threads_(std::move(threads)) {}
 
 PcscTagReaderSession::~PcscTagReaderSession() = default;
 
@@ -89,7 +90,12 @@ void PcscTagReaderSession::setAlertMessage(const std::string& message) {
 }
 
 void PcscTagReaderSession::begin() {
-  std::thread([self = std::static_pointer_cast<PcscTagReaderSession>(shared_from_this())] { self->poll(); }).detach();
+  auto threads = threads_.lock();
+  if (!threads) {
+    end(nfcError(NFCReaderError::Code::readerSessionInvalidationErrorSessionTerminatedUnexpectedly));
+    return;
+  }
+  threads->start([self = std::static_pointer_cast<PcscTagReaderSession>(shared_from_this())] { self->poll(); });
 }
 
 void PcscTagReaderSession::invalidate() { end(nfcError(NFCReaderError::Code::readerSessionInvalidationErrorUserCanceled)); }

@@ -13,12 +13,15 @@
 namespace Quellora::platform {
 
 class DispatchQueue;
+class TaskThreads;
 
 // A session over the PC/SC readers of pcsc-lite: waits for a card in any
 // reader, hands it over as one ISO 7816 tag and ends on removal or a reader error.
 class PcscTagReaderSession : public TagReaderSession {
  public:
-  PcscTagReaderSession(std::weak_ptr<TagReaderSessionDelegate> delegate, std::shared_ptr<DispatchQueue> queue);
+  // The polling thread runs on `threads`, which waits for it.
+  PcscTagReaderSession(std::weak_ptr<TagReaderSessionDelegate> delegate, std::shared_ptr<DispatchQueue> queue,
+                       std::weak_ptr<TaskThreads> threads);
   ~PcscTagReaderSession() override;
   std::string alertMessage() const override;
   void setAlertMessage(const std::string& message) override;
@@ -38,6 +41,7 @@ class PcscTagReaderSession : public TagReaderSession {
 
   std::weak_ptr<TagReaderSessionDelegate> delegate_;
   std::shared_ptr<DispatchQueue> queue_;
+  std::weak_ptr<TaskThreads> threads_;
   std::atomic<bool> ended_{false};
   std::atomic<long> watchContext_{0};  // the polling context, cancelled by the end
   std::shared_ptr<Card> card_;

@@ -14,6 +14,8 @@ class TagReaderSessionProvider {
   // True when a reader is present (or a chip is configured).
   virtual bool readingAvailable() const = 0;
   virtual std::shared_ptr<TagReaderSession> makeSession(std::weak_ptr<TagReaderSessionDelegate> delegate) = 0;
+  // Returns once every session report queued so far has reached its delegate.
+  virtual void finishReports() {}
 };
 
 }  // namespace Quellora::platform

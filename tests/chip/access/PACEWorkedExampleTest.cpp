@@ -107,9 +107,10 @@ TEST(PACEWorkedExampleTest, ReproducesIcaoAppendixG) {
   EXPECT_TRUE(contains(trace[3].command,
                        hexBytes("83 41 04 2DB7A64C 0355044E C9DF1905 14C625CB A2CEA487 54887122 F3A5EF0D 5EDD301C"
                                 "3556F3B3 B186DF10 B857B58F 6A7EB80F 20BA5DC7 BE1D43D9 BF850149 FBB36462")));
-  // The chip's x-coordinate; its whole point is covered by T_PCD, the MAC over it.
+  // The chip's whole ephemeral point.
   EXPECT_TRUE(contains(trace[3].response,
-                       hexBytes("84 41 04 9E880F84 2905B8B3 181F7AF7 CAA9F0EF B743847F 44A306D2 D28C1D9E C65DF6DB")));
+                       hexBytes("84 41 04 9E880F84 2905B8B3 181F7AF7 CAA9F0EF B743847F 44A306D2 D28C1D9E C65DF6DB"
+                                "7764B222 77A2EDDC 3C265A9F 018F9CB8 52E111B7 68B32690 4B59A019 3776F094")));
   EXPECT_TRUE(contains(trace[4].command, hexBytes("85 08 C2B0BD78 D94BA866")));
   EXPECT_TRUE(contains(trace[4].response, hexBytes("86 08 3ABB9674 BCE93C08")));
   ASSERT_NE(reader->secureMessaging(), nullptr);

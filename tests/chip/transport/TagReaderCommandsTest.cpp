@@ -145,7 +145,7 @@ TEST(TagReaderCommandsTest, ReadCardAccess) {
   ScriptedReader scripted;
   scripted.expect("00A4000C023F00", "9000");
   scripted.expect("00A4020C02011C", "9000");
-  scripted.expect("00B00000000004", "310A30089000");
+  scripted.expect("00B0000004", "310A30089000");
   scripted.expect("00B000020A", "3008060204001234567802019000");
   EXPECT_EQ(scripted.reader.readCardAccess(), hex("310A300806020400123456780201"));
   EXPECT_EQ(scripted.tag->remaining(), 0u);

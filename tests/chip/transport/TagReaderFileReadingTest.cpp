@@ -42,7 +42,7 @@ struct Read {
 // SELECT, the header read, then `reads`, each answered from `file`.
 void scriptFile(ScriptedReader& scripted, const Bytes& fileId, const Bytes& file, const std::vector<Read>& reads) {
   scripted.tag->expect(Bytes{0x00, 0xA4, 0x02, 0x0C, 0x02, fileId[0], fileId[1]}, {{}, 0x90, 0x00});
-  scripted.tag->expect(hex("00B00000000004"), slice(file, 0, 4));
+  scripted.tag->expect(hex("00B0000004"), slice(file, 0, 4));
   for (const Read& read : reads) {
     scripted.tag->expect(readBinary(read.offset, read.le), slice(file, read.offset, read.le));
   }
@@ -172,7 +172,7 @@ TEST(TagReaderFileReadingTest, HeadersThatCannotBeDecoded) {
     SCOPED_TRACE(header);
     ScriptedReader scripted;
     scripted.expect("00A4020C02011E", "9000");
-    scripted.expect("00B00000000004", std::string(header) + "9000");
+    scripted.expect("00B0000004", std::string(header) + "9000");
     EXPECT_EQ(chipErrorOf([&] { scripted.reader.readDataGroup(DataGroupId::COM); }), Kind::CannotDecodeASN1Length);
     EXPECT_EQ(scripted.tag->remaining(), 0u);
   }
