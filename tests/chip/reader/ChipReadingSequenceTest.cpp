@@ -130,17 +130,22 @@ TEST(ChipReadingSequenceTest, ChipRefusingExtendedLengthsIsReadWithPace) {
   EXPECT_NE(std::find_if(trace.begin(), trace.end(), [&](const auto& e) { return e.command == header; }), trace.end());
 }
 
-// Passive authentication that throws an error of a type it does not know.
+// Passive authentication that throws an error of a type it does not know: the
+// sink throws on one of its debug lines, which are switched on meanwhile.
 class ThrowingSink {
  public:
-  explicit ThrowingSink(std::string trigger) {
+  explicit ThrowingSink(std::string trigger) : previousCategories_(platform::OSLog::setDebugCategories("all")) {
     previous_ = platform::OSLog::setSink([trigger = std::move(trigger)](const platform::OSLogRecord& record) {
       if (record.message.rfind(trigger, 0) == 0) throw std::runtime_error("unexpected");
     });
   }
-  ~ThrowingSink() { platform::OSLog::setSink(std::move(previous_)); }
+  ~ThrowingSink() {
+    platform::OSLog::setSink(std::move(previous_));
+    platform::OSLog::setDebugCategories(previousCategories_);
+  }
 
  private:
+  std::string previousCategories_;
   platform::OSLog::Sink previous_;
 };
 
