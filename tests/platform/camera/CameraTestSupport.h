@@ -13,6 +13,7 @@
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/DeviceInput.h"
 #include "platform/camera/FramePixels.h"
+#include "platform/camera/MetadataOutput.h"
 #include "platform/camera/ScriptedFrameSource.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -91,5 +92,16 @@ inline std::shared_ptr<ScriptedFrameSource> scripted(std::shared_ptr<CaptureDevi
   });
   return source;
 }
+
+// Records metadata deliveries and whether each came on the main queue.
+class MetadataRecorder final : public MetadataOutputObjectsDelegate {
+ public:
+  void metadataOutput(MetadataOutput&, const std::vector<MetadataObject>& objects, Connection&) override {
+    onMainQueue.push_back(Services::current().mainQueue()->isCurrent());
+    deliveries.push_back(objects);
+  }
+  std::vector<std::vector<MetadataObject>> deliveries;
+  std::vector<bool> onMainQueue;
+};
 
 }  // namespace Quellora::platform::camera

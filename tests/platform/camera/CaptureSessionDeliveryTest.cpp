@@ -188,16 +188,6 @@ TEST(CaptureSessionTest, PacedAtTheActiveFrameRateAndStoppedWithoutFurtherFrames
   }
 }
 
-class MetadataRecorder final : public MetadataOutputObjectsDelegate {
- public:
-  void metadataOutput(MetadataOutput&, const std::vector<MetadataObject>& objects, Connection&) override {
-    onMainQueue.push_back(Services::current().mainQueue()->isCurrent());
-    deliveries.push_back(objects);
-  }
-  std::vector<std::vector<MetadataObject>> deliveries;
-  std::vector<bool> onMainQueue;
-};
-
 TEST(MetadataOutputTest, ScriptedObjectsArriveOnTheMainQueueForRequestedTypesOnly) {
   CameraHarness camera;
   const auto device = camera.system->device("back-wide");
