@@ -84,7 +84,17 @@ std::shared_ptr<CaptureDevice> CameraSystem::defaultDevice(DeviceType type, Posi
   return found.empty() ? nullptr : found.front();
 }
 
-std::shared_ptr<CaptureSession> CameraSystem::makeSession() const { return CaptureSession::create(environment_); }
+std::shared_ptr<CaptureSession> CameraSystem::makeSession() const {
+  auto session = CaptureSession::create(environment_);
+  std::lock_guard lock(mutex_);
+  if (detector_) session->setMetadataDetector(detector_);
+  return session;
+}
+
+void CameraSystem::setMetadataDetector(CaptureSession::MetadataDetector detector) {
+  std::lock_guard lock(mutex_);
+  detector_ = std::move(detector);
+}
 
 std::shared_ptr<CaptureDevice> CameraSystem::addWebcam(const std::string& devicePath) {
   auto controls = std::make_shared<V4L2Controls>(devicePath);

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/camera/CameraEnvironment.h"
+#include "platform/camera/CaptureSession.h"
 #include "platform/camera/DeviceCatalogue.h"
 
 namespace Quellora::platform::camera {
 
 class CaptureDevice;
-class CaptureSession;
 
 // The cameras of this machine: the catalogue's simulated devices and, when
 // asked for, a V4L2 webcam; sessions are made here with the same environment.
@@ -30,6 +31,8 @@ class CameraSystem {
   std::vector<std::shared_ptr<CaptureDevice>> discover(const std::vector<DeviceType>& types, Position position) const;
   std::shared_ptr<CaptureDevice> defaultDevice(DeviceType type, Position position) const;
   std::shared_ptr<CaptureSession> makeSession() const;
+  // Sessions made from now on start with this detector (the demo installs the vision one).
+  void setMetadataDetector(CaptureSession::MetadataDetector detector);
 
   // Adds a V4L2 webcam (tried by hand only); throws CameraError when it cannot be opened.
   std::shared_ptr<CaptureDevice> addWebcam(const std::string& devicePath);
@@ -37,6 +40,8 @@ class CameraSystem {
  private:
   CameraEnvironment environment_;
   std::vector<std::shared_ptr<CaptureDevice>> devices_;
+  mutable std::mutex mutex_;
+  CaptureSession::MetadataDetector detector_;
 };
 
 // The devices a discovery finds, as the phone's discovery session offers them.

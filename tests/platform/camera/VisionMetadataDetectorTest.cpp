@@ -28,10 +28,11 @@ cv::Mat raised(const cv::Mat& bgr) {
   return out;
 }
 
-// A session over one fixture frame with the vision detector, asking for `types`;
+// A session over one fixture frame, made by a camera system with the vision detector installed, asking for `types`;
 // the deliveries after one frame time.
 std::vector<std::vector<MetadataObject>> detect(const cv::Mat& bgr, std::vector<MetadataObjectType> types) {
   CameraHarness camera;
+  camera.system->setMetadataDetector(makeVisionMetadataDetector(std::make_shared<vision::OpenCVVisionBackend>()));
   const auto device = camera.system->device("back-wide");
   scripted(device, true)->addFrame(makeFrame(bgr));
   auto session = camera.sessionWith(device);
@@ -40,7 +41,6 @@ std::vector<std::vector<MetadataObject>> detect(const cv::Mat& bgr, std::vector<
   output->setMetadataObjectsDelegate(delegate, Services::current().mainQueue());
   session->addOutput(output);
   output->setMetadataObjectTypes(std::move(types));
-  session->setMetadataDetector(makeVisionMetadataDetector(std::make_shared<vision::OpenCVVisionBackend>()));
   session->startRunning();
   camera.advanceFrames(*session, *device, 1);
   camera.services.drainMainQueue();
