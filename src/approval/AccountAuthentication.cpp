@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/StringFormatter.h"
 #include "quellora/AppConstants.h"
 #include "quellora/AuthenticationRequest.h"
 #include "quellora/AuthenticationResponse.h"
@@ -29,12 +30,7 @@ void console(const std::string& line) { platform::print(std::string(kPrefix) + l
 
 // The first `count` code points of well-formed UTF-8 `text`.
 std::string prefix(const std::string& text, size_t count) {
-  size_t end = 0;
-  for (size_t seen = 0; end < text.size(); ++end) {
-    const bool lead = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
-    if (lead && seen++ == count) break;
-  }
-  return text.substr(0, end);
+  return std::string(platform::leadingCodePoints(text, count));
 }
 
 // A whole number greater than 0 that fits a signed 64-bit integer.

@@ -49,13 +49,9 @@ std::string redactedQuery(std::string_view query) {
   return result;
 }
 
-std::string urlWithoutQuery(const platform::URL& url) {
-  const std::string& text = url.absoluteString();
-  return text.substr(0, text.find_first_of("?#"));
-}
-
 std::string redactedURL(const platform::URL& url) {
-  return url.query().empty() ? urlWithoutQuery(url) : urlWithoutQuery(url) + "?" + redactedQuery(url.query());
+  const std::string shown = platform::withoutQuery(url);
+  return url.query().empty() ? shown : shown + "?" + redactedQuery(url.query());
 }
 
 std::string orNil(const std::string& text) { return text.empty() ? "nil" : text; }

@@ -76,14 +76,9 @@ std::string authenticationQuery(const AuthenticationRequest& request, bool forLo
          (forLog ? truncatedId(request.accountNumber) : platform::percentEncoded(request.accountNumber));
 }
 
-std::string withoutQuery(const platform::URL& url) {
-  const std::string& text = url.absoluteString();
-  return text.substr(0, text.find_first_of("?#"));
-}
-
 void logAuthenticationRequest(const platform::URL& url, const std::string& shownQuery,
                               const nlohmann::json& shownBody) {
-  const std::string shownUrl = withoutQuery(url) + "?" + shownQuery;
+  const std::string shownUrl = platform::withoutQuery(url) + "?" + shownQuery;
   syslog("======== AUTHENTICATION REQUEST ========");
   syslog("URL: " + shownUrl);
   syslog("HOST: " + (url.host().empty() ? std::string("nil") : url.host()));
@@ -159,7 +154,8 @@ AuthenticationResponse APIManager::authenticate(const platform::URL& serverUrl,
                                                 const AuthenticationRequest& authRequest,
                                                 std::stop_token cancellation) const {
   prepareIdentityWithReload("authenticate", "authentication", "authentication");
-  const auto url = platform::URL::parse(withoutQuery(serverUrl) + "?" + authenticationQuery(authRequest, false));
+  const auto url =
+      platform::URL::parse(platform::withoutQuery(serverUrl) + "?" + authenticationQuery(authRequest, false));
   if (!url) throw APIError::invalidData();
   const nlohmann::json body = {{"deviceId", authRequest.deviceId}, {"deviceModel", authRequest.deviceModel}};
   logAuthenticationRequest(*url, authenticationQuery(authRequest, true),

@@ -66,3 +66,10 @@ TEST(StringFormatter, NeverReadsArgumentsBeyondThoseGiven) {
   EXPECT_EQ(result.text, "%s%s%s%s%s%s%s%s%s%s%@%d");
   EXPECT_NE(result.error.find("too few"), std::string::npos);
 }
+
+TEST(StringFormatter, LeadingCodePointsNeverSplitACharacter) {
+  EXPECT_EQ(leadingCodePoints("ünïcode", 3), "ünï");
+  EXPECT_EQ(leadingCodePoints("ab", 5), "ab");
+  EXPECT_EQ(leadingCodePoints("€x", 0), "");
+  EXPECT_EQ(leadingCodePoints("€x", 1), "€");
+}

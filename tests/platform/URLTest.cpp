@@ -12,6 +12,8 @@ TEST(URL, ParsesComponents) {
   EXPECT_EQ(url->port(), 8443);
   EXPECT_EQ(url->path(), "/verifi/api/verification");
   EXPECT_EQ(url->query(), "clientId=1&x=%20");
+  EXPECT_EQ(Quellora::platform::withoutQuery(*url), "https://user@mobile.qa.example.com:8443/verifi/api/verification");
+  EXPECT_EQ(Quellora::platform::withoutQuery(*URL::parse("https://example.com/a#f?x")), "https://example.com/a");
 
   auto v6 = URL::parse("https://[::1]:9/");
   ASSERT_TRUE(v6);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "chip/base/ChipLogger.h"
+#include "chip/crypto/CipherChoice.h"
 #include "chip/crypto/OpenSslHandles.h"
 
 namespace Quellora {
@@ -56,15 +57,6 @@ Bytes finish(std::variant<Bytes, int> outcome, std::string_view errorFormat) {
     return {};
   }
   return std::get<Bytes>(std::move(outcome));
-}
-
-const EVP_CIPHER* aesCipher(size_t keySize, bool ecb) {
-  switch (keySize) {
-    case 16: return ecb ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
-    case 24: return ecb ? EVP_aes_192_ecb() : EVP_aes_192_cbc();
-    case 32: return ecb ? EVP_aes_256_ecb() : EVP_aes_256_cbc();
-    default: return nullptr;
-  }
 }
 
 std::variant<Bytes, int> aes(const Bytes& key, const Bytes& message, const Bytes* iv, bool encrypt) {

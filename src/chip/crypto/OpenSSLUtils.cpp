@@ -12,21 +12,13 @@
 
 #include "chip/base/ChipLogger.h"
 #include "chip/crypto/ByteUtils.h"
+#include "chip/crypto/CipherChoice.h"
 #include "chip/crypto/OpenSslHandles.h"
 
 namespace Quellora {
 
 namespace {
 constexpr size_t kOutputBuffer = 32;
-
-const char* cmacCipherName(size_t keySize) {
-  switch (keySize) {
-    case 16: return "AES-128-CBC";
-    case 24: return "AES-192-CBC";
-    case 32: return "AES-256-CBC";
-    default: return nullptr;
-  }
-}
 
 // The MAC's length written into `output`, 0 on any failure.
 size_t computeCmac(const Bytes& key, const Bytes& message, Bytes& output) {

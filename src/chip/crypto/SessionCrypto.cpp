@@ -6,6 +6,7 @@
 
 #include "chip/base/ChipLogger.h"
 #include "chip/crypto/ByteUtils.h"
+#include "chip/crypto/CipherChoice.h"
 #include "chip/crypto/OpenSslHandles.h"
 
 namespace Quellora {
@@ -57,24 +58,6 @@ KeyCopy tripleDesKey(const Bytes& key) {
   KeyCopy full{Bytes(key.begin(), key.begin() + std::min<size_t>(key.size(), 24))};
   if (key.size() < 24) full.bytes.insert(full.bytes.end(), key.begin(), key.begin() + 8);
   return full;
-}
-
-const EVP_CIPHER* aesCipher(size_t keySize, bool ecb) {
-  switch (keySize) {
-    case 16: return ecb ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
-    case 24: return ecb ? EVP_aes_192_ecb() : EVP_aes_192_cbc();
-    case 32: return ecb ? EVP_aes_256_ecb() : EVP_aes_256_cbc();
-    default: return nullptr;
-  }
-}
-
-const char* cmacCipherName(size_t keySize) {
-  switch (keySize) {
-    case 16: return "AES-128-CBC";
-    case 24: return "AES-192-CBC";
-    case 32: return "AES-256-CBC";
-    default: return nullptr;
-  }
 }
 
 // The retail MAC's debug lines, as the one-shot desMAC writes them.

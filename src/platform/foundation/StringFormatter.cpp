@@ -95,18 +95,6 @@ size_t codePoints(std::string_view text) {
   return count;
 }
 
-// The first `limit` code points of `text`.
-std::string_view leadingCodePoints(std::string_view text, size_t limit) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == limit) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
-}
-
 std::string formatText(const Conversion& c, const std::string& text) {
   std::string body(c.precision ? leadingCodePoints(text, *c.precision) : std::string_view(text));
   const size_t width = c.width.value_or(0);
@@ -186,6 +174,17 @@ std::string formatOrThrow(std::string_view format, const std::vector<FormatArgum
   return out;
 }
 }  // namespace
+
+std::string_view leadingCodePoints(std::string_view text, size_t limit) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (count == limit) return text.substr(0, i);
+      ++count;
+    }
+  }
+  return text;
+}
 
 FormatResult formatString(std::string_view format, const std::vector<FormatArgument>& arguments) {
   try {

@@ -25,4 +25,7 @@ FormatResult formatString(std::string_view format, const std::vector<FormatArgum
 // formatString, logging a mismatch; returns the text.
 std::string formatted(std::string_view format, const std::vector<FormatArgument>& arguments);
 
+// The first `limit` code points of UTF-8 `text`: what a precision keeps of a text argument.
+std::string_view leadingCodePoints(std::string_view text, size_t limit);
+
 }  // namespace Quellora::platform

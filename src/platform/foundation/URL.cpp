@@ -94,6 +94,11 @@ std::optional<URL> URL::parse(std::string_view text) {
   return url;
 }
 
+std::string withoutQuery(const URL& url) {
+  const std::string& text = url.absoluteString();
+  return text.substr(0, text.find_first_of("?#"));
+}
+
 std::string percentEncoded(std::string_view text) {
   static constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string result;

@@ -36,4 +36,7 @@ class URL {
 // %XX escape: safe as one query value, whatever it holds.
 std::string percentEncoded(std::string_view text);
 
+// The URL's text up to its query or fragment.
+std::string withoutQuery(const URL& url);
+
 }  // namespace Quellora::platform

@@ -21,18 +21,26 @@ constexpr auto kWait = 20s;
 
 std::string text(const Bytes& data) { return std::string(data.begin(), data.end()); }
 
+// A session that takes the test service's certificate.
+std::shared_ptr<HTTPSession> trustingSession() {
+  platform::HTTPSessionConfiguration configuration;
+  configuration.serverTrust = [](const platform::ServerTrust&) { return true; };
+  return HTTPSession::create(configuration);
+}
+
+HTTPResponse postJson(HTTPSession& session, const std::string& url, const std::string& body) {
+  return session.send({"POST", url, {{"Content-Type", "application/json"}}, Bytes(body.begin(), body.end()), {}});
+}
+
 class ReferenceServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     service_.start();
-    platform::HTTPSessionConfiguration configuration;
-    configuration.serverTrust = [](const platform::ServerTrust&) { return true; };
-    session_ = HTTPSession::create(configuration);
+    session_ = trustingSession();
   }
 
   HTTPResponse post(const std::string& path, const std::string& body = "{}") {
-    return session_->send({"POST", service_.url(path), {{"Content-Type", "application/json"}},
-                           Bytes(body.begin(), body.end()), {}});
+    return postJson(*session_, service_.url(path), body);
   }
 
   TestPKI pki_;
@@ -102,28 +110,19 @@ TEST_F(ReferenceServiceTest, StartsOnlyOnceAndAgainAfterStop) {
   EXPECT_EQ(text(post("again").body), "back");
 }
 
-}  // namespace
-}  // namespace Quellora::testing
-
-namespace Quellora::testing {
-namespace {
-
 // The endpoints the reference service answers like the service where nothing is scripted.
 class KitServiceAnswersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     service_.start();
-    platform::HTTPSessionConfiguration configuration;
-    configuration.serverTrust = [](const platform::ServerTrust&) { return true; };
-    session_ = HTTPSession::create(configuration);
+    session_ = trustingSession();
   }
 
   std::pair<long, nlohmann::json> post(const std::string& path, const nlohmann::json& body) {
     return postText(path, body.dump());
   }
   std::pair<long, nlohmann::json> postText(const std::string& path, const std::string& body) {
-    const HTTPResponse response = session_->send({"POST", service_.url(path), {{"Content-Type", "application/json"}},
-                                                  Bytes(body.begin(), body.end()), {}});
+    const HTTPResponse response = postJson(*session_, service_.url(path), body);
     return {response.status, nlohmann::json::parse(text(response.body), nullptr, false)};
   }
 
