@@ -24,6 +24,15 @@ namespace camera {
 class CameraSystem;
 class CameraAuthorization;
 }  // namespace camera
+namespace ar {
+class FaceTrackingSession;
+}
+namespace auth {
+class BiometricPolicy;
+}
+namespace nfc {
+class NfcAvailability;
+}
 
 // The platform instances the kit uses. Each is made from the environment on
 // first use unless one was installed; tests install their own and reset().
@@ -50,6 +59,12 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor();
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
   std::shared_ptr<SystemSounds> systemSounds();
+  // Face tracking: scripted (see ar::faceTrackingFromEnvironment), else unsupported.
+  std::shared_ptr<ar::FaceTrackingSession> faceTracking();
+  // Biometrics: unavailable unless a test installs its own.
+  std::shared_ptr<auth::BiometricPolicy> biometrics();
+  // Chip reading as QUELLORA_NFC chooses (see nfc::NfcAvailability::fromEnvironment).
+  std::shared_ptr<nfc::NfcAvailability> nfcAvailability();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -67,6 +82,9 @@ class Services {
   void setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor);
   void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
   void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
+  void setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session);
+  void setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics);
+  void setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -96,6 +114,9 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor_;
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
   std::shared_ptr<SystemSounds> systemSounds_;
+  std::shared_ptr<ar::FaceTrackingSession> faceTracking_;
+  std::shared_ptr<auth::BiometricPolicy> biometrics_;
+  std::shared_ptr<nfc::NfcAvailability> nfcAvailability_;
 };
 
 }  // namespace Quellora::platform
