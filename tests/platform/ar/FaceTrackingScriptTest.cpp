@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "HeadPose.h"
 #include "platform/ar/FaceScriptError.h"
 #include "platform/ar/FaceTrackingScript.h"
 #include "platform/ar/GenericFaceMesh.h"
@@ -140,6 +143,62 @@ TEST(FaceTrackingScript, CommittedScriptsLoad) {
     ++count;
   }
   EXPECT_GE(count, 10u);
+}
+
+// The head-turn segment of a pose (pitch and yaw in degrees, 3 degree bands), -1 for none.
+int segmentOf(double pitch, double yaw) {
+  if (pitch > 0 && std::abs(yaw) <= 3) return 4;
+  if (pitch < 0 && std::abs(yaw) <= 3) return 0;
+  if (yaw > 0 && std::abs(pitch) <= 3) return 6;
+  if (yaw < 0 && std::abs(pitch) <= 3) return 2;
+  if (pitch > 0) return yaw > 0 ? 5 : 1;
+  if (pitch < 0) return yaw > 0 ? 3 : 7;
+  return -1;
+}
+
+struct ScriptFacts {
+  std::set<int> segments;  // reached by a head turn (pitch >= 5 or < -3, yaw >= 10 or < -7)
+  bool blink = false;      // both coefficients reported, one above 0.5
+  float highestBlink = 0;  // of any reported coefficient
+};
+
+ScriptFacts factsOf(const std::string& file) {
+  const char* source = std::getenv("QUELLORA_SOURCE_DIR");
+  const auto script = FaceTrackingScript::load(std::filesystem::path(source) / "testing/face_tracking" / file);
+  ScriptFacts facts;
+  for (const auto& step : script.steps()) {
+    if (!step.anchor || !step.anchor->isFaceAnchor()) continue;
+    const Angles a = headPose(step.anchor->transform);
+    if (a.pitch >= 5 || a.pitch < -3 || a.yaw >= 10 || a.yaw < -7) facts.segments.insert(segmentOf(a.pitch, a.yaw));
+    const auto& shapes = step.anchor->blendShapes;
+    for (const auto& [location, value] : shapes) facts.highestBlink = std::max(facts.highestBlink, value);
+    if (shapes.size() == 2 && (shapes.at(BlendShapeLocation::eyeBlinkLeft) > 0.5f ||
+                               shapes.at(BlendShapeLocation::eyeBlinkRight) > 0.5f))
+      facts.blink = true;
+  }
+  return facts;
+}
+
+// The capture scripts do what their names say, judged by the capture's own rules.
+TEST(FaceTrackingScript, CaptureScriptsReachTheSegmentsAndBlinksTheyName) {
+  struct Case {
+    const char* file;
+    size_t segments;
+    bool blink;
+    float highestBlink;
+  } cases[] = {
+      {"full_capture.jsonl", 8, true, 1.0f},      {"all_segments_no_blink.jsonl", 8, false, 0.0f},
+      {"one_eye_blink.jsonl", 8, true, 0.8f},     {"half_blink.jsonl", 8, false, 0.5f},
+      {"missing_coefficients.jsonl", 8, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ScriptFacts facts = factsOf(c.file);
+    EXPECT_EQ(facts.segments.size(), c.segments);
+    EXPECT_FALSE(facts.segments.contains(-1));
+    EXPECT_EQ(facts.blink, c.blink);
+    EXPECT_NEAR(facts.highestBlink, c.highestBlink, 1e-6);
+  }
 }
 
 TEST(GenericFaceMesh, IsAClosedListOfTrianglesOverItsVertices) {
