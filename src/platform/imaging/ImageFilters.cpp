@@ -263,13 +263,28 @@ FilterImage areaHistogram(const FilterImage& input, std::optional<CGRect> area, 
 
 FilterImage edges(const FilterImage& input, double intensity) {
   const cv::Mat& in = matOf(input);
-  // 3x3 Sobel sums of bytes stay within +-1020: 16-bit gradients suffice.
-  cv::Mat dx = PixelPool::matrix(), dy = PixelPool::matrix();
-  cv::Sobel(in, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-  cv::Sobel(in, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
   cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
-  for (int y = 0; y < in.rows; ++y) edgeRow(dx.ptr<short>(y), dy.ptr<short>(y), in.ptr<uchar>(y), out.ptr<uchar>(y),
-                                            in.cols, float(intensity));
+  // Gradients band by band into small per-thread buffers that stay in cache.
+  // A band is a view into the picture, so its filter reads the real rows
+  // around it (replicated only at the picture's own edges): the same values
+  // as one pass over the whole. 3x3 Sobel sums of bytes stay within +-1020.
+  constexpr int kBand = 32;
+  thread_local cv::Mat dxBuffer, dyBuffer;
+  if (dxBuffer.cols != in.cols) {
+    dxBuffer.create(kBand, in.cols, CV_16SC4);
+    dyBuffer.create(kBand, in.cols, CV_16SC4);
+  }
+  for (int top = 0; top < in.rows; top += kBand) {
+    const int rows = std::min(kBand, in.rows - top);
+    const cv::Mat band = in.rowRange(top, top + rows);
+    cv::Mat dx = dxBuffer.rowRange(0, rows), dy = dyBuffer.rowRange(0, rows);
+    cv::Sobel(band, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(band, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    for (int y = 0; y < rows; ++y) {
+      edgeRow(dx.ptr<short>(y), dy.ptr<short>(y), band.ptr<uchar>(y), out.ptr<uchar>(top + y), in.cols,
+              float(intensity));
+    }
+  }
   return like(input, out);
 }
 
