@@ -25,6 +25,7 @@ Strip stripOf(const cv::Mat& bgra, const cv::Rect& box) {
   const cv::Rect area = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
                         cv::Rect(0, 0, bgra.cols, bgra.rows);
   cv::Mat grey, ink;
+  if (area.empty()) return {ink, area};
   cv::cvtColor(bgra(area), grey, cv::COLOR_BGRA2GRAY);
   cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
   return {ink, area};
@@ -174,6 +175,7 @@ const ReadSymbol* symbolIn(const std::vector<ReadSymbol>& symbols, const Grid& g
 std::optional<ReadLine> MrzGlyphMatcher::refine(const cv::Mat& bgra, const ReadLine& line) {
   if (line.box.height < 6 || line.symbols.empty()) return std::nullopt;
   const Strip strip = stripOf(bgra, line.box);
+  if (strip.ink.empty()) return std::nullopt;
   const auto blobs = blobsOf(strip.ink, line.box.height);
   const auto grid = gridOf(blobs);
   if (!grid) return std::nullopt;
