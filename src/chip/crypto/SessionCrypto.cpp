@@ -32,17 +32,37 @@ openssl::CipherContext keyedContext(const EVP_CIPHER* cipher, const Bytes& key, 
   return context;
 }
 
-// One pass of a keyed context over whole blocks, from `iv` when given; empty on failure.
-Bytes pass(EVP_CIPHER_CTX* context, const uint8_t* data, size_t size, const uint8_t* iv) {
+// One pass of a keyed context over whole blocks into `output`, from `iv` when
+// given; false (and `output` empty) on failure.
+bool pass(EVP_CIPHER_CTX* context, ByteView data, const uint8_t* iv, Bytes& output) {
+  output.clear();
   const auto block = static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(context));
-  if (size % block != 0 || size > static_cast<size_t>(INT_MAX)) return {};
-  if (iv != nullptr && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1) return {};
-  Bytes output(size);
+  if (data.size() % block != 0 || data.size() > static_cast<size_t>(INT_MAX)) return false;
+  if (iv != nullptr && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
+  output.resize(data.size());
   int moved = 0;
-  if (size > 0 && (EVP_CipherUpdate(context, output.data(), &moved, data, static_cast<int>(size)) != 1 ||
-                   static_cast<size_t>(moved) != size)) {
-    return {};
+  if (!data.empty() && (EVP_CipherUpdate(context, output.data(), &moved, data.data(), static_cast<int>(data.size())) != 1 ||
+                        static_cast<size_t>(moved) != data.size())) {
+    output.clear();
+    return false;
   }
+  return true;
+}
+
+// A CBC pass from the first block of `iv`; refused when `iv` is shorter than a block.
+bool cbcPass(EVP_CIPHER_CTX* context, ByteView data, ByteView iv, Bytes& output) {
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(context))) {
+    output.clear();
+    return false;
+  }
+  return pass(context, data, iv.data(), output);
+}
+
+// The Bytes form of a call writing to an output buffer.
+template <class Call>
+Bytes returned(Call call) {
+  Bytes output;
+  call(output);
   return output;
 }
 
@@ -61,16 +81,16 @@ KeyCopy tripleDesKey(const Bytes& key) {
 }
 
 // The retail MAC's debug lines, as the one-shot desMAC writes them.
-void logRetailMac(const Bytes& message, const Bytes& chain, const Bytes& b, const Bytes& a) {
+void logRetailMac(ByteView message, ByteView chain, ByteView b, ByteView a) {
   const auto& log = ChipLogger::passportReader();
   log.debug("Calc mac");
   const size_t blocks = chain.size() / kDesBlock;
   for (size_t i = 0; i < blocks; ++i) {
-    log.debug("x%ld: %s", {i, hexArgument(ByteView(message).subspan(i * kDesBlock, kDesBlock))});
-    log.debug("y%ld: %s", {i, hexArgument(ByteView(chain).subspan(i * kDesBlock, kDesBlock))});
+    log.debug("x%ld: %s", {i, hexArgument(message.subspan(i * kDesBlock, kDesBlock))});
+    log.debug("y%ld: %s", {i, hexArgument(chain.subspan(i * kDesBlock, kDesBlock))});
   }
   const Bytes zeros(kDesBlock, 0x00);
-  log.debug("y: %s", {hexArgument(blocks ? ByteView(chain).last(kDesBlock) : ByteView(zeros))});
+  log.debug("y: %s", {hexArgument(blocks ? chain.last(kDesBlock) : ByteView(zeros))});
   log.debug("bkey length: %ld", {kDesBlock});
   log.debug("akey length: %ld", {kDesBlock});
   log.debug("b: %s", {hexArgument(b)});
@@ -82,6 +102,7 @@ struct RetailMac::Contexts {
   openssl::CipherContext chainK1;    // DES-CBC under K1
   openssl::CipherContext decryptK2;  // DES-ECB decryption under K2
   openssl::CipherContext encryptK1;  // DES-ECB under K1
+  Bytes chain;                       // the CBC pass, reused
 };
 
 RetailMac::RetailMac(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
@@ -93,22 +114,33 @@ std::unique_ptr<RetailMac> RetailMac::make(const Bytes& key) {
   const KeyCopy k2 = tripledDesKey(key, kDesBlock);
   auto contexts = std::make_unique<Contexts>(Contexts{keyedContext(EVP_des_ede3_cbc(), k1.bytes, true),
                                                       keyedContext(EVP_des_ede3_ecb(), k2.bytes, false),
-                                                      keyedContext(EVP_des_ede3_ecb(), k1.bytes, true)});
+                                                      keyedContext(EVP_des_ede3_ecb(), k1.bytes, true), Bytes{}});
   if (!contexts->chainK1 || !contexts->decryptK2 || !contexts->encryptK1) return nullptr;
   return std::unique_ptr<RetailMac>(new RetailMac(std::move(contexts)));
 }
 
 Bytes RetailMac::compute(const Bytes& message) {
+  return returned([&](Bytes& output) { compute(message, output); });
+}
+
+bool RetailMac::compute(ByteView message, Bytes& output) {
   static const uint8_t kZeroIv[kDesBlock] = {};
+  output.clear();
+  Bytes& chain = contexts_->chain;
   const size_t whole = message.size() - message.size() % kDesBlock;
-  Bytes chain = pass(contexts_->chainK1.get(), message.data(), whole, kZeroIv);
-  if (chain.size() != whole) return {};
+  if (!pass(contexts_->chainK1.get(), message.first(whole), kZeroIv, chain)) return false;
   const uint8_t* y = whole ? chain.data() + whole - kDesBlock : kZeroIv;
-  Bytes b = pass(contexts_->decryptK2.get(), y, kDesBlock, nullptr);
-  if (b.empty()) return {};
-  Bytes a = pass(contexts_->encryptK1.get(), b.data(), kDesBlock, nullptr);
+  uint8_t b[kDesBlock];
+  uint8_t a[kDesBlock];
+  int moved = 0;
+  if (EVP_CipherUpdate(contexts_->decryptK2.get(), b, &moved, y, kDesBlock) != 1 || moved != kDesBlock ||
+      EVP_CipherUpdate(contexts_->encryptK1.get(), a, &moved, b, kDesBlock) != 1 || moved != kDesBlock) {
+    return false;
+  }
+  output.assign(a, a + kDesBlock);
   if (ChipLogger::passportReader().debugEnabled()) logRetailMac(message, chain, b, a);
-  return a;
+  OPENSSL_cleanse(b, sizeof b);
+  return true;
 }
 
 struct SessionCrypto::Contexts {
@@ -156,23 +188,40 @@ std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgor
 
 // In CBC mode the IV is one block.
 Bytes SessionCrypto::encrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->encrypt.get()))) return {};
-  return pass(contexts_->encrypt.get(), message.data(), message.size(), iv.data());
+  return returned([&](Bytes& output) { encrypt(message, iv, output); });
 }
 
 Bytes SessionCrypto::decrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->decrypt.get()))) return {};
-  return pass(contexts_->decrypt.get(), message.data(), message.size(), iv.data());
+  return returned([&](Bytes& output) { decrypt(message, iv, output); });
 }
 
 Bytes SessionCrypto::encryptBlocks(const Bytes& message) {
-  if (!contexts_->ecb) return {};
-  return pass(contexts_->ecb.get(), message.data(), message.size(), nullptr);
+  return returned([&](Bytes& output) { encryptBlocks(message, output); });
 }
 
 Bytes SessionCrypto::mac(const Bytes& message) {
-  if (contexts_->retail) return contexts_->retail->compute(message);
-  Bytes output(kCmacBuffer, 0x00);
+  return returned([&](Bytes& output) { mac(ByteView(message), output); });
+}
+
+bool SessionCrypto::encrypt(ByteView message, ByteView iv, Bytes& output) {
+  return cbcPass(contexts_->encrypt.get(), message, iv, output);
+}
+
+bool SessionCrypto::decrypt(ByteView message, ByteView iv, Bytes& output) {
+  return cbcPass(contexts_->decrypt.get(), message, iv, output);
+}
+
+bool SessionCrypto::encryptBlocks(ByteView message, Bytes& output) {
+  if (!contexts_->ecb) {
+    output.clear();
+    return false;
+  }
+  return pass(contexts_->ecb.get(), message, nullptr, output);
+}
+
+bool SessionCrypto::mac(ByteView message, Bytes& output) {
+  if (contexts_->retail) return contexts_->retail->compute(message, output);
+  output.assign(kCmacBuffer, 0x00);
   size_t length = 0;
   // Initialising without a key starts a new message under the key set at creation.
   if (EVP_MAC_init(contexts_->cmac.get(), nullptr, 0, nullptr) != 1 ||
@@ -182,7 +231,7 @@ Bytes SessionCrypto::mac(const Bytes& message) {
   }
   ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
   output.resize(length);
-  return output;
+  return length > 0;
 }
 
 }  // namespace Quellora

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "chip/crypto/ByteView.h"
 #include "chip/crypto/SecureMessagingSupportedAlgorithms.h"
 #include "quellora/Bytes.h"
 
@@ -32,6 +33,13 @@ class SessionCrypto {
   // The retail MAC (DES) or the AES-CMAC (AES) of `message` under KSmac, as mac() gives it.
   Bytes mac(const Bytes& message);
 
+  // The same four, written to `output`, whose storage is reused from call to
+  // call; false on failure (`output` is then empty).
+  bool encrypt(ByteView message, ByteView iv, Bytes& output);
+  bool decrypt(ByteView message, ByteView iv, Bytes& output);
+  bool encryptBlocks(ByteView message, Bytes& output);
+  bool mac(ByteView message, Bytes& output);
+
  private:
   struct Contexts;
   explicit SessionCrypto(std::unique_ptr<Contexts> contexts);
@@ -51,6 +59,8 @@ class RetailMac {
 
   // As desMAC(): 8 bytes over the whole 8-byte blocks of `message`; empty on a cipher failure.
   Bytes compute(const Bytes& message);
+  // The same into `output`, whose storage is reused; false on a cipher failure.
+  bool compute(ByteView message, Bytes& output);
 
  private:
   struct Contexts;
