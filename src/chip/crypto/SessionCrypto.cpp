@@ -119,8 +119,8 @@ std::unique_ptr<RetailMac> RetailMac::make(const Bytes& key) {
   return std::unique_ptr<RetailMac>(new RetailMac(std::move(contexts)));
 }
 
-Bytes RetailMac::compute(const Bytes& message) {
-  return returned([&](Bytes& output) { compute(message, output); });
+Bytes KeyedMac::compute(const Bytes& message) {
+  return returned([&](Bytes& output) { compute(ByteView(message), output); });
 }
 
 bool RetailMac::compute(ByteView message, Bytes& output) {
@@ -143,13 +143,55 @@ bool RetailMac::compute(ByteView message, Bytes& output) {
   return true;
 }
 
+namespace {
+// The AES-CMAC under one key, keyed once.
+class Cmac : public KeyedMac {
+ public:
+  explicit Cmac(openssl::MacContext context) : context_(std::move(context)) {}
+
+  static std::unique_ptr<KeyedMac> make(const Bytes& key) {
+    const char* cipher = cmacCipherName(key.size());
+    if (cipher == nullptr) return nullptr;
+    openssl::Mac cmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_CMAC, nullptr));
+    openssl::MacContext context(cmac ? EVP_MAC_CTX_new(cmac.get()) : nullptr);
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cipher), 0),
+        OSSL_PARAM_construct_end(),
+    };
+    if (!context || EVP_MAC_init(context.get(), key.data(), key.size(), params) != 1) return nullptr;
+    return std::make_unique<Cmac>(std::move(context));
+  }
+
+  using KeyedMac::compute;
+  bool compute(ByteView message, Bytes& output) override {
+    output.assign(kCmacBuffer, 0x00);
+    size_t length = 0;
+    // Initialising without a key starts a new message under the key set at creation.
+    if (EVP_MAC_init(context_.get(), nullptr, 0, nullptr) != 1 ||
+        EVP_MAC_update(context_.get(), message.data(), message.size()) != 1 ||
+        EVP_MAC_final(context_.get(), output.data(), &length, output.size()) != 1) {
+      length = 0;
+    }
+    ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
+    output.resize(length);
+    return length > 0;
+  }
+
+ private:
+  openssl::MacContext context_;
+};
+}  // namespace
+
+std::unique_ptr<KeyedMac> KeyedMac::make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& key) {
+  if (algorithm == SecureMessagingSupportedAlgorithms::DES) return RetailMac::make(key);
+  return Cmac::make(key);
+}
+
 struct SessionCrypto::Contexts {
-  SecureMessagingSupportedAlgorithms algorithm;
-  openssl::CipherContext encrypt;     // CBC under KSenc
-  openssl::CipherContext decrypt;     // CBC under KSenc
-  openssl::CipherContext ecb;         // AES-ECB under KSenc; null for DES
-  std::unique_ptr<RetailMac> retail;  // DES
-  openssl::MacContext cmac;           // AES
+  openssl::CipherContext encrypt;  // CBC under KSenc
+  openssl::CipherContext decrypt;  // CBC under KSenc
+  openssl::CipherContext ecb;      // AES-ECB under KSenc; null for DES
+  std::unique_ptr<KeyedMac> mac;   // under KSmac
 };
 
 SessionCrypto::SessionCrypto(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
@@ -158,31 +200,21 @@ SessionCrypto::~SessionCrypto() = default;
 std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& ksenc,
                                                    const Bytes& ksmac) {
   auto contexts = std::make_unique<Contexts>();
-  contexts->algorithm = algorithm;
   if (algorithm == SecureMessagingSupportedAlgorithms::DES) {
     if (ksenc.size() < 2 * kDesBlock) return nullptr;
     const KeyCopy key = tripleDesKey(ksenc);
     contexts->encrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, true);
     contexts->decrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, false);
-    contexts->retail = RetailMac::make(ksmac);
-    if (!contexts->encrypt || !contexts->decrypt || !contexts->retail) return nullptr;
+    if (!contexts->encrypt || !contexts->decrypt) return nullptr;
   } else {
-    const char* cmacCipher = cmacCipherName(ksmac.size());
-    if (aesCipher(ksenc.size(), false) == nullptr || cmacCipher == nullptr) return nullptr;
+    if (aesCipher(ksenc.size(), false) == nullptr) return nullptr;
     contexts->encrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, true);
     contexts->decrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, false);
     contexts->ecb = keyedContext(aesCipher(ksenc.size(), true), ksenc, true);
-    openssl::Mac cmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_CMAC, nullptr));
-    if (cmac) contexts->cmac.reset(EVP_MAC_CTX_new(cmac.get()));
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cmacCipher), 0),
-        OSSL_PARAM_construct_end(),
-    };
-    if (!contexts->encrypt || !contexts->decrypt || !contexts->ecb || !contexts->cmac ||
-        EVP_MAC_init(contexts->cmac.get(), ksmac.data(), ksmac.size(), params) != 1) {
-      return nullptr;
-    }
+    if (!contexts->encrypt || !contexts->decrypt || !contexts->ecb) return nullptr;
   }
+  contexts->mac = KeyedMac::make(algorithm, ksmac);
+  if (!contexts->mac) return nullptr;
   return std::unique_ptr<SessionCrypto>(new SessionCrypto(std::move(contexts)));
 }
 
@@ -219,19 +251,6 @@ bool SessionCrypto::encryptBlocks(ByteView message, Bytes& output) {
   return pass(contexts_->ecb.get(), message, nullptr, output);
 }
 
-bool SessionCrypto::mac(ByteView message, Bytes& output) {
-  if (contexts_->retail) return contexts_->retail->compute(message, output);
-  output.assign(kCmacBuffer, 0x00);
-  size_t length = 0;
-  // Initialising without a key starts a new message under the key set at creation.
-  if (EVP_MAC_init(contexts_->cmac.get(), nullptr, 0, nullptr) != 1 ||
-      EVP_MAC_update(contexts_->cmac.get(), message.data(), message.size()) != 1 ||
-      EVP_MAC_final(contexts_->cmac.get(), output.data(), &length, output.size()) != 1) {
-    length = 0;
-  }
-  ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
-  output.resize(length);
-  return length > 0;
-}
+bool SessionCrypto::mac(ByteView message, Bytes& output) { return contexts_->mac->compute(message, output); }
 
 }  // namespace Quellora

@@ -47,20 +47,33 @@ class SessionCrypto {
   std::unique_ptr<Contexts> contexts_;
 };
 
+// A checksum under one key, set up once: the retail MAC (DES) or the AES-CMAC
+// (AES), with the results and log lines of mac(). Not for concurrent use.
+class KeyedMac {
+ public:
+  // Null when the key does not fit: DES takes 16 or more bytes, AES 16, 24 or 32.
+  static std::unique_ptr<KeyedMac> make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& key);
+  virtual ~KeyedMac() = default;
+
+  // The checksum of `message`; empty on a failure.
+  Bytes compute(const Bytes& message);
+  // The same into `output`, whose storage is reused; false on a failure.
+  virtual bool compute(ByteView message, Bytes& output) = 0;
+};
+
 // ISO/IEC 9797-1 MAC algorithm 3 with DES (the retail MAC) under one key, set up
-// once: one CBC pass over the message and the output transformation.
-class RetailMac {
+// once: one CBC pass over the message and the output transformation. As
+// desMAC(): 8 bytes over the whole 8-byte blocks of the message.
+class RetailMac : public KeyedMac {
  public:
   // Null for a key shorter than 16 bytes.
   static std::unique_ptr<RetailMac> make(const Bytes& key);
-  ~RetailMac();
+  ~RetailMac() override;
   RetailMac(const RetailMac&) = delete;
   RetailMac& operator=(const RetailMac&) = delete;
 
-  // As desMAC(): 8 bytes over the whole 8-byte blocks of `message`; empty on a cipher failure.
-  Bytes compute(const Bytes& message);
-  // The same into `output`, whose storage is reused; false on a cipher failure.
-  bool compute(ByteView message, Bytes& output);
+  using KeyedMac::compute;
+  bool compute(ByteView message, Bytes& output) override;
 
  private:
   struct Contexts;
