@@ -35,12 +35,6 @@ void debug(const std::string& message) { logDebug(message, source); }
 void warning(const std::string& message) { logWarning(message, source); }
 void error(const std::string& message) { logError(message, source); }
 
-std::string describe(const std::vector<MetadataObjectType>& types) {
-  std::string text = "[";
-  for (size_t i = 0; i < types.size(); ++i) text += (i ? ", " : "") + std::string(rawValue(types[i]));
-  return text + "]";
-}
-
 bool contains(const std::vector<MetadataObjectType>& types, MetadataObjectType type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }

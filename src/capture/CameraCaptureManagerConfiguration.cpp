@@ -46,6 +46,16 @@ bool biasInRange(const CaptureDevice& device, float bias) {
   return float(device.minExposureTargetBias()) <= bias && float(device.maxExposureTargetBias()) >= bias;
 }
 
+// An input for the device, or none (logged).
+std::shared_ptr<DeviceInput> makeInput(const std::shared_ptr<CaptureDevice>& device) {
+  try {
+    return DeviceInput::create(device);
+  } catch (const std::exception& e) {
+    error(std::string("Failed to create device input: ") + e.what());
+    return nullptr;
+  }
+}
+
 // 1/rate s with the rate truncated to whole frames per second, when a range of
 // the active format supports that rate.
 std::optional<CMTime> supportedDuration(const CaptureDevice& device, double rate) {
@@ -80,12 +90,6 @@ VideoOrientation legacyOrientation(DeviceOrientation orientation) {
   }
 }
 
-std::string describe(const std::vector<MetadataObjectType>& types) {
-  std::string text = "[";
-  for (size_t i = 0; i < types.size(); ++i) text += (i ? ", " : "") + std::string(rawValue(types[i]));
-  return text + "]";
-}
-
 std::string describe(const std::vector<double>& values) {
   std::string text = "[";
   for (size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + numberText(values[i]);
@@ -116,13 +120,8 @@ void CameraCaptureManager::setupOlderDeviceConfiguration(DeviceType deviceType, 
     error("Failed to find camera device for older device configuration");
     return;
   }
-  std::shared_ptr<DeviceInput> input;
-  try {
-    input = DeviceInput::create(device);
-  } catch (const std::exception& e) {
-    error(std::string("Failed to create device input: ") + e.what());
-    return;
-  }
+  const auto input = makeInput(device);
+  if (!input) return;
   if (captureSession_->canAddInput(input)) {
     captureSession_->addInput(input);
     debug("Using camera for older device: " + device->localizedName());
@@ -279,13 +278,8 @@ void CameraCaptureManager::fallbackToDefaultDevice(DeviceType deviceType, double
 }
 
 void CameraCaptureManager::configureDeviceInput(const std::shared_ptr<CaptureDevice>& device, double zoomLevel) {
-  std::shared_ptr<DeviceInput> input;
-  try {
-    input = DeviceInput::create(device);
-  } catch (const std::exception& e) {
-    error(std::string("Failed to create device input: ") + e.what());
-    return;
-  }
+  const auto input = makeInput(device);
+  if (!input) return;
   if (!captureSession_->canAddInput(input)) return;
   captureSession_->addInput(input);
   debug("Using camera type: " + std::string(rawValue(device->deviceType())));
