@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/ImageQualityCheck.h"
+#include "capture/UIDevice.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/imaging/PixelStore.h"
 #include "sdk/FloatText.h"
@@ -65,6 +66,18 @@ TEST_F(ImageQualityCheckTest, FirstLineNamesTheThresholdInForce) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].rfind("Using blur threshold: 3.2 for device: ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[2].rfind("Using blur threshold: 7.5 for device: ", 0), 0u) << lines[2];
+
+  // An older phone: 2.5, so a mean gradient of 3 passes there and fails elsewhere.
+  const Image picture = pictureOf(stripes({100, 100}, 3));
+  EXPECT_FALSE(analyzeImageQuality(picture).isAcceptable);
+  auto device = Quellora::testing::TestServices::testDevice();
+  device.machineIdentifier = "iPhone13,2";
+  services.setDevice(device);
+  UIDevice::resetForTesting();
+  clearLog();
+  EXPECT_TRUE(analyzeImageQuality(picture).isAcceptable);
+  EXPECT_EQ(logged(kSource).front(), "Using blur threshold: 2.5 for device: iPhone 12");
+  UIDevice::resetForTesting();
 }
 
 TEST_F(ImageQualityCheckTest, UniformPicturesAreBlurryBeforeAnyGlare) {
