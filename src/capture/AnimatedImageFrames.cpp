@@ -42,11 +42,7 @@ class GifFrames {
   explicit GifFrames(GifFileType* gif) : gif_(gif) {}
 
   std::vector<Image> read() {
-    if (gif_->SWidth <= 0 || gif_->SHeight <= 0 ||
-        int64_t(gif_->SWidth) * gif_->SHeight > platform::imaging::ImageCodec::maxPixels) {
-      return {};
-    }
-    canvas_ = cv::Mat(gif_->SHeight, gif_->SWidth, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    if (gif_->SWidth <= 0 || gif_->SHeight <= 0 || int64_t(gif_->SWidth) * gif_->SHeight > maxAnimationPixels) return {};
     GifRecordType record;
     while (frames_.size() < maxAnimationFrames && DGifGetRecordType(gif_, &record) == GIF_OK) {
       if (record == TERMINATE_RECORD_TYPE) break;
@@ -72,9 +68,11 @@ class GifFrames {
     if (DGifGetImageDesc(gif_) != GIF_OK) return false;
     const GifImageDesc& desc = gif_->Image;
     const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
-    const int64_t cost = int64_t(desc.Width) * desc.Height + int64_t(canvas_.cols) * canvas_.rows;
+    // Decoded and composed pixels both count against the cap.
+    const int64_t cost = int64_t(desc.Width) * desc.Height + int64_t(gif_->SWidth) * gif_->SHeight;
     if (desc.Width <= 0 || desc.Height <= 0 || !colours || pixelsUsed_ + cost > maxAnimationPixels) return false;
     pixelsUsed_ += cost;
+    if (canvas_.empty()) canvas_ = cv::Mat(gif_->SHeight, gif_->SWidth, CV_8UC4, cv::Scalar(0, 0, 0, 0));
     std::vector<GifPixelType> indices(size_t(desc.Width) * size_t(desc.Height));
     if (!readIndices(desc, indices)) return false;
     const cv::Mat before = control_.DisposalMode == DISPOSE_PREVIOUS ? canvas_.clone() : cv::Mat();
