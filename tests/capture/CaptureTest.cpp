@@ -5,22 +5,11 @@
 
 namespace Quellora::test {
 
-CaptureTest::CaptureTest() {
-  LogManager::resetForTesting();
-  LogManager::setLogLevel(LogLevel::debug);
-}
-
-CaptureTest::~CaptureTest() {
-  services.drainMainQueue();
-  LogManager::resetForTesting();
-}
+CaptureTest::CaptureTest() { LogManager::setLogLevel(LogLevel::debug); }
 
 std::vector<std::string> CaptureTest::logged(const std::string& source) {
-  services.drainMainQueue();
   std::vector<std::string> out;
-  for (const auto& entry : LogManager::shared().logs()) {
-    if (entry.source == source) out.push_back(entry.message);
-  }
+  for (const auto& line : lines(source)) out.push_back(line.substr(line.find(' ') + 1));
   return out;
 }
 

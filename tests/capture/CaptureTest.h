@@ -8,20 +8,17 @@
 #include <opencv2/core.hpp>
 
 #include "platform/imaging/Image.h"
-#include "testing/support/TestServices.h"
+#include "tests/capture/LoggedLines.h"
 
 namespace Quellora::test {
 
-// Test services, the kit's log at debug level, and its entries of one source.
-class CaptureTest : public ::testing::Test {
+// LoggedTest as a fixture, with the messages alone (no level tag).
+class CaptureTest : public ::testing::Test, protected LoggedTest {
  protected:
   CaptureTest();
-  ~CaptureTest() override;
   // Messages logged under `source` since the test began (or the last clear), in order.
   std::vector<std::string> logged(const std::string& source);
   void clearLog();
-
-  Quellora::testing::TestServices services;
 };
 
 // A picture of `size` filled with one BGRA colour.
