@@ -6,6 +6,7 @@
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
 // With --camera SOURCE it runs the kit's camera engine over a frame source.
+// With --read-barcode FILE it reads the PDF417 code of a picture.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "ApprovalDemo.h"
+#include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
 #include "chip/crypto/X509Wrapper.h"
@@ -43,6 +45,7 @@ struct Options {
   bool approvals = false;
   std::optional<std::string> mrzKey;
   std::optional<std::string> cameraSource;
+  std::optional<std::string> barcodeFile;
 };
 
 void usage() {
@@ -50,6 +53,7 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
+               "                     [--read-barcode FILE]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -62,7 +66,9 @@ void usage() {
                "passport on a PC/SC reader when one is present.\n"
                "--camera runs the camera engine over SOURCE (a video, an image folder or %%03d pattern,\n"
                "or v4l2:N) and prints the published frames and metadata hand-offs; QUELLORA_DEVICE_MODEL=\n"
-               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n");
+               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n"
+               "--read-barcode reads the PDF417 code of an ID back picture (PNG, JPEG) and shows the\n"
+               "region recognised from it and the payload's length.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -95,6 +101,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.environment = *environment;
     } else if (flag == "--camera") {
       options.cameraSource = value;
+    } else if (flag == "--read-barcode") {
+      options.barcodeFile = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -185,7 +193,8 @@ int main(int argc, char** argv) {
   const bool approved = !options.approvals || runApprovalDemo();
   const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
+  const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && filmed ? 0 : 1;
+  return called && enrolled && approved && chipRead && filmed && barcodeRead ? 0 : 1;
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/imaging/Image.h"
+#include "tests/capture/LoggedLines.h"
+
+namespace Quellora::test {
+
+// LoggedTest as a fixture, with the messages alone (no level tag).
+class CaptureTest : public ::testing::Test, protected LoggedTest {
+ protected:
+  CaptureTest();
+  // Messages logged under `source` since the test began (or the last clear), in order.
+  std::vector<std::string> logged(const std::string& source);
+  void clearLog();
+};
+
+// A picture of `size` filled with one BGRA colour.
+platform::imaging::Image solidPicture(cv::Size size, cv::Scalar bgra);
+// A BGR or BGRA matrix as a bitmap picture.
+platform::imaging::Image pictureOf(const cv::Mat& pixels);
+
+}  // namespace Quellora::test
