@@ -257,3 +257,18 @@ TEST(Render, PathsDrawTheirOutlineAndNothingWhenAbsent) {
   EXPECT_TRUE(near(host.pixel(100, top + 100), 1, 1, 1));
   EXPECT_TRUE(near(host.pixel(250, top + 70), 1, 1, 1));
 }
+
+TEST(Render, ZeroSizedAndNonFiniteFramesDrawNothing) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(Rectangle().fill(Color::red()).frame({.width = NAN, .height = 40}), 10, 10),
+      at(Rectangle().fill(Color::red()).frame({.width = 40, .height = -5}), 60, 10),
+      at(Rectangle().fill(Color::red()).frame({.width = 40, .height = 40}).scaleEffect(0), 110, 10),
+      at(Circle().stroke(Color::red(), {.lineWidth = NAN}).frame({.width = 40, .height = 40}), 160, 10),
+      at(Text::verbatim("x").foregroundColor(Color::red()).frame({.width = 0, .height = 0}).clipped(), 210, 10),
+  }));
+  const Snapshot shot = host.render();
+  for (double y = 59; y < 59 + 60; y += 1) {
+    for (double x = 0; x < 260; x += 1) ASSERT_GT(shot.pixel(x, y).g, 0.99) << x << ", " << y;
+  }
+}

@@ -61,6 +61,9 @@ void dumpNode(const Node& node, int depth, std::string& out) {
   if (!node.enabled) out += " disabled";
   if (node.opacity < 1) out += " opacity " + std::to_string(node.opacity);
   if (node.clips) out += " clipped";
+  if (node.clipShape) out += " clipShape " + node.clipShape->kind;
+  if (node.mask) out += " mask";
+  if (!node.shadows.empty()) out += " shadows " + std::to_string(node.shadows.size());
   if (node.zIndex != 0) out += " z " + std::to_string(node.zIndex);
   if (node.action && !node.isButton) out += " tappable";
   out += "\n";
