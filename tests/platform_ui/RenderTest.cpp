@@ -272,3 +272,27 @@ TEST(Render, ZeroSizedAndNonFiniteFramesDrawNothing) {
     for (double x = 0; x < 260; x += 1) ASSERT_GT(shot.pixel(x, y).g, 0.99) << x << ", " << y;
   }
 }
+
+TEST(Render, ClipShapesLimitTapsToTheirOutline) {
+  Quellora::testing::TestServices services;
+  int taps = 0;
+  ScreenHost host(Button(View(Color::red()).frame({.width = 100, .height = 100}), [&taps] { ++taps; })
+                      .clipShape(Circle())
+                      .testId("round"));
+  const Rect frame = host.find(byId("round")).one().frame();
+  EXPECT_FALSE(host.tap(Point{frame.origin.x + 5, frame.origin.y + 5}).handled);
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(host.tap(Point{frame.origin.x + 50, frame.origin.y + 50}).handled);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST(Render, MaterialsAreTranslucentFills) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({at(View(Color::black()).frame({.width = 250, .height = 50}), 10, 10),
+                          at(View(Material::thin).frame({.width = 100, .height = 50}), 10, 10),
+                          at(View(Material::ultraThick).frame({.width = 100, .height = 50}), 150, 10)}));
+  const ColorComponents thin = host.pixel(50, 59 + 30), thick = host.pixel(200, 59 + 30);
+  EXPECT_GT(lightness(thin), 0.3) << show(thin);
+  EXPECT_LT(lightness(thin), lightness(thick)) << show(thin) << " " << show(thick);
+  EXPECT_LT(lightness(thick), 0.99) << "still translucent";
+}

@@ -14,6 +14,7 @@
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ShapePainter.h"
 #include "platform/ui/UIError.h"
 
 namespace Quellora::platform::ui {
@@ -40,6 +41,9 @@ Node* hitTest(Node& node, Point p) {
     p = inverse->apply(p);
   }
   if (node.clips && !contains(node.frame, p)) return nullptr;
+  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get()); shape && !outlineContains(*shape, p)) {
+    return nullptr;
+  }
   auto order = node.drawingOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (Node* hit = hitTest(**it, p)) return hit;
