@@ -224,6 +224,8 @@ TEST(Render, ClipShapeCircleLeavesTheCornersInTheBackground) {
       at(View(Color::red()).frame({.width = 100, .height = 100}).clipShape(Circle()), 20, 20),
       at(View(Color::red()).frame({.width = 100, .height = 100}).cornerRadius(30), 200, 20),
       at(View(Color::red()).frame({.width = 100, .height = 100}).mask(Circle().frame({.width = 50, .height = 50})), 20, 200),
+      at(View(Color::blue()).frame({.width = 100, .height = 100}).clipShape(Circle()).shadow(Color::red(), 0, 120, 0),
+         20, 400),
   }));
   keepSnapshot(host, "clip");
   const double top = 59;
@@ -235,6 +237,11 @@ TEST(Render, ClipShapeCircleLeavesTheCornersInTheBackground) {
   EXPECT_TRUE(near(host.pixel(250, top + 23), 1, 0.231, 0.188));
   EXPECT_TRUE(near(host.pixel(70, top + 250), 1, 0.231, 0.188)) << "inside the mask";
   EXPECT_TRUE(near(host.pixel(30, top + 250), 1, 1, 1)) << "outside the mask";
+  // The clipped content casts the shadow: a red disc beside the blue one, square corners in neither.
+  EXPECT_TRUE(near(host.pixel(70, top + 450), 0, 0.478, 1));
+  EXPECT_TRUE(near(host.pixel(190, top + 450), 1, 0.231, 0.188));
+  EXPECT_TRUE(near(host.pixel(144, top + 404), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(24, top + 404), 1, 1, 1));
 }
 
 TEST(Render, PathsDrawTheirOutlineAndNothingWhenAbsent) {

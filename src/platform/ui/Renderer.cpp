@@ -88,13 +88,24 @@ void drawContent(Canvas& canvas, const Node& node) {
   for (Node* child : node.drawingOrder()) renderNode(canvas, *child);
 }
 
-// The content, through the mask when there is one.
+// The content inside the node's clips, through the mask when there is one. (A
+// shadow is cast by the clipped content, so it shows outside the clip.)
 void paintBody(Canvas& canvas, const Node& node) {
+  cairo_t* cr = canvas.cr;
+  cairo_save(cr);
+  if (node.clips) {
+    addRect(cr, node.frame);
+    cairo_clip(cr);
+  }
+  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get())) {
+    addOutline(cr, *shape);
+    cairo_clip(cr);
+  }
   if (!node.mask) {
     drawContent(canvas, node);
+    cairo_restore(cr);
     return;
   }
-  cairo_t* cr = canvas.cr;
   cairo_push_group(cr);
   drawContent(canvas, node);
   cairo_pattern_t* content = cairo_pop_group(cr);
@@ -105,6 +116,7 @@ void paintBody(Canvas& canvas, const Node& node) {
   cairo_mask(cr, mask);
   cairo_pattern_destroy(mask);
   cairo_pattern_destroy(content);
+  cairo_restore(cr);
 }
 
 // The device rectangle the clip leaves, in whole pixels.
@@ -189,14 +201,6 @@ void renderNode(Canvas& canvas, const Node& node) {
     }
     const cairo_matrix_t m = matrixOf(e);
     cairo_transform(cr, &m);
-  }
-  if (node.clips) {
-    addRect(cr, node.frame);
-    cairo_clip(cr);
-  }
-  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get())) {
-    addOutline(cr, *shape);
-    cairo_clip(cr);
   }
   const double opacity = std::min(node.opacity, 1.0);
   if (!node.shadows.empty()) {
