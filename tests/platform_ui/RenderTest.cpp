@@ -132,14 +132,21 @@ TEST(Render, BackgroundGradientReachesUnderBothSafeAreas) {
   EXPECT_TRUE(near(middle, 0.5, 0.355, 0.594, 0.03)) << show(middle);
 }
 
-TEST(Render, GradientsWithOneStopOrNoneDrawFlatOrNothing) {
+TEST(Render, GradientsWithOneStopOrNoneDrawFlatOrNothingAndNonFiniteStylesNothing) {
   Quellora::testing::TestServices services;
   ScreenHost host(canvas({
       at(View(LinearGradient{{{Color::red(), 0.3}}}).frame({.width = 40, .height = 40}), 10, 10),
       at(View(LinearGradient{}).frame({.width = 40, .height = 40}), 100, 10),
+      at(View(LinearGradient{{{Color::red(), 0}, {Color::blue(), 1}}, {NAN, 0}, {0.5, INFINITY}}).frame({.width = 40, .height = 40}),
+         150, 10),
+      at(View(Color::rgb(NAN, 0, 0)).frame({.width = 40, .height = 40}), 200, 10),
+      at(View(Color::blue()).frame({.width = 40, .height = 40}), 250, 10),
   }));
   EXPECT_TRUE(near(host.pixel(30, 59 + 30), 1, 0.231, 0.188));
   EXPECT_TRUE(near(host.pixel(120, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(170, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(220, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(270, 59 + 30), 0, 0.478, 1)) << "what follows still draws";
 }
 
 TEST(Render, TenLayerGlowIsDarkerAndWiderThanOne) {
