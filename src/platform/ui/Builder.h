@@ -49,6 +49,11 @@ class Builder {
   // children first.
   std::vector<std::function<void()>> sweep();
 
+  // Records that the subtree at `path` shows an animated change this round.
+  void tagPath(const std::string& path, const Animation& animation) { tagged_.emplace_back(path, animation); }
+  // The tag over the identity `key`, if any (the innermost).
+  std::optional<Animation> tagFor(const std::string& key) const;
+
   void queueAppear(std::function<void()> action) { appearActions_.push_back(std::move(action)); }
   void queueChange(std::function<void()> action) { changeActions_.push_back(std::move(action)); }
   std::vector<std::function<void()>> takeAppearActions() { return std::exchange(appearActions_, {}); }
@@ -69,6 +74,7 @@ class Builder {
   std::set<std::string> visited_;
   std::vector<std::function<void()>> appearActions_;
   std::vector<std::function<void()>> changeActions_;
+  std::vector<std::pair<std::string, Animation>> tagged_;
   bool evaluatingBody_ = false;
 };
 

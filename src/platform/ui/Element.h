@@ -16,8 +16,9 @@ namespace Quellora::platform::ui {
 // What elements need from the host that owns them.
 class UpdateSink {
  public:
-  // A change was made (tagged with an animation or not): schedule one coalesced update.
-  virtual void elementChanged(const std::optional<Animation>& animation) = 0;
+  // A change was made (tagged with an animation or not): schedule one coalesced
+  // update. A completion group is held until the tracks of that update end.
+  virtual void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) = 0;
   virtual bool isMainThread() const = 0;
   virtual bool isEvaluatingBody() const = 0;
   // Runs `work` later on the main thread.

@@ -3,12 +3,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Task.h"
 #include "platform/foundation/Clock.h"
+#include "platform/ui/AnimationTracks.h"
 #include "platform/ui/Builder.h"
 #include "platform/ui/NodeRef.h"
 #include "platform/ui/Query.h"
@@ -20,6 +22,8 @@ struct DeviceInfo;
 }  // namespace Quellora::platform
 
 namespace Quellora::platform::ui {
+
+class TransitionNode;
 
 struct ScreenHostOptions {
   // Default: the screen of the services' device info. Another size or insets are
@@ -78,6 +82,15 @@ class ScreenHost final : private UpdateSink {
   void scroll(const NodeRef& scrollView, double offset);
   std::string dump() const;
 
+  // Shows the animated values as they are at the clock's time now (advance and
+  // update do this themselves); ends the tracks that are done.
+  void sample();
+  // Seconds on the host's clock since it was made.
+  double now() const;
+  // Whether a track runs (any, or one that ends: the rest repeat forever).
+  bool isAnimating() const { return tracks_.anyRunning(); }
+  bool hasEndingTracks() const { return tracks_.anyEnding(); }
+
   // The node holding focus, if any.
   std::optional<NodeRef> focused() const;
 
@@ -89,13 +102,17 @@ class ScreenHost final : private UpdateSink {
   size_t elementCount() const { return builder_.elementCount(); }
 
  private:
-  void elementChanged(const std::optional<Animation>& animation) override;
+  void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) override;
   bool isMainThread() const override;
   bool isEvaluatingBody() const override;
   void postToMain(std::function<void()> work) override;
   void startTask(std::function<void()> work) override;
 
   void round();
+  void resolveAnimations(const std::shared_ptr<Node>& previous);
+  void keepGhosts(Node& previous, const std::set<std::string>& present);
+  void show(double t);
+  void scheduleEnd();
   void settleFocus();
   bool waitForTasks();
 
@@ -105,6 +122,7 @@ class ScreenHost final : private UpdateSink {
   std::shared_ptr<const DeviceInfo> previousDevice_;
   std::shared_ptr<RunLoopQueue> mainQueue_;
   std::shared_ptr<Clock> clock_;
+  TimePoint epoch_;
   Builder builder_;
   std::shared_ptr<Node> tree_;
   std::thread::id owner_;
@@ -113,6 +131,12 @@ class ScreenHost final : private UpdateSink {
   bool updatePosted_ = false;
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;
+  std::vector<std::shared_ptr<CompletionGroup>> pendingGroups_;
+  std::vector<std::shared_ptr<CompletionGroup>> transactionGroups_;
+  AnimationTracks tracks_;
+  std::vector<std::shared_ptr<TransitionNode>> ghosts_;
+  Clock::TimerId endTimer_ = 0;
+  std::optional<double> endTimerAt_;
   std::string focusPath_;
   std::map<std::string, double> scrollOffsets_;
   std::vector<Task> tasks_;

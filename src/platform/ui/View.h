@@ -77,6 +77,9 @@ class View {
   View scaleEffect(double scale) const;
   View opacity(double value) const;
   View clipped() const;
+  // How the view enters and leaves under an animated change; a removed view stays
+  // as an untappable ghost until its track ends.
+  View transition(Transition transition) const;
 
   // Shapes only (ignored on other views).
   View fill(ShapeStyle style) const;
