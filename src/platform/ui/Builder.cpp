@@ -11,6 +11,8 @@ void Builder::beginRound() {
   appearActions_.clear();
   changeActions_.clear();
   tagged_.clear();
+  presented_.clear();
+  bars_.clear();
 }
 
 std::optional<Animation> Builder::tagFor(const std::string& key) const {

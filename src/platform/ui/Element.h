@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/CancelToken.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform::ui {
@@ -38,7 +39,12 @@ class Element {
 
   const std::string& identity() const { return identity_; }
   bool isRemoved() const { return host_ == nullptr; }
-  void markRemoved() { host_ = nullptr; }
+  void markRemoved() {
+    host_ = nullptr;
+    lifetime_.cancel();
+  }
+  // Cancelled when the element is removed: guards timers and task results made for it.
+  const CancelToken& lifetime() const { return lifetime_; }
 
   // The slot `name` of the given type (made empty on first use). Using one name
   // with two types is a programming error and throws.
@@ -64,6 +70,7 @@ class Element {
   };
   UpdateSink* host_;
   std::string identity_;
+  CancelToken lifetime_;
   std::map<std::string, Slot> slots_;
   std::vector<Subscription> subscriptions_;
 };

@@ -10,6 +10,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/UIError.h"
@@ -138,6 +139,19 @@ void ScreenHost::round() {
   auto nodes = builder_.build(rootView_, BuildSite{});
   auto root = std::make_shared<ZStackNode>(Alignment::center(), "Root");
   root->children = std::move(nodes);
+  if (!hostAlerts_.empty()) {
+    const HostAlert& shown = hostAlerts_.front();
+    std::weak_ptr<ScreenHost*> alive = alive_;
+    builder_.present(builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons,
+                                                    [alive] {
+                                                      auto host = alive.lock();
+                                                      if (!host || (*host)->hostAlerts_.empty()) return;
+                                                      (*host)->hostAlerts_.erase((*host)->hostAlerts_.begin());
+                                                      (*host)->elementChanged(std::nullopt, nullptr);
+                                                    }),
+                                          BuildSite{}, "hostAlert"));
+  }
+  for (auto& presented : builder_.takePresented()) root->children.push_back(std::move(presented));
   for (auto& child : root->children) child->parent = root.get();
   root->screen = &screen_;
   tree_ = root;
@@ -427,6 +441,33 @@ TapResult ScreenHost::tap(Point point) {
     return {true, target};
   }
   return {false, NodeRef(hit->shared_from_this())};
+}
+
+bool ScreenHost::type(const NodeRef& ref, const std::string& text) {
+  TextFieldNode* field = nullptr;
+  for (Node* n = &ref.node(); n && !field; n = n->parent) field = dynamic_cast<TextFieldNode*>(n);
+  if (!field) {
+    auto inside = find(byKind("TextField").within(ref));
+    if (inside.count() == 1) field = dynamic_cast<TextFieldNode*>(&inside.one().node());
+  }
+  if (!field || !NodeRef(field->shared_from_this()).isEnabled()) return false;
+  auto binding = field->text;
+  auto focus = field->focus;
+  binding.set(binding.get() + text);
+  if (focus) focus->set(true);
+  runUntilIdle();
+  return true;
+}
+
+std::optional<NodeRef> ScreenHost::alert() const {
+  const Found shown = find(byKind("Alert"));
+  if (shown.count() == 0) return std::nullopt;
+  return shown.all().back();
+}
+
+void ScreenHost::presentAlert(std::string title, std::string message, std::vector<AlertButton> buttons) {
+  hostAlerts_.push_back({std::move(title), std::move(message), std::move(buttons)});
+  elementChanged(std::nullopt, nullptr);
 }
 
 void ScreenHost::scroll(const NodeRef& scrollView, double offset) {

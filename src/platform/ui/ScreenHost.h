@@ -78,6 +78,14 @@ class ScreenHost final : private UpdateSink {
   NodeRef root() const;
   TapResult tap(const NodeRef& ref);
   TapResult tap(Point point);
+  // Types `text` at the end of the text field at (or inside) `ref` and gives it
+  // focus; false (typing nothing) when there is none or it is disabled.
+  bool type(const NodeRef& ref, const std::string& text);
+  // The alert shown on top, if any (its buttons are tapped by text).
+  std::optional<NodeRef> alert() const;
+  // Shows an alert of the host's own over the screen (queued behind one showing).
+  void presentAlert(std::string title, std::string message, std::vector<AlertButton> buttons);
+
   // Scrolls a scroll view's content to `offset` points from the top (kept across updates).
   void scroll(const NodeRef& scrollView, double offset);
   std::string dump() const;
@@ -139,6 +147,12 @@ class ScreenHost final : private UpdateSink {
   std::optional<double> endTimerAt_;
   std::string focusPath_;
   std::map<std::string, double> scrollOffsets_;
+  struct HostAlert {
+    std::string title;
+    std::string message;
+    std::vector<AlertButton> buttons;
+  };
+  std::vector<HostAlert> hostAlerts_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
 };

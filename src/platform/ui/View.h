@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/CancelToken.h"
@@ -22,6 +23,15 @@ namespace Quellora::platform::ui {
 class Ctx;
 class View;
 struct ViewImpl;
+struct ToolbarItem;
+
+// A button of an alert: tapping it runs the action, then dismisses the alert.
+struct AlertButton {
+  enum class Role { standard, cancel, destructive };
+  std::string title;
+  Role role = Role::standard;
+  std::function<void()> action{};
+};
 
 template <class C>
 concept Composite = requires(const C& c, Ctx& ctx) {
@@ -98,6 +108,18 @@ class View {
   View focused(Binding<bool> isFocused) const;
   View accessibilityLabel(std::string label) const;
 
+  // Controls
+  // Presents an alert over the screen while `isPresented` holds; any of its
+  // buttons dismisses it (clearing the binding). Without buttons it has "OK".
+  View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons = {},
+             std::string message = {}) const;
+  // The title and items the enclosing NavigationStack shows in its bar.
+  View navigationTitle(std::string title) const;
+  View toolbar(std::vector<ToolbarItem> items) const;
+  // The bar has no back button or hiding behaviour here: these change nothing.
+  View navigationBarHidden(bool = true) const { return *this; }
+  View navigationBarBackButtonHidden(bool = true) const { return *this; }
+
   // Lifecycle
   View onAppear(std::function<void()> action) const;
   View onDisappear(std::function<void()> action) const;
@@ -151,6 +173,12 @@ class View {
                       std::function<void(const void*, const void*)> action) const;
 
   std::shared_ptr<const ViewImpl> impl_;
+};
+
+struct ToolbarItem {
+  enum class Placement { leading, trailing };
+  Placement placement = Placement::trailing;
+  View content;
 };
 
 }  // namespace Quellora::platform::ui

@@ -249,12 +249,6 @@ View Grid(GridOptions options, std::vector<View> rows) {
 
 View GridRow(std::vector<View> cells) { return View(std::make_shared<GridRowImpl>(std::move(cells))); }
 
-View NavigationStack(View content) {
-  return View(std::make_shared<WrapImpl>("NavigationStack", std::move(content), [](NodePtr child, const BuildSite&) -> NodePtr {
-    return std::make_shared<PassNode>("NavigationStack", std::move(child));
-  }));
-}
-
 View Button(View label, std::function<void()> action) {
   auto tintLabel = [](EnvironmentValues& e) {
     if (e.get(env::foregroundColor)) return;
