@@ -7,6 +7,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/DeviceOrientationProvider.h"
+#include "platform/device/IdleTimer.h"
 #include "platform/device/SystemSounds.h"
 #include "platform/device/ThermalMonitor.h"
 #include "platform/foundation/ManualClock.h"
@@ -163,12 +164,19 @@ void Services::setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> o
 }
 void Services::setSystemSounds(std::shared_ptr<SystemSounds> sounds) { put(systemSounds_, std::move(sounds)); }
 
+std::shared_ptr<IdleTimer> Services::idleTimer() {
+  return get<IdleTimer>(idleTimer_, [] { return std::make_shared<IdleTimer>(); });
+}
+
+void Services::setIdleTimer(std::shared_ptr<IdleTimer> timer) { put(idleTimer_, std::move(timer)); }
+
 void Services::reset() {
   setCamera(nullptr);
   setCameraAuthorization(nullptr);
   setThermalMonitor(nullptr);
   setDeviceOrientation(nullptr);
   setSystemSounds(nullptr);
+  setIdleTimer(nullptr);
   setGlobalQueue(nullptr);
   setMainQueue(nullptr);
   setClock(nullptr);

@@ -18,6 +18,7 @@ class UserDefaults;
 class ThermalMonitor;
 class DeviceOrientationProvider;
 class SystemSounds;
+class IdleTimer;
 struct DeviceInfo;
 
 namespace camera {
@@ -50,6 +51,7 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor();
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
   std::shared_ptr<SystemSounds> systemSounds();
+  std::shared_ptr<IdleTimer> idleTimer();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -67,6 +69,7 @@ class Services {
   void setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor);
   void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
   void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
+  void setIdleTimer(std::shared_ptr<IdleTimer> timer);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -96,6 +99,7 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor_;
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
   std::shared_ptr<SystemSounds> systemSounds_;
+  std::shared_ptr<IdleTimer> idleTimer_;
 };
 
 }  // namespace Quellora::platform
