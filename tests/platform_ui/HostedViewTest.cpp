@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -97,6 +98,10 @@ imaging::Image solidImage(int width, int height, double alpha) {
   return *imaging::ImageCodec::decode(png);
 }
 
+TimePoint at(double seconds) {
+  return TimePoint() + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
+
 // The premultiplied ARGB of a pixel as four 0...255 numbers (a, r, g, b).
 std::array<int, 4> pixelAt(cairo_surface_t* surface, int x, int y) {
   cairo_surface_flush(surface);
@@ -157,22 +162,22 @@ TEST_F(Hosting, ImageViewFrameIndicesAtSetTimes) {
   ImageView view;
   view.animationImages.assign(4, imaging::Image());
   view.animationDuration = 2;  // 0.5 s a frame
-  EXPECT_FALSE(view.frameIndex(0));
-  view.startAnimating(10);
+  EXPECT_FALSE(view.frameIndex(at(0)));
+  view.startAnimating(at(10));
   struct Case {
     double t;
     size_t frame;
   };
   for (const Case& c : {Case{9, 0}, Case{10, 0}, Case{10.49, 0}, Case{10.5, 1}, Case{11.2, 2}, Case{11.99, 3},
                         Case{12, 0}, Case{13.75, 3}, Case{110.25, 0}}) {
-    EXPECT_EQ(view.frameIndex(c.t), c.frame) << c.t;
+    EXPECT_EQ(view.frameIndex(at(c.t)), c.frame) << c.t;
   }
   ImageView even;
   even.animationImages.assign(3, imaging::Image());
-  even.startAnimating(0);
-  EXPECT_EQ(even.frameIndex(0.05), 1u);  // 1/30 s a frame by default
+  even.startAnimating(at(0));
+  EXPECT_EQ(even.frameIndex(at(0.05)), 1u);  // 1/30 s a frame by default
   even.stopAnimating();
-  EXPECT_FALSE(even.frameIndex(0.05));
+  EXPECT_FALSE(even.frameIndex(at(0.05)));
 }
 
 TEST_F(Hosting, ImageViewTakesTheEnclosingTintAndDrawsATemplateInIt) {
@@ -194,7 +199,7 @@ TEST_F(Hosting, ImageViewTakesTheEnclosingTintAndDrawsATemplateInIt) {
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
   cairo_t* cr = cairo_create(surface);
-  made->draw(cr, {{4, 4}, {8, 8}}, 0);
+  made->draw(cr, {{4, 4}, {8, 8}}, at(0));
   cairo_destroy(cr);
   const auto inside = pixelAt(surface, 8, 8);
   EXPECT_EQ(inside[0], 255);

@@ -13,6 +13,7 @@ class HostedNode final : public Node {
  public:
   explicit HostedNode(std::shared_ptr<HostedView> hosted) : Node("Hosted"), view(std::move(hosted)) {}
   bool isOpaqueToTaps() const override { return view != nullptr; }
+  void draw(Canvas& canvas) const override;
 
   std::shared_ptr<HostedView> view;
 

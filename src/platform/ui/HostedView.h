@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
@@ -24,8 +25,8 @@ class HostedView {
   HostedView& operator=(const HostedView&) = delete;
 
   virtual std::optional<Size> intrinsicSize() const { return std::nullopt; }
-  // Draws into `rect` (in the context's space) as shown at `t` seconds of the host's clock.
-  virtual void draw(cairo_t* cr, const Rect& rect, double t) const;
+  // Draws into `rect` (in the context's space) as shown at clock time `t`.
+  virtual void draw(cairo_t* cr, const Rect& rect, TimePoint t) const;
   // The environment of the view that hosts it, before each update.
   virtual void environmentChanged(const EnvironmentValues&) {}
 

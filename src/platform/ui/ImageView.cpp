@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace Quellora::platform::ui {
@@ -8,16 +9,16 @@ namespace {
 constexpr double defaultSecondsPerFrame = 1.0 / 30;
 }  // namespace
 
-std::optional<size_t> ImageView::frameIndex(double t) const {
+std::optional<size_t> ImageView::frameIndex(TimePoint t) const {
   if (!isAnimating()) return std::nullopt;
   const size_t n = animationImages.size();
   const double perFrame = animationDuration > 0 ? animationDuration / static_cast<double>(n) : defaultSecondsPerFrame;
-  const double elapsed = t - *animationStart_;
+  const double elapsed = std::chrono::duration<double>(t - *animationStart_).count();
   if (!(elapsed > 0)) return 0;
   return static_cast<size_t>(std::fmod(std::floor(elapsed / perFrame), static_cast<double>(n)));
 }
 
-const imaging::Image& ImageView::shownImage(double t) const {
+const imaging::Image& ImageView::shownImage(TimePoint t) const {
   if (auto index = frameIndex(t)) return animationImages[*index];
   if (isHighlighted && highlightedImage) return *highlightedImage;
   return image;

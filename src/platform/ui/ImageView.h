@@ -25,22 +25,22 @@ class ImageView final : public HostedView {
   std::vector<imaging::Image> animationImages;
   double animationDuration = 0;  // 0: 1/30 s per frame
 
-  void startAnimating(double now) { animationStart_ = now; }
+  void startAnimating(TimePoint now) { animationStart_ = now; }
   void stopAnimating() { animationStart_.reset(); }
   bool isAnimating() const { return animationStart_.has_value() && !animationImages.empty(); }
   // The frame shown at `t`, while animating.
-  std::optional<size_t> frameIndex(double t) const;
+  std::optional<size_t> frameIndex(TimePoint t) const;
   // The image shown at `t`.
-  const imaging::Image& shownImage(double t) const;
+  const imaging::Image& shownImage(TimePoint t) const;
   // The colour a template image is drawn in.
   Color effectiveTint() const;
 
   std::optional<Size> intrinsicSize() const override;
-  void draw(cairo_t* cr, const Rect& rect, double t) const override;
+  void draw(cairo_t* cr, const Rect& rect, TimePoint t) const override;
   void environmentChanged(const EnvironmentValues& environment) override;
 
  private:
-  std::optional<double> animationStart_;
+  std::optional<TimePoint> animationStart_;
   Color inheritedTint_ = Color::blue();
 };
 

@@ -3,40 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
-#include "platform/imaging/PixelStore.h"
 #include "platform/ui/FontLibrary.h"
+#include "platform/ui/HostedNode.h"
 #include "platform/ui/HostedView.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerDrawing.h"
+#include "platform/ui/ShadowBlur.h"
 
 namespace Quellora::platform::ui {
 
 namespace {
-// Three box passes each way over an alpha plane (about a Gaussian of `sigma`).
-void blurAlpha(uint8_t* alpha, int width, int height, size_t stride, double sigma) {
-  const int r = static_cast<int>(std::lround(sigma * 0.866));  // three passes of width 2r+1
-  if (r <= 0) return;
-  std::vector<int> line(static_cast<size_t>(std::max(width, height)));
-  auto pass = [&](uint8_t* start, int count, ptrdiff_t step) {
-    for (int i = 0; i < count; ++i) line[static_cast<size_t>(i)] = start[i * step];
-    int sum = 0;
-    for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < count) ? line[static_cast<size_t>(i)] : 0;
-    for (int i = 0; i < count; ++i) {
-      start[i * step] = static_cast<uint8_t>(sum / (2 * r + 1));
-      const int out = i - r, in = i + r + 1;
-      if (out >= 0) sum -= line[static_cast<size_t>(out)];
-      if (in < count) sum += line[static_cast<size_t>(in)];
-    }
-  };
-  for (int k = 0; k < 3; ++k) {
-    for (int y = 0; y < height; ++y) pass(alpha + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(stride), width, 1);
-    for (int x = 0; x < width; ++x) pass(alpha + x, height, static_cast<ptrdiff_t>(stride));
-  }
-}
-
 void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 void tracePath(cairo_t* cr, const LayerPath& path) {
@@ -167,39 +146,30 @@ void paintBlurred(cairo_t* cr, cairo_pattern_t* shape, const Color& color, doubl
 void drawImage(cairo_t* cr, const imaging::Image& image, const Rect& rect, bool fill,
                const std::optional<Color>& templateColor) {
   auto bitmap = image.renderedBitmap();
-  if (!bitmap || bitmap->width() <= 0 || bitmap->height() <= 0) return;
-  const cv::Mat& pixels = imaging::matOf(*bitmap);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.cols, pixels.rows);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixels.rows; ++y) {
-    const uint8_t* in = pixels.ptr<uint8_t>(y);
-    uint8_t* out = data + static_cast<ptrdiff_t>(y) * stride;
-    for (int x = 0; x < pixels.cols; ++x, in += 4, out += 4) {  // BGRA to premultiplied native ARGB
-      const unsigned a = in[3];
-      const uint32_t argb = (a << 24) | ((in[2] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[0] * a / 255);
-      std::memcpy(out, &argb, 4);
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  const Size size = image.size();
-  const double sx = rect.size.width / std::max(size.width, 1e-9), sy = rect.size.height / std::max(size.height, 1e-9);
-  const double s = (fill ? std::max(sx, sy) : std::min(sx, sy)) / image.scale();
+  if (!bitmap) return;
+  ImageSource source{.kind = ImageSource::Kind::bitmap,
+                     .bitmap = std::make_shared<const imaging::Bitmap>(*bitmap),
+                     .bitmapScale = image.scale()};
+  auto pixels = loadPixels(source);
+  if (!pixels || pixels->size.width <= 0 || pixels->size.height <= 0) return;
+  const double sx = rect.size.width / pixels->size.width, sy = rect.size.height / pixels->size.height;
+  const double s = fill ? std::max(sx, sy) : std::min(sx, sy);
+  const int width = cairo_image_surface_get_width(pixels->surface.get());
+  const double perPixel = s * pixels->size.width / std::max(width, 1);
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  cairo_translate(cr, rect.origin.x + (rect.size.width - pixels.cols * s) / 2,
-                  rect.origin.y + (rect.size.height - pixels.rows * s) / 2);
-  cairo_scale(cr, s, s);
+  cairo_translate(cr, rect.origin.x + (rect.size.width - pixels->size.width * s) / 2,
+                  rect.origin.y + (rect.size.height - pixels->size.height * s) / 2);
+  cairo_scale(cr, perPixel, perPixel);
   if (templateColor) {
     setColor(cr, *templateColor);
-    cairo_mask_surface(cr, surface, 0, 0);
+    cairo_mask_surface(cr, pixels->surface.get(), 0, 0);
   } else {
-    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_source_surface(cr, pixels->surface.get(), 0, 0);
     cairo_paint(cr);
   }
   cairo_restore(cr);
-  cairo_surface_destroy(surface);
 }
 
 void drawLayer(cairo_t* cr, const Layer& layer) {
@@ -243,7 +213,11 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
   cairo_restore(cr);
 }
 
-void HostedView::draw(cairo_t* cr, const Rect& rect, double) const {
+void HostedNode::draw(Canvas& canvas) const {
+  if (view) view->draw(canvas.cr, frame, canvas.time());
+}
+
+void HostedView::draw(cairo_t* cr, const Rect& rect, TimePoint) const {
   layer->setFrame({{0, 0}, rect.size});
   cairo_save(cr);
   cairo_translate(cr, rect.origin.x, rect.origin.y);
@@ -251,7 +225,7 @@ void HostedView::draw(cairo_t* cr, const Rect& rect, double) const {
   cairo_restore(cr);
 }
 
-void ImageView::draw(cairo_t* cr, const Rect& rect, double t) const {
+void ImageView::draw(cairo_t* cr, const Rect& rect, TimePoint t) const {
   const imaging::Image& shown = shownImage(t);
   drawImage(cr, shown, rect, false, templateRendering ? std::optional<Color>(effectiveTint()) : std::nullopt);
 }

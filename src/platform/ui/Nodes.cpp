@@ -80,21 +80,23 @@ Size TextNode::measure(const Proposal& p) {
   r.width = p.width;
   r.height = p.height;
   TextMeasurement m = measureText(r);
-  measured_.emplace_back(Size{sanitizedSize(m.size.width), sanitizedSize(m.size.height)}, m);
+  measured_.push_back({Size{sanitizedSize(m.size.width), sanitizedSize(m.size.height)}, m, p});
   return m.size;
 }
 
 void TextNode::placeChildren() {
-  for (const auto& [size, m] : measured_) {
-    if (size == frame.size) {
-      shown_ = m;
+  shownRequest_ = request;
+  for (const Measured& m : measured_) {
+    if (m.size == frame.size) {
+      shown_ = m.measurement;
+      shownRequest_.width = m.proposal.width;
+      shownRequest_.height = m.proposal.height;
       return;
     }
   }
-  TextRequest r = request;
-  r.width = frame.size.width;
-  r.height = frame.size.height;
-  shown_ = measureText(r);
+  shownRequest_.width = frame.size.width;
+  shownRequest_.height = frame.size.height;
+  shown_ = measureText(shownRequest_);
 }
 
 StackNode::StackNode(Axis axis, double alignment, double spacing)
@@ -285,20 +287,27 @@ void PassNode::placeChildren() {
   child().place({alignedOrigin(c, frame, Alignment::center()), c});
 }
 
-void IgnoresSafeAreaNode::placeChildren() {
-  const Rect safe = screen->safeRect();
+namespace {
+// The rect stretched to the screen's edges on the sides where it lies on the safe rect.
+Rect underSafeArea(const Rect& r, const ScreenInfo& screen, Edges edges) {
+  const Rect safe = screen.safeRect();
   constexpr double near = 0.5;
-  double minX = frame.origin.x, minY = frame.origin.y;
-  double maxX = minX + frame.size.width, maxY = minY + frame.size.height;
-  if (edges_.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
-  if (edges_.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
-  if (edges_.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) {
-    maxY = screen->size.height;
-  }
-  if (edges_.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) {
-    maxX = screen->size.width;
-  }
-  frame = {{minX, minY}, {maxX - minX, maxY - minY}};
+  double minX = r.origin.x, minY = r.origin.y, maxX = minX + r.size.width, maxY = minY + r.size.height;
+  if (edges.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
+  if (edges.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
+  if (edges.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) maxY = screen.size.height;
+  if (edges.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) maxX = screen.size.width;
+  return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+// A colour, gradient or material background reaches under the safe area.
+bool fillsUnderSafeArea(const Node& node) {
+  return node.kind == "Color" || node.kind == "LinearGradient" || node.kind == "Material";
+}
+}  // namespace
+
+void IgnoresSafeAreaNode::placeChildren() {
+  frame = underSafeArea(frame, *screen, edges_);
   PassNode::placeChildren();
 }
 
@@ -364,6 +373,10 @@ LayeredNode::LayeredNode(NodePtr primary, NodePtr secondary, Alignment alignment
 
 void LayeredNode::placeChildren() {
   primary().place(frame);
+  if (!above_ && screen && fillsUnderSafeArea(secondary())) {
+    secondary().place(underSafeArea(frame, *screen, allEdges));
+    return;
+  }
   const Size s = secondary().sizeThatFits(proposalOf(frame.size));
   secondary().place({alignedOrigin(s, frame, alignment_), s});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/UIError.h"
 
 namespace Quellora::platform::ui {
@@ -31,14 +33,6 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
   return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-// Children in drawing order: by zIndex, ties in source order.
-std::vector<Node*> drawingOrder(const Node& node) {
-  std::vector<Node*> order;
-  for (auto& child : node.children) order.push_back(child.get());
-  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex < b->zIndex; });
-  return order;
-}
-
 Node* hitTest(Node& node, Point p) {
   if (node.ghost || node.opacity <= 0) return nullptr;
   if (const Affine e = node.effect(); !e.isIdentity()) {
@@ -47,7 +41,7 @@ Node* hitTest(Node& node, Point p) {
     p = inverse->apply(p);
   }
   if (node.clips && !contains(node.frame, p)) return nullptr;
-  auto order = drawingOrder(node);
+  auto order = node.drawingOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (Node* hit = hitTest(**it, p)) return hit;
   }
@@ -155,6 +149,7 @@ void ScreenHost::round() {
   for (auto& child : root->children) child->parent = root.get();
   root->screen = &screen_;
   tree_ = root;
+  ++generation_;
   applyScrollOffsets(*root, scrollOffsets_);
   root->clearLayout();
   root->place(screen_.safeRect());
@@ -481,6 +476,36 @@ std::string ScreenHost::dump() const {
   std::string out;
   if (tree_) dumpNode(*tree_, 0, out);
   return out;
+}
+
+}  // namespace Quellora::platform::ui
+
+namespace Quellora::platform::ui {
+
+void ScreenHost::draw(cairo_t* cr, std::optional<TimePoint> at) const {
+  if (!tree_) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  Canvas canvas(cr, at.value_or(clock_->now()), std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)));
+  renderNode(canvas, *tree_);
+}
+
+Snapshot ScreenHost::render(std::optional<TimePoint> at) const {
+  return Snapshot::render(*tree_, screen_.size, defaults::snapshotScale, at.value_or(clock_->now()));
+}
+
+void ScreenHost::snapshot(const std::filesystem::path& path, std::optional<TimePoint> at) const {
+  if (!render(at).writePNG(path)) throw UIError("cannot write the snapshot " + path.string());
+}
+
+ColorComponents ScreenHost::pixel(double x, double y) const {
+  const TimePoint now = clock_->now();
+  if (!frame_ || frameGeneration_ != generation_ || frameTime_ != now) {
+    frame_ = render(now);
+    frameGeneration_ = generation_;
+    frameTime_ = now;
+  }
+  return frame_->pixel(x, y);
 }
 
 }  // namespace Quellora::platform::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,10 @@
 #include "platform/ui/Builder.h"
 #include "platform/ui/NodeRef.h"
 #include "platform/ui/Query.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
+
+typedef struct _cairo cairo_t;
 
 namespace Quellora::platform {
 class RunLoopQueue;
@@ -99,6 +103,15 @@ class ScreenHost final : private UpdateSink {
   bool isAnimating() const { return tracks_.anyRunning(); }
   bool hasEndingTracks() const { return tracks_.anyEnding(); }
 
+  // Drawing at clock time `at` (default: now). draw paints the tree in points with
+  // the context's matrix, over nothing; render and snapshot draw at scale 2 over
+  // the system background, and snapshot writes that as PNG (throws UIError when it cannot).
+  void draw(cairo_t* cr, std::optional<TimePoint> at = std::nullopt) const;
+  Snapshot render(std::optional<TimePoint> at = std::nullopt) const;
+  void snapshot(const std::filesystem::path& path, std::optional<TimePoint> at = std::nullopt) const;
+  // The colour drawn now at (x, y) points (straight alpha).
+  ColorComponents pixel(double x, double y) const;
+
   // The node holding focus, if any.
   std::optional<NodeRef> focused() const;
 
@@ -155,6 +168,11 @@ class ScreenHost final : private UpdateSink {
   std::vector<HostAlert> hostAlerts_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
+  // The last frame pixel() read, by tree generation and clock time.
+  uint64_t generation_ = 0;
+  mutable std::optional<Snapshot> frame_;
+  mutable uint64_t frameGeneration_ = 0;
+  mutable TimePoint frameTime_{};
 };
 
 }  // namespace Quellora::platform::ui

@@ -7,6 +7,7 @@
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/Query.h"
+#include "platform/ui/Views.h"
 
 namespace Quellora::platform::ui {
 
@@ -273,6 +274,39 @@ View View::transition(Transition transition) const {
 
 View View::clipped() const {
   return attribute(*this, "Clipped", [](Node& n) { n.clips = true; });
+}
+
+View View::shadow(double radius, double x, double y) const {
+  return shadow(Color::black().opacity(defaults::shadowOpacity), radius, x, y);
+}
+
+View View::shadow(Color color, double radius, double x, double y) const {
+  const Shadow cast{std::move(color), sanitizedSize(radius), finiteOrZero(x), finiteOrZero(y)};
+  return attribute(*this, "Shadow", [cast](Node& n) { n.shadows.push_back(cast); });
+}
+
+View View::glow(Color color, double radius, int layers) const {
+  View glowing = *this;
+  for (int i = 0; i < layers; ++i) glowing = glowing.shadow(color, radius);
+  return glowing;
+}
+
+View View::clipShape(View shape) const {
+  return modify(*this, "ClipShape", [shape = std::move(shape)](NodePtr node, Builder& b, const BuildSite& site, size_t i) {
+    node->clipShape = b.buildSingle(shape, site, "clipShape" + std::to_string(i));
+    node->clips = true;
+    return node;
+  });
+}
+
+View View::cornerRadius(double radius) const { return clipShape(RoundedRectangle(radius)); }
+
+View View::mask(View content) const {
+  return modify(*this, "Mask", [content = std::move(content)](NodePtr node, Builder& b, const BuildSite& site, size_t i) {
+    node->mask = b.buildSingle(content, site, "mask" + std::to_string(i));
+    node->clips = true;
+    return node;
+  });
 }
 
 namespace {

@@ -60,6 +60,9 @@ class View {
  public:
   View();  // the empty view
   View(const Color& color);
+  // A gradient or material filling the proposal (like a colour).
+  View(const LinearGradient& gradient);
+  View(Material material);
   template <Composite C>
   View(C composite)
       : View(composite_(typeid(C), [c = std::move(composite)](Ctx& ctx) -> View { return c.body(ctx); })) {}
@@ -90,6 +93,18 @@ class View {
   // How the view enters and leaves under an animated change; a removed view stays
   // as an untappable ghost until its track ends.
   View transition(Transition transition) const;
+
+  // Drawing
+  // A shadow of the drawing: its alpha blurred by `radius`, in `color`, at (x, y).
+  View shadow(double radius, double x = 0, double y = 0) const;
+  View shadow(Color color, double radius, double x = 0, double y = 0) const;
+  // `layers` nested shadows in place: the glow thickens with the layers.
+  View glow(Color color, double radius, int layers) const;
+  // Clips drawing and taps to `shape` laid out in the frame.
+  View clipShape(View shape) const;
+  View cornerRadius(double radius) const;
+  // Shows the drawing through the alpha of `content` laid out in the frame.
+  View mask(View content) const;
 
   // Shapes only (ignored on other views).
   View fill(ShapeStyle style) const;
