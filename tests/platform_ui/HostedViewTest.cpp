@@ -266,3 +266,38 @@ TEST(LayerTree, FramesAnchorsAndDrawing) {
   EXPECT_GT(shaded, 20);
   cairo_surface_destroy(surface);
 }
+
+TEST_F(Hosting, HostedLayersDrawOnTheScreenAndGhostsFadeThere) {
+  std::optional<StateHandle<bool>> shown;
+  struct Camera {
+    std::optional<StateHandle<bool>>* shown;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("on", true);
+      *shown = on;
+      auto preview = Representable({nullptr, [](const RepresentableContext&) {
+                                      auto view = std::make_shared<HostedView>();
+                                      view->layer->backgroundColor = Color::rgb(1, 0, 0);
+                                      auto dot = std::make_shared<ShapeLayer>();
+                                      dot->setFrame({{40, 40}, {20, 20}});
+                                      dot->path.addEllipse({{0, 0}, {20, 20}});
+                                      dot->fillColor = Color::rgb(0, 0, 1);
+                                      view->layer->addSublayer(dot);
+                                      return view;
+                                    }, nullptr, nullptr});
+      return ZStack(Alignment::topLeading(),
+                    {Color::white(), If(on.get(), preview.frame({.width = 100, .height = 100}).transition(Transition::opacity))})
+          .ignoresSafeArea();
+    }
+  };
+  ScreenHost host(Camera{&shown});
+  EXPECT_EQ(host.pixel(50, 50), (ColorComponents{0, 0, 1, 1}));
+  EXPECT_EQ(host.pixel(10, 10), (ColorComponents{1, 0, 0, 1}));
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  host.runUntilIdle();
+  host.advance(0.5);
+  const ColorComponents half = host.pixel(10, 10);  // red at half over white
+  EXPECT_NEAR(half.r, 1, 0.02);
+  EXPECT_NEAR(half.g, 0.5, 0.02);
+  host.advance(0.5);
+  EXPECT_EQ(host.pixel(10, 10), (ColorComponents{1, 1, 1, 1}));
+}
