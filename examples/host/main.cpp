@@ -5,9 +5,12 @@
 // With --approvals it runs a test push, its answer, a decision, an Okta
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
+// With --screens OUT it only hosts the screens and writes their frames and an
+// index.html into OUT (see ScreenDemo.h).
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,6 +18,8 @@
 
 #include "ApprovalDemo.h"
 #include "ChipDemo.h"
+#include "SampleScreen.h"
+#include "ScreenDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -40,6 +45,7 @@ struct Options {
   bool readChip = false;
   bool approvals = false;
   std::optional<std::string> mrzKey;
+  std::optional<QuelloraHost::ScreenDemoOptions> screens;
 };
 
 void usage() {
@@ -47,6 +53,7 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
+               "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -56,7 +63,11 @@ void usage() {
                "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
                "the outcomes of access control and of chip, active and passive authentication; with\n"
                "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
-               "passport on a PC/SC reader when one is present.\n");
+               "passport on a PC/SC reader when one is present.\n"
+               "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
+               "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
+               "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
+               "--seconds caps the run (default 60).\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -87,6 +98,18 @@ bool parse(int argc, char** argv, Options& options) {
         return false;
       }
       options.environment = *environment;
+    } else if (flag == "--screens") {
+      if (!options.screens) options.screens.emplace();
+      options.screens->out = value;
+    } else if (flag == "--taps") {
+      if (!options.screens) options.screens.emplace();
+      options.screens->taps = value;
+    } else if (flag == "--seconds") {
+      if (!options.screens) options.screens.emplace();
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(seconds > 0)) return false;
+      options.screens->seconds = seconds;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -157,6 +180,18 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  if (options.screens) {
+    if (options.screens->out.empty()) {
+      usage();
+      return 2;
+    }
+    try {
+      return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "screens: %s\n", error.what());
+      return 1;
+    }
   }
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();
