@@ -236,3 +236,38 @@ TEST_F(AnimationFixture, RemovedViewFadesAsAnUntappableGhost) {
   host.runUntilIdle();
   EXPECT_EQ(host.find(byId("bye")).count(), 0u);
 }
+
+TEST_F(AnimationFixture, AnimatablePathIsDrawnAtTheShownValue) {
+  std::optional<StateHandle<double>> sweep;
+  struct Wedge {
+    std::optional<StateHandle<double>>* handle;
+    View body(Ctx& ctx) const {
+      auto degrees = ctx.state<double>("degrees", 0);
+      *handle = degrees;
+      // A bar as wide as the value, out of 100.
+      return Path(nullptr)
+          .animatable(degrees.get(),
+                      [](const Rect& r, double v) {
+                        PathData bar;
+                        bar.addRect({r.origin, {r.size.width * v / 100, r.size.height}});
+                        return std::optional<PathData>(bar);
+                      })
+          .fill(Color::red())
+          .testId("bar")
+          .frame({.width = 100, .height = 10});
+    }
+  };
+  ScreenHost host(Wedge{&sweep});
+  const Rect frame = host.find(byId("bar")).one().frame();
+  // Whether the bar covers the point `x` points into it (red over the white screen).
+  auto covers = [&](double x) { return host.pixel(frame.origin.x + x, frame.origin.y + 5).g < 0.5; };
+  EXPECT_FALSE(covers(1));
+  withAnimation(Animation::linear(1), [&] { sweep->set(80); });
+  host.runUntilIdle();
+  host.advance(0.25);  // 20 wide
+  EXPECT_TRUE(covers(18));
+  EXPECT_FALSE(covers(22));
+  host.advance(1);  // 80 wide
+  EXPECT_TRUE(covers(78));
+  EXPECT_FALSE(covers(82));
+}

@@ -359,6 +359,20 @@ View View::trim(double from, double to) const {
   });
 }
 
+View View::animatable(double value, std::function<std::optional<PathData>(const Rect&, double)> outline) const {
+  const double target = finiteOrZero(value);
+  return modify(*this, "Animatable", [target, outline](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    auto* shape = dynamic_cast<ShapeNode*>(node.get());
+    if (!shape || !outline) return node;
+    auto at = [outline](double shown) { return [outline, shown](const Rect& r) { return outline(r, shown); }; };
+    shape->path = at(target);
+    node->animated.push_back({propertyKey(site, i, "animatable"), {target}, [at](Node& n, const std::vector<double>& v) {
+                                static_cast<ShapeNode&>(n).path = at(v[0]);
+                              }});
+    return node;
+  });
+}
+
 View View::inset(double amount) const {
   const double by = finiteOrZero(amount);
   return shapeAttribute(*this, "Inset", [by](ShapeDrawing& d) { d.inset += by; });

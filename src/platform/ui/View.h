@@ -15,6 +15,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PathData.h"
 #include "platform/ui/ShapeStyle.h"
 #include "platform/ui/State.h"
 
@@ -112,6 +113,9 @@ class View {
   // A stroke inside the outline (inset by half the line width).
   View strokeBorder(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
   View trim(double from, double to) const;
+  // A Path shape whose outline depends on a number: the number animates like any
+  // render property and the outline is drawn at the value shown.
+  View animatable(double value, std::function<std::optional<PathData>(const Rect&, double)> outline) const;
   View inset(double amount) const;
 
   // Identity, testing, interaction
