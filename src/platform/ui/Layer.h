@@ -9,6 +9,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PathData.h"
 
 namespace Quellora::platform::ui {
 
@@ -75,32 +76,9 @@ class TextLayer final : public Layer {
   enum class Alignment { leading, center, trailing } alignment = Alignment::center;
 };
 
-// A path of straight and cubic segments in the layer's space.
-class LayerPath {
- public:
-  struct Element {
-    enum class Kind { move, line, curve, close } kind;
-    std::vector<Point> points;  // 1 for move and line, 3 for curve, none for close
-  };
-  void moveTo(Point p) { elements_.push_back({Element::Kind::move, {p}}); }
-  void lineTo(Point p) { elements_.push_back({Element::Kind::line, {p}}); }
-  void curveTo(Point c1, Point c2, Point p) { elements_.push_back({Element::Kind::curve, {c1, c2, p}}); }
-  void close() { elements_.push_back({Element::Kind::close, {}}); }
-  void addRect(const Rect& r);
-  void addRoundedRect(const Rect& r, double radius);
-  void addEllipse(const Rect& r);
-  const std::vector<Element>& elements() const { return elements_; }
-  bool isEmpty() const { return elements_.empty(); }
-  // The bounding box of the points (control points included).
-  Rect boundingBox() const;
-
- private:
-  std::vector<Element> elements_;
-};
-
 class ShapeLayer final : public Layer {
  public:
-  LayerPath path;
+  PathData path;  // in the layer's space
   std::optional<Color> fillColor;
   std::optional<Color> strokeColor;
   double lineWidth = 1;

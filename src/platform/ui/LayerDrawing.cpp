@@ -12,30 +12,15 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerDrawing.h"
 #include "platform/ui/ShadowBlur.h"
+#include "platform/ui/ShapePainter.h"
 
 namespace Quellora::platform::ui {
 
 namespace {
 void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void tracePath(cairo_t* cr, const LayerPath& path) {
-  for (const auto& e : path.elements()) {
-    using Kind = LayerPath::Element::Kind;
-    switch (e.kind) {
-      case Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-      case Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-      case Kind::curve:
-        cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
-        break;
-      case Kind::close: cairo_close_path(cr); break;
-    }
-  }
-}
-
-void traceBounds(cairo_t* cr, const Layer& layer) {
-  LayerPath outline;
-  outline.addRoundedRect(layer.bounds, layer.cornerRadius);
-  tracePath(cr, outline);
+void traceBounds(cairo_t* cr, const Rect& bounds, double cornerRadius) {
+  addRoundedRect(cr, bounds, {cornerRadius, cornerRadius, cornerRadius, cornerRadius});
 }
 
 // A PangoLayout of one line of the text layer's text, in the UI's fonts.
@@ -91,12 +76,12 @@ void drawText(cairo_t* cr, const TextLayer& layer) {
 
 void drawShape(cairo_t* cr, const ShapeLayer& layer) {
   if (layer.fillColor) {
-    tracePath(cr, layer.path);
+    layer.path.addTo(cr);
     setColor(cr, *layer.fillColor);
     cairo_fill(cr);
   }
   if (layer.strokeColor && layer.lineWidth > 0) {
-    tracePath(cr, layer.path);
+    layer.path.addTo(cr);
     setColor(cr, *layer.strokeColor);
     cairo_set_line_width(cr, layer.lineWidth);
     cairo_set_dash(cr, layer.lineDash.data(), static_cast<int>(layer.lineDash.size()), 0);
@@ -184,24 +169,23 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
   const bool grouped = layer.opacity < 1;
   if (grouped) cairo_push_group(cr);
   if (layer.backgroundColor) {
-    traceBounds(cr, layer);
+    traceBounds(cr, layer.bounds, layer.cornerRadius);
     setColor(cr, *layer.backgroundColor);
     cairo_fill(cr);
   }
   if (layer.masksToBounds) {
-    traceBounds(cr, layer);
+    traceBounds(cr, layer.bounds, layer.cornerRadius);
     cairo_clip(cr);
   }
   drawContent(cr, layer);
   for (const auto& sublayer : layer.sublayers()) drawLayer(cr, *sublayer);
   if (layer.borderWidth > 0) {
     cairo_reset_clip(cr);
-    LayerPath inset;
     const double half = layer.borderWidth / 2;
-    inset.addRoundedRect({{layer.bounds.origin.x + half, layer.bounds.origin.y + half},
-                          {layer.bounds.size.width - layer.borderWidth, layer.bounds.size.height - layer.borderWidth}},
-                         std::max(layer.cornerRadius - half, 0.0));
-    tracePath(cr, inset);
+    traceBounds(cr,
+                {{layer.bounds.origin.x + half, layer.bounds.origin.y + half},
+                 {layer.bounds.size.width - layer.borderWidth, layer.bounds.size.height - layer.borderWidth}},
+                std::max(layer.cornerRadius - half, 0.0));
     setColor(cr, layer.borderColor);
     cairo_set_line_width(cr, layer.borderWidth);
     cairo_stroke(cr);
