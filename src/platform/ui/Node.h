@@ -38,6 +38,19 @@ struct ScreenInfo {
 
 enum class Axis { vertical, horizontal };
 
+class Node;
+
+// A render property of a node that animates (opacity, effects, colours, stroke,
+// trim, transitions): its key (identity and property), the value the view asks
+// for, and how a sampled value is shown. Opacity values multiply.
+struct AnimatedValue {
+  std::string key;
+  std::vector<double> target;
+  std::function<void(Node&, const std::vector<double>&)> show;
+  // Where a newly inserted node starts when the insertion is animated.
+  std::optional<std::vector<double>> inserted{};
+};
+
 // A laid-out primitive, rebuilt at each update: answers sizeThatFits (memoised
 // per layout pass), then is placed in a global rect.
 class Node : public std::enable_shared_from_this<Node> {
@@ -87,6 +100,10 @@ class Node : public std::enable_shared_from_this<Node> {
   std::string accessibilityLabel;
   // A control's value (a progress fraction); absent elsewhere.
   std::optional<double> value;
+  // Render properties sampled on the clock; shown in order (the outermost last).
+  std::vector<AnimatedValue> animated;
+  // A removed subtree still fading out: drawn, never hit.
+  bool ghost = false;
   // Drawing effects: nested shadows (each shadows the node with the ones before),
   // a shape whose outline clips, a view whose alpha masks. Both are laid out in the frame.
   std::vector<Shadow> shadows;

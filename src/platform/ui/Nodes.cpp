@@ -326,6 +326,36 @@ Affine EffectNode::effect() const {
   return aboutCentre.after(Affine::translation(offset_.x, offset_.y));
 }
 
+void EffectNode::show(const std::vector<double>& values) {
+  if (values.size() != 4) return;
+  offset_ = {values[0], values[1]};
+  degrees_ = values[2];
+  scale_ = values[3];
+}
+
+Affine TransitionNode::effect() const {
+  switch (transition_) {
+    case Transition::scale: {
+      const double cx = frame.origin.x + frame.size.width / 2, cy = frame.origin.y + frame.size.height / 2;
+      return Affine::translation(cx, cy).after(Affine::scale(progress_, progress_)).after(Affine::translation(-cx, -cy));
+    }
+    case Transition::slide:  // in from (and out to) past the leading edge
+      return Affine::translation(-(1 - progress_) * (frame.origin.x + frame.size.width), 0);
+    default:
+      return {};
+  }
+}
+
+void TransitionNode::show(double progress) {
+  progress_ = progress;
+  if (transition_ == Transition::opacity) opacity *= std::clamp(progress, 0.0, 1.0);
+}
+
+std::string TransitionNode::details() const {
+  static const char* const names[] = {"identity", "opacity", "scale", "slide"};
+  return std::string(names[static_cast<int>(transition_)]) + " " + std::to_string(progress_) + (ghost ? " ghost" : "");
+}
+
 std::string EffectNode::details() const {
   char text[96];
   std::snprintf(text, sizeof text, "offset (%g, %g) rotation %g scale %g", offset_.x, offset_.y, degrees_, scale_);

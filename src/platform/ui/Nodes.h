@@ -237,11 +237,30 @@ class EffectNode final : public PassNode {
   EffectNode(NodePtr child, Point offset, double degrees, double scale);
   Affine effect() const override;
   std::string details() const override;
+  // Offset x, y, degrees and scale as animated numbers, and a sample of them shown.
+  std::vector<double> values() const { return {offset_.x, offset_.y, degrees_, scale_}; }
+  void show(const std::vector<double>& values);
 
  private:
   Point offset_;
   double degrees_;
   double scale_;
+};
+
+// Shows an insertion or removal: `progress` 1 is present, 0 gone.
+class TransitionNode final : public PassNode {
+ public:
+  TransitionNode(NodePtr child, Transition transition, std::string identity)
+      : PassNode("Transition", std::move(child)), key(std::move(identity)), transition_(transition) {}
+  Affine effect() const override;
+  std::string details() const override;
+  void show(double progress);
+
+  std::string key;  // of its animated progress
+
+ private:
+  Transition transition_;
+  double progress_ = 1;
 };
 
 // A primary child with a secondary one above (overlay) or below (background).

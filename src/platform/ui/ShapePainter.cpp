@@ -8,8 +8,6 @@
 
 namespace Quellora::platform::ui {
 
-namespace {
-// Corners clockwise from the top leading one; each radius at most half the shorter side.
 void addRoundedRect(cairo_t* cr, const Rect& r, std::array<double, 4> radii) {
   const double limit = std::min(r.size.width, r.size.height) / 2;
   for (double& radius : radii) radius = std::clamp(radius, 0.0, limit);
@@ -27,6 +25,8 @@ void addRoundedRect(cairo_t* cr, const Rect& r, std::array<double, 4> radii) {
   if (tl > 0) cairo_arc(cr, x0 + tl, y0 + tl, tl, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
 }
+
+namespace {
 
 struct Segment {
   Point a, b;

@@ -122,6 +122,7 @@ struct AnimationModifier final : ViewImpl {
     auto& last = b.element(site.path)->slot("animationValue", typeid(void));
     const bool changed = last && !equal(last.get(), value.get());
     last = std::const_pointer_cast<void>(value);
+    if (changed) b.tagPath(site.path, animation);
     for (auto& node : b.buildChild(child, site, "0")) {
       if (changed) tag(*node, animation);
       out.push_back(std::move(node));
@@ -132,6 +133,11 @@ struct AnimationModifier final : ViewImpl {
   std::shared_ptr<const void> value;
   bool (*equal)(const void*, const void*);
 };
+
+// The key of an animated property of the index-th node a modifier changes.
+std::string propertyKey(const BuildSite& site, size_t index, const char* property) {
+  return site.path + "#" + std::to_string(index) + "." + property;
+}
 
 View modify(const View& v, std::string name, NodeModifier::Wrap wrap) {
   return View(std::make_shared<NodeModifier>(v, std::move(name), std::move(wrap)));
@@ -231,8 +237,11 @@ View View::zIndex(double z) const {
 
 namespace {
 View effect(const View& v, Point offset, double degrees, double scale) {
-  return modify(v, "Effect", [=](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
-    return std::make_shared<EffectNode>(std::move(node), offset, degrees, scale);
+  return modify(v, "Effect", [=](NodePtr node, Builder&, const BuildSite& site, size_t i) -> NodePtr {
+    auto effectNode = std::make_shared<EffectNode>(std::move(node), offset, degrees, scale);
+    effectNode->animated.push_back({propertyKey(site, i, "effect"), effectNode->values(),
+                                    [](Node& n, const std::vector<double>& shown) { static_cast<EffectNode&>(n).show(shown); }});
+    return effectNode;
   });
 }
 }  // namespace
@@ -243,7 +252,24 @@ View View::scaleEffect(double scale) const { return effect(*this, {}, 0, scale);
 
 View View::opacity(double value) const {
   const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1.0;
-  return attribute(*this, "Opacity", [v](Node& n) { n.opacity *= v; });
+  return modify(*this, "Opacity", [v](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    node->opacity *= v;
+    node->animated.push_back({propertyKey(site, i, "opacity"), {v}, [](Node& n, const std::vector<double>& shown) {
+                                 n.opacity *= std::clamp(shown[0], 0.0, 1.0);
+                               }});
+    return node;
+  });
+}
+
+View View::transition(Transition transition) const {
+  return modify(*this, "Transition", [transition](NodePtr node, Builder&, const BuildSite& site, size_t i) -> NodePtr {
+    const std::string key = propertyKey(site, i, "transition");
+    auto shown = std::make_shared<TransitionNode>(std::move(node), transition, key);
+    shown->animated.push_back({key, {1}, [](Node& n, const std::vector<double>& v) {
+                                 static_cast<TransitionNode&>(n).show(v[0]);
+                               }, std::vector<double>{0}});
+    return shown;
+  });
 }
 
 View View::clipped() const {
@@ -285,8 +311,15 @@ View View::mask(View content) const {
 
 namespace {
 View shapeAttribute(const View& v, std::string name, std::function<void(ShapeDrawing&)> change) {
-  return attribute(v, std::move(name), [change = std::move(change)](Node& n) {
-    if (auto* shape = dynamic_cast<ShapeNode*>(&n)) change(shape->drawing);
+  return modify(v, std::move(name), [change = std::move(change)](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    auto* shape = dynamic_cast<ShapeNode*>(node.get());
+    if (!shape) return node;
+    change(shape->drawing);
+    node->animated.push_back({propertyKey(site, i, "shape"), animatableValues(shape->drawing),
+                              [](Node& n, const std::vector<double>& shown) {
+                                showAnimatableValues(static_cast<ShapeNode&>(n).drawing, shown);
+                              }});
+    return node;
   });
 }
 
@@ -323,6 +356,20 @@ View View::trim(double from, double to) const {
   return shapeAttribute(*this, "Trim", [lo, hi](ShapeDrawing& d) {
     d.trimFrom = lo;
     d.trimTo = hi;
+  });
+}
+
+View View::animatable(double value, std::function<std::optional<PathData>(const Rect&, double)> outline) const {
+  const double target = finiteOrZero(value);
+  return modify(*this, "Animatable", [target, outline](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    auto* shape = dynamic_cast<ShapeNode*>(node.get());
+    if (!shape || !outline) return node;
+    auto at = [outline](double shown) { return [outline, shown](const Rect& r) { return outline(r, shown); }; };
+    shape->path = at(target);
+    node->animated.push_back({propertyKey(site, i, "animatable"), {target}, [at](Node& n, const std::vector<double>& v) {
+                                static_cast<ShapeNode&>(n).path = at(v[0]);
+                              }});
+    return node;
   });
 }
 

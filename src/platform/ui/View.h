@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/CancelToken.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/PathData.h"
 #include "platform/ui/ShapeStyle.h"
 #include "platform/ui/State.h"
 
@@ -22,6 +24,15 @@ namespace Quellora::platform::ui {
 class Ctx;
 class View;
 struct ViewImpl;
+struct ToolbarItem;
+
+// A button of an alert: tapping it runs the action, then dismisses the alert.
+struct AlertButton {
+  enum class Role { standard, cancel, destructive };
+  std::string title;
+  Role role = Role::standard;
+  std::function<void()> action{};
+};
 
 template <class C>
 concept Composite = requires(const C& c, Ctx& ctx) {
@@ -80,6 +91,9 @@ class View {
   View scaleEffect(double scale) const;
   View opacity(double value) const;
   View clipped() const;
+  // How the view enters and leaves under an animated change; a removed view stays
+  // as an untappable ghost until its track ends.
+  View transition(Transition transition) const;
 
   // Drawing
   // A shadow of the drawing: its alpha blurred by `radius`, in `color`, at (x, y).
@@ -99,6 +113,9 @@ class View {
   // A stroke inside the outline (inset by half the line width).
   View strokeBorder(ShapeStyle style, StrokeStyle strokeStyle = {}) const;
   View trim(double from, double to) const;
+  // A Path shape whose outline depends on a number: the number animates like any
+  // render property and the outline is drawn at the value shown.
+  View animatable(double value, std::function<std::optional<PathData>(const Rect&, double)> outline) const;
   View inset(double amount) const;
 
   // Identity, testing, interaction
@@ -109,6 +126,18 @@ class View {
   // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
   View focused(Binding<bool> isFocused) const;
   View accessibilityLabel(std::string label) const;
+
+  // Controls
+  // Presents an alert over the screen while `isPresented` holds; any of its
+  // buttons dismisses it (clearing the binding). Without buttons it has "OK".
+  View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons = {},
+             std::string message = {}) const;
+  // The title and items the enclosing NavigationStack shows in its bar.
+  View navigationTitle(std::string title) const;
+  View toolbar(std::vector<ToolbarItem> items) const;
+  // The bar has no back button or hiding behaviour here: these change nothing.
+  View navigationBarHidden(bool = true) const { return *this; }
+  View navigationBarBackButtonHidden(bool = true) const { return *this; }
 
   // Lifecycle
   View onAppear(std::function<void()> action) const;
@@ -138,6 +167,7 @@ class View {
   View fontWeight(FontWeight weight) const;
   View foregroundColor(Color color) const;
   View tint(Color color) const;
+  View buttonStyle(ButtonStyle style) const { return environment(env::buttonStyle, style); }
   View lineLimit(std::optional<int> lines) const;
   View minimumScaleFactor(double factor) const;
   View lineSpacing(double spacing) const;
@@ -163,6 +193,12 @@ class View {
                       std::function<void(const void*, const void*)> action) const;
 
   std::shared_ptr<const ViewImpl> impl_;
+};
+
+struct ToolbarItem {
+  enum class Placement { leading, trailing };
+  Placement placement = Placement::trailing;
+  View content;
 };
 
 }  // namespace Quellora::platform::ui

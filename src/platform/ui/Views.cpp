@@ -268,15 +268,9 @@ View Grid(GridOptions options, std::vector<View> rows) {
 
 View GridRow(std::vector<View> cells) { return View(std::make_shared<GridRowImpl>(std::move(cells))); }
 
-View NavigationStack(View content) {
-  return View(std::make_shared<WrapImpl>("NavigationStack", std::move(content), [](NodePtr child, const BuildSite&) -> NodePtr {
-    return std::make_shared<PassNode>("NavigationStack", std::move(child));
-  }));
-}
-
 View Button(View label, std::function<void()> action) {
   auto tintLabel = [](EnvironmentValues& e) {
-    if (e.get(env::foregroundColor)) return;
+    if (e.get(env::foregroundColor) || e.get(env::buttonStyle) == ButtonStyle::plain) return;
     const bool enabled = e.get(env::isEnabled);
     e.set(env::foregroundColor, std::optional<Color>(enabled ? e.get(env::tint).value_or(Color::blue()) : Color::gray()));
   };

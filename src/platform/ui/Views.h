@@ -85,5 +85,8 @@ View GridRow(std::vector<View> cells);
 View NavigationStack(View content);
 View Button(View label, std::function<void()> action);
 View Button(const std::string& title, std::function<void()> action);
+// A one-line text field across the offered width: the text, or the placeholder
+// in gray while empty. Tapping it asks for focus; ScreenHost::type types into it.
+View TextField(const std::string& placeholder, Binding<std::string> text);
 
 }  // namespace Quellora::platform::ui
