@@ -19,15 +19,6 @@ size_t countOf(const std::vector<std::string>& characters, Test test) {
   return static_cast<size_t>(std::count_if(characters.begin(), characters.end(), test));
 }
 
-bool hasSixDecimalDigits(const std::vector<std::string>& characters) {
-  size_t run = 0;
-  for (const auto& c : characters) {
-    run = MRZText::isDecimalDigit(c) ? run + 1 : 0;
-    if (run == 6) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int MRZLineOrder::scoreAsNameLine(std::string_view line) {
@@ -49,7 +40,7 @@ int MRZLineOrder::scoreAsDocumentLine(std::string_view line) {
   const bool headIsNumbersAndFillers =
       std::all_of(head.begin(), head.end(), [&](const std::string& c) { return isNumber(c) || c == "<"; });
   if (headIsNumbersAndFillers && countOf(head, isNumber) > 5) score += 100;
-  if (hasSixDecimalDigits(characters)) score += 50;
+  if (MRZText::hasSixDecimalDigits(line)) score += 50;
   if (contains(line, "M") || contains(line, "F")) score += 30;
   if (countOf(characters, [](const std::string& c) { return c == "<"; }) <= 5) score += 20;
   if (countOf(characters, isNumber) >= 15) score += 40;

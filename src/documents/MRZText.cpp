@@ -1,54 +1,91 @@
 #include "documents/MRZText.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "sdk/UnicodeText.h"
 
 namespace Quellora::MRZText {
 
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool asciiTest(std::string_view character, int (*test)(int)) {
+  return character.size() == 1 && test(static_cast<unsigned char>(character[0])) != 0;
+}
+
+// The White_Space code points.
+bool isWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
 std::vector<std::string> characters(std::string_view text) {
   std::vector<std::string> result;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + n > text.size()) n = text.size() - i;
-    result.emplace_back(text.substr(i, n));
-    i += n;
+  if (isAscii(text)) {
+    for (char c : text) result.emplace_back(1, c);
+    return result;
+  }
+  size_t taken = 0;
+  for (size_t count = 1; taken < text.size(); ++count) {
+    const size_t end = UnicodeText::prefix(text, count).size();
+    if (end <= taken) break;
+    result.emplace_back(text.substr(taken, end - taken));
+    taken = end;
   }
   return result;
 }
 
-size_t characterCount(std::string_view text) { return characters(text).size(); }
+size_t characterCount(std::string_view text) {
+  return isAscii(text) ? text.size() : UnicodeText::characterCount(text);
+}
 
 std::string characterSlice(std::string_view text, size_t from, size_t count) {
-  const auto all = characters(text);
-  std::string slice;
-  for (size_t i = from; i < all.size() && i < from + count; ++i) slice += all[i];
-  return slice;
+  if (isAscii(text)) return std::string(text.substr(std::min(from, text.size()), count));
+  const size_t start = UnicodeText::prefix(text, from).size();
+  return std::string(text.substr(start, UnicodeText::prefix(text, from + count).size() - start));
 }
 
-namespace {
-bool isAscii(std::string_view character, int (*test)(int)) {
-  return character.size() == 1 && test(static_cast<unsigned char>(character[0])) != 0;
+bool isUpperCase(std::string_view character) {
+  return isAscii(character) ? asciiTest(character, std::isupper) : UnicodeText::isUppercase(character);
 }
-}  // namespace
 
-bool isUpperCase(std::string_view character) { return isAscii(character, std::isupper); }
-bool isLowerCase(std::string_view character) { return isAscii(character, std::islower); }
-bool isLetter(std::string_view character) { return isAscii(character, std::isalpha); }
-bool isNumeric(std::string_view character) { return isAscii(character, std::isdigit); }
-bool isDecimalDigit(std::string_view character) { return isAscii(character, std::isdigit); }
+bool isLowerCase(std::string_view character) {
+  return isAscii(character) ? asciiTest(character, std::islower)
+                            : UnicodeText::containsMatch(character, "^\\p{Lowercase}");
+}
+
+bool isLetter(std::string_view character) {
+  return isAscii(character) ? asciiTest(character, std::isalpha) : UnicodeText::isLetter(character);
+}
+
+bool isNumeric(std::string_view character) {
+  return isAscii(character) ? asciiTest(character, std::isdigit) : UnicodeText::isNumber(character);
+}
+
+bool hasSixDecimalDigits(std::string_view text) {
+  if (!isAscii(text)) return UnicodeText::containsMatch(text, "\\d{6}");
+  size_t run = 0;
+  for (char c : text) {
+    run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run == 6) return true;
+  }
+  return false;
+}
 
 std::string upperCased(std::string_view text) {
+  if (!isAscii(text)) return UnicodeText::uppercased(text);
   std::string result(text);
   for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return result;
 }
 
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\n\r\v\f";
-  const size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
-}
+std::string trimmed(std::string_view text) { return UnicodeText::trimming(text, isWhiteSpace); }
 
 bool isMRZCharacter(std::string_view character) {
   if (character.size() != 1) return false;
@@ -57,10 +94,7 @@ bool isMRZCharacter(std::string_view character) {
 }
 
 bool isMRZText(std::string_view text) {
-  for (const auto& character : characters(text)) {
-    if (!isMRZCharacter(character)) return false;
-  }
-  return true;
+  return std::all_of(text.begin(), text.end(), [](char c) { return isMRZCharacter(std::string_view(&c, 1)); });
 }
 
 }  // namespace Quellora::MRZText

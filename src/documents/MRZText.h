@@ -4,22 +4,25 @@
 #include <string_view>
 #include <vector>
 
+// Text rules of the MRZ tools: the kit's Unicode rules (UnicodeText), with a
+// plain path for ASCII text, which is what MRZ lines nearly always are.
 namespace Quellora::MRZText {
 
-// The characters of a recognised line, in order.
+// The user-perceived characters of a line, in order.
 std::vector<std::string> characters(std::string_view text);
 size_t characterCount(std::string_view text);
 // Characters [from, from + count) of the text, as many as there are.
 std::string characterSlice(std::string_view text, size_t from, size_t count);
 
-// Character classes of one character.
+// Character classes of one character (Unicode properties).
 bool isUpperCase(std::string_view character);
 bool isLowerCase(std::string_view character);
 bool isLetter(std::string_view character);
 bool isNumeric(std::string_view character);
-bool isDecimalDigit(std::string_view character);
-// Upper-cased, and trimmed of white space and line breaks at both ends.
+// Six decimal digits of any script in a row somewhere in the text.
+bool hasSixDecimalDigits(std::string_view text);
 std::string upperCased(std::string_view text);
+// Without white space and line breaks at both ends.
 std::string trimmed(std::string_view text);
 
 // One character of the MRZ alphabet: "0"-"9", "A"-"Z" or "<".

@@ -21,6 +21,8 @@ TEST(MRZLineOrderTest, LineKindScores) {
   EXPECT_EQ(MRZLineOrder::scoreAsDocumentLine("123456<<<"), 100 + 50 + 20);
   EXPECT_EQ(MRZLineOrder::scoreAsDocumentLine("12345<<<<"), 20);
   EXPECT_EQ(MRZLineOrder::scoreAsDocumentLine("1234567890123456"), 100 + 50 + 20 + 40);
+  // Six decimal digits of another script count too (Arabic-Indic).
+  EXPECT_EQ(MRZLineOrder::scoreAsDocumentLine("\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6"), 100 + 50 + 20);
 }
 
 TEST(MRZLineOrderTest, OrderRules) {

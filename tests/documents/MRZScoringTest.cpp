@@ -101,3 +101,19 @@ TEST(MRZScoringTest, CandidateScoreOfTheFormatCheck) {
 
 }  // namespace
 }  // namespace Quellora
+
+namespace Quellora {
+namespace {
+
+TEST(MRZScoringTest, NonAsciiCharactersCountOnceWithTheirUnicodeClasses) {
+  // Forty-four characters, one of them two bytes long: an upper-case letter.
+  const std::string upper = "P<UTO\xC3\x89RIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+  EXPECT_EQ(MRZScoring::scoreMRZString(upper), 200);
+  // A lower-case one costs 50.
+  const std::string lower = "P<UTO\xC3\xA9RIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+  EXPECT_EQ(MRZScoring::scoreMRZString(lower), 150);
+  EXPECT_TRUE(MRZScoring::hasAlternatingPatterns("\xC3\x89" "1\xC3\x89" "2"));
+}
+
+}  // namespace
+}  // namespace Quellora
