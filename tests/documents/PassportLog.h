@@ -36,6 +36,7 @@ class PassportLog {
     const auto all = messages();
     return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(text) != m.npos; });
   }
+  TestServices& services() { return services_; }
   void clear() {
     services_.drainMainQueue();
     LogManager::shared().clearLogs();
