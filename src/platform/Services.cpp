@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/net/HTTPSession.h"
+#include "platform/vision/VisionBackend.h"
 
 namespace Quellora::platform {
 
@@ -163,7 +164,14 @@ void Services::setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> o
 }
 void Services::setSystemSounds(std::shared_ptr<SystemSounds> sounds) { put(systemSounds_, std::move(sounds)); }
 
+std::shared_ptr<vision::VisionBackend> Services::vision(
+    const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault) {
+  return get<vision::VisionBackend>(vision_, makeDefault);
+}
+void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
+
 void Services::reset() {
+  setVision(nullptr);
   setCamera(nullptr);
   setCameraAuthorization(nullptr);
   setThermalMonitor(nullptr);

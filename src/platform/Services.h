@@ -20,6 +20,10 @@ class DeviceOrientationProvider;
 class SystemSounds;
 struct DeviceInfo;
 
+namespace vision {
+class VisionBackend;
+}  // namespace vision
+
 namespace camera {
 class CameraSystem;
 class CameraAuthorization;
@@ -50,6 +54,10 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor();
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
   std::shared_ptr<SystemSounds> systemSounds();
+  // The picture analyses: the installed backend, else one made by `makeDefault`
+  // and kept (this library does not link the analyses; vision::currentVision()
+  // supplies the real one).
+  std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -67,6 +75,7 @@ class Services {
   void setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor);
   void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
   void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
+  void setVision(std::shared_ptr<vision::VisionBackend> vision);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -96,6 +105,7 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor_;
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
   std::shared_ptr<SystemSounds> systemSounds_;
+  std::shared_ptr<vision::VisionBackend> vision_;
 };
 
 }  // namespace Quellora::platform
