@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/DetectedObject.h"
 #include "capture/Document.h"
 #include "capture/ScannedImage.h"
 #include "documents/PassportMRZData.h"
@@ -86,6 +87,11 @@ class Passport : public Document {
   static bool isValidDate(const std::string& input);
   // Copies the chip's fields into the data-page fields ("blank" for missing ones).
   void populatePassport();
+
+  // The first "Document" object's area, edge margins and aspect ratio: the hint
+  // for the user, or absent when the frame passes. Faces are only logged.
+  static std::optional<std::string> validatePassportFramingAndStability(
+      const std::vector<DetectedObject>& detectedObjects, const platform::imaging::Image& capturedImage);
 
  private:
   struct DataPage {
