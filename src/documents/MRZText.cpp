@@ -4,13 +4,16 @@
 #include <cctype>
 
 #include "sdk/UnicodeText.h"
+#include "sdk/Utf8.h"
 
 namespace Quellora::MRZText {
 
 namespace {
 
+// ASCII text, or bytes that are not UTF-8 text: one character per byte.
 bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+         !Utf8::isValid(text);
 }
 
 bool asciiTest(std::string_view character, int (*test)(int)) {
@@ -85,7 +88,12 @@ std::string upperCased(std::string_view text) {
   return result;
 }
 
-std::string trimmed(std::string_view text) { return UnicodeText::trimming(text, isWhiteSpace); }
+std::string trimmed(std::string_view text) {
+  if (!isAscii(text)) return UnicodeText::trimming(text, isWhiteSpace);
+  const auto first = std::find_if_not(text.begin(), text.end(), [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); });
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); });
+  return first < last.base() ? std::string(first, last.base()) : std::string();
+}
 
 bool isMRZCharacter(std::string_view character) {
   if (character.size() != 1) return false;

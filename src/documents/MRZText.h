@@ -5,7 +5,8 @@
 #include <vector>
 
 // Text rules of the MRZ tools: the kit's Unicode rules (UnicodeText), with a
-// plain path for ASCII text, which is what MRZ lines nearly always are.
+// plain path for ASCII text, which is what MRZ lines nearly always are. Bytes
+// that are not UTF-8 count one character each.
 namespace Quellora::MRZText {
 
 // The user-perceived characters of a line, in order.
