@@ -15,7 +15,7 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
 
 template <class Test>
-size_t countOf(const std::vector<std::string>& characters, Test test) {
+size_t countOf(const std::vector<std::string_view>& characters, Test test) {
   return static_cast<size_t>(std::count_if(characters.begin(), characters.end(), test));
 }
 
@@ -26,23 +26,23 @@ int MRZLineOrder::scoreAsNameLine(std::string_view line) {
   int score = 0;
   if (startsWith(line, "P<")) score += 100;
   if (contains(line, "USA") || contains(line, "CAN") || contains(line, "GBR")) score += 50;
-  if (countOf(characters, [](const std::string& c) { return c == "<"; }) >= 5) score += 30;
+  if (countOf(characters, [](std::string_view c) { return c == "<"; }) >= 5) score += 30;
   if (!characters.empty() && MRZText::isNumeric(characters.front())) score -= 50;
-  if (countOf(characters, [](const std::string& c) { return MRZText::isLetter(c); }) >= 15) score += 20;
+  if (countOf(characters, [](std::string_view c) { return MRZText::isLetter(c); }) >= 15) score += 20;
   return score;
 }
 
 int MRZLineOrder::scoreAsDocumentLine(std::string_view line) {
   const auto characters = MRZText::characters(line);
-  const std::vector<std::string> head(characters.begin(), characters.begin() + std::min<size_t>(9, characters.size()));
-  const auto isNumber = [](const std::string& c) { return MRZText::isNumeric(c); };
+  const std::vector<std::string_view> head(characters.begin(), characters.begin() + std::min<size_t>(9, characters.size()));
+  const auto isNumber = [](std::string_view c) { return MRZText::isNumeric(c); };
   int score = 0;
   const bool headIsNumbersAndFillers =
-      std::all_of(head.begin(), head.end(), [&](const std::string& c) { return isNumber(c) || c == "<"; });
+      std::all_of(head.begin(), head.end(), [&](std::string_view c) { return isNumber(c) || c == "<"; });
   if (headIsNumbersAndFillers && countOf(head, isNumber) > 5) score += 100;
   if (MRZText::hasSixDecimalDigits(line)) score += 50;
   if (contains(line, "M") || contains(line, "F")) score += 30;
-  if (countOf(characters, [](const std::string& c) { return c == "<"; }) <= 5) score += 20;
+  if (countOf(characters, [](std::string_view c) { return c == "<"; }) <= 5) score += 20;
   if (countOf(characters, isNumber) >= 15) score += 40;
   if (startsWith(line, "P<")) score -= 100;
   return score;

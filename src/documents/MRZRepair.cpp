@@ -51,7 +51,11 @@ std::string digitsAtNumericPositions(std::string_view line) {
   auto characters = MRZText::characters(line);
   std::string result;
   for (size_t i = 0; i < characters.size(); ++i) {
-    result += isNumericPosition(i) ? replaced(characters[i], kDigitLookAlikes) : characters[i];
+    if (isNumericPosition(i)) {
+      result += replaced(std::string(characters[i]), kDigitLookAlikes);
+    } else {
+      result += characters[i];
+    }
   }
   return result;
 }
@@ -62,8 +66,8 @@ std::string formattedUSNameLine(std::string_view line, std::optional<size_t> res
   std::string result(line.substr(0, 5));
   size_t kept = 0;
   for (size_t i = 5; i < characters.size() && (!restLength || kept < *restLength); ++i, ++kept) {
-    const std::string& c = characters[i];
-    result += c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'Z') || c[0] == '<') ? c : "<";
+    std::string_view c = characters[i];
+    result += c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'Z') || c[0] == '<') ? c : std::string_view("<");
   }
   if (restLength) result.append(*restLength - kept, '<');
   return result;

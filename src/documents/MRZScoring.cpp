@@ -34,9 +34,9 @@ int lengthPoints(size_t n) {
   return 0;
 }
 
-int characterMixPoints(const std::vector<std::string>& characters) {
+int characterMixPoints(const std::vector<std::string_view>& characters) {
   if (characters.empty()) return 0;
-  const auto valid = std::count_if(characters.begin(), characters.end(), [](const std::string& c) {
+  const auto valid = std::count_if(characters.begin(), characters.end(), [](std::string_view c) {
     return MRZText::isUpperCase(c) || MRZText::isNumeric(c) || c == "<";
   });
   const float ratio = static_cast<float>(valid) / static_cast<float>(characters.size());
@@ -128,19 +128,19 @@ bool MRZScoring::hasAlternatingPatterns(std::string_view text) {
 int MRZScoring::scoreMRZString(std::string_view line) {
   const auto characters = MRZText::characters(line);
   const size_t n = characters.size();
-  const auto mrzCharacters = std::count_if(characters.begin(), characters.end(), [](const std::string& c) {
+  const auto mrzCharacters = std::count_if(characters.begin(), characters.end(), [](std::string_view c) {
     return MRZText::isUpperCase(c) || MRZText::isNumeric(c) || c == "<";
   });
   if (n < 40 || n > 46 || static_cast<size_t>(mrzCharacters) < 8 * n / 10) return 1;
   int score = n == 44 ? 100 : n >= 42 ? 80 : 0;
   if (startsWith(line, "P<")) score += 100;
-  if (std::all_of(characters.begin(), characters.begin() + 9, [](const std::string& c) { return MRZText::isNumeric(c); }))
+  if (std::all_of(characters.begin(), characters.begin() + 9, [](std::string_view c) { return MRZText::isNumeric(c); }))
     score += 80;
   const auto fillers = std::count(characters.begin(), characters.end(), "<");
   if (fillers >= 2 && fillers <= 20) score += 3 * static_cast<int>(fillers);
   if (line.find("USA") != line.npos && fillers > 0) score += 30;
   if (line.find('/') != line.npos || line.find(' ') != line.npos ||
-      std::any_of(characters.begin(), characters.end(), [](const std::string& c) { return MRZText::isLowerCase(c); }))
+      std::any_of(characters.begin(), characters.end(), [](std::string_view c) { return MRZText::isLowerCase(c); }))
     score -= 50;
   return std::max(score, 0);
 }

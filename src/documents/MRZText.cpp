@@ -28,17 +28,18 @@ bool isWhiteSpace(char32_t c) {
 
 }  // namespace
 
-std::vector<std::string> characters(std::string_view text) {
-  std::vector<std::string> result;
+std::vector<std::string_view> characters(std::string_view text) {
+  std::vector<std::string_view> result;
+  result.reserve(text.size());
   if (isAscii(text)) {
-    for (char c : text) result.emplace_back(1, c);
+    for (size_t i = 0; i < text.size(); ++i) result.push_back(text.substr(i, 1));
     return result;
   }
   size_t taken = 0;
   for (size_t count = 1; taken < text.size(); ++count) {
     const size_t end = UnicodeText::prefix(text, count).size();
     if (end <= taken) break;
-    result.emplace_back(text.substr(taken, end - taken));
+    result.push_back(text.substr(taken, end - taken));
     taken = end;
   }
   return result;

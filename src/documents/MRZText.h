@@ -9,8 +9,8 @@
 // that are not UTF-8 count one character each.
 namespace Quellora::MRZText {
 
-// The user-perceived characters of a line, in order.
-std::vector<std::string> characters(std::string_view text);
+// The user-perceived characters of a line, in order, as views into it.
+std::vector<std::string_view> characters(std::string_view text);
 size_t characterCount(std::string_view text);
 // Characters [from, from + count) of the text, as many as there are.
 std::string characterSlice(std::string_view text, size_t from, size_t count);

@@ -142,14 +142,16 @@ int calculateCheckDigit(std::string_view text) {
 }
 
 bool validateCheckDigit(std::string_view line, std::string_view checkDigit, const std::vector<size_t>& indices) {
+  static constexpr int kWeights[] = {7, 3, 1};
   const auto characters = MRZText::characters(line);
-  std::string field;
+  int sum = 0;
+  size_t position = 0;
   for (size_t index : indices) {
     if (index >= characters.size()) return false;
-    field += characters[index];
+    sum += mrzValue(characters[index]) * kWeights[position++ % 3];
   }
   const auto digit = decimalValue(checkDigit);
-  return digit && *digit == calculateCheckDigit(field);
+  return digit && *digit == sum % 10;
 }
 
 std::string correctMRZNameErrors(std::string_view name) {
