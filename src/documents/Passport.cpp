@@ -11,7 +11,8 @@ namespace {
 constexpr std::string_view kSource = "Passport";
 }  // namespace
 
-Passport::Passport(std::string documentType) : Document(std::move(documentType)), dataPage_(freshDataPage()) {}
+Passport::Passport(std::string documentType)
+    : Document(std::move(documentType)), imageAnalyzer_(std::make_shared<ImageAnalyzer>()), dataPage_(freshDataPage()) {}
 
 Passport& Passport::shared() {
   static Passport* passport = new Passport("Passport");
@@ -55,6 +56,16 @@ std::optional<std::vector<std::string>> Passport::extractedTextMinusMRZ() const 
 void Passport::setExtractedTextMinusMRZ(std::optional<std::vector<std::string>> lines) {
   std::lock_guard lock(mutex_);
   extractedTextMinusMRZ_ = std::move(lines);
+}
+
+std::shared_ptr<ImageAnalyzer> Passport::imageAnalyzer() const {
+  std::lock_guard lock(mutex_);
+  return imageAnalyzer_;
+}
+
+void Passport::setImageAnalyzer(std::shared_ptr<ImageAnalyzer> analyzer) {
+  std::lock_guard lock(mutex_);
+  imageAnalyzer_ = std::move(analyzer);
 }
 
 std::optional<platform::imaging::Image> Passport::passportImage() const {
@@ -149,8 +160,10 @@ std::optional<platform::imaging::Image> Passport::passportRFIDImage() const {
 
 void Passport::reset() {
   DataPage fresh = freshDataPage();
+  auto analyzer = std::make_shared<ImageAnalyzer>();
   std::lock_guard lock(mutex_);
   passportScan_.reset();
+  imageAnalyzer_ = std::move(analyzer);
   fresh.passportRFIDImage = std::move(dataPage_.passportRFIDImage);
   dataPage_ = std::move(fresh);
   nfcRetryCount_ = 0;

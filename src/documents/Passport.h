@@ -9,6 +9,7 @@
 
 #include "capture/DetectedObject.h"
 #include "capture/Document.h"
+#include "capture/ImageAnalyzer.h"
 #include "capture/ScannedImage.h"
 #include "documents/PassportMRZData.h"
 #include "platform/camera/CameraTypes.h"
@@ -47,6 +48,8 @@ class Passport : public Document {
   std::optional<platform::imaging::Image> enhancedMRZImage() const;
   std::optional<std::vector<std::string>> extractedTextMinusMRZ() const;
   void setExtractedTextMinusMRZ(std::optional<std::vector<std::string>> lines);
+  std::shared_ptr<ImageAnalyzer> imageAnalyzer() const;
+  void setImageAnalyzer(std::shared_ptr<ImageAnalyzer> analyzer);
   std::optional<platform::imaging::Image> passportImage() const;
   std::optional<PassportMRZData> passportMRZData() const;
   void setPassportMRZData(std::optional<PassportMRZData> mrz);
@@ -68,7 +71,8 @@ class Passport : public Document {
   std::string authority() const;
   std::optional<platform::imaging::Image> passportRFIDImage() const;
 
-  // Clears the scan, the data-page fields and the retry count; keeps the MRZ,
+  // Clears the scan, the data-page fields and the retry count and takes a new
+  // image analyzer; keeps the MRZ,
   // the page text and the chip read.
   void reset();
   void resetNFCRetryCount();
@@ -108,6 +112,7 @@ class Passport : public Document {
   std::shared_ptr<ScannedImage> passportScan_;
   std::optional<platform::imaging::Image> enhancedMRZImage_;
   std::optional<std::vector<std::string>> extractedTextMinusMRZ_;
+  std::shared_ptr<ImageAnalyzer> imageAnalyzer_;
   std::optional<platform::imaging::Image> passportImage_;
   std::optional<PassportMRZData> passportMRZData_;
   std::shared_ptr<NFCPassportModel> passportRFIDData_;

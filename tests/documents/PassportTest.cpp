@@ -63,6 +63,7 @@ TEST_F(PassportTest, FreshRecord) {
   EXPECT_EQ(passport.documentNumber(), "");
   EXPECT_EQ(passport.dateOfBirth(), log.services().clock().now());
   EXPECT_EQ(passport.dateOfExpiry(), log.services().clock().now());
+  EXPECT_TRUE(passport.imageAnalyzer());
   EXPECT_EQ(passport.overlay(), (Overlay{-290, 540, -160, 290}));
   EXPECT_EQ(passport.desiredMetadataObjectTypes(), std::vector{MetadataObjectType::face});
   passport.setMetadataFaceDetected(true);
@@ -95,7 +96,10 @@ TEST_F(PassportTest, ResetKeepsTheMRZAndTheChip) {
   passport->populatePassport();
   ASSERT_EQ(passport->documentNumber(), "L898902C3");
   log.services().clock().advance(std::chrono::hours(1));
+  const auto analyzer = passport->imageAnalyzer();
   passport->reset();
+  EXPECT_TRUE(passport->imageAnalyzer());
+  EXPECT_NE(passport->imageAnalyzer(), analyzer);
   EXPECT_FALSE(passport->passportScan());
   EXPECT_EQ(passport->documentNumber(), "");
   EXPECT_EQ(passport->dateOfBirth(), log.services().clock().now());
