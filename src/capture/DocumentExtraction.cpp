@@ -2,7 +2,7 @@
 
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/ImageFilters.h"
-#include "platform/vision/OpenCVVisionBackend.h"
+#include "platform/vision/CurrentVision.h"
 #include "quellora/LogManager.h"
 #include "sdk/Base64.h"
 #include "sdk/Utilities.h"
@@ -16,11 +16,6 @@ using platform::CGPoint;
 using platform::CGRect;
 using platform::imaging::FilterImage;
 using platform::imaging::Image;
-
-platform::vision::VisionBackend& defaultVision() {
-  static platform::vision::OpenCVVisionBackend vision;
-  return vision;
-}
 
 // The photo's filter form, else its bitmap as one.
 std::optional<FilterImage> filterInput(const Image& photo) {
@@ -43,7 +38,7 @@ bool contains(const CGRect& outer, const CGRect& inner) {
 
 }  // namespace
 
-std::optional<FilterImage> extractDocument(const Image& inputImage) { return extractDocument(inputImage, defaultVision()); }
+std::optional<FilterImage> extractDocument(const Image& inputImage) { return extractDocument(inputImage, *platform::vision::currentVision()); }
 
 std::optional<FilterImage> extractDocument(const Image& inputImage, platform::vision::VisionBackend& vision) {
   const auto input = filterInput(inputImage);

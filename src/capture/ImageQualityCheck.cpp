@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "capture/UIDevice.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "quellora/LogManager.h"
@@ -21,8 +22,6 @@ constexpr const char* kSource = "ImageUtilities";
 using platform::imaging::Bitmap;
 using platform::imaging::Image;
 using FloatText::describe;
-
-bool olderDevice() { return false; }
 
 // Where a measurement stopped before the grid.
 enum class CopyFailure { none, tooSmall, noMemory, noContext };
@@ -77,7 +76,7 @@ int64_t qualityGridStep(int64_t width) { return std::max<int64_t>(1, width / 50)
 ImageCheckResult analyzeImageQuality(const Image& image, std::optional<float> blurThreshold,
                                      float glareLuminanceThreshold, float glareAreaPercentageThreshold,
                                      std::vector<GlarePosition>* glarePositions) {
-  const float threshold = blurThreshold.value_or(olderDevice() ? 2.5f : 3.2f);
+  const float threshold = blurThreshold.value_or(UIDevice::isOlderDevice() ? 2.5f : 3.2f);
   logDebug("Using blur threshold: " + describe(threshold) + " for device: " + DeviceModel::modelName(), kSource);
   const auto size = image.size();
   if (!(size.width > 0 && size.height > 0)) {
