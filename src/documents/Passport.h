@@ -43,6 +43,13 @@ class Passport : public Document {
   // last check that failed (the chip data is then copied into the record).
   std::string validate() override;
 
+  // The data-page frame of `passportScan`: "Valid" once its faces, document,
+  // quality, MRZ check digits and framing pass, else the hint for the user.
+  // Writes `extractedTextMinusMRZ` and `passportMRZData` once two MRZ lines are chosen.
+  std::string passportValidateForNFCScan();
+  // "Passport scan is not available. " without a scanned image, else the above.
+  std::string validateForNFCScan();
+
   std::shared_ptr<ScannedImage> passportScan() const;
   void setPassportScan(std::shared_ptr<ScannedImage> scan);
   std::optional<platform::imaging::Image> enhancedMRZImage() const;
@@ -98,6 +105,14 @@ class Passport : public Document {
       const std::vector<DetectedObject>& detectedObjects, const platform::imaging::Image& capturedImage);
 
  private:
+  struct Candidate {
+    std::string line;
+    int score = 0;
+  };
+  // The last six lines, repaired and scored for the country the page suggests.
+  static std::vector<Candidate> enhancedMRZScoring(const std::vector<std::string>& lines,
+                                                   const platform::imaging::Image& passportImage);
+
   struct DataPage {
     std::string documentNumber, surname, givenNames, nationality;
     TimePoint dateOfBirth;
