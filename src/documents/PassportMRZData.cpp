@@ -1,5 +1,6 @@
 #include "documents/PassportMRZData.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "documents/MRZText.h"
@@ -9,6 +10,8 @@ namespace Quellora {
 namespace {
 
 constexpr size_t kLineLength = 44;
+// The longest recognised line that still scores as an MRZ line by its length.
+constexpr size_t kLongestNameLine = 52;
 
 std::vector<size_t> range(size_t from, size_t to) {
   std::vector<size_t> positions;
@@ -103,8 +106,14 @@ const std::vector<size_t>& PassportMRZData::indicesComposite() {
 }
 
 bool PassportMRZData::isValid() const {
-  if (line1_.size() != kLineLength || line2_.size() != kLineLength) return false;
-  if (!MRZText::isMRZText(line1_) || !MRZText::isMRZText(line2_)) return false;
+  if (line2_.size() != kLineLength || !MRZText::isMRZText(line2_)) return false;
+  // Text recognition often reads the name line's fillers as letters and
+  // blanks; only the document line takes part in the check digits.
+  const bool nameLineRead = line1_.size() >= kLineLength && line1_.size() <= kLongestNameLine &&
+                            std::all_of(line1_.begin(), line1_.end(), [](char c) {
+                              return MRZText::isMRZCharacter(std::string_view(&c, 1)) || c == ' ';
+                            });
+  if (!nameLineRead) return false;
   const std::string_view line = line2_;
   // Doc 9303 allows a filler check digit when the optional data is all fillers.
   const bool emptyOptionalData = line.substr(28, 15) == std::string(15, '<');

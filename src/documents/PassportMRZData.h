@@ -42,8 +42,9 @@ class PassportMRZData {
   static const std::vector<size_t>& indicesPersonalNumber();
   static const std::vector<size_t>& indicesComposite();
 
-  // Both lines are 44 characters of the MRZ alphabet and all five check digits
-  // of line 2 hold (a "<" check digit over an all-filler optional data field counts 0).
+  // Line 2 is 44 characters of the MRZ alphabet and all five of its check digits
+  // hold (a "<" check digit over an all-filler optional data field counts 0);
+  // line 1 is 44 to 52 characters of the MRZ alphabet and blanks.
   bool isValid() const;
   // Document number, date of birth and date of expiry, each followed by its
   // check digit: the key the chip's access keys derive from. Absent unless valid.

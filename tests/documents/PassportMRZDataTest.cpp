@@ -132,6 +132,10 @@ TEST(PassportMRZDataTest, BadLinesAreInvalidWithoutAKey) {
     EXPECT_FALSE(mrz.isValid()) << line1 << " / " << line2;
     EXPECT_FALSE(mrz.mrzKeyForRFID());
   }
+  // A name line read with blanks and letters for its fillers (up to 52 characters) still gives the key.
+  const std::string readNameLine = "P<UTOERIKSSON KANNAKMARIA KKKKKKKK KKKKKKKKKKKKKKKKK";
+  EXPECT_EQ(parsePassportMRZ(readNameLine, kSpecimenLine2).mrzKeyForRFID(), "L898902C3674081221204159");
+  EXPECT_FALSE(parsePassportMRZ(readNameLine + "K", kSpecimenLine2).isValid());
 }
 
 TEST(PassportMRZDataTest, MemberwiseRecordWithoutFieldsHasNoKey) {
