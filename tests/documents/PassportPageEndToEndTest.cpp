@@ -15,7 +15,7 @@ namespace {
 using namespace mrzsamples;
 namespace fixtures = testing::fixtures;
 
-// A fixture page in a camera frame, exposed at 85 % (the drawn paper is glare-white).
+// A fixture page in a camera frame, exposed as a phone would.
 std::string answerFor(cv::Size size, double widthShare, double perspective, std::optional<std::string>* key) {
   fixtures::PassportFields fields;
   fields.mrz = {kSpecimenLine1, kSpecimenLine2};
@@ -23,7 +23,8 @@ std::string answerFor(cv::Size size, double widthShare, double perspective, std:
   options.size = size;
   options.widthShare = widthShare;
   options.perspective = perspective;
-  const cv::Mat frame = fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image * 0.85;
+  options.exposure = 0.85;
+  const cv::Mat frame = fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image;
   auto scan = std::make_shared<ScannedImage>();
   scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(frame)));
   scan->setExitOrientation(platform::imaging::Orientation::up);

@@ -31,10 +31,15 @@ fixtures::PassportFields specimenFields() {
 }
 
 // The drawn page is paper white (luminance 0.93, glare by the quality check's
-// 0.9); a camera exposes it at about 85 %.
-Image frameOf(const fixtures::PassportFields& fields, fixtures::FrameOptions options = {}) {
-  const cv::Mat frame = fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image * 0.85;
-  return Image(platform::imaging::makeBitmap(frame));
+// 0.9); a phone exposes it at about 85 %.
+fixtures::FrameOptions exposed() {
+  fixtures::FrameOptions options;
+  options.exposure = 0.85;
+  return options;
+}
+
+Image frameOf(const fixtures::PassportFields& fields, const fixtures::FrameOptions& options = exposed()) {
+  return Image(platform::imaging::makeBitmap(fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image));
 }
 
 std::shared_ptr<ScannedImage> scanOf(const Image& image, std::optional<Orientation> orientation = Orientation::up) {
@@ -190,7 +195,7 @@ TEST_F(PassportPageValidationTest, BlurredOrGlaringFrameGetsTheQualityHint) {
   EXPECT_FALSE(glare.passportMRZData());
 
   // A phone moving during the exposure (the fixtures' own blur look keeps its sensor noise sharp).
-  cv::Mat moving = fixtures::Frames::compose(fixtures::Documents::passportPage(specimenFields()), {}).image * 0.85;
+  cv::Mat moving = fixtures::Frames::compose(fixtures::Documents::passportPage(specimenFields()), exposed()).image;
   cv::GaussianBlur(moving, moving, cv::Size(), 6);
   Passport blurred;
   blurred.setPassportScan(scanOf(Image(platform::imaging::makeBitmap(moving))));
