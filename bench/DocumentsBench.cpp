@@ -1,5 +1,7 @@
-// Document validation costs: the passport MRZ work on six recognised lines
-// (repair, scoring, choice and parse with fallbacks).
+// Document validation costs: a passport page frame through the data-page
+// validation (faces, document, quality, text, MRZ, framing) on the real
+// analyses, and the MRZ work alone on six recognised lines (repair, scoring,
+// choice and parse with fallbacks).
 
 #include <benchmark/benchmark.h>
 
@@ -7,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "documents/MRZRepair.h"
 #include "documents/MRZScoring.h"
+#include "documents/Passport.h"
+#include "platform/imaging/PixelStore.h"
 #include "quellora/LogManager.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/Frame.h"
+#include "testing/fixtures/Mrz.h"
 
 namespace {
 
@@ -38,5 +47,37 @@ void BM_MRZScoreRepairParseSixLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MRZScoreRepairParseSixLines)->Unit(benchmark::kMicrosecond);
+
+namespace fixtures = Quellora::testing::fixtures;
+
+std::shared_ptr<ScannedImage> passportFrame(cv::Size size) {
+  fixtures::PassportFields fields;
+  fields.mrz = fixtures::Mrz::td3("UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", 'F', "320415",
+                                  "ZE184226B");
+  fixtures::FrameOptions options;
+  options.size = size;
+  options.widthShare = 0.7;
+  options.exposure = 0.85;
+  auto scan = std::make_shared<ScannedImage>();
+  scan->setCapturedImage(platform::imaging::Image(
+      platform::imaging::makeBitmap(fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image)));
+  scan->setExitOrientation(platform::imaging::Orientation::up);
+  return scan;
+}
+
+// One frame on a fresh record, as the page scan validates each camera frame.
+void BM_PassportValidateForNFCScan(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  const auto scan = passportFrame({int(state.range(0)), int(state.range(1))});
+  const auto validate = [&] {
+    Passport passport;
+    passport.setPassportScan(scan);
+    return passport.passportValidateForNFCScan();
+  };
+  const std::string warmUp = validate();  // text recognition engines start once per thread
+  if (warmUp != "Valid") state.SkipWithError(("the frame was answered: " + warmUp).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(validate());
+}
+BENCHMARK(BM_PassportValidateForNFCScan)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
