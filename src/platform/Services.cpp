@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/ar/FaceTrackingEnvironment.h"
+#include "platform/ar/FaceTrackingSession.h"
+#include "platform/auth/UnavailableBiometricPolicy.h"
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
@@ -19,6 +22,7 @@
 #include "platform/keychain/KeychainStore.h"
 #include "platform/net/HTTPSession.h"
 #include "platform/vision/VisionBackend.h"
+#include "platform/nfc/NfcAvailability.h"
 
 namespace Quellora::platform {
 
@@ -139,6 +143,21 @@ std::shared_ptr<SystemSounds> Services::systemSounds() {
   return get<SystemSounds>(systemSounds_, [] { return std::make_shared<SystemSounds>(); });
 }
 
+std::shared_ptr<ar::FaceTrackingSession> Services::faceTracking() {
+  return get<ar::FaceTrackingSession>(faceTracking_, [this] {
+    return ar::faceTrackingFromEnvironment(clock(), mainQueue(), QUELLORA_FACE_SCRIPT);
+  });
+}
+
+std::shared_ptr<auth::BiometricPolicy> Services::biometrics() {
+  return get<auth::BiometricPolicy>(biometrics_,
+                                    [this] { return std::make_shared<auth::UnavailableBiometricPolicy>(globalQueue()); });
+}
+
+std::shared_ptr<nfc::NfcAvailability> Services::nfcAvailability() {
+  return get<nfc::NfcAvailability>(nfcAvailability_, [] { return nfc::NfcAvailability::fromEnvironment(); });
+}
+
 void Services::setClock(std::shared_ptr<Clock> clock) { put(clock_, std::move(clock)); }
 void Services::setMainQueue(std::shared_ptr<RunLoopQueue> queue) { put(mainQueue_, std::move(queue)); }
 void Services::setGlobalQueue(std::shared_ptr<DispatchQueue> queue) { put(globalQueue_, std::move(queue)); }
@@ -170,8 +189,21 @@ std::shared_ptr<vision::VisionBackend> Services::vision(
 }
 void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
 
+void Services::setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session) {
+  put(faceTracking_, std::move(session));
+}
+void Services::setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics) {
+  put(biometrics_, std::move(biometrics));
+}
+void Services::setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability) {
+  put(nfcAvailability_, std::move(availability));
+}
+
 void Services::reset() {
   setVision(nullptr);
+  setFaceTracking(nullptr);
+  setBiometrics(nullptr);
+  setNfcAvailability(nullptr);
   setCamera(nullptr);
   setCameraAuthorization(nullptr);
   setThermalMonitor(nullptr);

@@ -28,6 +28,15 @@ namespace camera {
 class CameraSystem;
 class CameraAuthorization;
 }  // namespace camera
+namespace ar {
+class FaceTrackingSession;
+}
+namespace auth {
+class BiometricPolicy;
+}
+namespace nfc {
+class NfcAvailability;
+}
 
 // The platform instances the kit uses. Each is made from the environment on
 // first use unless one was installed; tests install their own and reset().
@@ -58,6 +67,12 @@ class Services {
   // and kept (this library does not link the analyses; vision::currentVision()
   // supplies the real one).
   std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
+  // Face tracking: scripted (see ar::faceTrackingFromEnvironment), else unsupported.
+  std::shared_ptr<ar::FaceTrackingSession> faceTracking();
+  // Biometrics: unavailable unless a test installs its own.
+  std::shared_ptr<auth::BiometricPolicy> biometrics();
+  // Chip reading as QUELLORA_NFC chooses (see nfc::NfcAvailability::fromEnvironment).
+  std::shared_ptr<nfc::NfcAvailability> nfcAvailability();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -76,6 +91,9 @@ class Services {
   void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
   void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
   void setVision(std::shared_ptr<vision::VisionBackend> vision);
+  void setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session);
+  void setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics);
+  void setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -106,6 +124,9 @@ class Services {
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
   std::shared_ptr<SystemSounds> systemSounds_;
   std::shared_ptr<vision::VisionBackend> vision_;
+  std::shared_ptr<ar::FaceTrackingSession> faceTracking_;
+  std::shared_ptr<auth::BiometricPolicy> biometrics_;
+  std::shared_ptr<nfc::NfcAvailability> nfcAvailability_;
 };
 
 }  // namespace Quellora::platform

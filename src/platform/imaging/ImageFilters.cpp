@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/PixelPool.h"
 #include "platform/imaging/PixelStore.h"
 
 namespace Quellora::platform::imaging::ImageFilters {
@@ -22,18 +24,80 @@ FilterImage adopt(const cv::Mat& pixels, CGRect extent) {
 
 FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return adopt(pixels, input.extent()); }
 
-// Rows of a 4x4 BGRA matrix: out_c = direct_c * in_c + toLuma_c * luma; alpha kept.
+// Per pixel: v_c = direct_c * in_c + toLuma_c * luma, rounded to a byte, then
+// gain * v_c + offset, rounded to a byte; alpha kept. Sixteen pixels at a time
+// in float lanes (the same values as the scalar formula).
+struct LumaMix {
+  std::array<float, 3> direct, toLuma;
+  float gain = 1, offset = 0;
+
+  uchar scalar(const uchar* p, int c) const {
+    const float luma = lumaBGR[0] * p[0] + lumaBGR[1] * p[1] + lumaBGR[2] * p[2];
+    const uchar v = cv::saturate_cast<uchar>(direct[size_t(c)] * p[c] + toLuma[size_t(c)] * luma);
+    return cv::saturate_cast<uchar>(gain * v + offset);
+  }
+};
+
+#if CV_SIMD128
+void toFloats(const cv::v_uint8x16& bytes, cv::v_float32x4 (&out)[4]) {
+  cv::v_uint16x8 lo, hi;
+  cv::v_expand(bytes, lo, hi);
+  cv::v_uint32x4 q[4];
+  cv::v_expand(lo, q[0], q[1]);
+  cv::v_expand(hi, q[2], q[3]);
+  for (int i = 0; i < 4; ++i) out[i] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q[i]));
+}
+
+cv::v_uint8x16 toBytes(const cv::v_float32x4 (&in)[4]) {
+  return cv::v_pack_u(cv::v_pack(cv::v_round(in[0]), cv::v_round(in[1])),
+                      cv::v_pack(cv::v_round(in[2]), cv::v_round(in[3])));
+}
+
+// Rounds to bytes and back, as the scalar formula's intermediate byte does.
+void throughBytes(cv::v_float32x4 (&v)[4]) { toFloats(toBytes(v), v); }
+#endif
+
+void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
+  int x = 0;
+#if CV_SIMD128
+  const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
+                        wr = cv::v_setall_f32(lumaBGR[2]), gain = cv::v_setall_f32(mix.gain),
+                        offset = cv::v_setall_f32(mix.offset);
+  for (; x + 16 <= width; x += 16) {
+    cv::v_uint8x16 channel[4];
+    cv::v_load_deinterleave(in + 4 * x, channel[0], channel[1], channel[2], channel[3]);
+    cv::v_float32x4 f[3][4], luma[4];
+    for (int c = 0; c < 3; ++c) toFloats(channel[c], f[c]);
+    for (int i = 0; i < 4; ++i) luma[i] = f[0][i] * wb + f[1][i] * wg + f[2][i] * wr;
+    for (int c = 0; c < 3; ++c) {
+      const cv::v_float32x4 d = cv::v_setall_f32(mix.direct[size_t(c)]), l = cv::v_setall_f32(mix.toLuma[size_t(c)]);
+      cv::v_float32x4 v[4];
+      for (int i = 0; i < 4; ++i) v[i] = d * f[c][i] + l * luma[i];
+      throughBytes(v);
+      for (int i = 0; i < 4; ++i) v[i] = v[i] * gain + offset;
+      channel[c] = toBytes(v);
+    }
+    cv::v_store_interleave(out + 4 * x, channel[0], channel[1], channel[2], channel[3]);
+  }
+#endif
+  for (; x < width; ++x) {
+    const uchar* p = in + 4 * x;
+    uchar* q = out + 4 * x;
+    for (int c = 0; c < 3; ++c) q[c] = mix.scalar(p, c);
+    q[3] = p[3];
+  }
+}
+
+FilterImage lumaMixed(const FilterImage& input, const LumaMix& mix) {
+  const cv::Mat& in = matOf(input);
+  cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
+  for (int y = 0; y < in.rows; ++y) lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix);
+  return like(input, out);
+}
+
 FilterImage towardsLuma(const FilterImage& input, const std::array<float, 3>& direct,
                         const std::array<float, 3>& toLuma) {
-  cv::Matx44f m = cv::Matx44f::zeros();
-  for (int c = 0; c < 3; ++c) {
-    for (int k = 0; k < 3; ++k) m(c, k) = toLuma[c] * lumaBGR[k];
-    m(c, c) += direct[c];
-  }
-  m(3, 3) = 1;
-  cv::Mat out;
-  cv::transform(matOf(input), out, m);
-  return like(input, out);
+  return lumaMixed(input, {direct, toLuma});
 }
 
 // A table over the colour channels (alpha untouched).
@@ -44,7 +108,7 @@ FilterImage colourLUT(const FilterImage& input, double (*curve)(double, const do
     const auto byte = static_cast<uint8_t>(std::lround(v * 255));
     table.at<cv::Vec4b>(0, x) = {byte, byte, byte, static_cast<uint8_t>(x)};
   }
-  cv::Mat out;
+  cv::Mat out = PixelPool::matrix();
   cv::LUT(matOf(input), table, out);
   return like(input, out);
 }
@@ -72,15 +136,54 @@ cv::Mat areaOf(const FilterImage& input, const std::optional<CGRect>& area) {
   return area ? matOf(input)(pixelRect(input, *area)) : matOf(input);
 }
 
+// Per colour channel: |(dx, dy)| * k rounded to a byte; alpha from `in`.
+void edgeRow(const short* dx, const short* dy, const uchar* in, uchar* out, int width, float k) {
+  int x = 0;
+#if CV_SIMD128
+  const cv::v_float32x4 gain = cv::v_setall_f32(k);
+  for (; x + 8 <= width; x += 8) {
+    cv::v_int16x8 gx[4], gy[4];
+    cv::v_load_deinterleave(dx + 4 * x, gx[0], gx[1], gx[2], gx[3]);
+    cv::v_load_deinterleave(dy + 4 * x, gy[0], gy[1], gy[2], gy[3]);
+    uchar bytes[4][16];
+    for (int c = 0; c < 3; ++c) {
+      cv::v_int32x4 xl, xh, yl, yh;
+      cv::v_expand(gx[c], xl, xh);
+      cv::v_expand(gy[c], yl, yh);
+      const auto length = [&](const cv::v_int32x4& a, const cv::v_int32x4& b) {
+        const cv::v_float32x4 fa = cv::v_cvt_f32(a), fb = cv::v_cvt_f32(b);
+        return cv::v_round(cv::v_sqrt(fa * fa + fb * fb) * gain);
+      };
+      cv::v_pack_u_store(bytes[c], cv::v_pack(length(xl, yl), length(xh, yh)));
+    }
+    for (int i = 0; i < 8; ++i) {
+      uchar* q = out + 4 * (x + i);
+      q[0] = bytes[0][i];
+      q[1] = bytes[1][i];
+      q[2] = bytes[2][i];
+      q[3] = in[4 * (x + i) + 3];
+    }
+  }
+#endif
+  for (; x < width; ++x) {
+    for (int c = 0; c < 3; ++c) {
+      const float gx = dx[4 * x + c], gy = dy[4 * x + c];
+      out[4 * x + c] = cv::saturate_cast<uchar>(std::sqrt(gx * gx + gy * gy) * k);
+    }
+    out[4 * x + 3] = in[4 * x + 3];
+  }
+}
+
 }  // namespace
 
 FilterImage mono(const FilterImage& input) { return towardsLuma(input, {0, 0, 0}, {1, 1, 1}); }
 
 FilterImage colorControls(const FilterImage& input, double saturation, double brightness, double contrast) {
   const auto s = float(saturation);
-  const FilterImage saturated = towardsLuma(input, {s, s, s}, {1 - s, 1 - s, 1 - s});
-  const double args[] = {brightness, contrast};
-  return colourLUT(saturated, [](double v, const double* a) { return (v + a[0] - 0.5) * a[1] + 0.5; }, args);
+  // (v / 255 + brightness - 0.5) * contrast + 0.5, in bytes.
+  const auto gain = float(contrast);
+  const auto offset = float(255 * ((brightness - 0.5) * contrast + 0.5));
+  return lumaMixed(input, {{s, s, s}, {1 - s, 1 - s, 1 - s}, gain, offset});
 }
 
 FilterImage monochrome(const FilterImage& input, FilterColor color, double intensity) {
@@ -97,21 +200,19 @@ FilterImage exposureAdjust(const FilterImage& input, double ev) {
 
 FilterImage noiseReduction(const FilterImage& input, double noiseLevel, double sharpness) {
   const cv::Mat& in = matOf(input);
-  cv::Mat bgr, smooth;
+  cv::Mat bgr = PixelPool::matrix(), smooth = PixelPool::matrix();
   cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
   cv::bilateralFilter(bgr, smooth, 5, 10 + std::max(0.0, noiseLevel) * 500, 3);
-  std::vector<cv::Mat> channels;
-  cv::split(smooth, channels);
-  channels.push_back(cv::Mat());
-  cv::extractChannel(in, channels.back(), 3);
-  cv::Mat merged;
-  cv::merge(channels, merged);
+  cv::Mat merged = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
+  const int fromTo[] = {0, 0, 1, 1, 2, 2, 6, 3};  // smooth B, G, R and the input's alpha
+  const cv::Mat sources[] = {smooth, in};
+  cv::mixChannels(sources, 2, &merged, 1, fromTo, 4);
   return unsharpMask(like(input, merged), 1, std::max(0.0, sharpness) * 0.5);
 }
 
 FilterImage unsharpMask(const FilterImage& input, double radius, double intensity) {
   if (radius <= 0 || intensity == 0) return input;
-  cv::Mat blurred, out;
+  cv::Mat blurred = PixelPool::matrix(), out = PixelPool::matrix();
   cv::GaussianBlur(matOf(input), blurred, cv::Size(), radius);
   cv::addWeighted(matOf(input), 1 + intensity, blurred, -intensity, 0, out);
   return like(input, out);
@@ -126,7 +227,7 @@ FilterImage perspectiveCorrection(const FilterImage& input, CGPoint topLeft, CGP
   const int height = std::max(1, int(std::lround(std::max(length(src[0], src[3]), length(src[1], src[2])))));
   const float w = float(width) - 0.5f, h = float(height) - 0.5f;
   const cv::Point2f dst[] = {{-0.5f, -0.5f}, {w, -0.5f}, {w, h}, {-0.5f, h}};
-  cv::Mat out;
+  cv::Mat out = PixelPool::matrix();
   cv::warpPerspective(matOf(input), out, cv::getPerspectiveTransform(src, dst), cv::Size(width, height),
                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   return adopt(out, {{0, 0}, {double(width), double(height)}});
@@ -162,18 +263,28 @@ FilterImage areaHistogram(const FilterImage& input, std::optional<CGRect> area, 
 
 FilterImage edges(const FilterImage& input, double intensity) {
   const cv::Mat& in = matOf(input);
-  cv::Mat bgr, dx, dy, magnitude, bytes;
-  cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-  cv::Sobel(bgr, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-  cv::Sobel(bgr, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
-  cv::magnitude(dx.reshape(1), dy.reshape(1), magnitude);
-  magnitude.reshape(3).convertTo(bytes, CV_8U, intensity);
-  std::vector<cv::Mat> channels;
-  cv::split(bytes, channels);
-  channels.push_back(cv::Mat());
-  cv::extractChannel(in, channels.back(), 3);
-  cv::Mat out;
-  cv::merge(channels, out);
+  cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
+  // Gradients band by band into small per-thread buffers that stay in cache.
+  // A band is a view into the picture, so its filter reads the real rows
+  // around it (replicated only at the picture's own edges): the same values
+  // as one pass over the whole. 3x3 Sobel sums of bytes stay within +-1020.
+  constexpr int kBand = 32;
+  thread_local cv::Mat dxBuffer, dyBuffer;
+  if (dxBuffer.cols != in.cols) {
+    dxBuffer.create(kBand, in.cols, CV_16SC4);
+    dyBuffer.create(kBand, in.cols, CV_16SC4);
+  }
+  for (int top = 0; top < in.rows; top += kBand) {
+    const int rows = std::min(kBand, in.rows - top);
+    const cv::Mat band = in.rowRange(top, top + rows);
+    cv::Mat dx = dxBuffer.rowRange(0, rows), dy = dyBuffer.rowRange(0, rows);
+    cv::Sobel(band, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(band, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    for (int y = 0; y < rows; ++y) {
+      edgeRow(dx.ptr<short>(y), dy.ptr<short>(y), band.ptr<uchar>(y), out.ptr<uchar>(top + y), in.cols,
+              float(intensity));
+    }
+  }
   return like(input, out);
 }
 
@@ -182,7 +293,9 @@ FilterImage cropped(const FilterImage& input, CGRect rect) {
   const CGRect& e = input.extent();
   const CGRect extent{{e.origin.x + pixels.x, e.origin.y + e.size.height - pixels.y - pixels.height},
                       {double(pixels.width), double(pixels.height)}};
-  return adopt(matOf(input)(pixels).clone(), extent);
+  cv::Mat out = PixelPool::matrix();
+  matOf(input)(pixels).copyTo(out);
+  return adopt(out, extent);
 }
 
 }  // namespace Quellora::platform::imaging::ImageFilters

@@ -7,6 +7,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/PixelPool.h"
+
 namespace Quellora::platform::vision {
 
 namespace {
@@ -33,9 +35,11 @@ float distance(cv::Point2f a, cv::Point2f b) { return float(std::hypot(a.x - b.x
 }  // namespace
 
 std::optional<FoundBarcode> BarcodeFinder::find(const cv::Mat& bgra, const std::optional<FoundDocument>& document) {
-  cv::Mat grey;
-  cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
-  if (!document) return decode(grey);
+  if (!document) {
+    cv::Mat grey = imaging::PixelPool::matrix();
+    cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+    return decode(grey);
+  }
 
   // Start the warp at a corner of a long side so that side runs horizontally.
   auto c = document->corners;
@@ -44,9 +48,11 @@ std::optional<FoundBarcode> BarcodeFinder::find(const cv::Mat& bgra, const std::
   const float height = std::max(distance(c[0], c[3]), distance(c[1], c[2]));
   const cv::Point2f upright[] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
   const cv::Mat warp = cv::getPerspectiveTransform(c.data(), upright);
-  cv::Mat flat;
-  cv::warpPerspective(grey, flat, warp, cv::Size(int(width), int(height)), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  auto found = decode(flat);
+  // Only the document is warped and made grey, not the whole frame.
+  cv::Mat flat = imaging::PixelPool::matrix(), grey = imaging::PixelPool::matrix();
+  cv::warpPerspective(bgra, flat, warp, cv::Size(int(width), int(height)), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::cvtColor(flat, grey, cv::COLOR_BGRA2GRAY);
+  auto found = decode(grey);
   if (!found) return std::nullopt;
   std::vector<cv::Point2f> corners(found->corners.begin(), found->corners.end()), back;
   cv::perspectiveTransform(corners, back, warp.inv());

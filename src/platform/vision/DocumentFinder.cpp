@@ -6,6 +6,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/vision/Shrink.h"
+
 namespace Quellora::platform::vision {
 
 namespace {
@@ -54,22 +56,27 @@ double edgeShare(const cv::Mat& edges, const std::array<cv::Point2f, 4>& quad) {
   return double(hits) / kPerimeterSamples;
 }
 
-float sample(const cv::Mat& grey, cv::Point2f p) {
+// Rec. 601 luma of a BGRA pixel, bilinear between pixels: the few points the
+// refinement looks at are read straight from the picture, never a grey copy.
+float sample(const cv::Mat& bgra, cv::Point2f p) {
   const int x = int(p.x), y = int(p.y);
   const float fx = p.x - float(x), fy = p.y - float(y);
-  const auto at = [&](int dx, int dy) { return float(grey.at<uint8_t>(y + dy, x + dx)); };
+  const auto at = [&](int dx, int dy) {
+    const auto& v = bgra.at<cv::Vec4b>(y + dy, x + dx);
+    return 0.114f * v[0] + 0.587f * v[1] + 0.299f * v[2];
+  };
   return (at(0, 0) * (1 - fx) + at(1, 0) * fx) * (1 - fy) + (at(0, 1) * (1 - fx) + at(1, 1) * fx) * fy;
 }
 
 // A side's line on the full picture: along the side, the strongest grey-level
 // step across it within `reach` pixels, fitted. Only these few points are
 // looked at, never the whole picture.
-cv::Vec4f refinedSide(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, float reach) {
+cv::Vec4f refinedSide(const cv::Mat& bgra, cv::Point2f a, cv::Point2f b, float reach) {
   const cv::Point2f along = b - a;
   const float length = float(std::hypot(along.x, along.y));
   const cv::Point2f normal(-along.y / length, along.x / length);
   std::vector<cv::Point2f> points;
-  const cv::Rect2f inside(2, 2, float(grey.cols - 4), float(grey.rows - 4));
+  const cv::Rect2f inside(2, 2, float(bgra.cols - 4), float(bgra.rows - 4));
   for (int i = 1; i < 40; ++i) {
     const cv::Point2f base = a + along * (float(i) / 40);
     float best = 0;
@@ -77,7 +84,7 @@ cv::Vec4f refinedSide(const cv::Mat& grey, cv::Point2f a, cv::Point2f b, float r
     for (float d = -reach; d <= reach; d += 0.5f) {
       const cv::Point2f p = base + normal * d;
       if (!inside.contains(p - normal * 1.5f) || !inside.contains(p + normal * 1.5f)) continue;
-      const float step = std::abs(sample(grey, p + normal) - sample(grey, p - normal));
+      const float step = std::abs(sample(bgra, p + normal) - sample(bgra, p - normal));
       if (step > best) {
         best = step;
         bestPoint = p;
@@ -98,10 +105,8 @@ std::optional<cv::Point2f> crossing(const cv::Vec4f& l1, const cv::Vec4f& l2) {
 }
 
 std::array<cv::Point2f, 4> refined(const cv::Mat& bgra, const std::array<cv::Point2f, 4>& rough, float reach) {
-  cv::Mat grey;
-  cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
   std::array<cv::Vec4f, 4> sides;
-  for (int i = 0; i < 4; ++i) sides[i] = refinedSide(grey, rough[i], rough[(i + 1) % 4], reach);
+  for (int i = 0; i < 4; ++i) sides[i] = refinedSide(bgra, rough[i], rough[(i + 1) % 4], reach);
   std::array<cv::Point2f, 4> out = rough;
   for (int i = 0; i < 4; ++i) {
     const auto p = crossing(sides[(i + 3) % 4], sides[i]);
@@ -116,8 +121,7 @@ std::optional<FoundDocument> DocumentFinder::find(const cv::Mat& bgra) {
   if (bgra.cols < 8 || bgra.rows < 8) return std::nullopt;
   const double scale = std::min(1.0, kAnalysisWidth / bgra.cols);
   cv::Mat bgr;
-  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-  if (scale < 1) cv::resize(bgr, bgr, cv::Size(), scale, scale, cv::INTER_AREA);
+  cv::cvtColor(shrink(bgra, scale), bgr, cv::COLOR_BGRA2BGR);
   const cv::Mat edges = edgesOfEachChannel(bgr);
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(edges, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
@@ -137,11 +141,11 @@ std::optional<FoundDocument> DocumentFinder::find(const cv::Mat& bgra) {
   }
   if (best.empty()) return std::nullopt;
 
-  std::vector<cv::Point2f> small(best.begin(), best.end());
-  const auto roughSmall = ordered(small);
+  const auto roughSmall = ordered(std::vector<cv::Point2f>(best.begin(), best.end()));
   const double share = edgeShare(edges, roughSmall);
   std::array<cv::Point2f, 4> rough;
-  for (int i = 0; i < 4; ++i) rough[i] = roughSmall[i] * float(1 / scale);
+  const cv::Point2f back(float(bgra.cols) / float(bgr.cols), float(bgra.rows) / float(bgr.rows));
+  for (int i = 0; i < 4; ++i) rough[i] = {roughSmall[i].x * back.x, roughSmall[i].y * back.y};
   return FoundDocument{refined(bgra, rough, float(3 / scale)), share * bestFill};
 }
 

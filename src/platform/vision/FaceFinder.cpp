@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "platform/vision/Shrink.h"
 #include "platform/vision/VisionBackend.h"
 
 namespace Quellora::platform::vision {
@@ -38,8 +39,7 @@ bool centreInside(const cv::Rect& inner, const cv::Rect& outer) {
 std::vector<FoundFace> FaceFinder::find(const cv::Mat& bgra) {
   const double scale = std::min(1.0, kAnalysisSide / std::max(bgra.cols, bgra.rows));
   cv::Mat grey;
-  cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
-  if (scale < 1) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_AREA);
+  cv::cvtColor(shrink(bgra, scale), grey, cv::COLOR_BGRA2GRAY);
   cv::equalizeHist(grey, grey);
   std::vector<cv::Rect> boxes;
   std::vector<int> neighbours;

@@ -8,6 +8,7 @@
 #include "platform/vision/BarcodeFinder.h"
 #include "platform/vision/DocumentFinder.h"
 #include "platform/vision/FaceFinder.h"
+#include "platform/vision/MrzGlyphMatcher.h"
 #include "platform/vision/TextReader.h"
 
 namespace Quellora::platform::vision {
@@ -99,12 +100,14 @@ std::vector<BarcodeObservation> OpenCVVisionBackend::detectBarcodes(const imagin
 
 std::vector<TextObservation> OpenCVVisionBackend::recognizeText(const imaging::Image& picture,
                                                                 const TextRecognitionOptions& options) {
-  if (options.mrzGlyphMatcher) throw VisionRequestError("the MRZ glyph matcher is not available");
   const cv::Mat* pixels = pixelsOf(picture);
   if (!pixels) return {};
   const Mapping m = mappingOf(*pixels, picture);
   std::vector<TextObservation> out;
-  for (const auto& line : TextReader::read(*pixels, options.usesLanguageCorrection)) {
+  for (auto& line : TextReader::read(*pixels, options.usesLanguageCorrection, options.mrzGlyphMatcher)) {
+    if (options.mrzGlyphMatcher) {
+      if (auto matched = MrzGlyphMatcher::refine(*pixels, line)) line = std::move(*matched);
+    }
     out.push_back({m.box(cv::Rect2f(line.box)), line.confidence, line.text});
   }
   return out;

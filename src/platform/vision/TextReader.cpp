@@ -62,9 +62,27 @@ std::string trimmed(std::string text) {
   return text;
 }
 
+cv::Rect boxAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  it.BoundingBox(level, &left, &top, &right, &bottom);
+  return {left, top, right - left, bottom - top};
+}
+
+// The line's characters; leaves the iterator on its last one.
+std::vector<ReadSymbol> symbolsOfLine(tesseract::ResultIterator& it) {
+  std::vector<ReadSymbol> symbols;
+  do {
+    const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+    if (text && *text.get()) {
+      symbols.push_back({text.get(), it.Confidence(tesseract::RIL_SYMBOL) / 100.0, boxAt(it, tesseract::RIL_SYMBOL)});
+    }
+  } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+  return symbols;
+}
+
 }  // namespace
 
-std::vector<ReadLine> TextReader::read(const cv::Mat& bgra, bool languageCorrection) {
+std::vector<ReadLine> TextReader::read(const cv::Mat& bgra, bool languageCorrection, bool withSymbols) {
   cv::Mat grey;
   cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
   const SerialOpenMP serial;
@@ -82,10 +100,9 @@ std::vector<ReadLine> TextReader::read(const cv::Mat& bgra, bool languageCorrect
       if (!text) continue;
       const std::string line = trimmed(text.get());
       if (alphanumerics(line) < 2) continue;
-      int left = 0, top = 0, right = 0, bottom = 0;
-      it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-      lines.push_back({line, it->Confidence(tesseract::RIL_TEXTLINE) / 100.0,
-                       cv::Rect(left, top, right - left, bottom - top)});
+      ReadLine read{line, it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, boxAt(*it, tesseract::RIL_TEXTLINE), {}};
+      if (withSymbols) read.symbols = symbolsOfLine(*it);
+      lines.push_back(std::move(read));
     } while (it->Next(tesseract::RIL_TEXTLINE));
   }
   api.Clear();

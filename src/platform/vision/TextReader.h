@@ -7,10 +7,18 @@
 
 namespace Quellora::platform::vision {
 
+// One character as read, with its box.
+struct ReadSymbol {
+  std::string text;
+  double confidence;  // 0...1
+  cv::Rect box;       // picture pixels
+};
+
 struct ReadLine {
   std::string text;
   double confidence;  // 0...1
   cv::Rect box;       // picture pixels
+  std::vector<ReadSymbol> symbols;  // when asked for
 };
 
 // Tesseract (LSTM, English, automatic page segmentation), one engine per
@@ -19,7 +27,7 @@ struct ReadLine {
 class TextReader {
  public:
   // Throws VisionRequestError when the engine cannot start.
-  static std::vector<ReadLine> read(const cv::Mat& bgra, bool languageCorrection);
+  static std::vector<ReadLine> read(const cv::Mat& bgra, bool languageCorrection, bool withSymbols = false);
 };
 
 }  // namespace Quellora::platform::vision

@@ -18,9 +18,9 @@ class VisionRequestError : public std::runtime_error {
 
 struct TextRecognitionOptions {
   bool usesLanguageCorrection = true;
-  // Read MRZ filler characters with a fixed-pitch glyph matcher (not built yet;
-  // setting it makes text requests fail).
-  bool mrzGlyphMatcher = false;
+  // MRZ lines read cell by cell, fillers by their glyph (MrzGlyphMatcher);
+  // other lines are left as read.
+  bool mrzGlyphMatcher = true;
 };
 
 // The picture analyses the kit asks for. Safe to call from several threads.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/PixelStore.h"
 
@@ -90,6 +94,51 @@ TEST(ImageFiltersTest, EdgesAreTheSobelMagnitudeTimesIntensity) {
   EXPECT_EQ(pixel(out, 1, 1), cv::Vec4b(40, 40, 40, 255));
   EXPECT_EQ(pixel(out, 2, 1), cv::Vec4b(40, 40, 40, 255));
   EXPECT_EQ(pixel(out, 4, 1), cv::Vec4b(0, 0, 0, 255));
+}
+
+// Worked in bands of rows and vector lanes: the same values as the formula
+// over the whole picture, across band seams and in the ragged last columns.
+TEST(ImageFiltersTest, EdgesMatchTheWholePictureFormula) {
+  cv::Mat input(101, 45, CV_8UC4);
+  cv::RNG(3).fill(input, cv::RNG::UNIFORM, 0, 256);
+  const FilterImage out = edges(makeFilterImage(input, {{0, 0}, {45, 101}}), 0.3);
+  cv::Mat dx, dy;
+  cv::Sobel(input, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+  cv::Sobel(input, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+  int wrong = 0;
+  for (int y = 0; y < input.rows; ++y) {
+    for (int x = 0; x < input.cols; ++x) {
+      const cv::Vec4b got = pixel(out, x, y);
+      for (int c = 0; c < 3; ++c) {
+        const float gx = dx.at<cv::Vec4f>(y, x)[c], gy = dy.at<cv::Vec4f>(y, x)[c];
+        wrong += got[c] != cv::saturate_cast<uint8_t>(std::sqrt(gx * gx + gy * gy) * 0.3f) ? 1 : 0;
+      }
+      wrong += got[3] != input.at<cv::Vec4b>(y, x)[3] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The colour mixes in vector lanes and in the ragged last columns agree with
+// the scalar formula on every pixel of a random picture.
+TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
+  cv::Mat input(7, 37, CV_8UC4);
+  cv::RNG(5).fill(input, cv::RNG::UNIFORM, 0, 256);
+  const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), 0.7, 0.05, 1.2);
+  int wrong = 0;
+  for (int y = 0; y < input.rows; ++y) {
+    for (int x = 0; x < input.cols; ++x) {
+      const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
+      const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t mixed = cv::saturate_cast<uint8_t>(0.7f * p[c] + 0.3f * luma);
+        const double expected = std::clamp((mixed / 255.0 + 0.05 - 0.5) * 1.2 + 0.5, 0.0, 1.0) * 255;
+        wrong += std::abs(pixel(out, x, y)[c] - expected) > 0.5 + 1e-3 ? 1 : 0;
+      }
+      wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageFiltersTest, UnsharpMaskOvershootsAStepAndKeepsFlatAreas) {

@@ -38,9 +38,11 @@ const std::string& VisionDocuments::licencePayload() {
   return payload;
 }
 
-const std::string& VisionDocuments::mrzLine2() {
-  static const std::string line = passport().mrz[1];
-  return line;
+const std::string& VisionDocuments::mrzLine2() { return mrzLines()[1]; }
+
+const std::array<std::string, 2>& VisionDocuments::mrzLines() {
+  static const std::array<std::string, 2> lines = passport().mrz;
+  return lines;
 }
 
 imaging::Image pictureOf(const cv::Mat& bgr, imaging::Orientation orientation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/imaging/Image.h"
@@ -16,6 +17,8 @@ struct VisionDocuments {
   // The licence record in the ID back's barcode.
   static const std::string& licencePayload();
   static const std::string& mrzLine2();
+  // Both MRZ lines of the passport page.
+  static const std::array<std::string, 2>& mrzLines();
 };
 
 imaging::Image pictureOf(const cv::Mat& bgr, imaging::Orientation orientation = imaging::Orientation::up);

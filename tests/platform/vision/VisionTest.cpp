@@ -272,7 +272,7 @@ TEST(VisionTest, PicturesThatShowNothingGiveEmptyResults) {
     EXPECT_TRUE(vision.detectBarcodes(picture).empty());
     EXPECT_TRUE(vision.recognizeText(picture).empty());
   }
-  EXPECT_THROW(vision.recognizeText(pictureOf(white), {true, true}), VisionRequestError);
+  EXPECT_TRUE(vision.recognizeText(pictureOf(white), {true, true}).empty());
 }
 
 TEST(ScriptedVisionBackendTest, AnswersWithTheGivenObservationsOrAnError) {

@@ -1,0 +1,56 @@
+#include "platform/ar/FaceTrackingEnvironment.h"
+
+#include <cstdlib>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/ar/FaceScriptError.h"
+#include "platform/ar/ScriptedFaceTrackingSession.h"
+#include "platform/ar/UnsupportedFaceTrackingSession.h"
+#include "platform/camera/PixelConversion.h"
+#include "platform/log/OSLog.h"
+
+namespace Quellora::platform::ar {
+
+namespace {
+OSLog& arLog() {
+  static OSLog log("com.quellora.platform", "ar");
+  return log;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The picture as a camera buffer (NV12, trimmed to even sides); absent when unreadable.
+std::optional<camera::PixelBuffer> pictureBuffer(const std::string& file) {
+  const cv::Mat bgr = cv::imread(file, cv::IMREAD_COLOR);
+  if (bgr.cols < 2 || bgr.rows < 2) return std::nullopt;
+  const cv::Mat even = bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
+  return camera::makePixelBuffer(even, camera::PixelFormat::nv12FullRange);
+}
+}  // namespace
+
+std::shared_ptr<FaceTrackingSession> faceTrackingFromEnvironment(std::shared_ptr<Clock> clock,
+                                                                 std::shared_ptr<DispatchQueue> mainQueue,
+                                                                 const std::filesystem::path& defaultScript) {
+  const std::string image = variable("QUELLORA_FACE_IMAGE");
+  if (image.empty()) return std::make_shared<UnsupportedFaceTrackingSession>();
+  auto picture = pictureBuffer(image);
+  if (!picture) {
+    arLog().log(OSLogType::error, "QUELLORA_FACE_IMAGE=" + image + " is not a readable picture; no face tracking");
+    return std::make_shared<UnsupportedFaceTrackingSession>();
+  }
+  const std::string scriptFile = variable("QUELLORA_FACE_SCRIPT");
+  try {
+    auto script = FaceTrackingScript::load(scriptFile.empty() ? defaultScript : std::filesystem::path(scriptFile));
+    return ScriptedFaceTrackingSession::create(std::move(script), std::move(*picture), std::move(clock),
+                                               std::move(mainQueue));
+  } catch (const FaceScriptError& error) {
+    arLog().log(OSLogType::error, std::string(error.what()) + "; no face tracking");
+    return std::make_shared<UnsupportedFaceTrackingSession>();
+  }
+}
+
+}  // namespace Quellora::platform::ar
