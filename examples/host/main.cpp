@@ -9,6 +9,8 @@
 // With --read-barcode FILE it reads the PDF417 code of a picture.
 // With --screens OUT it only hosts the screens and writes their frames and an
 // index.html into OUT (see ScreenDemo.h).
+// With --analyze-passport PAGE it validates a passport page picture as the page
+// scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "ChipDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
+#include "PassportDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -52,6 +55,7 @@ struct Options {
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<std::string> passportPage;
 };
 
 void usage() {
@@ -61,6 +65,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "                     [--read-barcode FILE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+                "                     [--analyze-passport PAGE [--read-chip]]
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -79,7 +84,10 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n");
+               "--seconds caps the run (default 60).\n"
+               "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
+               "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
+               "test passport of the same MRZ with the page's key and compares page and chip.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -126,6 +134,8 @@ bool parse(int argc, char** argv, Options& options) {
       const double seconds = std::strtod(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0' || !(seconds > 0)) return false;
       options.screens->seconds = seconds;
+    } else if (flag == "--analyze-passport") {
+      options.passportPage = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -226,7 +236,8 @@ int main(int argc, char** argv) {
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
-  const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
+  const bool chipRead = options.passportPage ? analyzePassportDemo(*options.passportPage, options.readChip)
+                                             : !options.readChip || readChipDemo(options.mrzKey);
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
   Quellora::platform::Services::current().mainQueue()->runPending();
