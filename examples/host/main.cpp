@@ -63,9 +63,8 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
-               "                     [--read-barcode FILE]\n"
+               "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
-                "                     [--analyze-passport PAGE [--read-chip]]
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
