@@ -5,6 +5,7 @@
 // With --approvals it runs a test push, its answer, a decision, an Okta
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
+// With --camera SOURCE it runs the kit's camera engine over a frame source.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "ApprovalDemo.h"
+#include "CameraDemo.h"
 #include "ChipDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -40,13 +42,14 @@ struct Options {
   bool readChip = false;
   bool approvals = false;
   std::optional<std::string> mrzKey;
+  std::optional<std::string> cameraSource;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
-               "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
+               "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -56,7 +59,10 @@ void usage() {
                "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
                "the outcomes of access control and of chip, active and passive authentication; with\n"
                "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
-               "passport on a PC/SC reader when one is present.\n");
+               "passport on a PC/SC reader when one is present.\n"
+               "--camera runs the camera engine over SOURCE (a video, an image folder or %%03d pattern,\n"
+               "or v4l2:N) and prints the published frames and metadata hand-offs; QUELLORA_DEVICE_MODEL=\n"
+               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -87,6 +93,8 @@ bool parse(int argc, char** argv, Options& options) {
         return false;
       }
       options.environment = *environment;
+    } else if (flag == "--camera") {
+      options.cameraSource = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -176,7 +184,8 @@ int main(int argc, char** argv) {
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
   const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
+  const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead ? 0 : 1;
+  return called && enrolled && approved && chipRead && filmed ? 0 : 1;
 }

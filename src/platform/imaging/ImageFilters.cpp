@@ -162,18 +162,24 @@ FilterImage areaHistogram(const FilterImage& input, std::optional<CGRect> area, 
 
 FilterImage edges(const FilterImage& input, double intensity) {
   const cv::Mat& in = matOf(input);
-  cv::Mat bgr, dx, dy, magnitude, bytes;
-  cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-  cv::Sobel(bgr, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-  cv::Sobel(bgr, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
-  cv::magnitude(dx.reshape(1), dy.reshape(1), magnitude);
-  magnitude.reshape(3).convertTo(bytes, CV_8U, intensity);
-  std::vector<cv::Mat> channels;
-  cv::split(bytes, channels);
-  channels.push_back(cv::Mat());
-  cv::extractChannel(in, channels.back(), 3);
-  cv::Mat out;
-  cv::merge(channels, out);
+  cv::Mat out(in.size(), CV_8UC4);
+  // Bands of rows, so the float temporaries stay small and are reused (whole-frame
+  // temporaries cost more in fresh pages than in arithmetic). Sobel on a band reads
+  // the rows beyond it; only the picture's own edges are replicated.
+  constexpr int kBand = 32;
+  cv::Mat dx, dy, magnitude, bytes;
+  for (int top = 0; top < in.rows; top += kBand) {
+    const cv::Range rows(top, std::min(in.rows, top + kBand));
+    const cv::Mat band = in.rowRange(rows);
+    cv::Sobel(band, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(band, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::magnitude(dx.reshape(1), dy.reshape(1), magnitude);
+    magnitude.reshape(4).convertTo(bytes, CV_8U, intensity);
+    cv::Mat target = out.rowRange(rows);
+    bytes.copyTo(target);
+    const int alpha[] = {3, 3};
+    cv::mixChannels(&band, 1, &target, 1, alpha, 1);
+  }
   return like(input, out);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/PixelStore.h"
 
@@ -90,6 +91,23 @@ TEST(ImageFiltersTest, EdgesAreTheSobelMagnitudeTimesIntensity) {
   EXPECT_EQ(pixel(out, 1, 1), cv::Vec4b(40, 40, 40, 255));
   EXPECT_EQ(pixel(out, 2, 1), cv::Vec4b(40, 40, 40, 255));
   EXPECT_EQ(pixel(out, 4, 1), cv::Vec4b(0, 0, 0, 255));
+}
+
+TEST(ImageFiltersTest, EdgesMatchAWholePictureSobelAcrossRowBands) {
+  cv::Mat noise(101, 67, CV_8UC4);
+  cv::randu(noise, 0, 256);
+  const FilterImage out = edges(makeFilterImage(noise, {{0, 0}, {67, 101}}), 0.5);
+  cv::Mat bgr, dx, dy, magnitude, bytes;
+  cv::cvtColor(noise, bgr, cv::COLOR_BGRA2BGR);
+  cv::Sobel(bgr, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+  cv::Sobel(bgr, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+  cv::magnitude(dx.reshape(1), dy.reshape(1), magnitude);
+  magnitude.reshape(3).convertTo(bytes, CV_8U, 0.5);
+  cv::Mat expected;
+  cv::cvtColor(bytes, expected, cv::COLOR_BGR2BGRA);
+  const int alpha[] = {3, 3};
+  cv::mixChannels(&noise, 1, &expected, 1, alpha, 1);
+  EXPECT_EQ(cv::norm(matOf(out), expected, cv::NORM_INF), 0);
 }
 
 TEST(ImageFiltersTest, UnsharpMaskOvershootsAStepAndKeepsFlatAreas) {

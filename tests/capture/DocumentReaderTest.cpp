@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "capture/CaptureSubjects.h"
+#include "capture/DocumentReader.h"
+#include "platform/Services.h"
+#include "platform/imaging/ImageFilters.h"
+#include "platform/imaging/PixelStore.h"
+#include "platform/vision/OpenCVVisionBackend.h"
+#include "platform/vision/ScriptedVisionBackend.h"
+#include "testing/fixtures/Frame.h"
+#include "tests/capture/CaptureTest.h"
+#include "tests/platform/vision/VisionFrames.h"
+
+namespace Quellora {
+namespace {
+
+using platform::imaging::Image;
+using platform::imaging::Orientation;
+using platform::vision::ScriptedVisionBackend;
+using platform::vision::TextObservation;
+
+constexpr const char* kSource = "DocumentReader";
+
+testing::fixtures::Frame idFrontFrame(uint64_t seed = 3) {
+  testing::fixtures::FrameOptions options;
+  options.size = {1920, 1080};
+  options.widthShare = 0.6;
+  options.perspective = 0.03;
+  options.seed = seed;
+  return testing::fixtures::Frames::compose(platform::vision::test::VisionDocuments::idFront(), options);
+}
+
+class DocumentReaderTest : public test::CaptureTest {
+ protected:
+  void useScripted() { platform::Services::current().setVision(scripted); }
+  std::shared_ptr<ScriptedVisionBackend> scripted = std::make_shared<ScriptedVisionBackend>();
+};
+
+TEST_F(DocumentReaderTest, ReadsTheFixtureIdFront) {
+  platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  const auto read = DocumentReader(test::pictureOf(idFrontFrame().image), Orientation::up).ocrDocument();
+  ASSERT_TRUE(read);
+  ASSERT_GE(read->extractedText.size(), 4u);
+  ASSERT_TRUE(read->averageConfidence);
+  EXPECT_GT(*read->averageConfidence, 0.5f);
+  EXPECT_LE(*read->averageConfidence, 1.0f);
+  std::string all;
+  for (const auto& line : read->extractedText) all += line + "\n";
+  EXPECT_NE(all.find("DOE"), std::string::npos) << all;
+  EXPECT_NE(all.find("1234 MAPLE AVENUE"), std::string::npos) << all;
+  // The corrected image is the colour document, about the card's shape.
+  ASSERT_TRUE(read->correctedImage.filterImage());
+  const auto size = read->correctedImage.size();
+  EXPECT_NEAR(size.width / size.height, 856.0 / 540.0, 0.08);
+  const cv::Vec4b p = platform::imaging::matOf(*read->correctedImage.filterImage()).at<cv::Vec4b>(int(size.height / 2), 20);
+  EXPECT_FALSE(p[0] == p[1] && p[1] == p[2]) << "expected colour, not the grey recognition copy";
+}
+
+TEST_F(DocumentReaderTest, PageWithoutADocumentGivesNone) {
+  platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  const auto empty = testing::fixtures::Frames::emptyDesk({1280, 720});
+  EXPECT_FALSE(DocumentReader(test::pictureOf(empty.image), Orientation::up).ocrDocument());
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Could not correct or prepare image for OCR"});
+  EXPECT_EQ(logged("ImageUtilities"), std::vector<std::string>{"Unable to get document image."});
+}
+
+TEST_F(DocumentReaderTest, MeanConfidenceOfTheLinesInRecognitionOrder) {
+  useScripted();
+  platform::vision::RectangleObservation whole;
+  whole.boundingBox = {{0, 0}, {1, 1}};
+  whole.topLeft = {0, 1};
+  whole.topRight = {1, 1};
+  whole.bottomRight = {1, 0};
+  whole.bottomLeft = {0, 0};
+  scripted->setDocuments({whole});
+  const Image picture = test::solidPicture({200, 120}, {20, 120, 220, 255});
+  struct Case {
+    std::vector<TextObservation> lines;
+    std::vector<std::string> texts;
+    std::optional<float> average;
+  };
+  const Case cases[] = {
+      {{}, {}, std::nullopt},
+      {{{{}, 0.6, "ONE"}}, {"ONE"}, 0.6f},
+      {{{{}, 1.0, "B LINE"}, {{}, 0.5, "A LINE"}}, {"B LINE", "A LINE"}, 0.75f},
+  };
+  for (const auto& c : cases) {
+    scripted->setText(c.lines);
+    const auto read = DocumentReader(picture, Orientation::up).ocrDocument();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->extractedText, c.texts);
+    EXPECT_EQ(read->averageConfidence.has_value(), c.average.has_value());
+    if (c.average) {
+      EXPECT_FLOAT_EQ(*read->averageConfidence, *c.average);
+    }
+  }
+  // A failing recogniser: no lines, no average, nothing logged; the plain text read logs.
+  scripted->setError(ScriptedVisionBackend::Request::text, "engine gone");
+  const auto failed = DocumentReader(picture, Orientation::left).ocrDocument();
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->extractedText.empty());
+  EXPECT_FALSE(failed->averageConfidence);
+  EXPECT_TRUE(logged(kSource).empty());
+  const DocumentReader reader(picture, Orientation::up);
+  EXPECT_TRUE(reader.extractText(platform::imaging::FilterImage::from(*picture.bitmap())).empty());
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Error performing OCR request: engine gone"});
+}
+
+TEST_F(DocumentReaderTest, OrientationDoesNotChangeTheReading) {
+  platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  const auto frame = idFrontFrame(5);
+  const auto up = DocumentReader(test::pictureOf(frame.image), Orientation::up).ocrDocument();
+  const auto down = DocumentReader(test::pictureOf(frame.image), Orientation::down).ocrDocument();
+  ASSERT_TRUE(up && down);
+  EXPECT_EQ(up->extractedText, down->extractedText);
+}
+
+TEST_F(DocumentReaderTest, PreparationIsGreyAndBrighter) {
+  const auto input = platform::imaging::FilterImage::from(*test::solidPicture({4, 4}, {40, 80, 160, 255}).bitmap());
+  const cv::Vec4b p = platform::imaging::matOf(DocumentReader::prepareImageForOCR(input)).at<cv::Vec4b>(1, 1);
+  EXPECT_EQ(p[0], p[1]);
+  EXPECT_EQ(p[1], p[2]);
+  const double luma = 0.114 * 40 + 0.587 * 80 + 0.299 * 160;
+  EXPECT_GT(p[0], luma);
+}
+
+TEST(CaptureSubjectsTest, ValuesGoToTheSubscribersPresent) {
+  auto& subject = objectObservationsSubject();
+  EXPECT_EQ(&subject, &objectObservationsSubject());
+  subject.send({DetectedObject{platform::vision::FaceObservation{}, "Face"}});  // nobody listens: lost
+  std::vector<size_t> first, second;
+  auto a = subject.subscribe([&](const std::vector<DetectedObject>& objects) { first.push_back(objects.size()); });
+  auto b = subject.subscribe([&](const std::vector<DetectedObject>& objects) { second.push_back(objects.size()); });
+  subject.send({DetectedObject{platform::vision::FaceObservation{}, "Face"}, DetectedObject{platform::vision::BarcodeObservation{}, "Barcode"}});
+  subject.send({});
+  EXPECT_EQ(first, (std::vector<size_t>{2, 0}));
+  EXPECT_EQ(second, first);
+  int resets = 0;
+  auto c = resetCaptureSessionSubject().subscribe([&](const std::monostate&) { ++resets; });
+  resetCaptureSessionSubject().send({});
+  EXPECT_EQ(resets, 1);
+}
+
+}  // namespace
+}  // namespace Quellora
