@@ -10,6 +10,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/DeviceOrientationProvider.h"
+#include "platform/device/IdleTimer.h"
 #include "platform/device/SystemSounds.h"
 #include "platform/device/ThermalMonitor.h"
 #include "platform/foundation/ManualClock.h"
@@ -199,6 +200,12 @@ std::shared_ptr<vision::VisionBackend> Services::vision(
 }
 void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
 
+std::shared_ptr<IdleTimer> Services::idleTimer() {
+  return get<IdleTimer>(idleTimer_, [] { return std::make_shared<IdleTimer>(); });
+}
+
+void Services::setIdleTimer(std::shared_ptr<IdleTimer> timer) { put(idleTimer_, std::move(timer)); }
+
 void Services::reset() {
   setFaceTracking(nullptr);
   setBiometrics(nullptr);
@@ -209,6 +216,7 @@ void Services::reset() {
   setThermalMonitor(nullptr);
   setDeviceOrientation(nullptr);
   setSystemSounds(nullptr);
+  setIdleTimer(nullptr);
   setGlobalQueue(nullptr);
   setMainQueue(nullptr);
   setClock(nullptr);

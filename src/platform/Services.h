@@ -18,6 +18,7 @@ class UserDefaults;
 class ThermalMonitor;
 class DeviceOrientationProvider;
 class SystemSounds;
+class IdleTimer;
 struct DeviceInfo;
 
 namespace vision {
@@ -73,6 +74,7 @@ class Services {
   // and kept (this library does not link the analyses; vision::currentVision()
   // supplies the real one).
   std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
+  std::shared_ptr<IdleTimer> idleTimer();
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -94,6 +96,7 @@ class Services {
   void setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics);
   void setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability);
   void setVision(std::shared_ptr<vision::VisionBackend> vision);
+  void setIdleTimer(std::shared_ptr<IdleTimer> timer);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -127,6 +130,7 @@ class Services {
   std::shared_ptr<auth::BiometricPolicy> biometrics_;
   std::shared_ptr<nfc::NfcAvailability> nfcAvailability_;
   std::shared_ptr<vision::VisionBackend> vision_;
+  std::shared_ptr<IdleTimer> idleTimer_;
 };
 
 }  // namespace Quellora::platform

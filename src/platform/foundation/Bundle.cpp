@@ -85,6 +85,11 @@ std::optional<std::string> Bundle::findLocalizedString(const std::string& key, c
   return std::nullopt;
 }
 
+const AssetCatalog& Bundle::assets() const {
+  std::call_once(assets_->once, [this] { assets_->catalog = std::make_unique<AssetCatalog>(root_); });
+  return *assets_->catalog;
+}
+
 std::string Bundle::localizedString(const std::string& key, const std::string& tableName,
                                     const std::string& language) const {
   return findLocalizedString(key, tableName, language).value_or(key);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/AssetCatalog.h"
+
 namespace Quellora::platform {
 
 // A resource folder: the kit's own resources or the host's. Its information
@@ -37,6 +39,8 @@ class Bundle {
   // The text for `key` in that order, if any table has it.
   std::optional<std::string> findLocalizedString(const std::string& key, const std::string& table = "Localizable",
                                                  const std::string& language = "") const;
+  // The images, colour sets and data sets by opaque key (indexed on first use).
+  const AssetCatalog& assets() const;
 
  private:
   using Table = std::map<std::string, std::string>;
@@ -49,6 +53,11 @@ class Bundle {
     std::map<std::filesystem::path, std::shared_ptr<const Table>> tables;
   };
   std::shared_ptr<TableCache> tables_ = std::make_shared<TableCache>();
+  struct AssetCache {
+    std::once_flag once;
+    std::unique_ptr<AssetCatalog> catalog;
+  };
+  std::shared_ptr<AssetCache> assets_ = std::make_shared<AssetCache>();
 };
 
 }  // namespace Quellora::platform

@@ -29,6 +29,8 @@ FilterImage makeFilterImage(const cv::Mat& pixels, CGRect extent) {
 Bitmap::Bitmap(std::shared_ptr<const PixelStore> pixels) : pixels_(std::move(pixels)) {}
 int Bitmap::width() const { return pixels_->mat.cols; }
 int Bitmap::height() const { return pixels_->mat.rows; }
+const uint8_t* Bitmap::bytes() const { return pixels_->mat.data; }
+size_t Bitmap::bytesPerRow() const { return pixels_->mat.step[0]; }
 
 FilterImage::FilterImage(std::shared_ptr<const PixelStore> pixels, CGRect extent)
     : pixels_(std::move(pixels)), extent_(extent) {}

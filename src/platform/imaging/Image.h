@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,9 @@ class Bitmap {
   explicit Bitmap(std::shared_ptr<const PixelStore> pixels);
   int width() const;
   int height() const;
+  // The BGRA rows, bytesPerRow() apart (straight alpha).
+  const uint8_t* bytes() const;
+  size_t bytesPerRow() const;
   const PixelStore& pixels() const { return *pixels_; }
 
  private:

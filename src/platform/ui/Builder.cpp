@@ -10,6 +10,21 @@ void Builder::beginRound() {
   visited_.clear();
   appearActions_.clear();
   changeActions_.clear();
+  tagged_.clear();
+  presented_.clear();
+  bars_.clear();
+}
+
+std::optional<Animation> Builder::tagFor(const std::string& key) const {
+  std::optional<Animation> found;
+  size_t longest = 0;
+  for (const auto& [path, animation] : tagged_) {
+    if (key.compare(0, path.size(), path) == 0 && path.size() >= longest) {
+      longest = path.size();
+      found = animation;
+    }
+  }
+  return found;
 }
 
 std::vector<NodePtr> Builder::build(const View& view, const BuildSite& site) {

@@ -29,6 +29,13 @@ struct ViewImpl {
   virtual void build(class Builder& builder, const BuildSite& site, std::vector<NodePtr>& out) const = 0;
 };
 
+// What the views inside a NavigationStack ask its bar to show.
+struct NavigationBarContent {
+  std::optional<std::string> title;
+  std::vector<ToolbarItem> items;
+  bool isEmpty() const { return !title && items.empty(); }
+};
+
 // Builds node trees from views for one host, keeping the elements by identity.
 class Builder {
  public:
@@ -48,6 +55,19 @@ class Builder {
   // Removes the elements not visited this round; returns their disappear actions,
   // children first.
   std::vector<std::function<void()>> sweep();
+
+  // Records that the subtree at `path` shows an animated change this round.
+  void tagPath(const std::string& path, const Animation& animation) { tagged_.emplace_back(path, animation); }
+  // The tag over the identity `key`, if any (the innermost).
+  std::optional<Animation> tagFor(const std::string& key) const;
+
+  // Nodes shown over the whole screen this round (alerts), topmost last.
+  void present(NodePtr node) { presented_.push_back(std::move(node)); }
+  std::vector<NodePtr> takePresented() { return std::exchange(presented_, {}); }
+  // The bar of the innermost NavigationStack being built (none outside one).
+  NavigationBarContent* navigationBar() { return bars_.empty() ? nullptr : bars_.back(); }
+  void pushNavigationBar(NavigationBarContent* bar) { bars_.push_back(bar); }
+  void popNavigationBar() { bars_.pop_back(); }
 
   void queueAppear(std::function<void()> action) { appearActions_.push_back(std::move(action)); }
   void queueChange(std::function<void()> action) { changeActions_.push_back(std::move(action)); }
@@ -69,6 +89,9 @@ class Builder {
   std::set<std::string> visited_;
   std::vector<std::function<void()>> appearActions_;
   std::vector<std::function<void()>> changeActions_;
+  std::vector<std::pair<std::string, Animation>> tagged_;
+  std::vector<NodePtr> presented_;
+  std::vector<NavigationBarContent*> bars_;
   bool evaluatingBody_ = false;
 };
 

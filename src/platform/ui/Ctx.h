@@ -59,6 +59,10 @@ class Ctx {
   // A focus flag for .focused(); true asks for focus, and losing it writes false.
   StateHandle<bool> focusState(const std::string& name) { return state<bool>("focus:" + name, false); }
 
+  // Cancelled when this view's identity goes away: pass it to the timers and
+  // task results the view starts, so that late ones run nothing.
+  CancelToken lifetime() const { return element_->lifetime(); }
+
   const EnvironmentValues& environment() const { return environment_; }
   template <class T>
   const T& operator[](const EnvKey<T>& key) const {

@@ -14,6 +14,10 @@ constexpr double dividerThickness = 1;
 constexpr double navigationBarHeight = 44;
 constexpr double gridSpacing = 8;
 
+// Drawing
+constexpr double snapshotScale = 2;  // device pixels per point in snapshots and pixel probes
+constexpr double shadowOpacity = 0.33;  // of black, the default shadow colour
+
 // Updates
 constexpr int maxUpdateRounds = 100;
 

@@ -15,19 +15,19 @@ void Element::write(const std::weak_ptr<Element>& weak, std::function<void()> st
   if (!element || element->isRemoved()) return;
   UpdateSink& host = *element->host_;
   const std::optional<Animation> animation = currentAnimation();
+  auto group = currentCompletion();
   if (!host.isMainThread()) {
-    host.postToMain([weak, animation, store = std::move(store)]() mutable {
-      if (animation) {
-        withAnimation(*animation, [&] { write(weak, std::move(store)); });
-      } else {
-        write(weak, std::move(store));
-      }
+    if (group) group->hold();  // until the main thread has made the write
+    host.postToMain([weak, animation, group, store = std::move(store)]() mutable {
+      withTransaction(animation, group, [&] { write(weak, std::move(store)); });
+      if (!group) return;
+      if (auto done = group->release()) done();
     });
     return;
   }
   if (host.isEvaluatingBody()) throw std::logic_error("state written inside body in " + element->identity_);
   store();
-  host.elementChanged(animation);
+  host.elementChanged(animation, std::move(group));
 }
 
 void Element::markDirty(const std::weak_ptr<Element>& weak) {
@@ -38,7 +38,7 @@ void Element::markDirty(const std::weak_ptr<Element>& weak) {
     host.postToMain([weak] { markDirty(weak); });
     return;
   }
-  host.elementChanged(currentAnimation());
+  host.elementChanged(currentAnimation(), currentCompletion());
 }
 
 }  // namespace Quellora::platform::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/CancelToken.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform::ui {
@@ -16,8 +17,9 @@ namespace Quellora::platform::ui {
 // What elements need from the host that owns them.
 class UpdateSink {
  public:
-  // A change was made (tagged with an animation or not): schedule one coalesced update.
-  virtual void elementChanged(const std::optional<Animation>& animation) = 0;
+  // A change was made (tagged with an animation or not): schedule one coalesced
+  // update. A completion group is held until the tracks of that update end.
+  virtual void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) = 0;
   virtual bool isMainThread() const = 0;
   virtual bool isEvaluatingBody() const = 0;
   // Runs `work` later on the main thread.
@@ -37,7 +39,12 @@ class Element {
 
   const std::string& identity() const { return identity_; }
   bool isRemoved() const { return host_ == nullptr; }
-  void markRemoved() { host_ = nullptr; }
+  void markRemoved() {
+    host_ = nullptr;
+    lifetime_.cancel();
+  }
+  // Cancelled when the element is removed: guards timers and task results made for it.
+  const CancelToken& lifetime() const { return lifetime_; }
 
   // The slot `name` of the given type (made empty on first use). Using one name
   // with two types is a programming error and throws.
@@ -63,6 +70,7 @@ class Element {
   };
   UpdateSink* host_;
   std::string identity_;
+  CancelToken lifetime_;
   std::map<std::string, Slot> slots_;
   std::vector<Subscription> subscriptions_;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quellora::platform::ui {
@@ -26,11 +27,26 @@ Size Node::sizeThatFits(const Proposal& raw) {
 void Node::place(const Rect& rect) {
   frame = {rect.origin, {sanitizedSize(rect.size.width), sanitizedSize(rect.size.height)}};
   placeChildren();
+  for (Node* layer : {clipShape.get(), mask.get()}) {
+    if (!layer) continue;
+    const Size s = layer->sizeThatFits({frame.size.width, frame.size.height});
+    layer->place({{frame.origin.x + (frame.size.width - s.width) / 2, frame.origin.y + (frame.size.height - s.height) / 2}, s});
+  }
+}
+
+std::vector<Node*> Node::drawingOrder() const {
+  std::vector<Node*> order;
+  for (auto& child : children) order.push_back(child.get());
+  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex < b->zIndex; });
+  return order;
 }
 
 void Node::clearLayout() {
   cache_.clear();
   for (auto& child : children) child->clearLayout();
+  for (Node* layer : {clipShape.get(), mask.get()}) {
+    if (layer) layer->clearLayout();
+  }
 }
 
 }  // namespace Quellora::platform::ui

@@ -14,6 +14,18 @@
 
 namespace Quellora::platform::ui {
 
+class Canvas;
+class Node;
+
+// A shadow cast by a node's drawing: its alpha blurred by `radius`, painted in
+// `color` at (x, y) below it.
+struct Shadow {
+  Color color;
+  double radius = 0;
+  double x = 0;
+  double y = 0;
+};
+
 // The screen a tree is laid out on.
 struct ScreenInfo {
   Size size;
@@ -25,6 +37,19 @@ struct ScreenInfo {
 };
 
 enum class Axis { vertical, horizontal };
+
+class Node;
+
+// A render property of a node that animates (opacity, effects, colours, stroke,
+// trim, transitions): its key (identity and property), the value the view asks
+// for, and how a sampled value is shown. Opacity values multiply.
+struct AnimatedValue {
+  std::string key;
+  std::vector<double> target;
+  std::function<void(Node&, const std::vector<double>&)> show;
+  // Where a newly inserted node starts when the insertion is animated.
+  std::optional<std::vector<double>> inserted{};
+};
 
 // A laid-out primitive, rebuilt at each update: answers sizeThatFits (memoised
 // per layout pass), then is placed in a global rect.
@@ -47,6 +72,10 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual void setStackAxis(Axis) {}
   // The transform (in global coordinates) this node applies to its subtree.
   virtual Affine effect() const { return {}; }
+  // Draws what the node itself shows; the renderer draws its children after it.
+  virtual void draw(Canvas&) const {}
+  // Children in drawing order: by zIndex, ties in source order.
+  std::vector<Node*> drawingOrder() const;
 
   std::string kind;
   std::vector<std::string> owners;  // composite types whose body made this node
@@ -71,6 +100,15 @@ class Node : public std::enable_shared_from_this<Node> {
   std::string accessibilityLabel;
   // A control's value (a progress fraction); absent elsewhere.
   std::optional<double> value;
+  // Render properties sampled on the clock; shown in order (the outermost last).
+  std::vector<AnimatedValue> animated;
+  // A removed subtree still fading out: drawn, never hit.
+  bool ghost = false;
+  // Drawing effects: nested shadows (each shadows the node with the ones before),
+  // a shape whose outline clips, a view whose alpha masks. Both are laid out in the frame.
+  std::vector<Shadow> shadows;
+  std::shared_ptr<Node> clipShape;
+  std::shared_ptr<Node> mask;
 
  protected:
   virtual Size measure(const Proposal& proposal) = 0;

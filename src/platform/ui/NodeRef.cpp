@@ -1,5 +1,6 @@
 #include "platform/ui/NodeRef.h"
 
+#include "platform/ui/ImageNode.h"
 #include "platform/ui/Nodes.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ std::optional<ShapeDrawing> NodeRef::shapeDrawing() const {
   auto* shape = dynamic_cast<const ShapeNode*>(node_.get());
   if (!shape) return std::nullopt;
   return shape->drawing;
+}
+
+std::string NodeRef::imageSource() const {
+  auto* image = dynamic_cast<const ImageNode*>(node_.get());
+  return image ? image->source.describe() : std::string();
 }
 
 double NodeRef::effectiveOpacity() const {

@@ -42,6 +42,8 @@ class NodeRef {
   // A shape's fill (its foreground colour when unstyled) and its whole drawing.
   std::optional<ShapeStyle> fill() const;
   std::optional<ShapeDrawing> shapeDrawing() const;
+  // An image's source ("kitAsset:logo", "symbol:checkmark", ...); empty elsewhere.
+  std::string imageSource() const;
   double effectiveOpacity() const;
   bool isEnabled() const;
   // The animation tag of the change this node shows, if any.

@@ -80,21 +80,23 @@ Size TextNode::measure(const Proposal& p) {
   r.width = p.width;
   r.height = p.height;
   TextMeasurement m = measureText(r);
-  measured_.emplace_back(Size{sanitizedSize(m.size.width), sanitizedSize(m.size.height)}, m);
+  measured_.push_back({Size{sanitizedSize(m.size.width), sanitizedSize(m.size.height)}, m, p});
   return m.size;
 }
 
 void TextNode::placeChildren() {
-  for (const auto& [size, m] : measured_) {
-    if (size == frame.size) {
-      shown_ = m;
+  shownRequest_ = request;
+  for (const Measured& m : measured_) {
+    if (m.size == frame.size) {
+      shown_ = m.measurement;
+      shownRequest_.width = m.proposal.width;
+      shownRequest_.height = m.proposal.height;
       return;
     }
   }
-  TextRequest r = request;
-  r.width = frame.size.width;
-  r.height = frame.size.height;
-  shown_ = measureText(r);
+  shownRequest_.width = frame.size.width;
+  shownRequest_.height = frame.size.height;
+  shown_ = measureText(shownRequest_);
 }
 
 StackNode::StackNode(Axis axis, double alignment, double spacing)
@@ -285,20 +287,27 @@ void PassNode::placeChildren() {
   child().place({alignedOrigin(c, frame, Alignment::center()), c});
 }
 
-void IgnoresSafeAreaNode::placeChildren() {
-  const Rect safe = screen->safeRect();
+namespace {
+// The rect stretched to the screen's edges on the sides where it lies on the safe rect.
+Rect underSafeArea(const Rect& r, const ScreenInfo& screen, Edges edges) {
+  const Rect safe = screen.safeRect();
   constexpr double near = 0.5;
-  double minX = frame.origin.x, minY = frame.origin.y;
-  double maxX = minX + frame.size.width, maxY = minY + frame.size.height;
-  if (edges_.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
-  if (edges_.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
-  if (edges_.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) {
-    maxY = screen->size.height;
-  }
-  if (edges_.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) {
-    maxX = screen->size.width;
-  }
-  frame = {{minX, minY}, {maxX - minX, maxY - minY}};
+  double minX = r.origin.x, minY = r.origin.y, maxX = minX + r.size.width, maxY = minY + r.size.height;
+  if (edges.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
+  if (edges.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
+  if (edges.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) maxY = screen.size.height;
+  if (edges.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) maxX = screen.size.width;
+  return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+// A colour, gradient or material background reaches under the safe area.
+bool fillsUnderSafeArea(const Node& node) {
+  return node.kind == "Color" || node.kind == "LinearGradient" || node.kind == "Material";
+}
+}  // namespace
+
+void IgnoresSafeAreaNode::placeChildren() {
+  frame = underSafeArea(frame, *screen, edges_);
   PassNode::placeChildren();
 }
 
@@ -315,6 +324,36 @@ Affine EffectNode::effect() const {
                                  .after(Affine::scale(scale_, scale_))
                                  .after(Affine::translation(-cx, -cy));
   return aboutCentre.after(Affine::translation(offset_.x, offset_.y));
+}
+
+void EffectNode::show(const std::vector<double>& values) {
+  if (values.size() != 4) return;
+  offset_ = {values[0], values[1]};
+  degrees_ = values[2];
+  scale_ = values[3];
+}
+
+Affine TransitionNode::effect() const {
+  switch (transition_) {
+    case Transition::scale: {
+      const double cx = frame.origin.x + frame.size.width / 2, cy = frame.origin.y + frame.size.height / 2;
+      return Affine::translation(cx, cy).after(Affine::scale(progress_, progress_)).after(Affine::translation(-cx, -cy));
+    }
+    case Transition::slide:  // in from (and out to) past the leading edge
+      return Affine::translation(-(1 - progress_) * (frame.origin.x + frame.size.width), 0);
+    default:
+      return {};
+  }
+}
+
+void TransitionNode::show(double progress) {
+  progress_ = progress;
+  if (transition_ == Transition::opacity) opacity *= std::clamp(progress, 0.0, 1.0);
+}
+
+std::string TransitionNode::details() const {
+  static const char* const names[] = {"identity", "opacity", "scale", "slide"};
+  return std::string(names[static_cast<int>(transition_)]) + " " + std::to_string(progress_) + (ghost ? " ghost" : "");
 }
 
 std::string EffectNode::details() const {
@@ -334,6 +373,10 @@ LayeredNode::LayeredNode(NodePtr primary, NodePtr secondary, Alignment alignment
 
 void LayeredNode::placeChildren() {
   primary().place(frame);
+  if (!above_ && screen && fillsUnderSafeArea(secondary())) {
+    secondary().place(underSafeArea(frame, *screen, allEdges));
+    return;
+  }
   const Size s = secondary().sizeThatFits(proposalOf(frame.size));
   secondary().place({alignedOrigin(s, frame, alignment_), s});
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Node.h"
+#include "platform/ui/PathData.h"
 #include "platform/ui/ShapeStyle.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
@@ -34,11 +35,14 @@ class ShapeNode final : public Node {
       : Node(std::move(shapeKind)), drawing(std::move(shapeDrawing)), foreground(std::move(shapeForeground)) {}
   bool isOpaqueToTaps() const override;
   std::string details() const override;
+  void draw(Canvas& canvas) const override;
 
   ShapeDrawing drawing;
   Color foreground;  // what a ForegroundStyle (and an unstyled shape) draws with
   std::array<double, 4> cornerRadii{};  // top-leading, top-trailing, bottom-leading, bottom-trailing
   CornerStyle cornerStyle = CornerStyle::circular;
+  // A Path shape's outline for its (inset) frame; absent draws nothing.
+  std::function<std::optional<PathData>(const Rect&)> path;
 
  protected:
   Size measure(const Proposal& p) override;
@@ -78,8 +82,10 @@ class TextNode final : public Node {
   TextNode(TextRequest text, Color color) : Node("Text"), request(std::move(text)), foreground(std::move(color)) {}
   bool isOpaqueToTaps() const override { return !request.text.empty(); }
   std::string details() const override;
-  // The measurement for the placed frame.
+  void draw(Canvas& canvas) const override;
+  // The measurement for the placed frame, and the request that gave it.
   const TextMeasurement& shown() const { return shown_; }
+  const TextRequest& shownRequest() const { return shownRequest_; }
 
   TextRequest request;
   Color foreground;
@@ -89,8 +95,14 @@ class TextNode final : public Node {
   void placeChildren() override;
 
  private:
-  std::vector<std::pair<Size, TextMeasurement>> measured_;
+  struct Measured {
+    Size size;
+    TextMeasurement measurement;
+    Proposal proposal;
+  };
+  std::vector<Measured> measured_;
   TextMeasurement shown_;
+  TextRequest shownRequest_;
 };
 
 class StackNode final : public Node {
@@ -225,11 +237,30 @@ class EffectNode final : public PassNode {
   EffectNode(NodePtr child, Point offset, double degrees, double scale);
   Affine effect() const override;
   std::string details() const override;
+  // Offset x, y, degrees and scale as animated numbers, and a sample of them shown.
+  std::vector<double> values() const { return {offset_.x, offset_.y, degrees_, scale_}; }
+  void show(const std::vector<double>& values);
 
  private:
   Point offset_;
   double degrees_;
   double scale_;
+};
+
+// Shows an insertion or removal: `progress` 1 is present, 0 gone.
+class TransitionNode final : public PassNode {
+ public:
+  TransitionNode(NodePtr child, Transition transition, std::string identity)
+      : PassNode("Transition", std::move(child)), key(std::move(identity)), transition_(transition) {}
+  Affine effect() const override;
+  std::string details() const override;
+  void show(double progress);
+
+  std::string key;  // of its animated progress
+
+ private:
+  Transition transition_;
+  double progress_ = 1;
 };
 
 // A primary child with a secondary one above (overlay) or below (background).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/ImageNode.h"
 #include "platform/ui/Nodes.h"
 
 namespace Quellora::platform::ui {
@@ -34,6 +35,15 @@ Query byText(std::string text) {
 
 Query byId(std::string testId) {
   return {"id \"" + testId + "\"", [testId](const Node& n) { return n.testId == testId; }, std::nullopt, std::nullopt};
+}
+
+Query byImage(std::string name) {
+  return {"image \"" + name + "\"",
+          [name](const Node& n) {
+            auto* image = dynamic_cast<const ImageNode*>(&n);
+            return image && image->source.name == name;
+          },
+          std::nullopt, std::nullopt};
 }
 
 Query byKind(std::string kind) {

@@ -25,6 +25,8 @@ struct Query {
 
 Query byText(std::string text);
 Query byId(std::string testId);
+// Images whose asset key, file path or symbol name is `name`.
+Query byImage(std::string name);
 // Nodes of a primitive kind ("Text", "Button", "VStack", ...).
 Query byKind(std::string kind);
 // Nodes made by the body of the composite type (demangled name).

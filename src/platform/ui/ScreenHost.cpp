@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -10,8 +11,10 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/UIError.h"
 
 namespace Quellora::platform::ui {
@@ -30,23 +33,15 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
   return Rect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-// Children in drawing order: by zIndex, ties in source order.
-std::vector<Node*> drawingOrder(const Node& node) {
-  std::vector<Node*> order;
-  for (auto& child : node.children) order.push_back(child.get());
-  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex < b->zIndex; });
-  return order;
-}
-
 Node* hitTest(Node& node, Point p) {
-  if (node.opacity <= 0) return nullptr;
+  if (node.ghost || node.opacity <= 0) return nullptr;
   if (const Affine e = node.effect(); !e.isIdentity()) {
     auto inverse = e.inverted();
     if (!inverse) return nullptr;
     p = inverse->apply(p);
   }
   if (node.clips && !contains(node.frame, p)) return nullptr;
-  auto order = drawingOrder(node);
+  auto order = node.drawingOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (Node* hit = hitTest(**it, p)) return hit;
   }
@@ -68,6 +63,7 @@ void dumpNode(const Node& node, int depth, std::string& out) {
   if (node.opacity < 1) out += " opacity " + std::to_string(node.opacity);
   if (node.clips) out += " clipped";
   if (node.zIndex != 0) out += " z " + std::to_string(node.zIndex);
+  if (node.ghost) out += " ghost";
   if (node.action && !node.isButton) out += " tappable";
   out += "\n";
   for (auto& child : node.children) dumpNode(*child, depth + 1, out);
@@ -110,6 +106,7 @@ ScreenHost::ScreenHost(View root, ScreenHostOptions options)
       previousDevice_(installScreen(options)),
       mainQueue_(Services::current().mainQueue()),
       clock_(Services::current().clock()),
+      epoch_(clock_->now()),
       builder_(*this, screen_),
       owner_(std::this_thread::get_id()),
       alive_(std::make_shared<ScreenHost*>(this)) {
@@ -121,6 +118,7 @@ ScreenHost::ScreenHost(View root, ScreenHostOptions options)
 
 ScreenHost::~ScreenHost() {
   alive_.reset();
+  if (endTimerAt_) clock_->cancel(endTimer_);
   builder_.removeAll();
   if (previousDevice_) Services::current().setDevice(previousDevice_);
 }
@@ -130,16 +128,32 @@ void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets
 }  // namespace
 
 void ScreenHost::round() {
+  auto previous = tree_;
   builder_.beginRound();
   auto nodes = builder_.build(rootView_, BuildSite{});
   auto root = std::make_shared<ZStackNode>(Alignment::center(), "Root");
   root->children = std::move(nodes);
+  if (!hostAlerts_.empty()) {
+    const HostAlert& shown = hostAlerts_.front();
+    std::weak_ptr<ScreenHost*> alive = alive_;
+    builder_.present(builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons,
+                                                    [alive] {
+                                                      auto host = alive.lock();
+                                                      if (!host || (*host)->hostAlerts_.empty()) return;
+                                                      (*host)->hostAlerts_.erase((*host)->hostAlerts_.begin());
+                                                      (*host)->elementChanged(std::nullopt, nullptr);
+                                                    }),
+                                          BuildSite{}, "hostAlert"));
+  }
+  for (auto& presented : builder_.takePresented()) root->children.push_back(std::move(presented));
   for (auto& child : root->children) child->parent = root.get();
   root->screen = &screen_;
   tree_ = root;
+  ++generation_;
   applyScrollOffsets(*root, scrollOffsets_);
   root->clearLayout();
   root->place(screen_.safeRect());
+  resolveAnimations(previous);
   settleFocus();
   for (auto& action : builder_.sweep()) action();
   for (auto& action : builder_.takeAppearActions()) action();
@@ -200,6 +214,8 @@ void ScreenHost::update() {
   updating_ = true;
   updatePosted_ = false;
   transaction_ = std::exchange(pendingAnimation_, std::nullopt);
+  transactionGroups_ = std::exchange(pendingGroups_, {});
+  tracks_.beginUpdate();
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
@@ -216,11 +232,23 @@ void ScreenHost::update() {
     }
     if (!changedDuringUpdate_) break;
     if (pendingAnimation_) transaction_ = std::exchange(pendingAnimation_, std::nullopt);
+    for (auto& group : std::exchange(pendingGroups_, {})) transactionGroups_.push_back(std::move(group));
   }
+  for (auto& ghost : ghosts_) tracks_.touch(ghost->key);
+  tracks_.forgetUnseen();
+  // The update has started its tracks: a completion now waits only for them.
+  for (auto& group : std::exchange(transactionGroups_, {})) {
+    if (auto done = group->release()) mainQueue_->async(std::move(done));
+  }
+  show(now());
 }
 
-void ScreenHost::elementChanged(const std::optional<Animation>& animation) {
+void ScreenHost::elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) {
   if (animation) pendingAnimation_ = animation;
+  if (group && std::find(pendingGroups_.begin(), pendingGroups_.end(), group) == pendingGroups_.end()) {
+    group->hold();
+    pendingGroups_.push_back(std::move(group));
+  }
   if (updating_) {
     changedDuringUpdate_ = true;
     return;
@@ -268,10 +296,103 @@ void ScreenHost::advance(Duration delta) {
   }
   manual->advance(end - manual->now());
   runUntilIdle();
+  sample();
+  runUntilIdle();  // completions due now
 }
 
 void ScreenHost::advance(double seconds) {
   advance(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+}
+
+double ScreenHost::now() const { return std::chrono::duration<double>(clock_->now() - epoch_).count(); }
+
+namespace {
+void collectTransitionKeys(const Node& node, std::set<std::string>& keys) {
+  if (node.ghost) return;
+  if (auto* transition = dynamic_cast<const TransitionNode*>(&node)) keys.insert(transition->key);
+  for (auto& child : node.children) collectTransitionKeys(*child, keys);
+}
+
+template <class F>
+void eachNode(Node& node, const F& visit) {
+  visit(node);
+  for (auto& child : node.children) eachNode(*child, visit);
+}
+}  // namespace
+
+// Starts the tracks of the values this round changed, turns removed transitions
+// into ghosts and shows the values at the clock's time.
+void ScreenHost::resolveAnimations(const std::shared_ptr<Node>& previous) {
+  std::set<std::string> present;
+  collectTransitionKeys(*tree_, present);
+  std::erase_if(ghosts_, [&](const auto& ghost) { return present.count(ghost->key) > 0; });
+  if (previous) keepGhosts(*previous, present);
+  const double t = now();
+  eachNode(*tree_, [&](Node& node) {
+    const std::optional<Animation> animation = node.animation ? node.animation : transaction_;
+    for (const AnimatedValue& value : node.animated) {
+      tracks_.setTarget(value.key, value.target, animation, t, transactionGroups_, value.inserted);
+    }
+  });
+  for (auto& ghost : ghosts_) {
+    ghost->parent = tree_.get();
+    tree_->children.push_back(ghost);
+  }
+  show(t);
+}
+
+void ScreenHost::keepGhosts(Node& previous, const std::set<std::string>& present) {
+  if (previous.ghost) return;
+  if (auto* transition = dynamic_cast<TransitionNode*>(&previous); transition && !present.count(transition->key)) {
+    const auto animation = transaction_ ? transaction_ : builder_.tagFor(transition->key);
+    if (!animation) return;
+    tracks_.setTarget(transition->key, {0}, animation, now(), transactionGroups_);
+    if (!tracks_.isRunning(transition->key)) return;
+    transition->ghost = true;
+    ghosts_.push_back(std::static_pointer_cast<TransitionNode>(transition->shared_from_this()));
+    return;
+  }
+  for (auto& child : previous.children) keepGhosts(*child, present);
+}
+
+void ScreenHost::sample() {
+  if (tree_) show(now());
+}
+
+void ScreenHost::show(double t) {
+  eachNode(*tree_, [&](Node& node) {
+    if (node.animated.empty()) return;
+    node.opacity = 1;
+    for (const AnimatedValue& value : node.animated) value.show(node, tracks_.sample(value.key, t, value.target));
+  });
+  for (auto& done : tracks_.finish(t)) mainQueue_->async(std::move(done));
+  std::erase_if(ghosts_, [&](const auto& ghost) {
+    if (tracks_.isRunning(ghost->key)) return false;
+    std::erase(tree_->children, ghost);
+    return true;
+  });
+  scheduleEnd();
+}
+
+// A timer at the next track end, so that its completion runs on time.
+void ScreenHost::scheduleEnd() {
+  const std::optional<double> next = tracks_.nextEnd();
+  if (next == endTimerAt_) return;
+  if (endTimerAt_) clock_->cancel(endTimer_);
+  endTimerAt_ = next;
+  if (!next) return;
+  std::weak_ptr<ScreenHost*> alive = alive_;
+  std::weak_ptr<RunLoopQueue> queue = mainQueue_;
+  // A microsecond late, so that the track has surely ended when it runs.
+  const TimePoint when =
+      epoch_ + std::chrono::ceil<Duration>(std::chrono::duration<double>(*next)) + std::chrono::microseconds(1);
+  endTimer_ = clock_->schedule(when, [alive, queue] {
+    if (auto main = queue.lock()) {
+      main->async([alive] {
+        if (auto host = alive.lock()) (*host)->sample();
+      });
+    }
+  });
 }
 
 Found ScreenHost::find(const Query& query) const {
@@ -317,6 +438,33 @@ TapResult ScreenHost::tap(Point point) {
   return {false, NodeRef(hit->shared_from_this())};
 }
 
+bool ScreenHost::type(const NodeRef& ref, const std::string& text) {
+  TextFieldNode* field = nullptr;
+  for (Node* n = &ref.node(); n && !field; n = n->parent) field = dynamic_cast<TextFieldNode*>(n);
+  if (!field) {
+    auto inside = find(byKind("TextField").within(ref));
+    if (inside.count() == 1) field = dynamic_cast<TextFieldNode*>(&inside.one().node());
+  }
+  if (!field || !NodeRef(field->shared_from_this()).isEnabled()) return false;
+  auto binding = field->text;
+  auto focus = field->focus;
+  binding.set(binding.get() + text);
+  if (focus) focus->set(true);
+  runUntilIdle();
+  return true;
+}
+
+std::optional<NodeRef> ScreenHost::alert() const {
+  const Found shown = find(byKind("Alert"));
+  if (shown.count() == 0) return std::nullopt;
+  return shown.all().back();
+}
+
+void ScreenHost::presentAlert(std::string title, std::string message, std::vector<AlertButton> buttons) {
+  hostAlerts_.push_back({std::move(title), std::move(message), std::move(buttons)});
+  elementChanged(std::nullopt, nullptr);
+}
+
 void ScreenHost::scroll(const NodeRef& scrollView, double offset) {
   auto* scroll = dynamic_cast<const ScrollNode*>(&scrollView.node());
   if (!scroll) throw UIError("scroll: not a scroll view: " + scrollView.kind() + "\n" + dump());
@@ -328,6 +476,36 @@ std::string ScreenHost::dump() const {
   std::string out;
   if (tree_) dumpNode(*tree_, 0, out);
   return out;
+}
+
+}  // namespace Quellora::platform::ui
+
+namespace Quellora::platform::ui {
+
+void ScreenHost::draw(cairo_t* cr, std::optional<TimePoint> at) const {
+  if (!tree_) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  Canvas canvas(cr, at.value_or(clock_->now()), std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)));
+  renderNode(canvas, *tree_);
+}
+
+Snapshot ScreenHost::render(std::optional<TimePoint> at) const {
+  return Snapshot::render(*tree_, screen_.size, defaults::snapshotScale, at.value_or(clock_->now()));
+}
+
+void ScreenHost::snapshot(const std::filesystem::path& path, std::optional<TimePoint> at) const {
+  if (!render(at).writePNG(path)) throw UIError("cannot write the snapshot " + path.string());
+}
+
+ColorComponents ScreenHost::pixel(double x, double y) const {
+  const TimePoint now = clock_->now();
+  if (!frame_ || frameGeneration_ != generation_ || frameTime_ != now) {
+    frame_ = render(now);
+    frameGeneration_ = generation_;
+    frameTime_ = now;
+  }
+  return frame_->pixel(x, y);
 }
 
 }  // namespace Quellora::platform::ui

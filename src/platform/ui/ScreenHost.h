@@ -1,18 +1,24 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Task.h"
 #include "platform/foundation/Clock.h"
+#include "platform/ui/AnimationTracks.h"
 #include "platform/ui/Builder.h"
 #include "platform/ui/NodeRef.h"
 #include "platform/ui/Query.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
+
+typedef struct _cairo cairo_t;
 
 namespace Quellora::platform {
 class RunLoopQueue;
@@ -20,6 +26,8 @@ struct DeviceInfo;
 }  // namespace Quellora::platform
 
 namespace Quellora::platform::ui {
+
+class TransitionNode;
 
 struct ScreenHostOptions {
   // Default: the screen of the services' device info. Another size or insets are
@@ -74,9 +82,35 @@ class ScreenHost final : private UpdateSink {
   NodeRef root() const;
   TapResult tap(const NodeRef& ref);
   TapResult tap(Point point);
+  // Types `text` at the end of the text field at (or inside) `ref` and gives it
+  // focus; false (typing nothing) when there is none or it is disabled.
+  bool type(const NodeRef& ref, const std::string& text);
+  // The alert shown on top, if any (its buttons are tapped by text).
+  std::optional<NodeRef> alert() const;
+  // Shows an alert of the host's own over the screen (queued behind one showing).
+  void presentAlert(std::string title, std::string message, std::vector<AlertButton> buttons);
+
   // Scrolls a scroll view's content to `offset` points from the top (kept across updates).
   void scroll(const NodeRef& scrollView, double offset);
   std::string dump() const;
+
+  // Shows the animated values as they are at the clock's time now (advance and
+  // update do this themselves); ends the tracks that are done.
+  void sample();
+  // Seconds on the host's clock since it was made.
+  double now() const;
+  // Whether a track runs (any, or one that ends: the rest repeat forever).
+  bool isAnimating() const { return tracks_.anyRunning(); }
+  bool hasEndingTracks() const { return tracks_.anyEnding(); }
+
+  // Drawing at clock time `at` (default: now). draw paints the tree in points with
+  // the context's matrix, over nothing; render and snapshot draw at scale 2 over
+  // the system background, and snapshot writes that as PNG (throws UIError when it cannot).
+  void draw(cairo_t* cr, std::optional<TimePoint> at = std::nullopt) const;
+  Snapshot render(std::optional<TimePoint> at = std::nullopt) const;
+  void snapshot(const std::filesystem::path& path, std::optional<TimePoint> at = std::nullopt) const;
+  // The colour drawn now at (x, y) points (straight alpha).
+  ColorComponents pixel(double x, double y) const;
 
   // The node holding focus, if any.
   std::optional<NodeRef> focused() const;
@@ -89,13 +123,17 @@ class ScreenHost final : private UpdateSink {
   size_t elementCount() const { return builder_.elementCount(); }
 
  private:
-  void elementChanged(const std::optional<Animation>& animation) override;
+  void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) override;
   bool isMainThread() const override;
   bool isEvaluatingBody() const override;
   void postToMain(std::function<void()> work) override;
   void startTask(std::function<void()> work) override;
 
   void round();
+  void resolveAnimations(const std::shared_ptr<Node>& previous);
+  void keepGhosts(Node& previous, const std::set<std::string>& present);
+  void show(double t);
+  void scheduleEnd();
   void settleFocus();
   bool waitForTasks();
 
@@ -105,6 +143,7 @@ class ScreenHost final : private UpdateSink {
   std::shared_ptr<const DeviceInfo> previousDevice_;
   std::shared_ptr<RunLoopQueue> mainQueue_;
   std::shared_ptr<Clock> clock_;
+  TimePoint epoch_;
   Builder builder_;
   std::shared_ptr<Node> tree_;
   std::thread::id owner_;
@@ -113,10 +152,27 @@ class ScreenHost final : private UpdateSink {
   bool updatePosted_ = false;
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;
+  std::vector<std::shared_ptr<CompletionGroup>> pendingGroups_;
+  std::vector<std::shared_ptr<CompletionGroup>> transactionGroups_;
+  AnimationTracks tracks_;
+  std::vector<std::shared_ptr<TransitionNode>> ghosts_;
+  Clock::TimerId endTimer_ = 0;
+  std::optional<double> endTimerAt_;
   std::string focusPath_;
   std::map<std::string, double> scrollOffsets_;
+  struct HostAlert {
+    std::string title;
+    std::string message;
+    std::vector<AlertButton> buttons;
+  };
+  std::vector<HostAlert> hostAlerts_;
   std::vector<Task> tasks_;
   std::shared_ptr<ScreenHost*> alive_;
+  // The last frame pixel() read, by tree generation and clock time.
+  uint64_t generation_ = 0;
+  mutable std::optional<Snapshot> frame_;
+  mutable uint64_t frameGeneration_ = 0;
+  mutable TimePoint frameTime_{};
 };
 
 }  // namespace Quellora::platform::ui

@@ -64,4 +64,12 @@ struct ShapeDrawing {
   bool operator==(const ShapeDrawing&) const = default;
 };
 
+// A drawing's animatable numbers (stroke width, trim, plain fill and stroke
+// colours) and how sampled ones are shown.
+std::vector<double> animatableValues(const ShapeDrawing& drawing);
+void showAnimatableValues(ShapeDrawing& drawing, const std::vector<double>& values);
+// A plain colour as four numbers and back (named colours are not animated).
+std::vector<double> colorValues(const Color& color);
+void showColorValues(Color& color, const std::vector<double>& values, size_t at = 0);
+
 }  // namespace Quellora::platform::ui

@@ -31,7 +31,12 @@ struct TextImpl final : ViewImpl {
     request.alignment = e.get(env::multilineTextAlignment);
     request.minimumScaleFactor = e.get(env::minimumScaleFactor);
     const Color foreground = content->foreground ? *content->foreground : e.get(env::foregroundColor).value_or(Color::black());
-    out.push_back(std::make_shared<TextNode>(std::move(request), foreground));
+    auto node = std::make_shared<TextNode>(std::move(request), foreground);
+    node->animated.push_back({site.path + ".foreground", colorValues(foreground),
+                              [](Node& n, const std::vector<double>& shown) {
+                                showColorValues(static_cast<TextNode&>(n).foreground, shown);
+                              }});
+    out.push_back(std::move(node));
   }
   std::shared_ptr<const TextContent> content;
 };

@@ -104,7 +104,8 @@ class Measurer {
     return allowed == 0 || pango_layout_get_line_count(l->layout) <= allowed;
   }
 
-  TextMeasurement measure() const {
+  // The layout as shown, and what it measures.
+  std::pair<std::unique_ptr<Layout>, TextMeasurement> run() const {
     const double size = request_.font.pointSize();
     double used = size;
     if (!fits(size) && request_.minimumScaleFactor < 1) {
@@ -131,7 +132,7 @@ class Measurer {
     m.usedSize = used;
     m.face = face_.fullName;
     m.ellipsized = overflow || pango_layout_is_ellipsized(final->layout);
-    return m;
+    return {std::move(final), m};
   }
 
  private:
@@ -148,7 +149,16 @@ TextMeasurement measureText(const TextRequest& request) {
   FontLibrary& library = FontLibrary::current();
   const ResolvedFace face = library.resolve(request.font);
   std::lock_guard lock(pangoMutex());
-  return Measurer(request, face, contextFor(library)).measure();
+  return Measurer(request, face, contextFor(library)).run().second;
+}
+
+void showText(cairo_t* cr, const TextRequest& request, Point origin) {
+  FontLibrary& library = FontLibrary::current();
+  const ResolvedFace face = library.resolve(request.font);
+  std::lock_guard lock(pangoMutex());
+  auto shown = Measurer(request, face, contextFor(library)).run();
+  cairo_move_to(cr, origin.x, origin.y);
+  pango_cairo_show_layout(cr, shown.first->layout);
 }
 
 }  // namespace Quellora::platform::ui

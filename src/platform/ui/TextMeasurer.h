@@ -7,6 +7,8 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
+typedef struct _cairo cairo_t;
+
 namespace Quellora::platform::ui {
 
 struct TextRequest {
@@ -33,5 +35,8 @@ struct TextMeasurement {
 // \r\n as line breaks; text that overflows its lines shrinks (down to the minimum
 // scale factor) and is ellipsized at the end when even that does not fit.
 TextMeasurement measureText(const TextRequest& request);
+// Draws the text as measured for the request (wrapped, shrunk, ellipsized) with its
+// top leading corner at `origin`, in the current source.
+void showText(cairo_t* cr, const TextRequest& request, Point origin);
 
 }  // namespace Quellora::platform::ui

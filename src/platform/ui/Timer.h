@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/CancelToken.h"
 
 namespace Quellora::platform::ui {
 
@@ -13,6 +14,10 @@ class Timer {
  public:
   static Timer after(Duration delay, std::function<void()> action);
   static Timer after(double seconds, std::function<void()> action);
+  // Runs nothing once `guard` is cancelled (the view that made it is gone).
+  static Timer after(double seconds, std::function<void()> action, const CancelToken& guard) {
+    return after(seconds, guard.guard(std::move(action)));
+  }
 
   void cancel() const;
 

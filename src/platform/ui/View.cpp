@@ -7,6 +7,7 @@
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/Query.h"
+#include "platform/ui/Views.h"
 
 namespace Quellora::platform::ui {
 
@@ -121,6 +122,7 @@ struct AnimationModifier final : ViewImpl {
     auto& last = b.element(site.path)->slot("animationValue", typeid(void));
     const bool changed = last && !equal(last.get(), value.get());
     last = std::const_pointer_cast<void>(value);
+    if (changed) b.tagPath(site.path, animation);
     for (auto& node : b.buildChild(child, site, "0")) {
       if (changed) tag(*node, animation);
       out.push_back(std::move(node));
@@ -131,6 +133,11 @@ struct AnimationModifier final : ViewImpl {
   std::shared_ptr<const void> value;
   bool (*equal)(const void*, const void*);
 };
+
+// The key of an animated property of the index-th node a modifier changes.
+std::string propertyKey(const BuildSite& site, size_t index, const char* property) {
+  return site.path + "#" + std::to_string(index) + "." + property;
+}
 
 View modify(const View& v, std::string name, NodeModifier::Wrap wrap) {
   return View(std::make_shared<NodeModifier>(v, std::move(name), std::move(wrap)));
@@ -230,8 +237,11 @@ View View::zIndex(double z) const {
 
 namespace {
 View effect(const View& v, Point offset, double degrees, double scale) {
-  return modify(v, "Effect", [=](NodePtr node, Builder&, const BuildSite&, size_t) -> NodePtr {
-    return std::make_shared<EffectNode>(std::move(node), offset, degrees, scale);
+  return modify(v, "Effect", [=](NodePtr node, Builder&, const BuildSite& site, size_t i) -> NodePtr {
+    auto effectNode = std::make_shared<EffectNode>(std::move(node), offset, degrees, scale);
+    effectNode->animated.push_back({propertyKey(site, i, "effect"), effectNode->values(),
+                                    [](Node& n, const std::vector<double>& shown) { static_cast<EffectNode&>(n).show(shown); }});
+    return effectNode;
   });
 }
 }  // namespace
@@ -242,17 +252,74 @@ View View::scaleEffect(double scale) const { return effect(*this, {}, 0, scale);
 
 View View::opacity(double value) const {
   const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1.0;
-  return attribute(*this, "Opacity", [v](Node& n) { n.opacity *= v; });
+  return modify(*this, "Opacity", [v](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    node->opacity *= v;
+    node->animated.push_back({propertyKey(site, i, "opacity"), {v}, [](Node& n, const std::vector<double>& shown) {
+                                 n.opacity *= std::clamp(shown[0], 0.0, 1.0);
+                               }});
+    return node;
+  });
+}
+
+View View::transition(Transition transition) const {
+  return modify(*this, "Transition", [transition](NodePtr node, Builder&, const BuildSite& site, size_t i) -> NodePtr {
+    const std::string key = propertyKey(site, i, "transition");
+    auto shown = std::make_shared<TransitionNode>(std::move(node), transition, key);
+    shown->animated.push_back({key, {1}, [](Node& n, const std::vector<double>& v) {
+                                 static_cast<TransitionNode&>(n).show(v[0]);
+                               }, std::vector<double>{0}});
+    return shown;
+  });
 }
 
 View View::clipped() const {
   return attribute(*this, "Clipped", [](Node& n) { n.clips = true; });
 }
 
+View View::shadow(double radius, double x, double y) const {
+  return shadow(Color::black().opacity(defaults::shadowOpacity), radius, x, y);
+}
+
+View View::shadow(Color color, double radius, double x, double y) const {
+  const Shadow cast{std::move(color), sanitizedSize(radius), finiteOrZero(x), finiteOrZero(y)};
+  return attribute(*this, "Shadow", [cast](Node& n) { n.shadows.push_back(cast); });
+}
+
+View View::glow(Color color, double radius, int layers) const {
+  View glowing = *this;
+  for (int i = 0; i < layers; ++i) glowing = glowing.shadow(color, radius);
+  return glowing;
+}
+
+View View::clipShape(View shape) const {
+  return modify(*this, "ClipShape", [shape = std::move(shape)](NodePtr node, Builder& b, const BuildSite& site, size_t i) {
+    node->clipShape = b.buildSingle(shape, site, "clipShape" + std::to_string(i));
+    node->clips = true;
+    return node;
+  });
+}
+
+View View::cornerRadius(double radius) const { return clipShape(RoundedRectangle(radius)); }
+
+View View::mask(View content) const {
+  return modify(*this, "Mask", [content = std::move(content)](NodePtr node, Builder& b, const BuildSite& site, size_t i) {
+    node->mask = b.buildSingle(content, site, "mask" + std::to_string(i));
+    node->clips = true;
+    return node;
+  });
+}
+
 namespace {
 View shapeAttribute(const View& v, std::string name, std::function<void(ShapeDrawing&)> change) {
-  return attribute(v, std::move(name), [change = std::move(change)](Node& n) {
-    if (auto* shape = dynamic_cast<ShapeNode*>(&n)) change(shape->drawing);
+  return modify(v, std::move(name), [change = std::move(change)](NodePtr node, Builder&, const BuildSite& site, size_t i) {
+    auto* shape = dynamic_cast<ShapeNode*>(node.get());
+    if (!shape) return node;
+    change(shape->drawing);
+    node->animated.push_back({propertyKey(site, i, "shape"), animatableValues(shape->drawing),
+                              [](Node& n, const std::vector<double>& shown) {
+                                showAnimatableValues(static_cast<ShapeNode&>(n).drawing, shown);
+                              }});
+    return node;
   });
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/CancelToken.h"
@@ -22,6 +23,15 @@ namespace Quellora::platform::ui {
 class Ctx;
 class View;
 struct ViewImpl;
+struct ToolbarItem;
+
+// A button of an alert: tapping it runs the action, then dismisses the alert.
+struct AlertButton {
+  enum class Role { standard, cancel, destructive };
+  std::string title;
+  Role role = Role::standard;
+  std::function<void()> action{};
+};
 
 template <class C>
 concept Composite = requires(const C& c, Ctx& ctx) {
@@ -50,6 +60,9 @@ class View {
  public:
   View();  // the empty view
   View(const Color& color);
+  // A gradient or material filling the proposal (like a colour).
+  View(const LinearGradient& gradient);
+  View(Material material);
   template <Composite C>
   View(C composite)
       : View(composite_(typeid(C), [c = std::move(composite)](Ctx& ctx) -> View { return c.body(ctx); })) {}
@@ -77,6 +90,21 @@ class View {
   View scaleEffect(double scale) const;
   View opacity(double value) const;
   View clipped() const;
+  // How the view enters and leaves under an animated change; a removed view stays
+  // as an untappable ghost until its track ends.
+  View transition(Transition transition) const;
+
+  // Drawing
+  // A shadow of the drawing: its alpha blurred by `radius`, in `color`, at (x, y).
+  View shadow(double radius, double x = 0, double y = 0) const;
+  View shadow(Color color, double radius, double x = 0, double y = 0) const;
+  // `layers` nested shadows in place: the glow thickens with the layers.
+  View glow(Color color, double radius, int layers) const;
+  // Clips drawing and taps to `shape` laid out in the frame.
+  View clipShape(View shape) const;
+  View cornerRadius(double radius) const;
+  // Shows the drawing through the alpha of `content` laid out in the frame.
+  View mask(View content) const;
 
   // Shapes only (ignored on other views).
   View fill(ShapeStyle style) const;
@@ -94,6 +122,18 @@ class View {
   // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
   View focused(Binding<bool> isFocused) const;
   View accessibilityLabel(std::string label) const;
+
+  // Controls
+  // Presents an alert over the screen while `isPresented` holds; any of its
+  // buttons dismisses it (clearing the binding). Without buttons it has "OK".
+  View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons = {},
+             std::string message = {}) const;
+  // The title and items the enclosing NavigationStack shows in its bar.
+  View navigationTitle(std::string title) const;
+  View toolbar(std::vector<ToolbarItem> items) const;
+  // The bar has no back button or hiding behaviour here: these change nothing.
+  View navigationBarHidden(bool = true) const { return *this; }
+  View navigationBarBackButtonHidden(bool = true) const { return *this; }
 
   // Lifecycle
   View onAppear(std::function<void()> action) const;
@@ -148,6 +188,12 @@ class View {
                       std::function<void(const void*, const void*)> action) const;
 
   std::shared_ptr<const ViewImpl> impl_;
+};
+
+struct ToolbarItem {
+  enum class Placement { leading, trailing };
+  Placement placement = Placement::trailing;
+  View content;
 };
 
 }  // namespace Quellora::platform::ui

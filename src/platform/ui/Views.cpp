@@ -153,6 +153,16 @@ View::View(const Color& color)
         return std::make_shared<ShapeNode>("Color", ShapeDrawing{.fill = color}, color);
       })) {}
 
+View::View(const LinearGradient& gradient)
+    : View(leaf("LinearGradient", [gradient](const BuildSite&) -> NodePtr {
+        return std::make_shared<ShapeNode>("LinearGradient", ShapeDrawing{.fill = gradient}, Color::clear());
+      })) {}
+
+View::View(Material material)
+    : View(leaf("Material", [material](const BuildSite&) -> NodePtr {
+        return std::make_shared<ShapeNode>("Material", ShapeDrawing{.fill = material}, Color::clear());
+      })) {}
+
 View EmptyView() { return View(); }
 
 View Spacer(double minLength) {
@@ -204,6 +214,15 @@ View Shape(ShapeKind kind, std::array<double, 4> cornerRadii, CornerStyle style)
   });
 }
 
+View Path(std::function<std::optional<PathData>(const Rect&)> outline) {
+  return leaf("Path", [outline = std::move(outline)](const BuildSite& site) -> NodePtr {
+    auto shape = std::make_shared<ShapeNode>("Path", ShapeDrawing{},
+                                             site.environment.get(env::foregroundColor).value_or(Color::black()));
+    shape->path = outline ? outline : [](const Rect&) { return std::optional<PathData>(); };
+    return shape;
+  });
+}
+
 View VStack(StackOptions options, std::vector<View> children) {
   return View(std::make_shared<StackImpl>(Axis::vertical, options, std::move(children)));
 }
@@ -248,12 +267,6 @@ View Grid(GridOptions options, std::vector<View> rows) {
 }
 
 View GridRow(std::vector<View> cells) { return View(std::make_shared<GridRowImpl>(std::move(cells))); }
-
-View NavigationStack(View content) {
-  return View(std::make_shared<WrapImpl>("NavigationStack", std::move(content), [](NodePtr child, const BuildSite&) -> NodePtr {
-    return std::make_shared<PassNode>("NavigationStack", std::move(child));
-  }));
-}
 
 View Button(View label, std::function<void()> action) {
   auto tintLabel = [](EnvironmentValues& e) {

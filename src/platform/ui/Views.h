@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/PathData.h"
 #include "platform/ui/ShapeStyle.h"
 #include "platform/ui/View.h"
 
@@ -51,6 +52,8 @@ inline View RoundedCorners(double topLeading, double topTrailing, double bottomL
   return Shape(ShapeKind::roundedCorners, {topLeading, topTrailing, bottomLeading, bottomTrailing});
 }
 inline View Circle() { return Shape(ShapeKind::circle); }
+// A shape whose outline `outline` makes for its frame; absent draws nothing.
+View Path(std::function<std::optional<PathData>(const Rect&)> outline);
 inline View Capsule() { return Shape(ShapeKind::capsule); }
 
 View VStack(StackOptions options, std::vector<View> children);
@@ -82,5 +85,8 @@ View GridRow(std::vector<View> cells);
 View NavigationStack(View content);
 View Button(View label, std::function<void()> action);
 View Button(const std::string& title, std::function<void()> action);
+// A one-line text field across the offered width: the text, or the placeholder
+// in gray while empty. Tapping it asks for focus; ScreenHost::type types into it.
+View TextField(const std::string& placeholder, Binding<std::string> text);
 
 }  // namespace Quellora::platform::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ShapeStyle.h"
+
+namespace Quellora::platform::ui {
+
+// Where nodes draw: a Cairo context in points (the scale is in its matrix) and
+// the clock time that animated content shows.
+class Canvas {
+ public:
+  Canvas(cairo_t* context, TimePoint time, double scale) : cr(context), time_(time), scale_(scale) {}
+
+  cairo_t* const cr;
+  TimePoint time() const { return time_; }
+  // Device pixels per point.
+  double scale() const { return scale_; }
+
+  // Makes `style` the source for drawing over `bounds` (a gradient spans them);
+  // false when it draws nothing (a clear or unknown colour, a gradient without stops).
+  bool setSource(const ShapeStyle& style, const Rect& bounds, const Color& foreground) const;
+  // Makes a colour the source; false when it cannot be resolved or is fully clear.
+  bool setSource(const Color& color) const;
+
+ private:
+  TimePoint time_;
+  double scale_;
+};
+
+// Adds a rectangle path in points.
+inline void addRect(cairo_t* cr, const Rect& r) { cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height); }
+
+}  // namespace Quellora::platform::ui

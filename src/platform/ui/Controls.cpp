@@ -1,0 +1,190 @@
+#include "platform/ui/Controls.h"
+
+#include <limits>
+#include <optional>
+
+#include "platform/ui/Builder.h"
+#include "platform/ui/Nodes.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Views.h"
+
+namespace Quellora::platform::ui {
+
+namespace {
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double alertWidth = 270;
+constexpr double alertCornerRadius = 14;
+constexpr double alertButtonHeight = 44;
+const Color alertBackdrop = Color::black().opacity(0.2);
+const Color alertCard = Color::rgb(0.95, 0.95, 0.96);
+const Color placeholderGray = Color::rgb(0.78, 0.78, 0.8);
+
+// Builds one view and gives the node a kind of its own (a pass-through wrapper).
+struct KindImpl final : ViewImpl {
+  KindImpl(std::string k, View c) : kind(std::move(k)), child(std::move(c)) {}
+  std::string name() const override { return kind; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    out.push_back(std::make_shared<PassNode>(kind, b.buildSingle(child, site, "0")));
+  }
+  std::string kind;
+  View child;
+};
+
+View kind(std::string name, View child) { return View(std::make_shared<KindImpl>(std::move(name), std::move(child))); }
+
+View alertButton(const AlertButton& button, const std::function<void()>& dismiss) {
+  Text title = Text::verbatim(button.title);
+  if (button.role == AlertButton::Role::cancel) title = title.fontWeight(FontWeight::semibold);
+  if (button.role == AlertButton::Role::destructive) title = title.foregroundColor(Color::red());
+  return Button(View(title), [dismiss, action = button.action] {
+           dismiss();
+           if (action) action();
+         })
+      .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = alertButtonHeight});
+}
+}  // namespace
+
+View AlertView(const std::string& title, const std::string& message, const std::vector<AlertButton>& buttons,
+               std::function<void()> dismiss) {
+  std::vector<AlertButton> shown = buttons;
+  if (shown.empty()) shown.push_back({"OK"});
+  std::vector<View> row;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (i) row.push_back(Divider());
+    row.push_back(alertButton(shown[i], dismiss));
+  }
+  View buttonArea = shown.size() == 2 ? HStack({.spacing = 0}, row) : VStack({.spacing = 0}, row);
+  View texts = VStack({.spacing = 4}, {Text::verbatim(title).font(Font::textStyle(TextStyle::headline)),
+                                       If(!message.empty(), Text::verbatim(message).font(Font::textStyle(TextStyle::footnote)))})
+                   .multilineTextAlignment(TextAlignment::center)
+                   .padding(16);
+  View card = VStack({.spacing = 0}, {texts, Divider(), buttonArea})
+                  .frame({.width = alertWidth})
+                  .background(RoundedRectangle(alertCornerRadius).fill(alertCard));
+  return ZStack({View(alertBackdrop).ignoresSafeArea(), kind("Alert", card)});
+}
+
+TextFieldNode::TextFieldNode(NodePtr content, Binding<std::string> boundText) : Node("TextField"), text(std::move(boundText)) {
+  children.push_back(std::move(content));
+}
+
+Size TextFieldNode::measure(const Proposal& p) {
+  const Size content = children.front()->sizeThatFits({p.width, std::nullopt});
+  return {p.width.value_or(content.width), content.height};
+}
+
+void TextFieldNode::placeChildren() { children.front()->place(frame); }
+
+namespace {
+struct TextFieldImpl final : ViewImpl {
+  TextFieldImpl(std::string p, Binding<std::string> t) : placeholder(std::move(p)), text(std::move(t)) {}
+  std::string name() const override { return "TextField"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    const std::string value = text.get();
+    const bool empty = value.empty();
+    Text shown = Text::verbatim(empty ? placeholder : value);
+    if (empty) shown = shown.foregroundColor(placeholderGray);
+    View line = View(shown).lineLimit(1).frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()});
+    auto field = std::make_shared<TextFieldNode>(b.buildSingle(line, site, "0"), text);
+    field->enabled = site.environment.get(env::isEnabled);
+    std::weak_ptr<Node> weak = field;
+    field->action = [weak] {  // a tap asks for focus
+      auto node = weak.lock();
+      if (node && node->focus) node->focus->set(true);
+    };
+    out.push_back(field);
+  }
+  std::string placeholder;
+  Binding<std::string> text;
+};
+
+struct AlertImpl final : ViewImpl {
+  AlertImpl(View c, std::string t, Binding<bool> p, std::vector<AlertButton> bs, std::string m)
+      : child(std::move(c)), title(std::move(t)), presented(std::move(p)), buttons(std::move(bs)), message(std::move(m)) {}
+  std::string name() const override { return "AlertModifier"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
+    if (!presented.get()) return;
+    auto binding = presented;
+    b.present(b.buildSingle(AlertView(title, message, buttons, [binding] { binding.set(false); }), site, "alert"));
+  }
+  View child;
+  std::string title;
+  Binding<bool> presented;
+  std::vector<AlertButton> buttons;
+  std::string message;
+};
+
+// Records a title or toolbar items for the enclosing NavigationStack's bar.
+struct BarImpl final : ViewImpl {
+  BarImpl(View c, std::optional<std::string> t, std::vector<ToolbarItem> i)
+      : child(std::move(c)), title(std::move(t)), items(std::move(i)) {}
+  std::string name() const override { return "NavigationBarItems"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    if (NavigationBarContent* bar = b.navigationBar()) {
+      if (title) bar->title = title;
+      for (const auto& item : items) bar->items.push_back(item);
+    }
+    for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
+  }
+  View child;
+  std::optional<std::string> title;
+  std::vector<ToolbarItem> items;
+};
+
+View barView(const NavigationBarContent& bar) {
+  std::vector<View> leading, trailing;
+  for (const auto& item : bar.items) {
+    (item.placement == ToolbarItem::Placement::leading ? leading : trailing).push_back(item.content);
+  }
+  std::vector<View> row = {HStack(leading), Spacer(), HStack(trailing)};
+  return kind("NavigationBar",
+              ZStack({HStack({.spacing = 0}, row).padding(horizontalEdges, 16),
+                      If(bar.title.has_value(), Text::verbatim(bar.title.value_or("")).font(Font::textStyle(TextStyle::headline)))})
+                  .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = defaults::navigationBarHeight,
+                                       .maxHeight = defaults::navigationBarHeight}));
+}
+
+struct NavigationStackImpl final : ViewImpl {
+  explicit NavigationStackImpl(View c) : content(std::move(c)) {}
+  std::string name() const override { return "NavigationStack"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    NavigationBarContent bar;
+    b.pushNavigationBar(&bar);
+    struct Pop {
+      Builder& builder;
+      ~Pop() { builder.popNavigationBar(); }
+    } pop{b};
+    NodePtr body = b.buildSingle(content, site, "0");
+    if (!bar.isEmpty()) {
+      auto column = std::make_shared<StackNode>(Axis::vertical, 0.5, 0);
+      column->children = {b.buildSingle(barView(bar), site, "bar"), body};
+      for (auto& child : column->children) child->parent = column.get();
+      body = column;
+    }
+    out.push_back(std::make_shared<PassNode>("NavigationStack", body));
+  }
+  View content;
+};
+}  // namespace
+
+View TextField(const std::string& placeholder, Binding<std::string> text) {
+  return View(std::make_shared<TextFieldImpl>(placeholder, std::move(text)));
+}
+
+View NavigationStack(View content) { return View(std::make_shared<NavigationStackImpl>(std::move(content))); }
+
+View View::alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons, std::string message) const {
+  return View(std::make_shared<AlertImpl>(*this, std::move(title), std::move(isPresented), std::move(buttons),
+                                          std::move(message)));
+}
+
+View View::navigationTitle(std::string title) const {
+  return View(std::make_shared<BarImpl>(*this, std::move(title), std::vector<ToolbarItem>{}));
+}
+
+View View::toolbar(std::vector<ToolbarItem> items) const {
+  return View(std::make_shared<BarImpl>(*this, std::nullopt, std::move(items)));
+}
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,38 @@
+#include "platform/ui/ImageView.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace Quellora::platform::ui {
+
+namespace {
+constexpr double defaultSecondsPerFrame = 1.0 / 30;
+}  // namespace
+
+std::optional<size_t> ImageView::frameIndex(TimePoint t) const {
+  if (!isAnimating()) return std::nullopt;
+  const size_t n = animationImages.size();
+  const double perFrame = animationDuration > 0 ? animationDuration / static_cast<double>(n) : defaultSecondsPerFrame;
+  const double elapsed = std::chrono::duration<double>(t - *animationStart_).count();
+  if (!(elapsed > 0)) return 0;
+  return static_cast<size_t>(std::fmod(std::floor(elapsed / perFrame), static_cast<double>(n)));
+}
+
+const imaging::Image& ImageView::shownImage(TimePoint t) const {
+  if (auto index = frameIndex(t)) return animationImages[*index];
+  if (isHighlighted && highlightedImage) return *highlightedImage;
+  return image;
+}
+
+Color ImageView::effectiveTint() const { return tintColor.value_or(inheritedTint_); }
+
+std::optional<Size> ImageView::intrinsicSize() const {
+  const imaging::Image& shown = !animationImages.empty() ? animationImages.front() : image;
+  return shown.size();
+}
+
+void ImageView::environmentChanged(const EnvironmentValues& environment) {
+  inheritedTint_ = environment.get(env::tint).value_or(environment.get(env::foregroundColor).value_or(Color::blue()));
+}
+
+}  // namespace Quellora::platform::ui

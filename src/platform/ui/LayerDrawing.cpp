@@ -1,0 +1,233 @@
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/FontLibrary.h"
+#include "platform/ui/HostedNode.h"
+#include "platform/ui/HostedView.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayerDrawing.h"
+#include "platform/ui/ShadowBlur.h"
+
+namespace Quellora::platform::ui {
+
+namespace {
+void setColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void tracePath(cairo_t* cr, const LayerPath& path) {
+  for (const auto& e : path.elements()) {
+    using Kind = LayerPath::Element::Kind;
+    switch (e.kind) {
+      case Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+      case Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+      case Kind::curve:
+        cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+        break;
+      case Kind::close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+void traceBounds(cairo_t* cr, const Layer& layer) {
+  LayerPath outline;
+  outline.addRoundedRect(layer.bounds, layer.cornerRadius);
+  tracePath(cr, outline);
+}
+
+// A PangoLayout of one line of the text layer's text, in the UI's fonts.
+PangoLayout* textLayout(const TextLayer& layer) {
+  FontLibrary& fonts = FontLibrary::current();
+  PangoContext* context = fonts.createContext();
+  PangoLayout* layout = pango_layout_new(context);
+  g_object_unref(context);
+  PangoFontDescription* description = pango_font_description_copy(fonts.resolve(layer.font).description);
+  pango_font_description_set_absolute_size(description, layer.font.pointSize() * PANGO_SCALE);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, layer.text.c_str(), -1);
+  return layout;
+}
+
+void drawText(cairo_t* cr, const TextLayer& layer) {
+  PangoLayout* layout = textLayout(layer);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double width = logical.width / double(PANGO_SCALE), height = logical.height / double(PANGO_SCALE);
+  const double free = layer.bounds.size.width - width;
+  const double x = layer.bounds.origin.x + (layer.alignment == TextLayer::Alignment::leading  ? 0
+                                            : layer.alignment == TextLayer::Alignment::center ? free / 2
+                                                                                              : free);
+  const double y = layer.bounds.origin.y + (layer.bounds.size.height - height) / 2;
+  auto trace = [&](double dx, double dy) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + dx, y + dy);
+    pango_cairo_layout_path(cr, layout);
+  };
+  if (layer.shadow) {
+    cairo_push_group(cr);
+    trace(layer.shadow->offset.x, layer.shadow->offset.y);
+    setColor(cr, Color::black());
+    cairo_fill(cr);
+    cairo_pattern_t* shape = cairo_pop_group(cr);
+    paintBlurred(cr, shape, layer.shadow->color, layer.shadow->radius);
+    cairo_pattern_destroy(shape);
+  }
+  if (layer.strokeColor && layer.strokeWidth > 0) {
+    trace(0, 0);
+    setColor(cr, *layer.strokeColor);
+    cairo_set_line_width(cr, layer.strokeWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+  trace(0, 0);
+  setColor(cr, layer.foregroundColor);
+  cairo_fill(cr);
+  g_object_unref(layout);
+}
+
+void drawShape(cairo_t* cr, const ShapeLayer& layer) {
+  if (layer.fillColor) {
+    tracePath(cr, layer.path);
+    setColor(cr, *layer.fillColor);
+    cairo_fill(cr);
+  }
+  if (layer.strokeColor && layer.lineWidth > 0) {
+    tracePath(cr, layer.path);
+    setColor(cr, *layer.strokeColor);
+    cairo_set_line_width(cr, layer.lineWidth);
+    cairo_set_dash(cr, layer.lineDash.data(), static_cast<int>(layer.lineDash.size()), 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+}
+
+void drawContent(cairo_t* cr, const Layer& layer) {
+  if (auto* text = dynamic_cast<const TextLayer*>(&layer)) return drawText(cr, *text);
+  if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) return drawShape(cr, *shape);
+  if (auto* image = dynamic_cast<const ImageLayer*>(&layer)) {
+    drawImage(cr, image->contents, layer.bounds, image->fills, std::nullopt);
+  }
+}
+}  // namespace
+
+void paintBlurred(cairo_t* cr, cairo_pattern_t* shape, const Color& color, double radius) {
+  // Render the shape's alpha at device resolution over the clip, blur it, paint through it.
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  double sx = 1, sy = 0;
+  cairo_user_to_device_distance(cr, &sx, &sy);
+  const double scale = std::max(std::hypot(sx, sy), 1e-3);
+  const int width = static_cast<int>(std::ceil((x1 - x0) * scale)), height = static_cast<int>(std::ceil((y1 - y0) * scale));
+  if (width <= 0 || height <= 0) return;
+  cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* ac = cairo_create(alpha);
+  cairo_scale(ac, scale, scale);
+  cairo_translate(ac, -x0, -y0);
+  cairo_set_source(ac, shape);
+  cairo_paint(ac);
+  cairo_destroy(ac);
+  cairo_surface_flush(alpha);
+  blurAlpha(cairo_image_surface_get_data(alpha), width, height,
+            static_cast<size_t>(cairo_image_surface_get_stride(alpha)), radius * scale / 2);
+  cairo_surface_mark_dirty(alpha);
+  cairo_save(cr);
+  cairo_translate(cr, x0, y0);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  setColor(cr, color);
+  cairo_mask_surface(cr, alpha, 0, 0);
+  cairo_restore(cr);
+  cairo_surface_destroy(alpha);
+}
+
+void drawImage(cairo_t* cr, const imaging::Image& image, const Rect& rect, bool fill,
+               const std::optional<Color>& templateColor) {
+  auto bitmap = image.renderedBitmap();
+  if (!bitmap) return;
+  ImageSource source{.kind = ImageSource::Kind::bitmap,
+                     .bitmap = std::make_shared<const imaging::Bitmap>(*bitmap),
+                     .bitmapScale = image.scale()};
+  auto pixels = loadPixels(source);
+  if (!pixels || pixels->size.width <= 0 || pixels->size.height <= 0) return;
+  const double sx = rect.size.width / pixels->size.width, sy = rect.size.height / pixels->size.height;
+  const double s = fill ? std::max(sx, sy) : std::min(sx, sy);
+  const int width = cairo_image_surface_get_width(pixels->surface.get());
+  const double perPixel = s * pixels->size.width / std::max(width, 1);
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+  cairo_clip(cr);
+  cairo_translate(cr, rect.origin.x + (rect.size.width - pixels->size.width * s) / 2,
+                  rect.origin.y + (rect.size.height - pixels->size.height * s) / 2);
+  cairo_scale(cr, perPixel, perPixel);
+  if (templateColor) {
+    setColor(cr, *templateColor);
+    cairo_mask_surface(cr, pixels->surface.get(), 0, 0);
+  } else {
+    cairo_set_source_surface(cr, pixels->surface.get(), 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
+void drawLayer(cairo_t* cr, const Layer& layer) {
+  if (layer.isHidden || layer.opacity <= 0) return;
+  cairo_save(cr);
+  // The layer's space: bounds origin at the anchor-relative position, rotated about the anchor.
+  const double ax = layer.bounds.origin.x + layer.anchorPoint.x * layer.bounds.size.width;
+  const double ay = layer.bounds.origin.y + layer.anchorPoint.y * layer.bounds.size.height;
+  cairo_translate(cr, layer.position.x, layer.position.y);
+  cairo_rotate(cr, layer.zRotation);
+  cairo_translate(cr, -ax, -ay);
+  const bool grouped = layer.opacity < 1;
+  if (grouped) cairo_push_group(cr);
+  if (layer.backgroundColor) {
+    traceBounds(cr, layer);
+    setColor(cr, *layer.backgroundColor);
+    cairo_fill(cr);
+  }
+  if (layer.masksToBounds) {
+    traceBounds(cr, layer);
+    cairo_clip(cr);
+  }
+  drawContent(cr, layer);
+  for (const auto& sublayer : layer.sublayers()) drawLayer(cr, *sublayer);
+  if (layer.borderWidth > 0) {
+    cairo_reset_clip(cr);
+    LayerPath inset;
+    const double half = layer.borderWidth / 2;
+    inset.addRoundedRect({{layer.bounds.origin.x + half, layer.bounds.origin.y + half},
+                          {layer.bounds.size.width - layer.borderWidth, layer.bounds.size.height - layer.borderWidth}},
+                         std::max(layer.cornerRadius - half, 0.0));
+    tracePath(cr, inset);
+    setColor(cr, layer.borderColor);
+    cairo_set_line_width(cr, layer.borderWidth);
+    cairo_stroke(cr);
+  }
+  if (grouped) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, layer.opacity);
+  }
+  cairo_restore(cr);
+}
+
+void HostedNode::draw(Canvas& canvas) const {
+  if (view) view->draw(canvas.cr, frame, canvas.time());
+}
+
+void HostedView::draw(cairo_t* cr, const Rect& rect, TimePoint) const {
+  layer->setFrame({{0, 0}, rect.size});
+  cairo_save(cr);
+  cairo_translate(cr, rect.origin.x, rect.origin.y);
+  drawLayer(cr, *layer);
+  cairo_restore(cr);
+}
+
+void ImageView::draw(cairo_t* cr, const Rect& rect, TimePoint t) const {
+  const imaging::Image& shown = shownImage(t);
+  drawImage(cr, shown, rect, false, templateRendering ? std::optional<Color>(effectiveTint()) : std::nullopt);
+}
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace Quellora::platform::ui {
+
+class Node;
+
+// A rendered screen: ARGB32 pixels at a scale over the system background.
+class Snapshot {
+ public:
+  // Draws `root` on a screen of `size` points at `scale` and clock time `time`.
+  static Snapshot render(const Node& root, Size size, double scale, TimePoint time);
+
+  int width() const;
+  int height() const;
+  double scale() const { return scale_; }
+  // The colour (straight alpha) at the point (x, y); clear outside the screen.
+  ColorComponents pixel(double x, double y) const;
+  // Writes the pixels as PNG; false when the file cannot be written.
+  bool writePNG(const std::filesystem::path& path) const;
+  cairo_surface_t* surface() const { return surface_.get(); }
+
+ private:
+  Snapshot(std::shared_ptr<cairo_surface_t> surface, double scale) : surface_(std::move(surface)), scale_(scale) {}
+
+  std::shared_ptr<cairo_surface_t> surface_;
+  double scale_;
+};
+
+}  // namespace Quellora::platform::ui

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Ctx.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Views.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform::ui;
+
+namespace {
+class AnimationFixture : public ::testing::Test {
+ protected:
+  Quellora::testing::TestServices services;
+};
+
+// A view whose opacity lives in its state; the test keeps the handle.
+struct Flash {
+  std::optional<StateHandle<double>>* handle;
+  View body(Ctx& ctx) const {
+    auto level = ctx.state<double>("level", 0);
+    *handle = level;
+    return View(Color::red()).frame({.width = 100, .height = 100}).opacity(level.get()).testId("flash");
+  }
+};
+
+double opacityOf(const ScreenHost& host, const std::string& id) {
+  return host.find(byId(id)).one().effectiveOpacity();
+}
+}  // namespace
+
+TEST(AnimationCurve, ProgressAtSetTimes) {
+  struct Case {
+    const char* name;
+    Animation animation;
+    double elapsed;
+    double expected;
+  };
+  const Case cases[] = {
+      {"linear half", Animation::linear(2), 1, 0.5},
+      {"linear before start", Animation::linear(1), -1, 0},
+      {"linear after end", Animation::linear(1), 5, 1},
+      {"ease-in-out midpoint", Animation::easeInOut(1), 0.5, 0.5},
+      {"ease-in half", Animation::easeIn(1), 0.5, 0.3153},   // cubic-bezier(.42,0,1,1)
+      {"ease-out half", Animation::easeOut(1), 0.5, 0.6847},  // cubic-bezier(0,0,.58,1)
+      {"zero duration jumps", Animation::linear(0), 0, 1},
+      {"negative duration jumps", Animation::easeIn(-3), 0, 1},
+      {"repeat with autoreverse, second leg", Animation::linear(1).repeatForever(), 1.25, 0.75},
+      {"repeat without autoreverse", Animation::linear(1).repeatForever(false), 1.25, 0.25},
+      {"repeat, third leg", Animation::linear(1).repeatForever(), 2.5, 0.5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(c.animation.progress(c.elapsed), c.expected, 1e-3) << c.name;
+  }
+  EXPECT_NEAR(*Animation::easeInOut().length(), 0.35, 1e-12);
+  EXPECT_FALSE(Animation::linear(1).repeatForever().length());
+  EXPECT_EQ(*Animation::linear(-1).length(), 0);
+}
+
+TEST(AnimationCurve, SpringsSettleWithinTolerance) {
+  struct Case {
+    double response;
+    double damping;
+    bool overshoots;
+  };
+  for (const Case& c : {Case{0.5, 0.3, true}, Case{0.55, 1, false}, Case{0.4, 2, false}}) {
+    SCOPED_TRACE(testing::Message() << "response " << c.response << " damping " << c.damping);
+    const Animation spring = Animation::spring(c.response, c.damping);
+    const double length = *spring.length();
+    EXPECT_GT(length, 0);
+    EXPECT_LT(length, 10);
+    double peak = 0;
+    for (double t = 0; t < length; t += 0.001) peak = std::max(peak, spring.progress(t));
+    EXPECT_EQ(peak > 1.001, c.overshoots) << peak;
+    // From the settling time on it stays within 0.1 % of the end.
+    for (double t = length; t < length + 2; t += 0.01) EXPECT_NEAR(spring.progress(t), 1, 1e-3) << t;
+    // Before it, it is still visibly moving.
+    EXPECT_GT(std::abs(1 - spring.progress(length * 0.5)), 1e-3);
+  }
+}
+
+TEST_F(AnimationFixture, FlashTimelineWithOneCompletion) {
+  std::optional<StateHandle<double>> level;
+  ScreenHost host(Flash{&level});
+  std::vector<std::string> completions;
+  withAnimation(
+      Animation::linear(0.3), [&] { level->set(1); },
+      [&] {
+        completions.push_back("up");
+        withAnimation(Animation::linear(1.5), [&] { level->set(0); }, [&] { completions.push_back("down"); });
+      });
+  host.runUntilIdle();
+  struct Sample {
+    double at;
+    double opacity;
+    std::vector<std::string> completed;
+  };
+  const Sample samples[] = {
+      {0, 0, {}}, {0.15, 0.5, {}}, {0.3, 1, {"up"}}, {1.5, 0.2, {"up"}}, {1.8, 0, {"up", "down"}},
+      {5, 0, {"up", "down"}},
+  };
+  double now = 0;
+  for (const Sample& s : samples) {
+    host.advance(s.at - now);
+    now = s.at;
+    EXPECT_NEAR(opacityOf(host, "flash"), s.opacity, 1e-6) << "at " << s.at;
+    EXPECT_EQ(completions, s.completed) << "at " << s.at;
+  }
+  EXPECT_FALSE(host.isAnimating());
+}
+
+TEST_F(AnimationFixture, RetargetStartsFromTheShownValueAndCompletesOnce) {
+  std::optional<StateHandle<double>> level;
+  ScreenHost host(Flash{&level});
+  int first = 0, second = 0;
+  withAnimation(Animation::linear(1), [&] { level->set(1); }, [&] { ++first; });
+  host.advance(0.5);
+  EXPECT_NEAR(opacityOf(host, "flash"), 0.5, 1e-6);
+  withAnimation(Animation::linear(1), [&] { level->set(0); }, [&] { ++second; });
+  host.runUntilIdle();
+  EXPECT_NEAR(opacityOf(host, "flash"), 0.5, 1e-6);  // no jump
+  EXPECT_EQ(first, 1);                               // the interrupted track is done
+  host.advance(0.5);
+  EXPECT_NEAR(opacityOf(host, "flash"), 0.25, 1e-6);
+  host.advance(2);
+  EXPECT_NEAR(opacityOf(host, "flash"), 0, 1e-6);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+
+  // Untagged and zero-length changes jump to their end; a completion with
+  // nothing to animate runs once.
+  int third = 0;
+  level->set(0.7);
+  host.runUntilIdle();
+  EXPECT_NEAR(opacityOf(host, "flash"), 0.7, 1e-6);
+  withAnimation(Animation::linear(0), [&] { level->set(0.2); }, [&] { ++third; });
+  host.runUntilIdle();
+  EXPECT_NEAR(opacityOf(host, "flash"), 0.2, 1e-6);
+  withAnimation(Animation::linear(1), [] {}, [&] { ++third; });
+  host.advance(2);
+  EXPECT_EQ(third, 2);
+  EXPECT_FALSE(host.isAnimating());
+}
+
+TEST_F(AnimationFixture, ValueTaggedEffectsAnimateWhileLayoutJumps) {
+  std::optional<StateHandle<bool>> moved;
+  struct Mover {
+    std::optional<StateHandle<bool>>* handle;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("on", false);
+      *handle = on;
+      return VStack({View(Color::blue())
+                         .frame({.width = 40, .height = on.get() ? 80.0 : 40.0})
+                         .testId("sliding")
+                         .offset(on.get() ? 100 : 0, 0),
+                     View(Color::blue()).frame({.width = 40, .height = 80}).testId("turning").rotationEffect(on.get() ? 90 : 0),
+                     Circle().trim(0, on.get() ? 1 : 0.5).testId("ring").frame({.width = 20, .height = 20})})
+          .animation(Animation::linear(2), on.get());
+    }
+  };
+  ScreenHost host(Mover{&moved});
+  const double centre = host.find(byId("sliding")).one().drawnBounds().origin.x + 20;
+  moved->set(true);
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byId("sliding")).one().frame().size.height, 80);  // the size jumps
+  struct Sample {
+    double at;
+    double offset;
+    double turnedWidth;  // the bounding box of a 40 x 80 box turned by 45 deg per second
+    double trimTo;
+  };
+  const Sample samples[] = {{0, 0, 40, 0.5}, {1, 50, 120 / std::sqrt(2.0), 0.75}, {2, 100, 80, 1}};
+  double now = 0;
+  for (const Sample& s : samples) {
+    host.advance(s.at - now);
+    now = s.at;
+    const Rect sliding = host.find(byId("sliding")).one().drawnBounds();
+    EXPECT_NEAR(sliding.origin.x + 20 - centre, s.offset, 1e-6) << s.at;
+    EXPECT_NEAR(host.find(byId("turning")).one().drawnBounds().size.width, s.turnedWidth, 1e-6) << s.at;
+    EXPECT_NEAR(host.find(byId("ring")).one().shapeDrawing()->trimTo, s.trimTo, 1e-6) << s.at;
+  }
+}
+
+TEST_F(AnimationFixture, RemovedViewFadesAsAnUntappableGhost) {
+  std::optional<StateHandle<bool>> shown;
+  int taps = 0;
+  struct Toggle {
+    std::optional<StateHandle<bool>>* handle;
+    int* taps;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("on", true);
+      *handle = on;
+      return ZStack({If(on.get(), Button("Bye", [t = taps] { ++*t; }).testId("bye").transition(Transition::opacity)),
+                     If(!on.get(), Text::verbatim("Hello").testId("hello").transition(Transition::scale))});
+    }
+  };
+  ScreenHost host(Toggle{&shown, &taps});
+  const Rect bye = host.find(byId("bye")).one().frame();
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  host.runUntilIdle();
+  host.advance(0.5);
+  const NodeRef ghost = host.find(byId("bye")).one();
+  EXPECT_NEAR(ghost.effectiveOpacity(), 0.5, 1e-6);
+  EXPECT_FALSE(host.tap(ghost).handled);
+  EXPECT_FALSE(host.tap(Point{bye.origin.x + bye.size.width / 2, bye.origin.y + bye.size.height / 2}).handled);
+  EXPECT_EQ(taps, 0);
+  // The inserted view grows in meanwhile.
+  const NodeRef hello = host.find(byId("hello")).one();
+  EXPECT_NEAR(hello.drawnBounds().size.width, hello.frame().size.width * 0.5, 1e-6);
+  host.advance(0.6);
+  EXPECT_EQ(host.find(byId("bye")).count(), 0u) << host.dump();
+  EXPECT_NEAR(host.find(byId("hello")).one().drawnBounds().size.width, hello.frame().size.width, 1e-6);
+
+  // Brought back while fading out: it returns from the opacity it shows.
+  withAnimation(Animation::linear(1), [&] { shown->set(true); });
+  host.runUntilIdle();
+  host.advance(0.5);
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  host.runUntilIdle();
+  host.advance(0.25);
+  withAnimation(Animation::linear(1), [&] { shown->set(true); });
+  host.runUntilIdle();
+  EXPECT_NEAR(opacityOf(host, "bye"), 0.375, 1e-6);  // 0.5, a quarter of the way out
+  EXPECT_EQ(host.find(byId("bye")).count(), 1u);
+  host.advance(1);
+  EXPECT_TRUE(host.tap(host.find(byId("bye")).one()).handled);
+  EXPECT_EQ(taps, 1);
+
+  // An untagged removal leaves no ghost.
+  shown->set(false);
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byId("bye")).count(), 0u);
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/Ctx.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Views.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform;
+using namespace Quellora::platform::ui;
+
+namespace {
+class Controls : public ::testing::Test {
+ protected:
+  Quellora::testing::TestServices services;
+};
+
+// Two fields; the first asks for focus half a second after it appears.
+struct Form {
+  std::optional<StateHandle<std::string>>* name;
+  View body(Ctx& ctx) const {
+    auto nameText = ctx.state<std::string>("name", "");
+    auto cityText = ctx.state<std::string>("city", "");
+    auto nameFocus = ctx.focusState("name");
+    auto cityFocus = ctx.focusState("city");
+    *name = nameText;
+    const CancelToken lifetime = ctx.lifetime();
+    return VStack({TextField("Name", nameText.binding()).focused(nameFocus.binding()).testId("name"),
+                   TextField("City", cityText.binding()).focused(cityFocus.binding()).testId("city")})
+        .onAppear([nameFocus, lifetime] { Timer::after(0.5, [nameFocus] { nameFocus.set(true); }, lifetime); });
+  }
+};
+}  // namespace
+
+TEST_F(Controls, FocusSetByATimerAndTyping) {
+  std::optional<StateHandle<std::string>> name;
+  ScreenHost host(Form{&name});
+  const NodeRef field = host.find(byId("name")).one();
+  EXPECT_EQ(field.frame().size.width, host.screen().size.width);  // full width
+  EXPECT_EQ(host.find(byText("Name")).count(), 1u);                // the placeholder while empty
+  host.advance(0.4);
+  EXPECT_FALSE(host.focused());
+  host.advance(0.1);
+  ASSERT_TRUE(host.focused());
+  EXPECT_EQ(host.focused()->testId(), "name");
+
+  EXPECT_TRUE(host.type(host.find(byId("name")).one(), "Ada "));
+  EXPECT_TRUE(host.type(host.find(byId("name")).one(), "Lovelace"));
+  EXPECT_EQ(name->get(), "Ada Lovelace");
+  EXPECT_EQ(host.find(byText("Ada Lovelace")).count(), 1u);
+  EXPECT_EQ(host.find(byText("Name")).count(), 0u);
+
+  // A tap on the other field moves the focus there.
+  EXPECT_TRUE(host.tap(host.find(byId("city")).one()).handled);
+  EXPECT_EQ(host.focused()->testId(), "city");
+  // Typing reaches a field through its own text too, and takes the focus back.
+  EXPECT_TRUE(host.type(host.find(byText("Ada Lovelace")).one(), "x"));
+  EXPECT_EQ(name->get(), "Ada Lovelacex");
+  EXPECT_EQ(host.focused()->testId(), "name");
+  EXPECT_FALSE(host.type(host.root(), "y"));  // two fields: ambiguous
+}
+
+TEST_F(Controls, TimersAndTaskResultsOfAGoneViewRunNothing) {
+  int fired = 0, results = 0;
+  std::optional<StateHandle<bool>> shown;
+  struct Child {
+    int* fired;
+    int* results;
+    View body(Ctx& ctx) const {
+      const CancelToken lifetime = ctx.lifetime();
+      return Text::verbatim("child")
+          .onAppear([f = fired, lifetime] { Timer::after(1.0, [f] { ++*f; }, lifetime); })
+          .task([r = results, lifetime](CancelToken) {
+            // The result returns to the main queue; the view is gone by then.
+            Services::current().mainQueue()->async(lifetime.guard([r] { ++*r; }));
+          });
+    }
+  };
+  struct Parent {
+    int* fired;
+    int* results;
+    std::optional<StateHandle<bool>>* shown;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("on", true);
+      *shown = on;
+      return VStack({If(on.get(), Child{fired, results})});
+    }
+  };
+  ScreenHost host(Parent{&fired, &results, &shown});
+  shown->set(false);  // gone before the task's result and the timer arrive
+  host.update();
+  host.advance(2);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(results, 0);
+
+  shown->set(true);  // a new identity with its own lifetime
+  host.advance(2);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(results, 1);
+}
+
+TEST_F(Controls, AlertButtonsClearTheirBinding) {
+  std::vector<std::string> ran;
+  std::optional<StateHandle<bool>> presented;
+  struct Screen {
+    std::vector<std::string>* ran;
+    std::optional<StateHandle<bool>>* presented;
+    View body(Ctx& ctx) const {
+      auto showing = ctx.state<bool>("alert", false);
+      *presented = showing;
+      auto log = ran;
+      return VStack({Button("Delete", [showing] { showing.set(true); }).testId("delete"),
+                     Button("Behind", [log] { log->push_back("behind"); }).testId("behind")})
+          .alert("Delete the scan?", showing.binding(),
+                 {{"Cancel", AlertButton::Role::cancel, [log] { log->push_back("cancel"); }},
+                  {"Delete", AlertButton::Role::destructive, [log] { log->push_back("delete"); }}},
+                 "It cannot be restored.");
+    }
+  };
+  ScreenHost host(Screen{&ran, &presented});
+  EXPECT_FALSE(host.alert());
+  host.tap(host.find(byId("delete")).one());
+  ASSERT_TRUE(host.alert());
+  EXPECT_EQ(host.find(byText("It cannot be restored.")).count(), 1u);
+  // The alert is modal: the button behind it is covered.
+  EXPECT_FALSE(host.tap(host.find(byId("behind")).one()).handled);
+  EXPECT_TRUE(host.tap(host.find(byText("Cancel").within(*host.alert())).one()).handled);
+  EXPECT_FALSE(presented->get());
+  EXPECT_FALSE(host.alert());
+  EXPECT_EQ(ran, std::vector<std::string>{"cancel"});
+
+  host.tap(host.find(byId("delete")).one());
+  host.tap(host.find(byText("Delete").within(*host.alert())).one());
+  EXPECT_FALSE(presented->get());
+  EXPECT_EQ(ran, (std::vector<std::string>{"cancel", "delete"}));
+  EXPECT_EQ(host.find(byText("Delete").within(host.find(byId("delete")).one())).one().foreground(), Color::blue());
+
+  // The host's own alerts queue up; each is dismissed by its buttons.
+  int acknowledged = 0;
+  host.presentAlert("First", "", {{"Ok", AlertButton::Role::standard, [&] { ++acknowledged; }}});
+  host.presentAlert("Second", "", {});
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byText("First")).count(), 1u);
+  EXPECT_EQ(host.find(byText("Second")).count(), 0u);
+  host.tap(host.find(byText("Ok")).one());
+  EXPECT_EQ(acknowledged, 1);
+  host.tap(host.find(byText("OK")).one());  // the default button
+  EXPECT_FALSE(host.alert());
+}
+
+TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
+  int taps = 0;
+  auto page = [&](bool titled, bool item) {
+    View content = View(Color::red()).testId("content");
+    if (titled) content = content.navigationTitle("Scan");
+    if (item) content = content.toolbar({{ToolbarItem::Placement::trailing, Button("Done", [&] { ++taps; }).testId("done")}});
+    return NavigationStack(content.navigationBarHidden().navigationBarBackButtonHidden());
+  };
+  const double top = 59;
+  struct Case {
+    bool titled;
+    bool item;
+    double contentTop;
+  };
+  for (const Case& c : {Case{false, false, top}, Case{true, false, top + 44}, Case{false, true, top + 44},
+                        Case{true, true, top + 44}}) {
+    ScreenHost host(page(c.titled, c.item));
+    SCOPED_TRACE(host.dump());
+    EXPECT_EQ(host.find(byId("content")).one().frame().origin.y, c.contentTop);
+    EXPECT_EQ(host.find(byKind("NavigationBar")).count(), c.contentTop > top ? 1u : 0u);
+    if (c.titled) {
+      EXPECT_EQ(host.find(byText("Scan")).one().font()->face, "Lato Semibold");
+    }
+    if (c.item) {
+      const NodeRef done = host.find(byId("done")).one();
+      EXPECT_GT(done.frame().origin.x, host.screen().size.width / 2);  // trailing
+      EXPECT_TRUE(host.tap(done).handled);
+    }
+  }
+  EXPECT_EQ(taps, 2);
+}

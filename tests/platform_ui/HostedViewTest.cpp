@@ -1,0 +1,303 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Ctx.h"
+#include "platform/ui/HostedView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayerDrawing.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Views.h"
+#include "testing/support/LogCapture.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform;
+using namespace Quellora::platform::ui;
+
+namespace {
+class Hosting : public ::testing::Test {
+ protected:
+  Quellora::testing::TestServices services;
+};
+
+struct Counts {
+  int coordinators = 0, makes = 0, updates = 0, dismantles = 0;
+  int lastSeen = -1;  // the value the last update saw
+};
+
+class Preview final : public HostedView {
+ public:
+  std::optional<Size> intrinsicSize() const override { return Size{120, 60}; }
+  int shown = 0;
+};
+
+RepresentableSpec countingSpec(Counts* counts, int value, bool failing = false) {
+  return {
+      [counts] {
+        ++counts->coordinators;
+        return std::make_shared<int>(7);
+      },
+      [counts, failing](const RepresentableContext& context) -> std::shared_ptr<HostedView> {
+        ++counts->makes;
+        EXPECT_EQ(*std::static_pointer_cast<int>(context.coordinator), 7);
+        if (failing) throw std::runtime_error("no camera");
+        return std::make_shared<Preview>();
+      },
+      [counts, value](HostedView& view, const RepresentableContext&) {
+        ++counts->updates;
+        static_cast<Preview&>(view).shown = value;
+        counts->lastSeen = value;
+      },
+      [counts](HostedView&, const std::shared_ptr<void>& coordinator) {
+        ++counts->dismantles;
+        EXPECT_EQ(*std::static_pointer_cast<int>(coordinator), 7);
+      },
+  };
+}
+
+struct Screen {
+  Counts* counts;
+  std::optional<StateHandle<int>>* value;
+  std::optional<StateHandle<bool>>* shown;
+  View body(Ctx& ctx) const {
+    auto v = ctx.state<int>("value", 0);
+    auto on = ctx.state<bool>("shown", true);
+    *value = v;
+    *shown = on;
+    return VStack({Text::verbatim("value " + std::to_string(v.get())),
+                   If(on.get(), Representable(countingSpec(counts, v.get())).testId("preview"))});
+  }
+};
+
+imaging::Image solidImage(int width, int height, double alpha) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::vector<uint8_t> png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return *imaging::ImageCodec::decode(png);
+}
+
+TimePoint at(double seconds) {
+  return TimePoint() + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
+
+// The premultiplied ARGB of a pixel as four 0...255 numbers (a, r, g, b).
+std::array<int, 4> pixelAt(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  uint32_t argb;
+  std::memcpy(&argb, row + 4 * x, 4);
+  return {int(argb >> 24), int((argb >> 16) & 255), int((argb >> 8) & 255), int(argb & 255)};
+}
+}  // namespace
+
+TEST_F(Hosting, MakeOncePerIdentityUpdateEachBodyDismantleOnRemoval) {
+  Counts counts;
+  std::optional<StateHandle<int>> value;
+  std::optional<StateHandle<bool>> shown;
+  ScreenHost host(Screen{&counts, &value, &shown});
+  EXPECT_EQ(host.find(byId("preview")).one().frame().size.width, 120);  // the intrinsic size
+  for (int i = 1; i <= 3; ++i) {
+    value->set(i);
+    host.runUntilIdle();
+  }
+  EXPECT_EQ(counts.coordinators, 1);
+  EXPECT_EQ(counts.makes, 1);
+  EXPECT_EQ(counts.updates, 4);  // the first build and three redraws
+  EXPECT_EQ(counts.lastSeen, 3);
+  EXPECT_EQ(counts.dismantles, 0);
+
+  shown->set(false);
+  host.runUntilIdle();
+  EXPECT_EQ(counts.dismantles, 1);
+  EXPECT_EQ(host.find(byId("preview")).count(), 0u);
+  value->set(4);  // gone: no more updates
+  host.runUntilIdle();
+  EXPECT_EQ(counts.updates, 4);
+
+  shown->set(true);  // a new identity: made again
+  host.runUntilIdle();
+  EXPECT_EQ(counts.makes, 2);
+  EXPECT_EQ(counts.coordinators, 2);
+  EXPECT_EQ(counts.lastSeen, 4);
+}
+
+TEST_F(Hosting, AMakeThatThrowsShowsAnEmptyNodeAndIsLogged) {
+  Quellora::testing::LogCapture logs;
+  Counts counts;
+  ScreenHost host(VStack({Representable(countingSpec(&counts, 1, true)).testId("broken"), Text::verbatim("below")}));
+  const NodeRef broken = host.find(byId("broken")).one();
+  EXPECT_EQ(broken.frame().size.width, 0);
+  EXPECT_EQ(broken.frame().size.height, 0);
+  EXPECT_EQ(counts.updates, 0);
+  const auto lines = logs.messages("ui");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no camera"), std::string::npos);
+  host.update();
+  EXPECT_EQ(counts.makes, 1);  // not retried for the same identity
+}
+
+TEST_F(Hosting, ImageViewFrameIndicesAtSetTimes) {
+  ImageView view;
+  view.animationImages.assign(4, imaging::Image());
+  view.animationDuration = 2;  // 0.5 s a frame
+  EXPECT_FALSE(view.frameIndex(at(0)));
+  view.startAnimating(at(10));
+  struct Case {
+    double t;
+    size_t frame;
+  };
+  for (const Case& c : {Case{9, 0}, Case{10, 0}, Case{10.49, 0}, Case{10.5, 1}, Case{11.2, 2}, Case{11.99, 3},
+                        Case{12, 0}, Case{13.75, 3}, Case{110.25, 0}}) {
+    EXPECT_EQ(view.frameIndex(at(c.t)), c.frame) << c.t;
+  }
+  ImageView even;
+  even.animationImages.assign(3, imaging::Image());
+  even.startAnimating(at(0));
+  EXPECT_EQ(even.frameIndex(at(0.05)), 1u);  // 1/30 s a frame by default
+  even.stopAnimating();
+  EXPECT_FALSE(even.frameIndex(at(0.05)));
+}
+
+TEST_F(Hosting, ImageViewTakesTheEnclosingTintAndDrawsATemplateInIt) {
+  std::shared_ptr<ImageView> made;
+  auto icon = [&made] {
+    return Representable({nullptr, [&made](const RepresentableContext&) {
+                            made = std::make_shared<ImageView>(solidImage(8, 8, 1));
+                            made->templateRendering = true;
+                            return made;
+                          }, nullptr, nullptr});
+  };
+  ScreenHost host(VStack({icon()}).tint(Color::red()));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(host.find(byKind("Hosted")).one().frame().size.width, 8);
+  EXPECT_EQ(made->effectiveTint(), Color::red());
+  made->tintColor = Color::blue();
+  EXPECT_EQ(made->effectiveTint(), Color::blue());
+  made->tintColor.reset();
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+  cairo_t* cr = cairo_create(surface);
+  made->draw(cr, {{4, 4}, {8, 8}}, at(0));
+  cairo_destroy(cr);
+  const auto inside = pixelAt(surface, 8, 8);
+  EXPECT_EQ(inside[0], 255);
+  EXPECT_EQ(inside[1], 255);  // red
+  EXPECT_LT(inside[3], 60);
+  EXPECT_EQ(pixelAt(surface, 1, 1)[0], 0);  // outside the rect
+  cairo_surface_destroy(surface);
+}
+
+TEST(LayerTree, FramesAnchorsAndDrawing) {
+  auto root = std::make_shared<Layer>();
+  root->setFrame({{0, 0}, {100, 100}});
+  root->backgroundColor = Color::white();
+  auto bar = std::make_shared<ShapeLayer>();
+  bar->name = "bar";
+  bar->anchorPoint = {0, 0};
+  bar->setFrame({{10, 40}, {80, 20}});
+  EXPECT_EQ(bar->position.x, 10);
+  bar->path.addRect({{0, 0}, {80, 20}});
+  bar->fillColor = Color::rgb(0, 0, 1);
+  auto turned = std::make_shared<Layer>();
+  turned->name = "turned";
+  turned->setFrame({{40, 0}, {20, 10}});  // centred at (50, 5)
+  turned->zRotation = M_PI / 2;
+  turned->backgroundColor = Color::rgb(0, 1, 0);
+  root->addSublayer(bar);
+  root->addSublayer(turned);
+  EXPECT_EQ(root->find("bar"), bar);
+  const Point corner = turned->toSuperlayer({0, 0});  // the top-left corner turns to the top right
+  EXPECT_NEAR(corner.x, 55, 1e-9);
+  EXPECT_NEAR(corner.y, -5, 1e-9);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cairo_t* cr = cairo_create(surface);
+  drawLayer(cr, *root);
+  EXPECT_EQ(pixelAt(surface, 50, 50), (std::array<int, 4>{255, 0, 0, 255}));   // the bar
+  EXPECT_EQ(pixelAt(surface, 50, 12), (std::array<int, 4>{255, 0, 255, 0}));   // turned upright: 10 wide, 20 tall
+  EXPECT_EQ(pixelAt(surface, 42, 5), (std::array<int, 4>{255, 255, 255, 255}));  // outside the turned layer
+  bar->removeFromSuperlayer();
+  EXPECT_EQ(root->sublayers().size(), 1u);
+  EXPECT_FALSE(root->find("bar"));
+
+  // A text layer draws its fill over a blurred shadow offset below it.
+  auto label = std::make_shared<TextLayer>();
+  label->setFrame({{0, 60}, {100, 30}});
+  label->text = "MM";
+  label->font = Font::system(24, FontWeight::black);
+  label->foregroundColor = Color::rgb(1, 0, 0);
+  label->shadow = LayerShadow{Color::black(), 4, {0, 6}};
+  root->addSublayer(label);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  drawLayer(cr, *root);
+  cairo_destroy(cr);
+  int red = 0, shaded = 0;
+  for (int y = 60; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const auto p = pixelAt(surface, x, y);
+      if (p[1] > 200 && p[2] < 60 && p[3] < 60) ++red;
+      if (p[1] < 200 && p[1] > 20 && std::abs(p[1] - p[2]) < 8) ++shaded;  // gray: the blurred edge
+    }
+  }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(shaded, 20);
+  cairo_surface_destroy(surface);
+}
+
+TEST_F(Hosting, HostedLayersDrawOnTheScreenAndGhostsFadeThere) {
+  std::optional<StateHandle<bool>> shown;
+  struct Camera {
+    std::optional<StateHandle<bool>>* shown;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("on", true);
+      *shown = on;
+      auto preview = Representable({nullptr, [](const RepresentableContext&) {
+                                      auto view = std::make_shared<HostedView>();
+                                      view->layer->backgroundColor = Color::rgb(1, 0, 0);
+                                      auto dot = std::make_shared<ShapeLayer>();
+                                      dot->setFrame({{40, 40}, {20, 20}});
+                                      dot->path.addEllipse({{0, 0}, {20, 20}});
+                                      dot->fillColor = Color::rgb(0, 0, 1);
+                                      view->layer->addSublayer(dot);
+                                      return view;
+                                    }, nullptr, nullptr});
+      return ZStack(Alignment::topLeading(),
+                    {Color::white(), If(on.get(), preview.frame({.width = 100, .height = 100}).transition(Transition::opacity))})
+          .ignoresSafeArea();
+    }
+  };
+  ScreenHost host(Camera{&shown});
+  EXPECT_EQ(host.pixel(50, 50), (ColorComponents{0, 0, 1, 1}));
+  EXPECT_EQ(host.pixel(10, 10), (ColorComponents{1, 0, 0, 1}));
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  host.runUntilIdle();
+  host.advance(0.5);
+  const ColorComponents half = host.pixel(10, 10);  // red at half over white
+  EXPECT_NEAR(half.r, 1, 0.02);
+  EXPECT_NEAR(half.g, 0.5, 0.02);
+  host.advance(0.5);
+  EXPECT_EQ(host.pixel(10, 10), (ColorComponents{1, 1, 1, 1}));
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Views.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora::platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+// Writes the host's snapshot under build/snapshots for a person to look at.
+void keepSnapshot(const ScreenHost& host, const std::string& name) {
+  const fs::path folder = QUELLORA_SNAPSHOT_DIR;
+  fs::create_directories(folder);
+  host.snapshot(folder / (name + ".png"));
+}
+
+bool near(const ColorComponents& c, double r, double g, double b, double tolerance = 0.06) {
+  return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance &&
+         c.a > 0.99;
+}
+
+std::string show(const ColorComponents& c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         std::to_string(c.a) + ")";
+}
+
+double lightness(const ColorComponents& c) { return (c.r + c.g + c.b) / 3; }
+
+// A view placed with its top leading corner at (x, y) of the safe area.
+View at(View v, double x, double y) { return v.offset(x, y); }
+
+View canvas(std::vector<View> layers) {
+  return ZStack(Alignment::topLeading(), std::move(layers)).frame({.maxWidth = INFINITY, .maxHeight = INFINITY, .alignment = Alignment::topLeading()});
+}
+
+// The transform a node is drawn with: its effects and its ancestors'.
+Affine drawnTransform(const NodeRef& ref) {
+  Affine total;
+  for (const Node* n = &ref.node(); n; n = n->parent) total = n->effect().after(total);
+  return total;
+}
+}  // namespace
+
+TEST(Render, ShapesFillStrokeAndKeepTheirOpacity) {
+  Quellora::testing::TestServices services;
+  // The safe area starts at y = 59.
+  ScreenHost host(canvas({
+      at(Rectangle().fill(Color::red()).frame({.width = 60, .height = 40}), 10, 10),
+      at(Rectangle().stroke(Color::blue(), {.lineWidth = 10}).frame({.width = 60, .height = 60}), 100, 10),
+      at(Rectangle().strokeBorder(Color::blue(), {.lineWidth = 10}).frame({.width = 60, .height = 60}), 200, 10),
+      at(View(Color::black()).opacity(0.5).frame({.width = 40, .height = 40}), 10, 100),
+      at(Circle().fill(Color::red()).frame({.width = 80, .height = 40}), 100, 100),
+      at(RoundedRectangle(20).fill(Color::red()).frame({.width = 60, .height = 60}), 200, 100),
+      at(View(Color::named("noSuchColour")).frame({.width = 40, .height = 40}), 300, 100),
+  }));
+  keepSnapshot(host, "shapes");
+  struct Probe {
+    const char* what;
+    double x, y;
+    double r, g, b;
+  };
+  const double top = 59;
+  const Probe probes[] = {
+      {"fill", 40, top + 30, 1, 0.231, 0.188},
+      {"outside the fill", 75, top + 30, 1, 1, 1},
+      {"stroke outside the outline", 97, top + 40, 0, 0.478, 1},
+      {"stroke inside the outline", 103, top + 40, 0, 0.478, 1},
+      {"inside the stroke", 110, top + 40, 1, 1, 1},
+      {"no border outside the outline", 197, top + 40, 1, 1, 1},
+      {"border inside the outline", 203, top + 40, 0, 0.478, 1},
+      {"border width", 212, top + 40, 1, 1, 1},
+      {"half opacity", 30, top + 120, 0.5, 0.5, 0.5},
+      {"circle inscribed", 140, top + 120, 1, 0.231, 0.188},
+      {"left of the inscribed circle", 110, top + 120, 1, 1, 1},
+      {"rounded corner", 202, top + 102, 1, 1, 1},
+      {"rounded centre", 230, top + 130, 1, 0.231, 0.188},
+      {"unknown colour draws nothing", 320, top + 120, 1, 1, 1},
+  };
+  for (const Probe& p : probes) {
+    const ColorComponents c = host.pixel(p.x, p.y);
+    EXPECT_TRUE(near(c, p.r, p.g, p.b)) << p.what << " " << show(c);
+  }
+}
+
+TEST(Render, EightTrimmedArcsRotatedLeaveTheirGapsWhereExpected) {
+  Quellora::testing::TestServices services;
+  const Color colors[] = {Color::red(), Color::blue()};
+  std::vector<View> arcs;
+  for (int i = 0; i < 8; ++i) {
+    arcs.push_back(Circle().trim(i / 8.0, i / 8.0 + 1 / 16.0).stroke(colors[i % 2], {.lineWidth = 12}));
+  }
+  ScreenHost host(ZStack(std::move(arcs)).frame({.width = 200, .height = 200}).rotationEffect(247.5));
+  keepSnapshot(host, "arcs");
+  const Rect frame = host.root().children().front().frame();
+  const double cx = frame.origin.x + frame.size.width / 2, cy = frame.origin.y + frame.size.height / 2;
+  auto onCircle = [&](double fraction) {
+    // The outline starts at the rightmost point and runs clockwise; the view turns by 247.5°.
+    const double angle = (fraction * 360 + 247.5) * M_PI / 180;
+    return host.pixel(cx + 100 * std::cos(angle), cy + 100 * std::sin(angle));
+  };
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE("arc " + std::to_string(i));
+    const ColorComponents arc = onCircle(i / 8.0 + 1 / 32.0);
+    const ColorComponents gap = onCircle(i / 8.0 + 3 / 32.0);
+    if (i % 2 == 0) {
+      EXPECT_TRUE(near(arc, 1, 0.231, 0.188)) << show(arc);
+    } else {
+      EXPECT_TRUE(near(arc, 0, 0.478, 1)) << show(arc);
+    }
+    EXPECT_TRUE(near(gap, 1, 1, 1)) << show(gap);
+  }
+}
+
+TEST(Render, BackgroundGradientReachesUnderBothSafeAreas) {
+  Quellora::testing::TestServices services;
+  const LinearGradient gradient{{{Color::red(), 0}, {Color::blue(), 1}}};
+  ScreenHost host(VStack({Text::verbatim("Centre")})
+                      .frame({.maxWidth = INFINITY, .maxHeight = INFINITY})
+                      .background(gradient));
+  keepSnapshot(host, "gradient");
+  const Size screen = host.screen().size;
+  const ColorComponents top = host.pixel(200, 1), middle = host.pixel(10, screen.height / 2),
+                        bottom = host.pixel(200, screen.height - 1);
+  EXPECT_TRUE(near(top, 1, 0.231, 0.188, 0.02)) << show(top);
+  EXPECT_TRUE(near(bottom, 0, 0.478, 1, 0.02)) << show(bottom);
+  // The gradient spans the whole screen, so its middle falls halfway.
+  EXPECT_TRUE(near(middle, 0.5, 0.355, 0.594, 0.03)) << show(middle);
+}
+
+TEST(Render, GradientsWithOneStopOrNoneDrawFlatOrNothing) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(View(LinearGradient{{{Color::red(), 0.3}}}).frame({.width = 40, .height = 40}), 10, 10),
+      at(View(LinearGradient{}).frame({.width = 40, .height = 40}), 100, 10),
+  }));
+  EXPECT_TRUE(near(host.pixel(30, 59 + 30), 1, 0.231, 0.188));
+  EXPECT_TRUE(near(host.pixel(120, 59 + 30), 1, 1, 1));
+}
+
+TEST(Render, TenLayerGlowIsDarkerAndWiderThanOne) {
+  Quellora::testing::TestServices services;
+  auto dot = [](int layers) {
+    return Circle().fill(Color::black()).frame({.width = 40, .height = 40}).glow(Color::black(), 12, layers);
+  };
+  ScreenHost host(canvas({at(dot(1), 40, 100), at(dot(10), 240, 100)}));
+  keepSnapshot(host, "glow");
+  const double cy = 59 + 120;
+  for (double distance : {4.0, 8.0, 14.0}) {
+    SCOPED_TRACE("distance " + std::to_string(distance));
+    const ColorComponents one = host.pixel(60 + 20 + distance, cy), ten = host.pixel(260 + 20 + distance, cy);
+    EXPECT_LT(lightness(ten), lightness(one) - 0.05) << show(one) << " " << show(ten);
+  }
+  // The single layer has faded out where the ten still show.
+  EXPECT_GT(lightness(host.pixel(60 + 20 + 22, cy)), 0.97);
+  EXPECT_LT(lightness(host.pixel(260 + 20 + 22, cy)), 0.9);
+}
+
+TEST(Render, ShadowsHaveTheirColourAndOffset) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(Rectangle().fill(Color::blue()).frame({.width = 50, .height = 50}).shadow(Color::red(), 0, 20, 30), 20, 20),
+      at(Rectangle().fill(Color::blue()).frame({.width = 50, .height = 50}).shadow(0, 20, 30), 200, 20),
+      at(Rectangle().fill(Color::blue()).frame({.width = 50, .height = 50}).shadow(Color::red(), 8, 20, 30), 20, 200),
+  }));
+  keepSnapshot(host, "shadow");
+  const double top = 59;
+  EXPECT_TRUE(near(host.pixel(45, top + 45), 0, 0.478, 1)) << "content above its shadow";
+  EXPECT_TRUE(near(host.pixel(80, top + 90), 1, 0.231, 0.188)) << "shadow at its offset";
+  EXPECT_TRUE(near(host.pixel(80, top + 40), 1, 1, 1)) << "nothing right of the content above the offset";
+  // The default shadow is black at 0.33.
+  EXPECT_TRUE(near(host.pixel(260, top + 90), 0.67, 0.67, 0.67, 0.02)) << show(host.pixel(260, top + 90));
+  // A blurred shadow fades across its edge and is full inside.
+  const ColorComponents inside = host.pixel(45, top + 225), edge = host.pixel(90, top + 250),
+                        outside = host.pixel(102, top + 250);
+  EXPECT_TRUE(near(inside, 0, 0.478, 1)) << show(inside);
+  EXPECT_TRUE(near(host.pixel(80, top + 272), 1, 0.231, 0.188)) << show(host.pixel(80, top + 272));
+  EXPECT_GT(edge.g, 0.35) << show(edge);
+  EXPECT_LT(edge.g, 0.9) << show(edge);
+  EXPECT_TRUE(near(outside, 1, 1, 1, 0.03)) << show(outside);
+}
+
+TEST(Render, RotatedOffsetBannerTextLiesWhereTheInverseTransformSays) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(Text::verbatim("BANNER")
+                      .font(Font::system(30, FontWeight::black))
+                      .foregroundColor(Color::black())
+                      .testId("banner")
+                      .padding(8)
+                      .background(Color::rgb(1, 0.8, 0))
+                      .offset(40, 160)
+                      .rotationEffect(-30));
+  keepSnapshot(host, "banner");
+  const NodeRef text = host.find(byId("banner")).one();
+  const Rect frame = text.frame();
+  const auto inverse = drawnTransform(text).inverted();
+  ASSERT_TRUE(inverse);
+  const Snapshot shot = host.render();
+  const Rect drawn = text.drawnBounds();
+  int dark = 0;
+  for (double y = drawn.origin.y; y < drawn.origin.y + drawn.size.height; y += 0.5) {
+    for (double x = drawn.origin.x; x < drawn.origin.x + drawn.size.width; x += 0.5) {
+      if (lightness(shot.pixel(x, y)) > 0.3) continue;
+      ++dark;
+      const Point local = inverse->apply({x + 0.25, y + 0.25});
+      ASSERT_GE(local.x, frame.origin.x - 1) << x << ", " << y;
+      ASSERT_LE(local.x, frame.origin.x + frame.size.width + 1) << x << ", " << y;
+      ASSERT_GE(local.y, frame.origin.y - 1) << x << ", " << y;
+      ASSERT_LE(local.y, frame.origin.y + frame.size.height + 1) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(dark, 400);
+  // Where the text would be without its transform, there is no text.
+  EXPECT_GT(lightness(host.pixel(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2)), 0.9);
+}
+
+TEST(Render, ClipShapeCircleLeavesTheCornersInTheBackground) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(View(Color::red()).frame({.width = 100, .height = 100}).clipShape(Circle()), 20, 20),
+      at(View(Color::red()).frame({.width = 100, .height = 100}).cornerRadius(30), 200, 20),
+      at(View(Color::red()).frame({.width = 100, .height = 100}).mask(Circle().frame({.width = 50, .height = 50})), 20, 200),
+  }));
+  keepSnapshot(host, "clip");
+  const double top = 59;
+  EXPECT_TRUE(near(host.pixel(70, top + 70), 1, 0.231, 0.188));
+  for (Point corner : {Point{24, 24}, Point{116, 24}, Point{24, 116}, Point{116, 116}}) {
+    EXPECT_TRUE(near(host.pixel(corner.x, top + corner.y), 1, 1, 1)) << corner.x << ", " << corner.y;
+  }
+  EXPECT_TRUE(near(host.pixel(203, top + 23), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(250, top + 23), 1, 0.231, 0.188));
+  EXPECT_TRUE(near(host.pixel(70, top + 250), 1, 0.231, 0.188)) << "inside the mask";
+  EXPECT_TRUE(near(host.pixel(30, top + 250), 1, 1, 1)) << "outside the mask";
+}
+
+TEST(Render, PathsDrawTheirOutlineAndNothingWhenAbsent) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(Path([](const Rect& r) {
+           PathData p;
+           p.move(r.origin);
+           p.addLine({r.origin.x + r.size.width, r.origin.y});
+           p.addLine({r.origin.x, r.origin.y + r.size.height});
+           p.closeSubpath();
+           return std::optional<PathData>(p);
+         }).fill(Color::red()).frame({.width = 100, .height = 100}),
+         20, 20),
+      at(Path([](const Rect&) { return std::optional<PathData>(); }).fill(Color::red()).frame({.width = 100, .height = 100}),
+         200, 20),
+  }));
+  const double top = 59;
+  EXPECT_TRUE(near(host.pixel(40, top + 40), 1, 0.231, 0.188));
+  EXPECT_TRUE(near(host.pixel(100, top + 100), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(250, top + 70), 1, 1, 1));
+}
