@@ -6,9 +6,12 @@
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
 // With --camera SOURCE it runs the kit's camera engine over a frame source.
+// With --screens OUT it only hosts the screens and writes their frames and an
+// index.html into OUT (see ScreenDemo.h).
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -17,6 +20,8 @@
 #include "ApprovalDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "SampleScreen.h"
+#include "ScreenDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -43,6 +48,7 @@ struct Options {
   bool approvals = false;
   std::optional<std::string> mrzKey;
   std::optional<std::string> cameraSource;
+  std::optional<QuelloraHost::ScreenDemoOptions> screens;
 };
 
 void usage() {
@@ -50,6 +56,7 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
+               "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -62,7 +69,11 @@ void usage() {
                "passport on a PC/SC reader when one is present.\n"
                "--camera runs the camera engine over SOURCE (a video, an image folder or %%03d pattern,\n"
                "or v4l2:N) and prints the published frames and metadata hand-offs; QUELLORA_DEVICE_MODEL=\n"
-               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n");
+               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n"
+               "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
+               "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
+               "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
+               "--seconds caps the run (default 60).\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -95,6 +106,18 @@ bool parse(int argc, char** argv, Options& options) {
       options.environment = *environment;
     } else if (flag == "--camera") {
       options.cameraSource = value;
+    } else if (flag == "--screens") {
+      if (!options.screens) options.screens.emplace();
+      options.screens->out = value;
+    } else if (flag == "--taps") {
+      if (!options.screens) options.screens.emplace();
+      options.screens->taps = value;
+    } else if (flag == "--seconds") {
+      if (!options.screens) options.screens.emplace();
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(seconds > 0)) return false;
+      options.screens->seconds = seconds;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -165,6 +188,18 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  if (options.screens) {
+    if (options.screens->out.empty()) {
+      usage();
+      return 2;
+    }
+    try {
+      return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "screens: %s\n", error.what());
+      return 1;
+    }
   }
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();

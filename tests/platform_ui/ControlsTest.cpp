@@ -135,6 +135,13 @@ TEST_F(Controls, AlertButtonsClearTheirBinding) {
   EXPECT_FALSE(presented->get());
   EXPECT_FALSE(host.alert());
   EXPECT_EQ(ran, std::vector<std::string>{"cancel"});
+  // A tap's target stays readable with its ancestors after the update replaced the tree.
+  const TapResult again = host.tap(host.find(byId("delete")).one());
+  ASSERT_TRUE(again.target);
+  EXPECT_EQ(again.target->parent()->kind(), "VStack");
+  EXPECT_GT(again.target->drawnBounds().size.width, 0);
+  host.tap(host.find(byText("Cancel").within(*host.alert())).one());
+  ran.pop_back();
 
   host.tap(host.find(byId("delete")).one());
   host.tap(host.find(byText("Delete").within(*host.alert())).one());

@@ -12,6 +12,7 @@
 #include "platform/imaging/PixelStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenHost.h"
+#include "platform/ui/UIError.h"
 #include "platform/ui/Views.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TemporaryFolder.h"
@@ -255,4 +256,26 @@ TEST_F(Bundles, ColourSetsResolveWhenDrawnAndMissingOnesAreAbsent) {
   const Point b = centre(host.find(byId("brand")).one().frame()), m = centre(host.find(byId("missing")).one().frame());
   EXPECT_TRUE(near(host.pixel(b.x, b.y), 0.2, 0.4, 0.6));
   EXPECT_TRUE(near(host.pixel(m.x, m.y), 1, 1, 1));
+}
+
+TEST_F(Bundles, SnapshotsArePNGsAtScaleTwoOverTheSystemBackground) {
+  ScreenHost host(placed({View(Color::rgb(1, 0, 0, 0.5)).frame({.width = 20, .height = 10})}));
+  const fs::path file = root() / "frame.png";
+  host.snapshot(file);
+  std::ifstream in(file, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto decoded = imaging::ImageCodec::decode(bytes);
+  ASSERT_TRUE(decoded);
+  const auto bitmap = decoded->renderedBitmap();
+  EXPECT_EQ(bitmap->width(), int(host.screen().size.width * 2));
+  EXPECT_EQ(bitmap->height(), int(host.screen().size.height * 2));
+  auto bgra = [&](int x, int y) { return bitmap->bytes() + size_t(y) * bitmap->bytesPerRow() + size_t(x) * 4; };
+  // Half-transparent red over white at (5, 59 + 5) points, white beside it; all opaque.
+  const uint8_t* over = bgra(10, 2 * (59 + 5));
+  EXPECT_NEAR(over[2], 255, 1);
+  EXPECT_NEAR(over[1], 128, 2);
+  EXPECT_EQ(over[3], 255);
+  const uint8_t* beside = bgra(2 * 30, 2 * (59 + 5));
+  EXPECT_EQ(beside[0] + beside[1] + beside[2], 3 * 255);
+  EXPECT_THROW(host.snapshot(root() / "no such folder" / "frame.png"), UIError);
 }

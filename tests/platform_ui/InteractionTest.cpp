@@ -60,12 +60,14 @@ TEST(Interaction, ButtonLabelsAreTintedAndClipsLimitTaps) {
   Quellora::testing::TestServices services;
   int taps = 0;
   ScreenHost host(VStack({Button("Blue", [] {}), Button("Gray", [] {}).disabled(),
+                          Button("Plain", [] {}).buttonStyle(ButtonStyle::plain),
                           Button(Text::verbatim("Red").foregroundColor(Color::red()), [] {}),
                           ScrollView(VStack({View(Color::red()).frame({.height = 2000}),
                                              Button("Below", [&] { ++taps; }).testId("below")}))
                               .frame({.height = 100})}));
   EXPECT_EQ(host.find(byText("Blue")).one().foreground(), Color::blue());
   EXPECT_EQ(host.find(byText("Gray")).one().foreground(), Color::gray());
+  EXPECT_EQ(host.find(byText("Plain")).one().foreground(), Color::black());  // untinted
   EXPECT_EQ(host.find(byText("Red")).one().foreground(), Color::red());
   // The button below the clipped scroll view's bounds cannot be tapped until scrolled to.
   EXPECT_FALSE(host.tap(host.find(byId("below")).one()).handled);

@@ -132,14 +132,21 @@ TEST(Render, BackgroundGradientReachesUnderBothSafeAreas) {
   EXPECT_TRUE(near(middle, 0.5, 0.355, 0.594, 0.03)) << show(middle);
 }
 
-TEST(Render, GradientsWithOneStopOrNoneDrawFlatOrNothing) {
+TEST(Render, GradientsWithOneStopOrNoneDrawFlatOrNothingAndNonFiniteStylesNothing) {
   Quellora::testing::TestServices services;
   ScreenHost host(canvas({
       at(View(LinearGradient{{{Color::red(), 0.3}}}).frame({.width = 40, .height = 40}), 10, 10),
       at(View(LinearGradient{}).frame({.width = 40, .height = 40}), 100, 10),
+      at(View(LinearGradient{{{Color::red(), 0}, {Color::blue(), 1}}, {NAN, 0}, {0.5, INFINITY}}).frame({.width = 40, .height = 40}),
+         150, 10),
+      at(View(Color::rgb(NAN, 0, 0)).frame({.width = 40, .height = 40}), 200, 10),
+      at(View(Color::blue()).frame({.width = 40, .height = 40}), 250, 10),
   }));
   EXPECT_TRUE(near(host.pixel(30, 59 + 30), 1, 0.231, 0.188));
   EXPECT_TRUE(near(host.pixel(120, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(170, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(220, 59 + 30), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(270, 59 + 30), 0, 0.478, 1)) << "what follows still draws";
 }
 
 TEST(Render, TenLayerGlowIsDarkerAndWiderThanOne) {
@@ -224,6 +231,8 @@ TEST(Render, ClipShapeCircleLeavesTheCornersInTheBackground) {
       at(View(Color::red()).frame({.width = 100, .height = 100}).clipShape(Circle()), 20, 20),
       at(View(Color::red()).frame({.width = 100, .height = 100}).cornerRadius(30), 200, 20),
       at(View(Color::red()).frame({.width = 100, .height = 100}).mask(Circle().frame({.width = 50, .height = 50})), 20, 200),
+      at(View(Color::blue()).frame({.width = 100, .height = 100}).clipShape(Circle()).shadow(Color::red(), 0, 120, 0),
+         20, 400),
   }));
   keepSnapshot(host, "clip");
   const double top = 59;
@@ -235,6 +244,11 @@ TEST(Render, ClipShapeCircleLeavesTheCornersInTheBackground) {
   EXPECT_TRUE(near(host.pixel(250, top + 23), 1, 0.231, 0.188));
   EXPECT_TRUE(near(host.pixel(70, top + 250), 1, 0.231, 0.188)) << "inside the mask";
   EXPECT_TRUE(near(host.pixel(30, top + 250), 1, 1, 1)) << "outside the mask";
+  // The clipped content casts the shadow: a red disc beside the blue one, square corners in neither.
+  EXPECT_TRUE(near(host.pixel(70, top + 450), 0, 0.478, 1));
+  EXPECT_TRUE(near(host.pixel(190, top + 450), 1, 0.231, 0.188));
+  EXPECT_TRUE(near(host.pixel(144, top + 404), 1, 1, 1));
+  EXPECT_TRUE(near(host.pixel(24, top + 404), 1, 1, 1));
 }
 
 TEST(Render, PathsDrawTheirOutlineAndNothingWhenAbsent) {
@@ -256,4 +270,43 @@ TEST(Render, PathsDrawTheirOutlineAndNothingWhenAbsent) {
   EXPECT_TRUE(near(host.pixel(40, top + 40), 1, 0.231, 0.188));
   EXPECT_TRUE(near(host.pixel(100, top + 100), 1, 1, 1));
   EXPECT_TRUE(near(host.pixel(250, top + 70), 1, 1, 1));
+}
+
+TEST(Render, ZeroSizedAndNonFiniteFramesDrawNothing) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({
+      at(Rectangle().fill(Color::red()).frame({.width = NAN, .height = 40}), 10, 10),
+      at(Rectangle().fill(Color::red()).frame({.width = 40, .height = -5}), 60, 10),
+      at(Rectangle().fill(Color::red()).frame({.width = 40, .height = 40}).scaleEffect(0), 110, 10),
+      at(Circle().stroke(Color::red(), {.lineWidth = NAN}).frame({.width = 40, .height = 40}), 160, 10),
+      at(Text::verbatim("x").foregroundColor(Color::red()).frame({.width = 0, .height = 0}).clipped(), 210, 10),
+  }));
+  const Snapshot shot = host.render();
+  for (double y = 59; y < 59 + 60; y += 1) {
+    for (double x = 0; x < 260; x += 1) ASSERT_GT(shot.pixel(x, y).g, 0.99) << x << ", " << y;
+  }
+}
+
+TEST(Render, ClipShapesLimitTapsToTheirOutline) {
+  Quellora::testing::TestServices services;
+  int taps = 0;
+  ScreenHost host(Button(View(Color::red()).frame({.width = 100, .height = 100}), [&taps] { ++taps; })
+                      .clipShape(Circle())
+                      .testId("round"));
+  const Rect frame = host.find(byId("round")).one().frame();
+  EXPECT_FALSE(host.tap(Point{frame.origin.x + 5, frame.origin.y + 5}).handled);
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(host.tap(Point{frame.origin.x + 50, frame.origin.y + 50}).handled);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST(Render, MaterialsAreTranslucentFills) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(canvas({at(View(Color::black()).frame({.width = 250, .height = 50}), 10, 10),
+                          at(View(Material::thin).frame({.width = 100, .height = 50}), 10, 10),
+                          at(View(Material::ultraThick).frame({.width = 100, .height = 50}), 150, 10)}));
+  const ColorComponents thin = host.pixel(50, 59 + 30), thick = host.pixel(200, 59 + 30);
+  EXPECT_GT(lightness(thin), 0.3) << show(thin);
+  EXPECT_LT(lightness(thin), lightness(thick)) << show(thin) << " " << show(thick);
+  EXPECT_LT(lightness(thick), 0.99) << "still translucent";
 }

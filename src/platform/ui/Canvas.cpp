@@ -22,7 +22,7 @@ bool setGradient(cairo_t* cr, const LinearGradient& gradient, const Rect& bounds
   std::vector<std::pair<double, ColorComponents>> stops;
   for (const GradientStop& stop : gradient.stops) {
     auto c = stop.color.components();
-    if (!c || !std::isfinite(stop.location)) continue;
+    if (!c || !std::isfinite(stop.location) || !std::isfinite(c->r + c->g + c->b + c->a)) continue;
     stops.emplace_back(std::clamp(stop.location, 0.0, 1.0), *c);
   }
   if (stops.empty()) return false;
@@ -36,6 +36,8 @@ bool setGradient(cairo_t* cr, const LinearGradient& gradient, const Rect& bounds
     return Point{bounds.origin.x + unit.x * bounds.size.width, bounds.origin.y + unit.y * bounds.size.height};
   };
   const Point start = at(gradient.start), end = at(gradient.end);
+  // A non-finite end would put the context in an error state: nothing more would draw.
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y)) return false;
   cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
   for (const auto& [location, c] : stops) cairo_pattern_add_color_stop_rgba(pattern, location, c.r, c.g, c.b, c.a);
   cairo_set_source(cr, pattern);
@@ -46,7 +48,7 @@ bool setGradient(cairo_t* cr, const LinearGradient& gradient, const Rect& bounds
 
 bool Canvas::setSource(const Color& color) const {
   auto c = color.components();
-  if (!c || !(c->a > 0)) return false;
+  if (!c || !(c->a > 0) || !std::isfinite(c->r) || !std::isfinite(c->g) || !std::isfinite(c->b)) return false;
   cairo_set_source_rgba(cr, c->r, c->g, c->b, c->a);
   return true;
 }

@@ -47,6 +47,9 @@ class EnvironmentValues {
   std::shared_ptr<const std::map<std::type_index, std::shared_ptr<void>>> objects_;
 };
 
+// How buttons below draw their labels: tinted (default) or as they are (plain).
+enum class ButtonStyle { automatic, plain };
+
 namespace env {
 inline const EnvKey<std::optional<Font>> font{};
 inline const EnvKey<std::optional<FontWeight>> fontWeight{};
@@ -61,6 +64,7 @@ inline const EnvKey<bool> isEnabled{true};
 inline const EnvKey<std::string> locale{};
 inline const EnvKey<ColorScheme> colorScheme{ColorScheme::light};
 inline const EnvKey<bool> accessibilityShowButtonShapes{false};
+inline const EnvKey<ButtonStyle> buttonStyle{ButtonStyle::automatic};
 }  // namespace env
 
 }  // namespace Quellora::platform::ui

@@ -8,6 +8,12 @@
 
 namespace Quellora::platform::ui {
 
+NodeRef::NodeRef(std::shared_ptr<Node> node) : node_(std::move(node)) {
+  Node* top = node_.get();
+  while (top && top->parent) top = top->parent;
+  if (top) root_ = top->shared_from_this();
+}
+
 const std::string& NodeRef::kind() const { return node_->kind; }
 const std::string& NodeRef::testId() const { return node_->testId; }
 const std::vector<std::string>& NodeRef::owners() const { return node_->owners; }

@@ -23,7 +23,9 @@ struct FontUse {
 // A node of the current tree as a test sees it.
 class NodeRef {
  public:
-  explicit NodeRef(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  // Keeps the node's whole tree alive, so that its ancestors stay readable after
+  // an update replaces the tree (a tap's target, for example).
+  explicit NodeRef(std::shared_ptr<Node> node);
 
   const std::string& kind() const;
   const std::string& testId() const;
@@ -57,6 +59,7 @@ class NodeRef {
 
  private:
   std::shared_ptr<Node> node_;
+  std::shared_ptr<Node> root_;
 };
 
 }  // namespace Quellora::platform::ui

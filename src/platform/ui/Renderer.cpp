@@ -27,9 +27,13 @@ struct Box {
 // How far a node's shadows reach beyond what casts them, in device pixels.
 double shadowReach(const Node& node, const cairo_matrix_t& m) {
   const double unit = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
-  double reach = 0;
-  for (const Shadow& s : node.shadows) reach += (1.5 * std::abs(s.radius) + std::hypot(s.x, s.y)) * unit + 1;
-  return reach;
+  // Nested blurs add their variances: three standard deviations of the sum, plus the offsets.
+  double variance = 0, offsets = 0;
+  for (const Shadow& s : node.shadows) {
+    variance += s.radius * s.radius / 4;
+    offsets += std::hypot(s.x, s.y);
+  }
+  return node.shadows.empty() ? 0 : (3 * std::sqrt(variance) + offsets) * unit + 2;
 }
 
 // The device box of a subtree drawn under `m` (the matrix outside its effect).
@@ -49,18 +53,59 @@ void subtreeBox(const Node& node, cairo_matrix_t m, Box& box, double& reach) {
   for (auto& child : node.children) subtreeBox(*child, m, box, reach);
 }
 
+// The device box a node's subtree and its shadows can draw in, with a margin;
+// `cr` is under the node's own effect.
+Box drawingBox(cairo_t* cr, const Node& node) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const Affine e = node.effect();
+  if (auto inverse = e.inverted(); inverse && !e.isIdentity()) {
+    const cairo_matrix_t undo = matrixOf(*inverse);
+    cairo_matrix_multiply(&m, &undo, &m);
+  }
+  Box box;
+  double reach = 0;
+  subtreeBox(node, m, box, reach);
+  if (box.isEmpty()) return box;
+  const double margin = reach + 2;
+  return {std::floor(box.x0 - margin), std::floor(box.y0 - margin), std::ceil(box.x1 + margin),
+          std::ceil(box.y1 + margin)};
+}
+
+// Clips to the drawing box, so that groups are no larger than that.
+void clipToSubtree(cairo_t* cr, const Node& node) {
+  const Box box = drawingBox(cr, node);
+  if (box.isEmpty()) return;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  cairo_restore(cr);
+  cairo_clip(cr);
+}
+
 void drawContent(Canvas& canvas, const Node& node) {
   node.draw(canvas);
   for (Node* child : node.drawingOrder()) renderNode(canvas, *child);
 }
 
-// The content, through the mask when there is one.
+// The content inside the node's clips, through the mask when there is one. (A
+// shadow is cast by the clipped content, so it shows outside the clip.)
 void paintBody(Canvas& canvas, const Node& node) {
+  cairo_t* cr = canvas.cr;
+  cairo_save(cr);
+  if (node.clips) {
+    addRect(cr, node.frame);
+    cairo_clip(cr);
+  }
+  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get())) {
+    addOutline(cr, *shape);
+    cairo_clip(cr);
+  }
   if (!node.mask) {
     drawContent(canvas, node);
+    cairo_restore(cr);
     return;
   }
-  cairo_t* cr = canvas.cr;
   cairo_push_group(cr);
   drawContent(canvas, node);
   cairo_pattern_t* content = cairo_pop_group(cr);
@@ -71,6 +116,7 @@ void paintBody(Canvas& canvas, const Node& node) {
   cairo_mask(cr, mask);
   cairo_pattern_destroy(mask);
   cairo_pattern_destroy(content);
+  cairo_restore(cr);
 }
 
 // The device rectangle the clip leaves, in whole pixels.
@@ -87,23 +133,9 @@ void paintWithShadows(Canvas& canvas, const Node& node, double opacity) {
   cairo_t* cr = canvas.cr;
   cairo_matrix_t outer;
   cairo_get_matrix(cr, &outer);
-  // The node's own effect is already in `outer`: measure its subtree without it again.
-  Box box;
-  double reach = 0;
-  {
-    cairo_matrix_t m = outer;
-    const Affine e = node.effect();
-    if (auto inverse = e.inverted(); inverse && !e.isIdentity()) {
-      const cairo_matrix_t undo = matrixOf(*inverse);
-      cairo_matrix_multiply(&m, &undo, &m);
-    }
-    subtreeBox(node, m, box, reach);
-  }
-  const Box clip = clipBox(cr);
-  const double x0 = std::floor(std::max(box.x0 - reach - 2, clip.x0));
-  const double y0 = std::floor(std::max(box.y0 - reach - 2, clip.y0));
-  const double x1 = std::ceil(std::min(box.x1 + reach + 2, clip.x1));
-  const double y1 = std::ceil(std::min(box.y1 + reach + 2, clip.y1));
+  const Box box = drawingBox(cr, node), clip = clipBox(cr);
+  const double x0 = std::max(box.x0, std::floor(clip.x0)), y0 = std::max(box.y0, std::floor(clip.y0));
+  const double x1 = std::min(box.x1, std::ceil(clip.x1)), y1 = std::min(box.y1, std::ceil(clip.y1));
   if (!(x1 > x0 && y1 > y0)) return;
   const int width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
 
@@ -170,23 +202,17 @@ void renderNode(Canvas& canvas, const Node& node) {
     const cairo_matrix_t m = matrixOf(e);
     cairo_transform(cr, &m);
   }
-  if (node.clips) {
-    addRect(cr, node.frame);
-    cairo_clip(cr);
-  }
-  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get())) {
-    addOutline(cr, *shape);
-    cairo_clip(cr);
-  }
   const double opacity = std::min(node.opacity, 1.0);
   if (!node.shadows.empty()) {
     paintWithShadows(canvas, node, opacity);
   } else if (opacity < 1) {
+    clipToSubtree(cr, node);
     cairo_push_group(cr);
     paintBody(canvas, node);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
   } else {
+    if (node.mask) clipToSubtree(cr, node);
     paintBody(canvas, node);
   }
   cairo_restore(cr);

@@ -15,6 +15,7 @@
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ShapePainter.h"
 #include "platform/ui/UIError.h"
 
 namespace Quellora::platform::ui {
@@ -41,6 +42,9 @@ Node* hitTest(Node& node, Point p) {
     p = inverse->apply(p);
   }
   if (node.clips && !contains(node.frame, p)) return nullptr;
+  if (auto* shape = dynamic_cast<const ShapeNode*>(node.clipShape.get()); shape && !outlineContains(*shape, p)) {
+    return nullptr;
+  }
   auto order = node.drawingOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (Node* hit = hitTest(**it, p)) return hit;
@@ -62,6 +66,9 @@ void dumpNode(const Node& node, int depth, std::string& out) {
   if (!node.enabled) out += " disabled";
   if (node.opacity < 1) out += " opacity " + std::to_string(node.opacity);
   if (node.clips) out += " clipped";
+  if (node.clipShape) out += " clipShape " + node.clipShape->kind;
+  if (node.mask) out += " mask";
+  if (!node.shadows.empty()) out += " shadows " + std::to_string(node.shadows.size());
   if (node.zIndex != 0) out += " z " + std::to_string(node.zIndex);
   if (node.ghost) out += " ghost";
   if (node.action && !node.isButton) out += " tappable";

@@ -99,6 +99,8 @@ class ScreenHost final : private UpdateSink {
   void sample();
   // Seconds on the host's clock since it was made.
   double now() const;
+  // Counts the tree rebuilds: it moves when an update changed what is shown.
+  uint64_t generation() const { return generation_; }
   // Whether a track runs (any, or one that ends: the rest repeat forever).
   bool isAnimating() const { return tracks_.anyRunning(); }
   bool hasEndingTracks() const { return tracks_.anyEnding(); }

@@ -60,6 +60,16 @@ void addOutline(cairo_t* cr, const ShapeNode& shape, double extraInset) {
   }
 }
 
+bool outlineContains(const ShapeNode& shape, Point point) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  addOutline(cr, shape);
+  const bool inside = cairo_in_fill(cr, point.x, point.y);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return inside;
+}
+
 void trimPath(cairo_t* cr, double from, double to) {
   cairo_path_t* flat = cairo_copy_path_flat(cr);
   cairo_new_path(cr);

@@ -1,8 +1,11 @@
 #include "platform/ui/Snapshot.h"
 
 #include <cairo.h>
+#include <png.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Renderer.h"
@@ -39,8 +42,53 @@ ColorComponents Snapshot::pixel(double x, double y) const {
   return {channel(16), channel(8), channel(0), a};
 }
 
+namespace {
+// Straight RGBA bytes of a premultiplied ARGB32 row.
+void straightRow(const uint32_t* in, int width, png_byte* out) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    const uint32_t argb = in[x], a = argb >> 24;
+    auto channel = [a](uint32_t c) { return static_cast<png_byte>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+    out[0] = channel(argb >> 16 & 0xff);
+    out[1] = channel(argb >> 8 & 0xff);
+    out[2] = channel(argb & 0xff);
+    out[3] = static_cast<png_byte>(a);
+  }
+}
+
+// Fast compression: frames are written while animations run.
+bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 4);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), width, row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+}  // namespace
+
 bool Snapshot::writePNG(const std::filesystem::path& path) const {
-  return cairo_surface_write_to_png(surface_.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+  if (width() <= 0 || height() <= 0) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = encodePNG(surface_.get(), file);
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace Quellora::platform::ui

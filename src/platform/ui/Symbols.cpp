@@ -186,6 +186,11 @@ void drawSymbol(cairo_t* cr, const std::string& name, const Rect& box) {
   auto it = symbols().find(name);
   if (it == symbols().end() || !(box.size.width > 0) || !(box.size.height > 0)) return;
   cairo_save(cr);
+  // Strokes may reach a little past the box; groups stay the size of the clip.
+  const double margin = 0.1 * box.size.height;
+  cairo_rectangle(cr, box.origin.x - margin, box.origin.y - margin, box.size.width + 2 * margin,
+                  box.size.height + 2 * margin);
+  cairo_clip(cr);
   cairo_translate(cr, box.origin.x, box.origin.y);
   // Height 1, and the width the box gives at that height.
   cairo_scale(cr, box.size.height, box.size.height);

@@ -163,6 +163,7 @@ class View {
   View fontWeight(FontWeight weight) const;
   View foregroundColor(Color color) const;
   View tint(Color color) const;
+  View buttonStyle(ButtonStyle style) const { return environment(env::buttonStyle, style); }
   View lineLimit(std::optional<int> lines) const;
   View minimumScaleFactor(double factor) const;
   View lineSpacing(double spacing) const;

@@ -270,7 +270,7 @@ View GridRow(std::vector<View> cells) { return View(std::make_shared<GridRowImpl
 
 View Button(View label, std::function<void()> action) {
   auto tintLabel = [](EnvironmentValues& e) {
-    if (e.get(env::foregroundColor)) return;
+    if (e.get(env::foregroundColor) || e.get(env::buttonStyle) == ButtonStyle::plain) return;
     const bool enabled = e.get(env::isEnabled);
     e.set(env::foregroundColor, std::optional<Color>(enabled ? e.get(env::tint).value_or(Color::blue()) : Color::gray()));
   };

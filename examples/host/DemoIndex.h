@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace QuelloraHost {
+
+// A button's hit area on a frame, in image pixels; `link` is the frame a
+// scripted tap on it produced.
+struct FrameArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string label;
+  std::optional<size_t> link;
+};
+
+struct DemoFrame {
+  std::string file;  // the PNG beside index.html
+  double seconds = 0;
+  std::string event;  // what led to the frame
+  std::vector<FrameArea> areas;
+};
+
+// Writes index.html: one frame at a time with its time and event, stepped by
+// buttons or the arrow keys; the buttons' hit areas form an image map. No
+// outside scripts, styles or fonts.
+void writeDemoIndex(const std::filesystem::path& folder, const std::vector<DemoFrame>& frames,
+                    const std::optional<std::string>& error);
+
+}  // namespace QuelloraHost

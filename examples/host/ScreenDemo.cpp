@@ -1,0 +1,209 @@
+#include "ScreenDemo.h"
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DemoIndex.h"
+#include "TapScript.h"
+#include "platform/Services.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/UIError.h"
+
+namespace QuelloraHost {
+
+using namespace Quellora::platform;
+using namespace Quellora::platform::ui;
+
+namespace {
+constexpr double trackFrameSeconds = 0.1;
+constexpr auto idleWait = std::chrono::milliseconds(5);
+constexpr double snapshotScale = 2;  // ScreenHost::snapshot draws at scale 2
+
+// The texts inside a node, joined.
+std::string textsOf(const NodeRef& node) {
+  std::string joined;
+  if (!node.text().empty()) joined = node.text();
+  for (const NodeRef& child : node.children()) {
+    const std::string inner = textsOf(child);
+    if (!inner.empty()) joined += (joined.empty() ? "" : " ") + inner;
+  }
+  return joined;
+}
+
+std::string labelOf(const NodeRef& node) {
+  const std::string texts = textsOf(node);
+  if (!texts.empty()) return texts;
+  return node.testId().empty() ? node.kind() : "#" + node.testId();
+}
+
+bool isGhost(const NodeRef& node) {
+  for (std::optional<NodeRef> n = node; n; n = n->parent()) {
+    if (n->node().ghost) return true;
+  }
+  return false;
+}
+
+// The button or tap handler a tap on `node` runs (the node itself when none).
+NodeRef handlerOf(const NodeRef& node) {
+  for (std::optional<NodeRef> n = node; n; n = n->parent()) {
+    if (n->node().action) return *n;
+  }
+  return node;
+}
+
+FrameArea areaOf(const NodeRef& node) {
+  const Rect r = node.drawnBounds();
+  auto px = [](double v) { return static_cast<int>(v * snapshotScale + 0.5); };
+  return {px(r.origin.x), px(r.origin.y), px(r.origin.x + r.size.width), px(r.origin.y + r.size.height), labelOf(node), {}};
+}
+
+class Recorder {
+ public:
+  Recorder(ScreenHost& host, const std::filesystem::path& out) : host_(host), out_(out) {}
+
+  void write(double seconds, const std::string& event) {
+    host_.sample();
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
+    host_.snapshot(out_ / name);
+    DemoFrame frame{name, seconds, event, {}};
+    const Found buttons = host_.find(byKind("Button"));
+    for (const NodeRef& button : buttons.all()) {
+      if (!isGhost(button)) frame.areas.push_back(areaOf(button));
+    }
+    frames_.push_back(std::move(frame));
+    lastWrite_ = seconds;
+    generation_ = host_.generation();
+  }
+
+  // The frame on screen when `tapped` was tapped links to the frame written next.
+  void linkTap(FrameArea tapped) {
+    if (frames_.empty()) return;
+    for (FrameArea& area : frames_.back().areas) {
+      if (area.x0 == tapped.x0 && area.y0 == tapped.y0 && area.x1 == tapped.x1 && area.y1 == tapped.y1) {
+        area.link = frames_.size();
+        return;
+      }
+    }
+    tapped.link = frames_.size();
+    frames_.back().areas.push_back(tapped);
+  }
+
+  bool changed() const { return host_.generation() != generation_; }
+  double lastWrite() const { return lastWrite_; }
+  const std::vector<DemoFrame>& frames() const { return frames_; }
+
+ private:
+  ScreenHost& host_;
+  std::filesystem::path out_;
+  std::vector<DemoFrame> frames_;
+  double lastWrite_ = 0;
+  uint64_t generation_ = 0;
+};
+
+// What a script may name on screen now: button labels, test ids, text fields.
+std::string visibleTargets(const ScreenHost& host) {
+  std::set<std::string> names;
+  const Found buttons = host.find(byKind("Button"));
+  for (const NodeRef& button : buttons.all()) {
+    if (!isGhost(button)) names.insert("\"" + labelOf(button) + "\"");
+  }
+  for (const char* kind : {"Button", "TextField", "Text"}) {
+    const Found nodes = host.find(byKind(kind));
+    for (const NodeRef& node : nodes.all()) {
+      if (!node.testId().empty() && !isGhost(node)) names.insert("\"#" + node.testId() + "\"");
+    }
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list.empty() ? "(none)" : list;
+}
+
+// Runs one step; the event text, or throws UIError naming the line.
+std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
+  const std::string where = "line " + std::to_string(step.line) + ": ";
+  if (step.text) {
+    std::optional<NodeRef> field = host.focused();
+    if (!field || field->kind() != "TextField") {
+      const Found fields = host.find(byKind("TextField"));
+      if (fields.count() != 1) throw UIError(where + "no focused text field to type into");
+      field = fields.one();
+    }
+    if (!host.type(*field, *step.text)) throw UIError(where + "the text field does not take typing");
+    return "type \"" + *step.text + "\"";
+  }
+  const bool byTestId = step.target.size() > 1 && step.target[0] == '#';
+  const Found found = host.find(byTestId ? byId(step.target.substr(1)) : byText(step.target));
+  for (const NodeRef& node : found.all()) {
+    if (isGhost(node)) continue;
+    // The area is read before the tap: the tap's update replaces the tree.
+    const FrameArea area = areaOf(handlerOf(node));
+    if (!host.tap(node).handled) continue;
+    recorder.linkTap(area);
+    return "tap \"" + step.target + "\"";
+  }
+  throw UIError(where + "\"" + step.target + "\" is not on screen to tap");
+}
+}  // namespace
+
+int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
+  std::filesystem::create_directories(options.out);
+  TapScript script = options.taps ? TapScript::load(*options.taps) : TapScript{};
+  auto queue = Services::current().mainQueue();
+  auto clock = Services::current().clock();
+  ScreenHost host(root);
+  Recorder recorder(host, options.out);
+  const TimePoint start = clock->now();
+  auto elapsed = [&] { return std::chrono::duration<double>(clock->now() - start).count(); };
+  recorder.write(0, "start");
+  std::optional<std::string> error;
+  size_t next = 0;
+  for (;;) {
+    queue->runPending();
+    host.runUntilIdle();
+    const double now = elapsed();
+    if (now >= options.seconds) {
+      recorder.write(now, "time limit");
+      break;
+    }
+    if (next < script.steps.size() && now >= script.steps[next].at) {
+      try {
+        const std::string event = perform(host, recorder, script.steps[next]);
+        recorder.write(elapsed(), event);
+      } catch (const UIError& failure) {
+        error = std::string(failure.what()) + "\nvisible targets: " + visibleTargets(host);
+        break;
+      }
+      ++next;
+      continue;
+    }
+    const bool scriptDone = next == script.steps.size();
+    if (scriptDone && script.error) {
+      error = *script.error;
+      break;
+    }
+    if (recorder.changed()) {
+      recorder.write(now, "update");
+    } else if (scriptDone && !host.hasEndingTracks()) {
+      recorder.write(now, "end");  // nothing left but tracks that repeat forever
+      break;
+    } else if (host.isAnimating() && now - recorder.lastWrite() >= trackFrameSeconds) {
+      recorder.write(now, "animation");
+    }
+    std::this_thread::sleep_for(idleWait);
+  }
+  writeDemoIndex(options.out, recorder.frames(), error);
+  std::printf("Screens: %zu frames and index.html in %s\n", recorder.frames().size(), options.out.string().c_str());
+  if (error) {
+    std::fprintf(stderr, "tap script stopped: %s\n", error->c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace QuelloraHost

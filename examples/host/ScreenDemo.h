@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/ui/View.h"
+
+namespace QuelloraHost {
+
+struct ScreenDemoOptions {
+  std::filesystem::path out;
+  std::optional<std::filesystem::path> taps;
+  double seconds = 60;  // the longest run
+};
+
+// Hosts `root` on the real clock and writes a PNG per update (and every 100 ms
+// while a track runs) into the out folder, plus index.html. Runs the tap script;
+// when it is done and only repeating tracks remain, writes one more frame and
+// stops. Returns 0, or 1 after a bad script line (reported with the visible targets).
+int runScreenDemo(const Quellora::platform::ui::View& root, const ScreenDemoOptions& options);
+
+}  // namespace QuelloraHost
