@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "theme/EnhancedTheme.h"
 #include "theme/FontScheme.h"
 #include "theme/HexColor.h"
+#include "theme/ThemedIcon.h"
 #include "theme/ThemedIconView.h"
+#include "platform/ui/ScreenHost.h"
 #include "testing/support/TestServices.h"
 
 namespace Quellora {
@@ -157,20 +160,38 @@ class FixedTheme : public DefaultTheme {
   platform::ui::Color primaryIconColor() const override { return colorFromHex("#F58220"); }
 };
 
-TEST(ThemedIconView, SizesFromTheThemeAndTintsOnUpdate) {
-  testing::TestServices services;
-  // A host bundle holding one 4 x 4 image.
+// A host bundle holding one opaque black 4 x 4 image, "badge".
+void installHostBadge(testing::TestServices& services) {
   const auto png = platform::imaging::ImageCodec::encodePNG(
       platform::imaging::Image(platform::imaging::makeBitmap(cv::Mat(4, 4, CV_8UC4, cv::Scalar(0, 0, 0, 255)))));
   ASSERT_TRUE(png);
   std::filesystem::create_directories(services.home() / "Assets");
   std::ofstream(services.home() / "Assets" / "badge.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  platform::Services::current().setMainBundle(std::make_shared<const platform::Bundle>(services.home(), nlohmann::json::object()));
+  platform::Services::current().setMainBundle(
+      std::make_shared<const platform::Bundle>(services.home(), nlohmann::json::object()));
+}
 
+TEST(ThemedIcon, DrawsTheHostImageInItsColour) {
+  testing::TestServices services;
+  installHostBadge(services);
+  using namespace platform::ui;
+  ScreenHost host(View(ThemedIcon{"badge", colorFromHex("#00FF00")})
+                      .frame(FlexibleFrame{.maxWidth = INFINITY, .maxHeight = INFINITY, .alignment = Alignment::topLeading()}));
+  const ColorComponents inside = host.pixel(2, 61);
+  EXPECT_NEAR(inside.g, 1, 0.02);
+  EXPECT_NEAR(inside.r, 0, 0.02);
+  const ColorComponents outside = host.pixel(8, 61);
+  EXPECT_NEAR(outside.r, 1, 0.02);  // the white system background
+}
+
+TEST(ThemedIconView, SizesFromTheThemeAndTintsOnUpdate) {
+  testing::TestServices services;
+  installHostBadge(services);
   const auto theme = std::make_shared<const FixedTheme>();
   ThemedIconView view(platform::ui::Rect{{10, 20}, {100, 50}});
   view.setIcon("missing", IconCategory::nfc, theme);
+  view.setIcon("../Assets/badge", IconCategory::nfc, theme);  // a key, never a path
   EXPECT_EQ(view.frame.size.width, 100);
   EXPECT_EQ(view.iconCategory(), IconCategory::nfc);
   EXPECT_EQ(view.iconTheme(), theme);
