@@ -7,7 +7,8 @@
 // With --read-chip it reads a test passport through the kit's chip reader.
 // With --camera SOURCE it runs the kit's camera engine over a frame source.
 // With --screens OUT it only hosts the screens and writes their frames and an
-// index.html into OUT (see ScreenDemo.h).
+// index.html into OUT (see ScreenDemo.h). With --themes OUT it draws a sample
+// screen with each built-in theme into OUT.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "ChipDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
+#include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -49,6 +51,7 @@ struct Options {
   std::optional<std::string> mrzKey;
   std::optional<std::string> cameraSource;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<std::string> themes;
 };
 
 void usage() {
@@ -57,6 +60,7 @@ void usage() {
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -73,7 +77,9 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n");
+               "--seconds caps the run (default 60).\n"
+               "--themes draws a sample screen with each built-in theme into OUT (theme-<brand>.png)\n"
+               "and an index.html showing them side by side.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -106,6 +112,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.environment = *environment;
     } else if (flag == "--camera") {
       options.cameraSource = value;
+    } else if (flag == "--themes") {
+      options.themes = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -188,6 +196,14 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  if (options.themes) {
+    try {
+      return QuelloraHost::writeThemeSamples(*options.themes);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "themes: %s\n", error.what());
+      return 1;
+    }
   }
   if (options.screens) {
     if (options.screens->out.empty()) {
