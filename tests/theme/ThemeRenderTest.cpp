@@ -3,10 +3,14 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
+#include "theme/ColorManager.h"
 #include "theme/EnhancedSDKThemeConfiguration.h"
+#include "theme/HexColor.h"
 #include "testing/support/TestServices.h"
 
 namespace Quellora {
@@ -66,6 +70,30 @@ TEST(ThemeRender, ButtonStyleOnThePresetBackgrounds) {
       EXPECT_TRUE(near(drawn, probe.color)) << theme.brandName << ": " << probe.what << " " << show(drawn);
     }
   }
+}
+
+// A screen that draws the colour manager's gradient and redraws when it changes.
+struct ManagedBackground {
+  View body(Ctx& ctx) const {
+    ctx.observe(ColorManager::shared());
+    return View(ColorManager::shared().getGradient()).ignoresSafeArea();
+  }
+};
+
+TEST(ThemeRender, AThemeSetOnAWorkerRedrawsThroughTheMainQueue) {
+  testing::TestServices services;
+  ColorManager::resetForTesting();
+  ScreenHost host(ManagedBackground{});
+  EXPECT_TRUE(near(host.pixel(100, 400), colorFromHex("#22354D")));
+  std::thread worker([] {
+    auto theme = EnhancedSDKThemeConfiguration::forBrand("W", "#101010", "#202020", "#C08040");
+    theme.colorScheme.surfaceVariantColorHex = "#C08040";  // a flat gradient
+    ColorManager::shared().setEnhancedTheme(theme);
+  });
+  worker.join();
+  host.runUntilIdle();
+  EXPECT_TRUE(near(host.pixel(100, 400), colorFromHex("#C08040"))) << show(host.pixel(100, 400));
+  ColorManager::resetForTesting();
 }
 
 }  // namespace
