@@ -11,6 +11,7 @@
 // index.html into OUT (see ScreenDemo.h).
 // With --analyze-passport PAGE it validates a passport page picture as the page
 // scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
+// With --themes OUT it draws a sample screen with each built-in theme into OUT.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
+#include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -56,6 +58,7 @@ struct Options {
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
+  std::optional<std::string> themes;
 };
 
 void usage() {
@@ -65,6 +68,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -86,7 +90,9 @@ void usage() {
                "--seconds caps the run (default 60).\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
-               "test passport of the same MRZ with the page's key and compares page and chip.\n");
+               "test passport of the same MRZ with the page's key and compares page and chip.\n"
+               "--themes draws a sample screen with each built-in theme into OUT (theme-<brand>.png)\n"
+               "and an index.html showing them side by side.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -121,6 +127,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--themes") {
+      options.themes = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -205,6 +213,14 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  if (options.themes) {
+    try {
+      return QuelloraHost::writeThemeSamples(*options.themes);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "themes: %s\n", error.what());
+      return 1;
+    }
   }
   if (options.screens) {
     if (options.screens->out.empty()) {
