@@ -22,6 +22,7 @@
 #include "platform/keychain/KeychainStore.h"
 #include "platform/net/HTTPSession.h"
 #include "platform/nfc/NfcAvailability.h"
+#include "platform/vision/VisionBackend.h"
 
 namespace Quellora::platform {
 
@@ -192,10 +193,17 @@ void Services::setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availabi
   put(nfcAvailability_, std::move(availability));
 }
 
+std::shared_ptr<vision::VisionBackend> Services::vision(
+    const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault) {
+  return get<vision::VisionBackend>(vision_, makeDefault);
+}
+void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
+
 void Services::reset() {
   setFaceTracking(nullptr);
   setBiometrics(nullptr);
   setNfcAvailability(nullptr);
+  setVision(nullptr);
   setCamera(nullptr);
   setCameraAuthorization(nullptr);
   setThermalMonitor(nullptr);

@@ -20,6 +20,10 @@ class DeviceOrientationProvider;
 class SystemSounds;
 struct DeviceInfo;
 
+namespace vision {
+class VisionBackend;
+}  // namespace vision
+
 namespace camera {
 class CameraSystem;
 class CameraAuthorization;
@@ -65,6 +69,10 @@ class Services {
   std::shared_ptr<auth::BiometricPolicy> biometrics();
   // Chip reading as QUELLORA_NFC chooses (see nfc::NfcAvailability::fromEnvironment).
   std::shared_ptr<nfc::NfcAvailability> nfcAvailability();
+  // The picture analyses: the installed backend, else one made by `makeDefault`
+  // and kept (this library does not link the analyses; vision::currentVision()
+  // supplies the real one).
+  std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -85,6 +93,7 @@ class Services {
   void setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session);
   void setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics);
   void setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability);
+  void setVision(std::shared_ptr<vision::VisionBackend> vision);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -117,6 +126,7 @@ class Services {
   std::shared_ptr<ar::FaceTrackingSession> faceTracking_;
   std::shared_ptr<auth::BiometricPolicy> biometrics_;
   std::shared_ptr<nfc::NfcAvailability> nfcAvailability_;
+  std::shared_ptr<vision::VisionBackend> vision_;
 };
 
 }  // namespace Quellora::platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/ObservableObject.h"
+#include "platform/foundation/PassthroughSubject.h"
 #include "platform/foundation/Published.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -41,4 +42,17 @@ TEST(UserDefaults, ReportsEachChangedKeyUntilUnsubscribed) {
   sub.cancel();
   defaults.set("b", 2);
   EXPECT_EQ(keys, (std::vector<std::string>{"a=1", "a=-"}));
+}
+
+TEST(PassthroughSubject, HandsEachValueToCurrentSubscribersOnlyAndKeepsNothing) {
+  PassthroughSubject<std::vector<int>> subject;
+  subject.send({1});  // nobody listens: lost
+  std::vector<std::string> seen;
+  auto first = subject.subscribe([&](const std::vector<int>& v) { seen.push_back("a" + std::to_string(v.size())); });
+  subject.send({1, 2});
+  auto second = subject.subscribe([&](const std::vector<int>& v) { seen.push_back("b" + std::to_string(v.size())); });
+  subject.send({});
+  first.cancel();
+  subject.send({1, 2, 3});
+  EXPECT_EQ(seen, (std::vector<std::string>{"a2", "a0", "b0", "b3"}));
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/imaging/Image.h"
+#include "quellora/Bytes.h"
+
+namespace Quellora {
+
+inline constexpr size_t maxAnimationFrames = 1000;
+inline constexpr int64_t maxAnimationPixels = 200'000'000;
+
+// The frames of a GIF, each composed on the GIF's canvas, in file order: at
+// most maxAnimationFrames and maxAnimationPixels in all; damaged data gives
+// the frames read before the damage. Any other picture the codecs read gives
+// one frame. None for data that is no picture.
+std::optional<std::vector<platform::imaging::Image>> extractFrames(const Bytes& data);
+
+}  // namespace Quellora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture/ReadDocument.h"
+#include "platform/imaging/Image.h"
+
+namespace Quellora {
+
+// Reads the text of one document photo: cuts the document out and
+// straightens it, prepares a grey high-contrast copy and recognises its lines
+// on the current vision backend (Tesseract engines per thread). The photo is
+// read in its stored pixel orientation. Log source "DocumentReader".
+class DocumentReader {
+ public:
+  struct Line {
+    std::string text;
+    float confidence = 0;
+  };
+
+  DocumentReader(platform::imaging::Image uiImage, platform::imaging::Orientation exitOrientation);
+
+  // Kept with the photo; the reading does not use it.
+  platform::imaging::Orientation exitOrientation() const { return exitOrientation_; }
+
+  // None when no document can be cut out; otherwise the straightened colour
+  // document, its lines in recognition order and their mean confidence
+  // (absent when no line was read).
+  std::optional<ReadDocument> ocrDocument() const;
+  // The lines of `documentImage` with language correction off; errors are logged.
+  std::vector<std::string> extractText(const platform::imaging::FilterImage& documentImage) const;
+
+  // Grey (saturation 0), then brightness 0.2 and contrast 2.0, then exposure +0.5 EV.
+  static platform::imaging::FilterImage prepareImageForOCR(const platform::imaging::FilterImage& inputImage);
+
+ private:
+  // With language correction on; errors give no lines and no log line.
+  std::vector<Line> extractTextWithConfidence(const platform::imaging::FilterImage& documentImage) const;
+
+  platform::imaging::Image uiImage_;
+  platform::imaging::Orientation exitOrientation_;
+};
+
+}  // namespace Quellora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The kit's Unicode text rules (ICU): user-perceived characters, character
+// properties, case mapping, normalisation and regular expressions. Texts are
+// UTF-8; ill-formed bytes read as U+FFFD.
+namespace Quellora::UnicodeText {
+
+// Extended grapheme clusters: a carriage return followed by a line feed is one.
+size_t characterCount(std::string_view text);
+// The first `count` characters (all of the text when it has fewer).
+std::string prefix(std::string_view text, size_t count);
+
+// Code-point properties: Alphabetic; a numeric type (digits, numerals,
+// fractions); Uppercase; general category L, M or N.
+bool isLetter(char32_t codePoint);
+bool isNumber(char32_t codePoint);
+bool isUppercase(char32_t codePoint);
+bool isAlphanumeric(char32_t codePoint);
+// The same tests on a character (grapheme cluster): its first code point.
+// False for the empty text.
+bool isLetter(std::string_view character);
+bool isNumber(std::string_view character);
+bool isUppercase(std::string_view character);
+
+// Full, locale-independent case mapping ("ß" upper-cases to "SS").
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+
+// The text without the leading and trailing code points for which `trim` holds.
+std::string trimming(std::string_view text, const std::function<bool(char32_t)>& trim);
+
+// Canonical equivalence: equal after NFC normalisation ("é" and "e" + U+0301).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Whether the ICU pattern matches anywhere in the text (case-sensitive,
+// unanchored). An invalid pattern matches nothing.
+bool containsMatch(std::string_view text, std::string_view pattern);
+
+}  // namespace Quellora::UnicodeText

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <opencv2/core.hpp>
+
+#include "capture/AnimatedImageFrames.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
+#include "testing/support/FuzzRegression.h"
+#include "tests/capture/CaptureTest.h"
+
+extern "C" int quelloraFramesFuzzOneInput(const uint8_t* data, size_t size);
+
+namespace Quellora {
+namespace {
+
+using platform::imaging::Image;
+
+struct GifFrame {
+  int left = 0, top = 0, width = 4, height = 3;
+  int colour = 1;  // palette index filling the frame
+  int disposal = DISPOSAL_UNSPECIFIED;
+  int transparent = NO_TRANSPARENT_COLOR;
+  bool interlaced = false;
+};
+
+int writeBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + count);
+  return count;
+}
+
+// Palette: 0 black, 1 red, 2 green, 3 blue. A row-dependent pattern when `colour` is -1.
+Bytes gif(int width, int height, const std::vector<GifFrame>& frames) {
+  Bytes out;
+  int error = 0;
+  GifFileType* g = EGifOpen(&out, writeBytes, &error);
+  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifSetGifVersion(g, true);
+  EGifPutScreenDesc(g, width, height, 2, 0, map);
+  for (const auto& f : frames) {
+    GraphicsControlBlock control{f.disposal, false, 0, f.transparent};
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    EGifPutImageDesc(g, f.left, f.top, f.width, f.height, f.interlaced, nullptr);
+    std::vector<GifPixelType> row(size_t(f.width));
+    // Interlaced frames are written in pass order, as the format stores them.
+    std::vector<int> order;
+    if (f.interlaced) {
+      const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass) {
+        for (int y = start[pass]; y < f.height; y += step[pass]) order.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < f.height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+      std::fill(row.begin(), row.end(), GifPixelType(f.colour >= 0 ? f.colour : y % 4));
+      EGifPutLine(g, row.data(), f.width);
+    }
+  }
+  EGifCloseFile(g, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+cv::Vec4b pixel(const Image& frame, int x, int y) { return platform::imaging::matOf(*frame.bitmap()).at<cv::Vec4b>(y, x); }
+
+const cv::Vec4b kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{255, 0, 0, 255}, kClear{0, 0, 0, 0};
+
+TEST(AnimatedImageFramesTest, GifFramesInFileOrderOnTheCanvas) {
+  const auto frames = extractFrames(gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}}));
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->size(), 3u);
+  for (const auto& f : *frames) EXPECT_EQ(f.size(), (platform::CGSize{6, 5}));
+  EXPECT_EQ(pixel((*frames)[0], 0, 0), kRed);
+  EXPECT_EQ(pixel((*frames)[1], 0, 0), kRed);  // the second frame covers only its own rectangle
+  EXPECT_EQ(pixel((*frames)[1], 2, 1), kGreen);
+  EXPECT_EQ(pixel((*frames)[2], 3, 2), kBlue);
+}
+
+TEST(AnimatedImageFramesTest, DisposalTransparencyAndInterlace) {
+  const auto frames = extractFrames(gif(4, 16,
+                                        {{0, 0, 4, 16, 1, DISPOSE_PREVIOUS},
+                                         {0, 0, 4, 16, 2, DISPOSE_BACKGROUND, 2},  // all transparent
+                                         {0, 0, 2, 16, 3, DISPOSE_BACKGROUND},
+                                         {2, 0, 2, 16, -1, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, true}}));
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->size(), 4u);
+  EXPECT_EQ(pixel((*frames)[0], 0, 0), kRed);
+  EXPECT_EQ(pixel((*frames)[1], 0, 0), kClear);  // red was restored away, green is transparent
+  EXPECT_EQ(pixel((*frames)[2], 0, 0), kBlue);
+  EXPECT_EQ(pixel((*frames)[3], 0, 0), kClear);  // blue cleared to the background
+  for (int y = 0; y < 16; ++y) {
+    const cv::Vec4b expected[] = {{0, 0, 0, 255}, kRed, kGreen, kBlue};
+    EXPECT_EQ(pixel((*frames)[3], 3, y), expected[y % 4]) << y;
+  }
+}
+
+TEST(AnimatedImageFramesTest, OtherPicturesGiveOneFrameAndNonPicturesNone) {
+  const auto png = platform::imaging::ImageCodec::encodePNG(test::solidPicture({7, 2}, {1, 2, 3, 255}));
+  const auto still = extractFrames(*png);
+  ASSERT_TRUE(still);
+  ASSERT_EQ(still->size(), 1u);
+  EXPECT_EQ((*still)[0].size(), (platform::CGSize{7, 2}));
+  EXPECT_FALSE(extractFrames({}));
+  EXPECT_FALSE(extractFrames({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}));
+  EXPECT_FALSE(extractFrames({'G', 'I', 'F', '8', '9'}));  // no image source from a cut header
+}
+
+TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
+  const Bytes whole = gif(8, 8, {{0, 0, 8, 8, 1}, {0, 0, 8, 8, 2}, {0, 0, 8, 8, 3}});
+  // Cut inside the third frame: the first two.
+  const Bytes cut(whole.begin(), whole.end() - 6);
+  const auto partial = extractFrames(cut);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->size(), 2u);
+  // No trailer and no frames at all: an empty list.
+  const Bytes header = gif(8, 8, {});
+  const auto none = extractFrames(Bytes(header.begin(), header.end() - 1));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  // A canvas above the picture cap gives nothing.
+  const auto huge = extractFrames(gif(65535, 65535, {{0, 0, 1, 1, 1}}));
+  ASSERT_TRUE(huge);
+  EXPECT_TRUE(huge->empty());
+  // The frame count is capped.
+  const auto many = extractFrames(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1})));
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->size(), maxAnimationFrames);
+}
+
+void feed(const Bytes& input) { quelloraFramesFuzzOneInput(input.data(), input.size()); }
+auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "frames"); }
+
+TEST(AnimatedFramesFuzzRegressionTest, SeedsRunClean) {
+  const auto seeds = seedCorpus();
+  ASSERT_GE(seeds.size(), 3u);
+  for (const auto& [name, seed] : seeds) {
+    EXPECT_TRUE(extractFrames(seed)) << name;
+    feed(seed);
+  }
+}
+
+TEST(AnimatedFramesFuzzRegressionTest, EveryInputOfUpToTwoBytesRunsClean) { testing::feedShortInputs(feed); }
+
+TEST(AnimatedFramesFuzzRegressionTest, MutatedSeedsRunClean) { testing::feedMutatedSeeds(seedCorpus(), feed, 5000); }
+
+}  // namespace
+}  // namespace Quellora
