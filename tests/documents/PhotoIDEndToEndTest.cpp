@@ -19,14 +19,14 @@ using platform::imaging::Image;
 using platform::imaging::Orientation;
 namespace fixtures = testing::fixtures;
 
+// A phone exposes the white card at about 85 %; a dark room at 15 %.
 std::shared_ptr<ScannedImage> scanOf(const fixtures::Document& document, cv::Size size, double widthShare,
-                                     uint64_t seed, fixtures::FrameLook look = fixtures::FrameLook::plain) {
+                                     uint64_t seed, double exposure = 0.85) {
   fixtures::FrameOptions options;
   options.size = size;
   options.widthShare = widthShare;
   options.seed = seed;
-  options.look = look;
-  options.exposure = 0.85;
+  options.exposure = exposure;
   auto scan = std::make_shared<ScannedImage>();
   scan->setCapturedImage(Image(platform::imaging::makeBitmap(fixtures::Frames::compose(document, options).image)));
   scan->setExitOrientation(Orientation::up);
@@ -59,7 +59,7 @@ TEST(PhotoIDEndToEndTest, FrontsFollowTheTextConfidence) {
   const fixtures::Document back = fixtures::Documents::idBack(kEveryElement);
   for (const cv::Size size : {cv::Size(1280, 720), cv::Size(1920, 1080)}) {
     int valid = 0;
-    for (const double widthShare : {0.6, 0.7, 0.8}) {
+    for (const double widthShare : {0.55, 0.65, 0.75, 0.8}) {
       PhotoID id;
       const auto scan = scanOf(front, size, widthShare, 7);
       id.setFrontScan(scan);
@@ -88,8 +88,8 @@ TEST(PhotoIDEndToEndTest, FrontsFollowTheTextConfidence) {
 
 TEST(PhotoIDEndToEndTest, DarkFramesAreTooDark) {
   PhotoID id;
-  id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, fixtures::FrameLook::dark));
-  id.setBackScan(scanOf(fixtures::Documents::idBack(kEveryElement), {1280, 720}, 0.6, 1, fixtures::FrameLook::dark));
+  id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, 0.15));
+  id.setBackScan(scanOf(fixtures::Documents::idBack(kEveryElement), {1280, 720}, 0.6, 1, 0.15));
   EXPECT_EQ(id.frontValidate(), "Image too dark");
   EXPECT_EQ(id.backValidate(), "Image too dark");
 }

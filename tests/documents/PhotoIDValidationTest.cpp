@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <opencv2/imgproc.hpp>
+
 #include "AAMVASamples.h"
 #include "PassportLog.h"
 #include "documents/PhotoID.h"
@@ -21,12 +23,17 @@ namespace fixtures = testing::fixtures;
 namespace vision = platform::vision;
 using Request = vision::ScriptedVisionBackend::Request;
 
-Image frameOf(const fixtures::Document& document, fixtures::FrameLook look = fixtures::FrameLook::plain) {
+enum class Look { plain, dark, shaken };
+
+// A phone exposes the white card at about 85 %, a dark room at 15 %; a shaken
+// phone blurs the frame far more than the focus does.
+Image frameOf(const fixtures::Document& document, Look look = Look::plain) {
   fixtures::FrameOptions options;
   options.widthShare = 0.6;
-  options.exposure = 0.85;
-  options.look = look;
-  return Image(platform::imaging::makeBitmap(fixtures::Frames::compose(document, options).image));
+  options.exposure = look == Look::dark ? 0.15 : 0.85;
+  cv::Mat frame = fixtures::Frames::compose(document, options).image;
+  if (look == Look::shaken) cv::GaussianBlur(frame, frame, cv::Size(), 6.0);
+  return Image(platform::imaging::makeBitmap(frame));
 }
 
 const Image& frontFrame() {
@@ -73,14 +80,14 @@ std::vector<vision::TextObservation> linesOf(const std::vector<std::string>& lin
   return observations;
 }
 
-// Remembers the orientation of the pictures it is asked about.
+// Remembers the orientation of the pictures it is asked for documents in.
 class RecordingVision : public vision::ScriptedVisionBackend {
  public:
   std::vector<vision::RectangleObservation> detectDocuments(const platform::imaging::Image& picture) override {
-    orientation = picture.orientation();
+    orientations.push_back(picture.orientation());
     return ScriptedVisionBackend::detectDocuments(picture);
   }
-  std::optional<Orientation> orientation;
+  std::vector<Orientation> orientations;
 };
 
 const std::vector<std::string> kFrontLines = {"NEW UTOPIA", "DRIVER LICENSE", "DL D1234-5678", "DOE", "JANE"};
@@ -176,7 +183,8 @@ TEST_F(PhotoIDValidationTest, MetadataFaceStandsForOneFace) {
 }
 
 TEST_F(PhotoIDValidationTest, PicturesThatCannotBeJudged) {
-  for (auto* side : {&PhotoID::frontValidate, &PhotoID::backValidate}) {
+  using Validator = std::string (PhotoID::*)();
+  for (const Validator side : {&PhotoID::frontValidate, &PhotoID::backValidate}) {
     const int analysed = vision->requestCount(Request::documents);
     PhotoID bare;
     bare.setImageAnalyzer(std::make_shared<ImageAnalyzer>(vision));
@@ -189,11 +197,11 @@ TEST_F(PhotoIDValidationTest, PicturesThatCannotBeJudged) {
     EXPECT_EQ((bare.*side)(), "Invalid image captured");
     EXPECT_EQ(vision->requestCount(Request::documents), analysed);
 
-    bare.setFrontScan(scanOf(frameOf(fixtures::Documents::idFront(), fixtures::FrameLook::dark)));
-    bare.setBackScan(scanOf(frameOf(fixtures::Documents::idFront(), fixtures::FrameLook::dark)));
+    bare.setFrontScan(scanOf(frameOf(fixtures::Documents::idFront(), Look::dark)));
+    bare.setBackScan(scanOf(frameOf(fixtures::Documents::idFront(), Look::dark)));
     EXPECT_EQ((bare.*side)(), "Image too dark");
-    bare.setFrontScan(scanOf(frameOf(fixtures::Documents::idFront(), fixtures::FrameLook::blurred)));
-    bare.setBackScan(scanOf(frameOf(fixtures::Documents::idBack(kEveryElement), fixtures::FrameLook::blurred)));
+    bare.setFrontScan(scanOf(frameOf(fixtures::Documents::idFront(), Look::shaken)));
+    bare.setBackScan(scanOf(frameOf(fixtures::Documents::idBack(kEveryElement), Look::shaken)));
     EXPECT_EQ((bare.*side)(), "Please hold the phone steady");
 
     bare.setImageAnalyzer(nullptr);
@@ -203,12 +211,16 @@ TEST_F(PhotoIDValidationTest, PicturesThatCannotBeJudged) {
 }
 
 TEST_F(PhotoIDValidationTest, ScanWithoutOrientationIsReadAsRight) {
+  // The analysis comes first; the text reader then cuts the document out of
+  // the stored pixels as they are.
   id.setFrontScan(scanOf(frontFrame(), std::nullopt));
-  id.frontValidate();
-  EXPECT_EQ(vision->orientation, Orientation::right);
-  id.setBackScan(scanOf(backFrame(), Orientation::left));
-  id.backValidate();
-  EXPECT_EQ(vision->orientation, Orientation::left);
+  EXPECT_EQ(id.frontValidate(), "Valid");
+  ASSERT_FALSE(vision->orientations.empty());
+  EXPECT_EQ(vision->orientations.front(), Orientation::right);
+  vision->orientations.clear();
+  id.setBackScan(scanOf(backFrame(), std::nullopt));
+  EXPECT_EQ(id.backValidate(), "Valid");
+  EXPECT_EQ(vision->orientations, std::vector<Orientation>{Orientation::right});
 }
 
 TEST_F(PhotoIDValidationTest, BackAnswersAtEachBoundary) {
