@@ -1,15 +1,25 @@
 // Document validation costs: the passport MRZ work on six recognised lines
-// (repair, scoring, choice and parse with fallbacks).
+// (repair, scoring, choice and parse with fallbacks); the licence barcode
+// parse; the ID front and back validation of drawn 720p and 1080p frames on
+// the real analyses (real time, ms; the ceiling check runs them on 2 cores).
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "documents/MRZRepair.h"
 #include "documents/MRZScoring.h"
+#include "documents/PhotoID.h"
+#include "platform/imaging/PixelStore.h"
 #include "quellora/LogManager.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/Frame.h"
 
 namespace {
 
@@ -38,5 +48,65 @@ void BM_MRZScoreRepairParseSixLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MRZScoreRepairParseSixLines)->Unit(benchmark::kMicrosecond);
+
+// OpenCV's own thread pool sized to the cores this process may use (taskset).
+const bool kOpenCVThreads = [] {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) cv::setNumThreads(CPU_COUNT(&cpus));
+  return true;
+}();
+
+const std::string kLicence =
+    "@\n\x1e\rANSI 636000100002DL00410278ZV03190008DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\n"
+    "DBB01311990\nDBA01312030\nDBD01312022\nDBC2\nDAYBRN\nDAU067 in\nDAG1234 MAPLE AVENUE\nDAISPRINGFIELD\n"
+    "DAJNU\nDAK123450000\nDCGUTO\nDCFDD-0042\nDCAC\nDCBNONE\nDDEN\nDDFN\nDDB20200101\nDCK123456789\r";
+
+void BM_ProcessBarcodeData(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  PhotoID id;
+  for (auto _ : state) {
+    id.processBarcodeData(kLicence);
+    if (!id.driversLicenseNumber()) state.SkipWithError("no licence number");
+  }
+}
+BENCHMARK(BM_ProcessBarcodeData)->Unit(benchmark::kMicrosecond);
+
+std::shared_ptr<ScannedImage> scanOf(const testing::fixtures::Document& document, int height) {
+  testing::fixtures::FrameOptions options;
+  options.size = height == 720 ? cv::Size(1280, 720) : cv::Size(1920, 1080);
+  options.widthShare = 0.7;
+  options.exposure = 0.85;
+  options.seed = 7;
+  auto scan = std::make_shared<ScannedImage>();
+  scan->setCapturedImage(platform::imaging::Image(
+      platform::imaging::makeBitmap(testing::fixtures::Frames::compose(document, options).image)));
+  scan->setExitOrientation(platform::imaging::Orientation::up);
+  return scan;
+}
+
+// The front's answer may be "Low OCR confidence" on a frame the text reader
+// reads poorly: the whole chain has run either way.
+void BM_FrontValidate(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  PhotoID id;
+  id.setFrontScan(scanOf(testing::fixtures::Documents::idFront(), int(state.range(0))));
+  const std::string first = id.frontValidate();  // warms the text engine
+  if (first != "Valid" && first != "Low OCR confidence") state.SkipWithError(first.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(id.frontValidate());
+}
+BENCHMARK(BM_FrontValidate)->Arg(720)->Arg(1080)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Every frame looks for the barcode again, as before the first one is read.
+void BM_BackValidate(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  PhotoID id;
+  id.setBackScan(scanOf(testing::fixtures::Documents::idBack(kLicence), int(state.range(0))));
+  for (auto _ : state) {
+    id.setBarcodeProcessed(false);
+    const std::string answer = id.backValidate();
+    if (answer != "Valid") state.SkipWithError(answer.c_str());
+  }
+}
+BENCHMARK(BM_BackValidate)->Arg(720)->Arg(1080)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 // With --approvals it runs a test push, its answer, a decision, an Okta
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
+// With --analyze-id FRONT BACK it validates two pictures of a licence.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "ApprovalDemo.h"
 #include "ChipDemo.h"
+#include "IdDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -40,6 +42,7 @@ struct Options {
   bool readChip = false;
   bool approvals = false;
   std::optional<std::string> mrzKey;
+  std::optional<std::pair<std::string, std::string>> idPictures;
 };
 
 void usage() {
@@ -47,6 +50,7 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
+               "                     [--analyze-id FRONT BACK]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -56,7 +60,9 @@ void usage() {
                "--read-chip reads a test passport from the virtual chip and shows the holder and\n"
                "the outcomes of access control and of chip, active and passive authentication; with\n"
                "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
-               "passport on a PC/SC reader when one is present.\n");
+               "passport on a PC/SC reader when one is present.\n"
+               "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
+               "and shows both answers and the licence fields read from the barcode.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -76,6 +82,12 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--read-chip") {
       options.readChip = true;
+      continue;
+    }
+    if (flag == "--analyze-id") {
+      if (i + 2 >= argc) return false;
+      options.idPictures = {argv[i + 1], argv[i + 2]};
+      i += 2;
       continue;
     }
     if (flag == "--help" || i + 1 >= argc) return false;
@@ -176,7 +188,8 @@ int main(int argc, char** argv) {
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
   const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
+  const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead ? 0 : 1;
+  return called && enrolled && approved && chipRead && idValid ? 0 : 1;
 }

@@ -163,9 +163,24 @@ std::optional<std::string> numberFromAnyLine(const std::vector<std::string_view>
   return std::nullopt;
 }
 
+// An element id as a log shows it: control and non-ASCII bytes as \xNN.
+std::string printable(std::string_view id) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown.push_back(c);
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return shown;
+}
+
 std::string joined(const std::vector<std::string_view>& parts) {
   std::string all;
-  for (const std::string_view part : parts) all += (all.empty() ? "" : ", ") + std::string(part);
+  for (const std::string_view part : parts) all += (all.empty() ? "" : ", ") + printable(part);
   return all.empty() ? "none" : all;
 }
 
@@ -199,7 +214,7 @@ PhotoIDLicence parse(std::string_view barcodeData) {
       known->store(licence, elements[id]);
       found.push_back(known->field);
     } else {
-      logInfo("Unmapped key: " + std::string(id), kSource);
+      logInfo("Unmapped key: " + printable(id), kSource);
       unmapped.push_back(id);
     }
   }

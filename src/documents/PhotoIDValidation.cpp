@@ -38,7 +38,7 @@ std::optional<Image> usableImage(const std::shared_ptr<ScannedImage>& scan) {
 
 // The checks both sides share after the analysis: a document that covers
 // enough of the frame and lies inside it. Empty when they pass.
-std::optional<std::string> checkDocument(const std::vector<DetectedObject>& objects) {
+std::optional<std::string> checkDocument(const std::vector<DetectedObject>& objects, std::string_view requiredLabel) {
   logDebug("Detected objects count: " + std::to_string(objects.size()), kSource);
   const DetectedObject* largest = nullptr;
   for (const DetectedObject& object : objects) {
@@ -46,8 +46,8 @@ std::optional<std::string> checkDocument(const std::vector<DetectedObject>& obje
   }
   if (!largest) return "No document detected";
   const double coverage = PhotoID::calculateIDCoverage(objects);
-  logDebug("ID coverage: " + FloatText::describe(coverage) +
-               ", min required: " + FloatText::describe(PhotoID::minimumIDCoverage),
+  logDebug("ID coverage: " + FloatText::describe(coverage) + ", " + std::string(requiredLabel) + ": " +
+               FloatText::describe(PhotoID::minimumIDCoverage),
            kSource);
   if (coverage < PhotoID::minimumIDCoverage) return "Please move closer to ID";
   const platform::CGRect box = largest->boundingBox();
@@ -84,7 +84,7 @@ std::string PhotoID::frontValidate() {
     return "Failed to analyze image";
   }
   const std::vector<DetectedObject> objects = analyzer->analyze(*image, orientation, kinds);
-  if (auto hint = checkDocument(objects)) return *hint;
+  if (auto hint = checkDocument(objects, "min required")) return *hint;
 
   const auto documents = std::count_if(objects.begin(), objects.end(), isDocument);
   const auto faces = metadataFace ? 1 : std::count_if(objects.begin(), objects.end(), [](const DetectedObject& o) {
@@ -133,7 +133,7 @@ std::string PhotoID::backValidate() {
     return "Failed to analyze image";
   }
   const std::vector<DetectedObject> objects = analyzer->analyze(*image, orientation, kinds);
-  if (auto hint = checkDocument(objects)) return *hint;
+  if (auto hint = checkDocument(objects, "minimum required")) return *hint;
   if (auto hint = checkBarcode(objects)) return *hint;
 
   const ImageCheckResult quality = analyzeImageQuality(*image, std::nullopt, 0.9f, 0.08f);

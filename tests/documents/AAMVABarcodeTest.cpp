@@ -147,6 +147,7 @@ TEST(AAMVABarcodeTest, LogShowsFieldsFoundNeverValues) {
   testing::PassportLog log;
   parse(kAnnexSample);
   EXPECT_TRUE(log.contains("Unmapped key: DCK"));
+  EXPECT_TRUE(log.contains("Unmapped key: \\x1E\\x0DA"));  // the header line's first characters
   EXPECT_TRUE(log.contains("Found license number from header pattern 'DLDAQ'"));
   EXPECT_TRUE(log.mentions("BARCODE SCAN RESULTS: 27 lines, 27 elements"));
   EXPECT_TRUE(log.mentions("lastName"));

@@ -248,6 +248,7 @@ TEST_F(PhotoIDValidationTest, BackReadsTheBarcodeOnce) {
   EXPECT_EQ(id.lastName(), "DOE");
   EXPECT_TRUE(log.contains("Found 1 barcodes using Vision framework"));
   EXPECT_TRUE(log.contains("Processed barcode data from Vision framework"));
+  EXPECT_TRUE(log.contains("ID coverage: 0.36, minimum required: 0.3"));
   EXPECT_EQ(vision->requestCount(Request::barcodes), 1);
 
   EXPECT_EQ(id.backValidate(), "Valid");
