@@ -1,7 +1,9 @@
-// Document validation costs: the passport MRZ work on six recognised lines
-// (repair, scoring, choice and parse with fallbacks); the licence barcode
-// parse; the ID front and back validation of drawn 720p and 1080p frames on
-// the real analyses (real time, ms; the ceiling check runs them on 2 cores).
+// Document validation costs: a passport page frame through the data-page
+// validation (faces, document, quality, text, MRZ, framing) on the real
+// analyses, and the MRZ work alone on six recognised lines (repair, scoring,
+// choice and parse with fallbacks); the licence barcode parse and the ID front
+// and back validation of drawn 720p and 1080p frames on the real analyses
+// (real time; scripts/bench-ceilings runs the validations on 2 cores).
 
 #include <benchmark/benchmark.h>
 
@@ -15,15 +17,24 @@
 
 #include "documents/MRZRepair.h"
 #include "documents/MRZScoring.h"
+#include "documents/Passport.h"
 #include "documents/PhotoID.h"
 #include "platform/imaging/PixelStore.h"
 #include "quellora/LogManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
+#include "testing/fixtures/Mrz.h"
 
 namespace {
 
 using namespace Quellora;
+
+// OpenCV's own thread pool sized to the cores this process may use (taskset).
+const bool kOpenCVThreads = [] {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) cv::setNumThreads(CPU_COUNT(&cpus));
+  return true;
+}();
 
 // The last six lines of a data page as text recognition reads them, one MRZ
 // date misread with "O".
@@ -49,12 +60,37 @@ void BM_MRZScoreRepairParseSixLines(benchmark::State& state) {
 }
 BENCHMARK(BM_MRZScoreRepairParseSixLines)->Unit(benchmark::kMicrosecond);
 
-// OpenCV's own thread pool sized to the cores this process may use (taskset).
-const bool kOpenCVThreads = [] {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) cv::setNumThreads(CPU_COUNT(&cpus));
-  return true;
-}();
+namespace fixtures = Quellora::testing::fixtures;
+
+std::shared_ptr<ScannedImage> passportFrame(cv::Size size) {
+  fixtures::PassportFields fields;
+  fields.mrz = fixtures::Mrz::td3("UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", 'F', "320415",
+                                  "ZE184226B");
+  fixtures::FrameOptions options;
+  options.size = size;
+  options.widthShare = 0.7;
+  options.exposure = 0.85;
+  auto scan = std::make_shared<ScannedImage>();
+  scan->setCapturedImage(platform::imaging::Image(
+      platform::imaging::makeBitmap(fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image)));
+  scan->setExitOrientation(platform::imaging::Orientation::up);
+  return scan;
+}
+
+// One frame on a fresh record, as the page scan validates each camera frame.
+void BM_PassportValidateForNFCScan(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  const auto scan = passportFrame({int(state.range(0)), int(state.range(1))});
+  const auto validate = [&] {
+    Passport passport;
+    passport.setPassportScan(scan);
+    return passport.passportValidateForNFCScan();
+  };
+  const std::string warmUp = validate();  // text recognition engines start once per thread
+  if (warmUp != "Valid") state.SkipWithError(("the frame was answered: " + warmUp).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(validate());
+}
+BENCHMARK(BM_PassportValidateForNFCScan)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const std::string kLicence =
     "@\n\x1e\rANSI 636000100002DL00410278ZV03190008DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\n"
@@ -71,15 +107,15 @@ void BM_ProcessBarcodeData(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessBarcodeData)->Unit(benchmark::kMicrosecond);
 
-std::shared_ptr<ScannedImage> scanOf(const testing::fixtures::Document& document, int height) {
-  testing::fixtures::FrameOptions options;
+std::shared_ptr<ScannedImage> idFrame(const fixtures::Document& document, int height) {
+  fixtures::FrameOptions options;
   options.size = height == 720 ? cv::Size(1280, 720) : cv::Size(1920, 1080);
   options.widthShare = 0.7;
   options.exposure = 0.85;
   options.seed = 7;
   auto scan = std::make_shared<ScannedImage>();
-  scan->setCapturedImage(platform::imaging::Image(
-      platform::imaging::makeBitmap(testing::fixtures::Frames::compose(document, options).image)));
+  scan->setCapturedImage(
+      platform::imaging::Image(platform::imaging::makeBitmap(fixtures::Frames::compose(document, options).image)));
   scan->setExitOrientation(platform::imaging::Orientation::up);
   return scan;
 }
@@ -89,7 +125,7 @@ std::shared_ptr<ScannedImage> scanOf(const testing::fixtures::Document& document
 void BM_FrontValidate(benchmark::State& state) {
   LogManager::setLogLevel(LogLevel::error);
   PhotoID id;
-  id.setFrontScan(scanOf(testing::fixtures::Documents::idFront(), int(state.range(0))));
+  id.setFrontScan(idFrame(fixtures::Documents::idFront(), int(state.range(0))));
   const std::string first = id.frontValidate();  // warms the text engine
   if (first != "Valid" && first != "Low OCR confidence") state.SkipWithError(first.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(id.frontValidate());
@@ -100,7 +136,7 @@ BENCHMARK(BM_FrontValidate)->Arg(720)->Arg(1080)->UseRealTime()->Unit(benchmark:
 void BM_BackValidate(benchmark::State& state) {
   LogManager::setLogLevel(LogLevel::error);
   PhotoID id;
-  id.setBackScan(scanOf(testing::fixtures::Documents::idBack(kLicence), int(state.range(0))));
+  id.setBackScan(idFrame(fixtures::Documents::idBack(kLicence), int(state.range(0))));
   for (auto _ : state) {
     id.setBarcodeProcessed(false);
     const std::string answer = id.backValidate();

@@ -5,6 +5,8 @@
 // With --approvals it runs a test push, its answer, a decision, an Okta
 // registration and account authentication against the service.
 // With --read-chip it reads a test passport through the kit's chip reader.
+// With --analyze-passport PAGE it validates a passport page picture as the page
+// scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
 // With --analyze-id FRONT BACK it validates two pictures of a licence.
 #include <openssl/x509.h>
 
@@ -16,6 +18,7 @@
 
 #include "ApprovalDemo.h"
 #include "ChipDemo.h"
+#include "PassportDemo.h"
 #include "IdDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -42,6 +45,7 @@ struct Options {
   bool readChip = false;
   bool approvals = false;
   std::optional<std::string> mrzKey;
+  std::optional<std::string> passportPage;
   std::optional<std::pair<std::string, std::string>> idPictures;
 };
 
@@ -50,6 +54,7 @@ void usage() {
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
+               "                     [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -61,6 +66,9 @@ void usage() {
                "the outcomes of access control and of chip, active and passive authentication; with\n"
                "--mrz-key (document number, birth and expiry dates with check digits) it reads a real\n"
                "passport on a PC/SC reader when one is present.\n"
+               "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
+               "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
+               "test passport of the same MRZ with the page's key and compares page and chip.\n"
                "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
                "and shows both answers and the licence fields read from the barcode.\n");
 }
@@ -99,6 +107,8 @@ bool parse(int argc, char** argv, Options& options) {
         return false;
       }
       options.environment = *environment;
+    } else if (flag == "--analyze-passport") {
+      options.passportPage = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -187,7 +197,8 @@ int main(int argc, char** argv) {
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
-  const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
+  const bool chipRead = options.passportPage ? analyzePassportDemo(*options.passportPage, options.readChip)
+                                             : !options.readChip || readChipDemo(options.mrzKey);
   const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());

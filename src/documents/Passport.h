@@ -99,6 +99,17 @@ class Passport : public Document {
   // Copies the chip's fields into the data-page fields ("blank" for missing ones).
   void populatePassport();
 
+  struct MRZFormatCheck {
+    bool isValid = false;
+    std::string message;
+    bool operator==(const MRZFormatCheck&) const = default;
+  };
+  // The photo's two best MRZ candidates among its last ten lines: "MRZ aligned"
+  // when both hold "<" and 30 characters (no check digits), "Valid MRZ format"
+  // for two 44-character lines that parse valid, else a hint.
+  static MRZFormatCheck validateMRZFormat(const platform::imaging::Image& image,
+                                          platform::imaging::Orientation orientation = platform::imaging::Orientation::up);
+
   // The first "Document" object's area, edge margins and aspect ratio: the hint
   // for the user, or absent when the frame passes. Faces are only logged.
   static std::optional<std::string> validatePassportFramingAndStability(

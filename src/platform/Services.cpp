@@ -21,8 +21,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/net/HTTPSession.h"
-#include "platform/nfc/NfcAvailability.h"
 #include "platform/vision/VisionBackend.h"
+#include "platform/nfc/NfcAvailability.h"
 
 namespace Quellora::platform {
 
@@ -183,6 +183,12 @@ void Services::setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> o
 }
 void Services::setSystemSounds(std::shared_ptr<SystemSounds> sounds) { put(systemSounds_, std::move(sounds)); }
 
+std::shared_ptr<vision::VisionBackend> Services::vision(
+    const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault) {
+  return get<vision::VisionBackend>(vision_, makeDefault);
+}
+void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
+
 void Services::setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session) {
   put(faceTracking_, std::move(session));
 }
@@ -193,17 +199,11 @@ void Services::setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availabi
   put(nfcAvailability_, std::move(availability));
 }
 
-std::shared_ptr<vision::VisionBackend> Services::vision(
-    const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault) {
-  return get<vision::VisionBackend>(vision_, makeDefault);
-}
-void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
-
 void Services::reset() {
+  setVision(nullptr);
   setFaceTracking(nullptr);
   setBiometrics(nullptr);
   setNfcAvailability(nullptr);
-  setVision(nullptr);
   setCamera(nullptr);
   setCameraAuthorization(nullptr);
   setThermalMonitor(nullptr);

@@ -63,16 +63,16 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor();
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
   std::shared_ptr<SystemSounds> systemSounds();
+  // The picture analyses: the installed backend, else one made by `makeDefault`
+  // and kept (this library does not link the analyses; vision::currentVision()
+  // supplies the real one).
+  std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
   // Face tracking: scripted (see ar::faceTrackingFromEnvironment), else unsupported.
   std::shared_ptr<ar::FaceTrackingSession> faceTracking();
   // Biometrics: unavailable unless a test installs its own.
   std::shared_ptr<auth::BiometricPolicy> biometrics();
   // Chip reading as QUELLORA_NFC chooses (see nfc::NfcAvailability::fromEnvironment).
   std::shared_ptr<nfc::NfcAvailability> nfcAvailability();
-  // The picture analyses: the installed backend, else one made by `makeDefault`
-  // and kept (this library does not link the analyses; vision::currentVision()
-  // supplies the real one).
-  std::shared_ptr<vision::VisionBackend> vision(const std::function<std::shared_ptr<vision::VisionBackend>()>& makeDefault);
 
   void setClock(std::shared_ptr<Clock> clock);
   void setMainQueue(std::shared_ptr<RunLoopQueue> queue);
@@ -90,10 +90,10 @@ class Services {
   void setThermalMonitor(std::shared_ptr<ThermalMonitor> monitor);
   void setDeviceOrientation(std::shared_ptr<DeviceOrientationProvider> orientation);
   void setSystemSounds(std::shared_ptr<SystemSounds> sounds);
+  void setVision(std::shared_ptr<vision::VisionBackend> vision);
   void setFaceTracking(std::shared_ptr<ar::FaceTrackingSession> session);
   void setBiometrics(std::shared_ptr<auth::BiometricPolicy> biometrics);
   void setNfcAvailability(std::shared_ptr<nfc::NfcAvailability> availability);
-  void setVision(std::shared_ptr<vision::VisionBackend> vision);
 
   // Forgets every installed instance; defaults are made again on next use.
   void reset();
@@ -123,10 +123,10 @@ class Services {
   std::shared_ptr<ThermalMonitor> thermalMonitor_;
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation_;
   std::shared_ptr<SystemSounds> systemSounds_;
+  std::shared_ptr<vision::VisionBackend> vision_;
   std::shared_ptr<ar::FaceTrackingSession> faceTracking_;
   std::shared_ptr<auth::BiometricPolicy> biometrics_;
   std::shared_ptr<nfc::NfcAvailability> nfcAvailability_;
-  std::shared_ptr<vision::VisionBackend> vision_;
 };
 
 }  // namespace Quellora::platform

@@ -205,3 +205,41 @@ TEST_F(PassportPageValidationTest, BlurredOrGlaringFrameGetsTheQualityHint) {
 
 }  // namespace
 }  // namespace Quellora
+
+namespace Quellora {
+namespace {
+
+TEST_F(PassportPageValidationTest, MRZFormatCheck) {
+  using Check = Passport::MRZFormatCheck;
+  std::string lettersOnly = kSpecimenLine1;
+  std::replace(lettersOnly.begin(), lettersOnly.end(), '<', 'K');
+  struct Case {
+    std::vector<std::string> lines;
+    bool valid;
+    std::string message;
+  };
+  const std::string broken = kSpecimenLine2.substr(0, 43) + "1";
+  const Case cases[] = {
+      {{}, false, "No MRZ text detected"},
+      {{kSpecimenLine2}, false, "No MRZ text detected"},
+      {{kSpecimenLine1, broken}, true, "MRZ aligned"},  // no check digits on this road
+      {{lettersOnly, kSpecimenLine2}, false, "Align MRZ text"},  // the better-scored line comes first
+      // One line without "<": check digits decide, in score order.
+      {{"P<UTO" + std::string(39, 'K'), "L898902C36UTO7408122F1204159ZE184226B0000010"}, true, "Valid MRZ format"},
+      {{"P<UTO" + std::string(39, 'K'), "L898902C36UTO7408122F1204159ZE184226B0000011"}, false, "Align MRZ text"},
+  };
+  for (const Case& c : cases) {
+    setLines(c.lines);
+    EXPECT_EQ(Passport::validateMRZFormat(sharpFrame), (Check{c.valid, c.message})) << c.message;
+  }
+  // Only the last ten lines compete.
+  std::vector<std::string> twelve = {kSpecimenLine1, kSpecimenLine2};
+  for (int i = 0; i < 10; ++i) twelve.push_back("LINE " + std::to_string(i));
+  setLines(twelve);
+  EXPECT_EQ(Passport::validateMRZFormat(sharpFrame).message, "Align MRZ text");
+  vision->setDocuments({});
+  EXPECT_EQ(Passport::validateMRZFormat(sharpFrame), (Check{false, "No text detected"}));
+}
+
+}  // namespace
+}  // namespace Quellora

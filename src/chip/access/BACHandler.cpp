@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-
 #include "chip/base/ChipLogger.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/BlockCiphers.h"
@@ -10,6 +9,7 @@
 #include "chip/crypto/Hashes.h"
 #include "chip/crypto/Mac.h"
 #include "chip/crypto/SecureMessagingSessionKeyGenerator.h"
+#include "chip/crypto/SessionCrypto.h"
 
 namespace Quellora {
 
@@ -34,7 +34,32 @@ bool sameBytes(const Bytes& a, const Bytes& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+void wipe(Bytes& bytes) { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+
 }  // namespace
+
+BACHandler::BACHandler() = default;
+
+BACHandler::BACHandler(std::shared_ptr<TagReader> tagReader) : tagReader_(std::move(tagReader)) {}
+
+BACHandler::~BACHandler() {
+  wipe(ksenc_);
+  wipe(ksmac_);
+  wipe(kifd_);
+}
+
+// Through the run's contexts, or the one-shot wrappers (which log the failure) when the keys do not fit them.
+Bytes BACHandler::encrypt(const Bytes& message) const {
+  return crypto_ ? crypto_->encrypt(message, kZeroIv) : tripleDESEncrypt(ksenc_, message, kZeroIv);
+}
+
+Bytes BACHandler::decrypt(const Bytes& message) const {
+  return crypto_ ? crypto_->decrypt(message, kZeroIv) : tripleDESDecrypt(ksenc_, message, kZeroIv);
+}
+
+Bytes BACHandler::checksum(const Bytes& message) const {
+  return crypto_ ? crypto_->mac(message) : mac(SecureMessagingSupportedAlgorithms::DES, ksmac_, message);
+}
 
 void BACHandler::performBACAndGetSessionKeys(const std::string& mrzKey) {
   if (!tagReader_) throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::NoConnectedTag);
@@ -53,8 +78,11 @@ void BACHandler::performBACAndGetSessionKeys(const std::string& mrzKey) {
   if (answer.data.empty()) throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::InvalidMRZKey);
 
   auto [ksEnc, ksMac, ssc] = sessionKeys(answer.data);
+  crypto_.reset();
   tagReader_->setSecureMessaging(
       std::make_shared<SecureMessaging>(SecureMessagingSupportedAlgorithms::DES, ksEnc, ksMac, ssc));
+  wipe(ksEnc);
+  wipe(ksMac);
   log.debug("BACHandler - complete");
 }
 
@@ -64,6 +92,8 @@ std::pair<Bytes, Bytes> BACHandler::deriveDocumentBasicAccessKeys(const std::str
   SecureMessagingSessionKeyGenerator generator;
   ksenc_ = generator.deriveKey(kseed, SMSMode::ENC_MODE);
   ksmac_ = generator.deriveKey(kseed, SMSMode::MAC_MODE);
+  wipe(kseed);
+  crypto_ = SessionCrypto::make(SecureMessagingSupportedAlgorithms::DES, ksenc_, ksmac_);
   return {ksenc_, ksmac_};
 }
 
@@ -84,9 +114,10 @@ Bytes BACHandler::authentication(const Bytes& rnd_icc) {
   log.debug("Concatenate RND.IFD, RND.ICC and Kifd");
   Bytes s = concat({&rndIfd, &rnd_icc, &kIfd});
   log.debug("Encrypt S with TDES key Kenc as calculated in Appendix 5.2");
-  Bytes eIfd = tripleDESEncrypt(ksenc_, s, kZeroIv);
+  Bytes eIfd = encrypt(s);
+  wipe(s);
   log.debug("Compute MAC over eifd with TDES key Kmac as calculated in-Appendix 5.2");
-  Bytes mIfd = mac(SecureMessagingSupportedAlgorithms::DES, ksmac_, pad(eIfd, 8));
+  Bytes mIfd = checksum(pad(eIfd, 8));
   log.debug("Construct command data for MUTUAL AUTHENTICATE");
   Bytes cmdData = concat({&eIfd, &mIfd});
   rnd_ifd_ = std::move(rndIfd);
@@ -104,27 +135,30 @@ std::tuple<Bytes, Bytes, Bytes> BACHandler::sessionKeys(const Bytes& data) {
   }
   Bytes eIcc = slice(data, 0, 32);
   Bytes mIcc = slice(data, 32, 40);
-  if (!sameBytes(mIcc, mac(SecureMessagingSupportedAlgorithms::DES, ksmac_, pad(eIcc, 8)))) {
+  if (!sameBytes(mIcc, checksum(pad(eIcc, 8)))) {
     throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::InvalidResponseChecksum);
   }
-  Bytes r = tripleDESDecrypt(ksenc_, eIcc, kZeroIv);
+  Bytes r = decrypt(eIcc);
   if (r.size() != 32 || !sameBytes(slice(r, 8, 16), rnd_ifd_)) {
     throw ZUDIvevaravIrarazError::InvalidDataPassed("BAC answer does not return RND.IFD");
   }
   Bytes kIcc = slice(r, 16, 32);
   log.debug("Calculate XOR of Kifd and Kicc");
   Bytes seed = xorBytes(kifd_, kIcc);
+  wipe(r);
+  wipe(kIcc);
   log.debug("Calculate Session Keys (KSenc and KSmac) using Appendix 5.1");
   SecureMessagingSessionKeyGenerator generator;
   Bytes ksEnc = generator.deriveKey(seed, SMSMode::ENC_MODE);
   Bytes ksMac = generator.deriveKey(seed, SMSMode::MAC_MODE);
+  wipe(seed);
   log.debug("Calculate Send Sequence Counter");
   if (rnd_icc_.size() < 4 || rnd_ifd_.size() < 4) {
     throw ZUDIvevaravIrarazError::InvalidDataPassed("BAC challenge shorter than 4 bytes");
   }
   Bytes ssc(rnd_icc_.end() - 4, rnd_icc_.end());
   ssc.insert(ssc.end(), rnd_ifd_.end() - 4, rnd_ifd_.end());
-  return {ksEnc, ksMac, ssc};
+  return {std::move(ksEnc), std::move(ksMac), std::move(ssc)};
 }
 
 }  // namespace Quellora

@@ -10,17 +10,23 @@
 
 namespace Quellora {
 
+class SessionCrypto;
+
 // Basic Access Control (ICAO 9303 Part 11): derives the document basic access
 // keys from the MRZ key, authenticates with the chip and installs 3DES secure
-// messaging on the tag reader. One handler serves one run.
+// messaging on the tag reader. One handler serves one run: the cipher and MAC
+// contexts under Kenc and Kmac are set up once for it and dropped when it ends;
+// the handler wipes its keys when it goes.
 class BACHandler {
  public:
   const Bytes KENC{0x00, 0x00, 0x00, 0x01};
   const Bytes KMAC{0x00, 0x00, 0x00, 0x02};
 
-  BACHandler() = default;
-  explicit BACHandler(std::shared_ptr<TagReader> tagReader) : tagReader_(std::move(tagReader)) {}
-  virtual ~BACHandler() = default;
+  BACHandler();
+  explicit BACHandler(std::shared_ptr<TagReader> tagReader);
+  BACHandler(const BACHandler&) = delete;
+  BACHandler& operator=(const BACHandler&) = delete;
+  virtual ~BACHandler();
 
   // The whole run; on return the tag reader protects its commands with the
   // new session keys. A wrong MRZ key shows as InvalidMRZKey.
@@ -44,12 +50,18 @@ class BACHandler {
   void setTagReader(std::shared_ptr<TagReader> tagReader) { tagReader_ = std::move(tagReader); }
 
  private:
+  // 3DES-CBC from a zero IV and the retail MAC under the run's keys.
+  Bytes encrypt(const Bytes& message) const;
+  Bytes decrypt(const Bytes& message) const;
+  Bytes checksum(const Bytes& message) const;
+
   Bytes ksenc_;
   Bytes ksmac_;
   Bytes rnd_icc_;
   Bytes rnd_ifd_;
   Bytes kifd_;
   std::shared_ptr<TagReader> tagReader_;
+  std::unique_ptr<SessionCrypto> crypto_;  // under ksenc_ and ksmac_, during a run
 };
 
 }  // namespace Quellora

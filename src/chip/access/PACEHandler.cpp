@@ -13,6 +13,7 @@
 #include "chip/crypto/Mac.h"
 #include "chip/crypto/OpenSSLUtils.h"
 #include "chip/crypto/SecureMessagingSessionKeyGenerator.h"
+#include "chip/crypto/SessionCrypto.h"
 #include "chip/crypto/TlvUtils.h"
 
 namespace Quellora {
@@ -148,9 +149,11 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
   log.debug("macKey - %s", {publicArgument(LogArgument::deferred([&] { return sizeText(ksMac); }))});
 
   log.debug("Generating authentication token");
+  // Both tokens are computed under KSmac with one MAC set up for them.
+  const std::unique_ptr<KeyedMac> tokenMac = KeyedMac::make(macFamily(), ksMac);
   Bytes terminalToken;
   try {
-    terminalToken = generateAuthenticationToken(passportPublicKey, ksMac);
+    terminalToken = authenticationToken(passportPublicKey, ksMac, tokenMac.get());
   } catch (const ZUDIvevaravIrarazError&) {
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement",
                                             "Unable to generate authentication token using passports public key");
@@ -171,7 +174,7 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement", "Authentication token of " +
                                                                       sizeText(record->value) + ", 8 expected");
   }
-  Bytes expectedToken = generateAuthenticationToken(pcdKeyPair, ksMac);
+  Bytes expectedToken = authenticationToken(pcdKeyPair, ksMac, tokenMac.get());
   log.debug("Expecting authentication token from passport - %s", {publicArgument(hexArgument(expectedToken, true))});
   log.debug("Received authentication token from passport - %s", {publicArgument(hexArgument(record->value, true))});
   if (CRYPTO_memcmp(record->value.data(), expectedToken.data(), kTokenLength) != 0) {
@@ -184,15 +187,22 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
   return {ksEnc, ksMac};
 }
 
+SecureMessagingSupportedAlgorithms PACEHandler::macFamily() const {
+  return cipherAlg_ == "DESede" ? SecureMessagingSupportedAlgorithms::DES : SecureMessagingSupportedAlgorithms::AES;
+}
+
 Bytes PACEHandler::generateAuthenticationToken(EVP_PKEY* publicKey, const Bytes& macKey) const {
+  return authenticationToken(publicKey, macKey, nullptr);
+}
+
+Bytes PACEHandler::authenticationToken(EVP_PKEY* publicKey, const Bytes& macKey, KeyedMac* keyedMac) const {
   const ChipLogger& log = ChipLogger::pace();
   Bytes data = encodePublicKey(paceOID_, publicKey);
-  const bool des = cipherAlg_ == "DESede";
-  if (des) data = pad(data, 8);
+  if (macFamily() == SecureMessagingSupportedAlgorithms::DES) data = pad(data, 8);
   log.debug("Generating Authentication Token");
   log.debug("EncodedPubKey = %s", {publicArgument(hexArgument(data, true))});
   log.debug("macKey = %s", {publicArgument(LogArgument::deferred([&] { return sizeText(macKey); }))});
-  Bytes token = mac(des ? SecureMessagingSupportedAlgorithms::DES : SecureMessagingSupportedAlgorithms::AES, macKey, data);
+  Bytes token = keyedMac ? keyedMac->compute(data) : mac(macFamily(), macKey, data);
   if (token.size() < kTokenLength) throw ZUDIvevaravIrarazError::InvalidDataPassed("Unable to compute the token's MAC");
   token.resize(kTokenLength);
   log.debug("Generated authToken = %s", {publicArgument(hexArgument(token, true))});

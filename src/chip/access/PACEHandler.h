@@ -15,6 +15,8 @@
 
 namespace Quellora {
 
+class KeyedMac;
+
 // PACE with the MRZ password and the generic mapping (ICAO 9303 Part 11):
 // encrypted nonce, mapping, ephemeral key agreement, authentication tokens,
 // then secure messaging under the new session keys. One handler serves one run;
@@ -76,6 +78,10 @@ class PACEHandler {
   virtual KeyHandle generateKeyPair(EVP_PKEY* domain);
 
  private:
+  // The token with the MAC set up for the run under macKey, or a one-shot MAC when there is none.
+  Bytes authenticationToken(EVP_PKEY* publicKey, const Bytes& macKey, KeyedMac* keyedMac) const;
+  SecureMessagingSupportedAlgorithms macFamily() const;
+
   std::shared_ptr<TagReader> tagReader_;
   std::shared_ptr<PACEInfo> paceInfo_;
   bool isPACESupported_ = false;

@@ -8,6 +8,7 @@
 #include <openssl/param_build.h>
 
 #include <climits>
+#include <mutex>
 #include <string>
 
 #include "chip/base/ChipLogger.h"
@@ -40,23 +41,43 @@ bool isValidDhPublicValue(const BIGNUM* y, const EVP_PKEY* domain) {
          BN_is_one(power.get());
 }
 
-openssl::EcGroup groupOf(const EVP_PKEY* domain) {
+// The curve of an EC key is built on its first point check and kept with the
+// key, which frees it; a copy of the key builds its own.
+void freeGroup(void*, void* group, CRYPTO_EX_DATA*, int, long, void*) { EC_GROUP_free(static_cast<EC_GROUP*>(group)); }
+int copyNoGroup(CRYPTO_EX_DATA*, const CRYPTO_EX_DATA*, void** group, int, long, void*) {
+  *group = nullptr;
+  return 1;
+}
+
+int groupSlot() {
+  static const int slot = EVP_PKEY_get_ex_new_index(0, nullptr, nullptr, copyNoGroup, freeGroup);
+  return slot;
+}
+
+// The key's curve, owned by the key; null when it has none.
+const EC_GROUP* groupOf(EVP_PKEY* domain) {
+  static std::mutex lock;
+  const int slot = groupSlot();
+  if (slot < 0) return nullptr;
+  std::lock_guard guard(lock);
+  if (auto* kept = static_cast<const EC_GROUP*>(EVP_PKEY_get_ex_data(domain, slot))) return kept;
   OSSL_PARAM* raw = nullptr;
   if (EVP_PKEY_todata(domain, EVP_PKEY_KEY_PARAMETERS, &raw) != 1) return nullptr;
   openssl::Params params(raw);
-  return openssl::EcGroup(EC_GROUP_new_from_params(params.get(), nullptr, nullptr));
+  openssl::EcGroup group(EC_GROUP_new_from_params(params.get(), nullptr, nullptr));
+  if (!group || EVP_PKEY_set_ex_data(domain, slot, group.get()) != 1) return nullptr;
+  return group.release();
 }
 
 // An encoded point of the domain's curve other than the point at infinity.
-bool isValidEcPublicPoint(const Bytes& encoded, const EVP_PKEY* domain) {
-  openssl::EcGroup group = groupOf(domain);
-  if (!group || encoded.empty()) return false;
-  openssl::EcPoint point(EC_POINT_new(group.get()));
+bool isValidEcPublicPoint(const Bytes& encoded, EVP_PKEY* domain) {
+  const EC_GROUP* group = groupOf(domain);
+  if (group == nullptr || encoded.empty()) return false;
+  openssl::EcPoint point(EC_POINT_new(group));
   openssl::BigNumContext context(BN_CTX_new());
-  return point && context &&
-         EC_POINT_oct2point(group.get(), point.get(), encoded.data(), encoded.size(), context.get()) == 1 &&
-         EC_POINT_is_at_infinity(group.get(), point.get()) == 0 &&
-         EC_POINT_is_on_curve(group.get(), point.get(), context.get()) == 1;
+  return point && context && EC_POINT_oct2point(group, point.get(), encoded.data(), encoded.size(), context.get()) == 1 &&
+         EC_POINT_is_at_infinity(group, point.get()) == 0 &&
+         EC_POINT_is_on_curve(group, point.get(), context.get()) == 1;
 }
 
 // A public key with the domain parameters of `domain` and the public part in `publicPart`.

@@ -32,17 +32,37 @@ openssl::CipherContext keyedContext(const EVP_CIPHER* cipher, const Bytes& key, 
   return context;
 }
 
-// One pass of a keyed context over whole blocks, from `iv` when given; empty on failure.
-Bytes pass(EVP_CIPHER_CTX* context, const uint8_t* data, size_t size, const uint8_t* iv) {
+// One pass of a keyed context over whole blocks into `output`, from `iv` when
+// given; false (and `output` empty) on failure.
+bool pass(EVP_CIPHER_CTX* context, ByteView data, const uint8_t* iv, Bytes& output) {
+  output.clear();
   const auto block = static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(context));
-  if (size % block != 0 || size > static_cast<size_t>(INT_MAX)) return {};
-  if (iv != nullptr && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1) return {};
-  Bytes output(size);
+  if (data.size() % block != 0 || data.size() > static_cast<size_t>(INT_MAX)) return false;
+  if (iv != nullptr && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
+  output.resize(data.size());
   int moved = 0;
-  if (size > 0 && (EVP_CipherUpdate(context, output.data(), &moved, data, static_cast<int>(size)) != 1 ||
-                   static_cast<size_t>(moved) != size)) {
-    return {};
+  if (!data.empty() && (EVP_CipherUpdate(context, output.data(), &moved, data.data(), static_cast<int>(data.size())) != 1 ||
+                        static_cast<size_t>(moved) != data.size())) {
+    output.clear();
+    return false;
   }
+  return true;
+}
+
+// A CBC pass from the first block of `iv`; refused when `iv` is shorter than a block.
+bool cbcPass(EVP_CIPHER_CTX* context, ByteView data, ByteView iv, Bytes& output) {
+  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(context))) {
+    output.clear();
+    return false;
+  }
+  return pass(context, data, iv.data(), output);
+}
+
+// The Bytes form of a call writing to an output buffer.
+template <class Call>
+Bytes returned(Call call) {
+  Bytes output;
+  call(output);
   return output;
 }
 
@@ -61,16 +81,16 @@ KeyCopy tripleDesKey(const Bytes& key) {
 }
 
 // The retail MAC's debug lines, as the one-shot desMAC writes them.
-void logRetailMac(const Bytes& message, const Bytes& chain, const Bytes& b, const Bytes& a) {
+void logRetailMac(ByteView message, ByteView chain, ByteView b, ByteView a) {
   const auto& log = ChipLogger::passportReader();
   log.debug("Calc mac");
   const size_t blocks = chain.size() / kDesBlock;
   for (size_t i = 0; i < blocks; ++i) {
-    log.debug("x%ld: %s", {i, hexArgument(ByteView(message).subspan(i * kDesBlock, kDesBlock))});
-    log.debug("y%ld: %s", {i, hexArgument(ByteView(chain).subspan(i * kDesBlock, kDesBlock))});
+    log.debug("x%ld: %s", {i, hexArgument(message.subspan(i * kDesBlock, kDesBlock))});
+    log.debug("y%ld: %s", {i, hexArgument(chain.subspan(i * kDesBlock, kDesBlock))});
   }
   const Bytes zeros(kDesBlock, 0x00);
-  log.debug("y: %s", {hexArgument(blocks ? ByteView(chain).last(kDesBlock) : ByteView(zeros))});
+  log.debug("y: %s", {hexArgument(blocks ? chain.last(kDesBlock) : ByteView(zeros))});
   log.debug("bkey length: %ld", {kDesBlock});
   log.debug("akey length: %ld", {kDesBlock});
   log.debug("b: %s", {hexArgument(b)});
@@ -82,6 +102,7 @@ struct RetailMac::Contexts {
   openssl::CipherContext chainK1;    // DES-CBC under K1
   openssl::CipherContext decryptK2;  // DES-ECB decryption under K2
   openssl::CipherContext encryptK1;  // DES-ECB under K1
+  Bytes chain;                       // the CBC pass, reused
 };
 
 RetailMac::RetailMac(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
@@ -93,31 +114,84 @@ std::unique_ptr<RetailMac> RetailMac::make(const Bytes& key) {
   const KeyCopy k2 = tripledDesKey(key, kDesBlock);
   auto contexts = std::make_unique<Contexts>(Contexts{keyedContext(EVP_des_ede3_cbc(), k1.bytes, true),
                                                       keyedContext(EVP_des_ede3_ecb(), k2.bytes, false),
-                                                      keyedContext(EVP_des_ede3_ecb(), k1.bytes, true)});
+                                                      keyedContext(EVP_des_ede3_ecb(), k1.bytes, true), Bytes{}});
   if (!contexts->chainK1 || !contexts->decryptK2 || !contexts->encryptK1) return nullptr;
   return std::unique_ptr<RetailMac>(new RetailMac(std::move(contexts)));
 }
 
-Bytes RetailMac::compute(const Bytes& message) {
+Bytes KeyedMac::compute(const Bytes& message) {
+  return returned([&](Bytes& output) { compute(ByteView(message), output); });
+}
+
+bool RetailMac::compute(ByteView message, Bytes& output) {
   static const uint8_t kZeroIv[kDesBlock] = {};
+  output.clear();
+  Bytes& chain = contexts_->chain;
   const size_t whole = message.size() - message.size() % kDesBlock;
-  Bytes chain = pass(contexts_->chainK1.get(), message.data(), whole, kZeroIv);
-  if (chain.size() != whole) return {};
+  if (!pass(contexts_->chainK1.get(), message.first(whole), kZeroIv, chain)) return false;
   const uint8_t* y = whole ? chain.data() + whole - kDesBlock : kZeroIv;
-  Bytes b = pass(contexts_->decryptK2.get(), y, kDesBlock, nullptr);
-  if (b.empty()) return {};
-  Bytes a = pass(contexts_->encryptK1.get(), b.data(), kDesBlock, nullptr);
+  uint8_t b[kDesBlock];
+  uint8_t a[kDesBlock];
+  int moved = 0;
+  if (EVP_CipherUpdate(contexts_->decryptK2.get(), b, &moved, y, kDesBlock) != 1 || moved != kDesBlock ||
+      EVP_CipherUpdate(contexts_->encryptK1.get(), a, &moved, b, kDesBlock) != 1 || moved != kDesBlock) {
+    return false;
+  }
+  output.assign(a, a + kDesBlock);
   if (ChipLogger::passportReader().debugEnabled()) logRetailMac(message, chain, b, a);
-  return a;
+  OPENSSL_cleanse(b, sizeof b);
+  return true;
+}
+
+namespace {
+// The AES-CMAC under one key, keyed once.
+class Cmac : public KeyedMac {
+ public:
+  explicit Cmac(openssl::MacContext context) : context_(std::move(context)) {}
+
+  static std::unique_ptr<KeyedMac> make(const Bytes& key) {
+    const char* cipher = cmacCipherName(key.size());
+    if (cipher == nullptr) return nullptr;
+    openssl::Mac cmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_CMAC, nullptr));
+    openssl::MacContext context(cmac ? EVP_MAC_CTX_new(cmac.get()) : nullptr);
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cipher), 0),
+        OSSL_PARAM_construct_end(),
+    };
+    if (!context || EVP_MAC_init(context.get(), key.data(), key.size(), params) != 1) return nullptr;
+    return std::make_unique<Cmac>(std::move(context));
+  }
+
+  using KeyedMac::compute;
+  bool compute(ByteView message, Bytes& output) override {
+    output.assign(kCmacBuffer, 0x00);
+    size_t length = 0;
+    // Initialising without a key starts a new message under the key set at creation.
+    if (EVP_MAC_init(context_.get(), nullptr, 0, nullptr) != 1 ||
+        EVP_MAC_update(context_.get(), message.data(), message.size()) != 1 ||
+        EVP_MAC_final(context_.get(), output.data(), &length, output.size()) != 1) {
+      length = 0;
+    }
+    ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
+    output.resize(length);
+    return length > 0;
+  }
+
+ private:
+  openssl::MacContext context_;
+};
+}  // namespace
+
+std::unique_ptr<KeyedMac> KeyedMac::make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& key) {
+  if (algorithm == SecureMessagingSupportedAlgorithms::DES) return RetailMac::make(key);
+  return Cmac::make(key);
 }
 
 struct SessionCrypto::Contexts {
-  SecureMessagingSupportedAlgorithms algorithm;
-  openssl::CipherContext encrypt;     // CBC under KSenc
-  openssl::CipherContext decrypt;     // CBC under KSenc
-  openssl::CipherContext ecb;         // AES-ECB under KSenc; null for DES
-  std::unique_ptr<RetailMac> retail;  // DES
-  openssl::MacContext cmac;           // AES
+  openssl::CipherContext encrypt;  // CBC under KSenc
+  openssl::CipherContext decrypt;  // CBC under KSenc
+  openssl::CipherContext ecb;      // AES-ECB under KSenc; null for DES
+  std::unique_ptr<KeyedMac> mac;   // under KSmac
 };
 
 SessionCrypto::SessionCrypto(std::unique_ptr<Contexts> contexts) : contexts_(std::move(contexts)) {}
@@ -126,63 +200,57 @@ SessionCrypto::~SessionCrypto() = default;
 std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& ksenc,
                                                    const Bytes& ksmac) {
   auto contexts = std::make_unique<Contexts>();
-  contexts->algorithm = algorithm;
   if (algorithm == SecureMessagingSupportedAlgorithms::DES) {
     if (ksenc.size() < 2 * kDesBlock) return nullptr;
     const KeyCopy key = tripleDesKey(ksenc);
     contexts->encrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, true);
     contexts->decrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, false);
-    contexts->retail = RetailMac::make(ksmac);
-    if (!contexts->encrypt || !contexts->decrypt || !contexts->retail) return nullptr;
+    if (!contexts->encrypt || !contexts->decrypt) return nullptr;
   } else {
-    const char* cmacCipher = cmacCipherName(ksmac.size());
-    if (aesCipher(ksenc.size(), false) == nullptr || cmacCipher == nullptr) return nullptr;
+    if (aesCipher(ksenc.size(), false) == nullptr) return nullptr;
     contexts->encrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, true);
     contexts->decrypt = keyedContext(aesCipher(ksenc.size(), false), ksenc, false);
     contexts->ecb = keyedContext(aesCipher(ksenc.size(), true), ksenc, true);
-    openssl::Mac cmac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_CMAC, nullptr));
-    if (cmac) contexts->cmac.reset(EVP_MAC_CTX_new(cmac.get()));
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cmacCipher), 0),
-        OSSL_PARAM_construct_end(),
-    };
-    if (!contexts->encrypt || !contexts->decrypt || !contexts->ecb || !contexts->cmac ||
-        EVP_MAC_init(contexts->cmac.get(), ksmac.data(), ksmac.size(), params) != 1) {
-      return nullptr;
-    }
+    if (!contexts->encrypt || !contexts->decrypt || !contexts->ecb) return nullptr;
   }
+  contexts->mac = KeyedMac::make(algorithm, ksmac);
+  if (!contexts->mac) return nullptr;
   return std::unique_ptr<SessionCrypto>(new SessionCrypto(std::move(contexts)));
 }
 
 // In CBC mode the IV is one block.
 Bytes SessionCrypto::encrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->encrypt.get()))) return {};
-  return pass(contexts_->encrypt.get(), message.data(), message.size(), iv.data());
+  return returned([&](Bytes& output) { encrypt(message, iv, output); });
 }
 
 Bytes SessionCrypto::decrypt(const Bytes& message, const Bytes& iv) {
-  if (iv.size() < static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(contexts_->decrypt.get()))) return {};
-  return pass(contexts_->decrypt.get(), message.data(), message.size(), iv.data());
+  return returned([&](Bytes& output) { decrypt(message, iv, output); });
 }
 
 Bytes SessionCrypto::encryptBlocks(const Bytes& message) {
-  if (!contexts_->ecb) return {};
-  return pass(contexts_->ecb.get(), message.data(), message.size(), nullptr);
+  return returned([&](Bytes& output) { encryptBlocks(message, output); });
 }
 
 Bytes SessionCrypto::mac(const Bytes& message) {
-  if (contexts_->retail) return contexts_->retail->compute(message);
-  Bytes output(kCmacBuffer, 0x00);
-  size_t length = 0;
-  // Initialising without a key starts a new message under the key set at creation.
-  if (EVP_MAC_init(contexts_->cmac.get(), nullptr, 0, nullptr) != 1 ||
-      EVP_MAC_update(contexts_->cmac.get(), message.data(), message.size()) != 1 ||
-      EVP_MAC_final(contexts_->cmac.get(), output.data(), &length, output.size()) != 1) {
-    length = 0;
-  }
-  ChipLogger::openSSL().debug("aesMac - mac - %s", {hexArgument(output)});
-  output.resize(length);
-  return output;
+  return returned([&](Bytes& output) { mac(ByteView(message), output); });
 }
+
+bool SessionCrypto::encrypt(ByteView message, ByteView iv, Bytes& output) {
+  return cbcPass(contexts_->encrypt.get(), message, iv, output);
+}
+
+bool SessionCrypto::decrypt(ByteView message, ByteView iv, Bytes& output) {
+  return cbcPass(contexts_->decrypt.get(), message, iv, output);
+}
+
+bool SessionCrypto::encryptBlocks(ByteView message, Bytes& output) {
+  if (!contexts_->ecb) {
+    output.clear();
+    return false;
+  }
+  return pass(contexts_->ecb.get(), message, nullptr, output);
+}
+
+bool SessionCrypto::mac(ByteView message, Bytes& output) { return contexts_->mac->compute(message, output); }
 
 }  // namespace Quellora

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "chip/crypto/ByteView.h"
 #include "chip/crypto/SecureMessagingSupportedAlgorithms.h"
 #include "quellora/Bytes.h"
 
@@ -32,6 +33,13 @@ class SessionCrypto {
   // The retail MAC (DES) or the AES-CMAC (AES) of `message` under KSmac, as mac() gives it.
   Bytes mac(const Bytes& message);
 
+  // The same four, written to `output`, whose storage is reused from call to
+  // call; false on failure (`output` is then empty).
+  bool encrypt(ByteView message, ByteView iv, Bytes& output);
+  bool decrypt(ByteView message, ByteView iv, Bytes& output);
+  bool encryptBlocks(ByteView message, Bytes& output);
+  bool mac(ByteView message, Bytes& output);
+
  private:
   struct Contexts;
   explicit SessionCrypto(std::unique_ptr<Contexts> contexts);
@@ -39,18 +47,33 @@ class SessionCrypto {
   std::unique_ptr<Contexts> contexts_;
 };
 
+// A checksum under one key, set up once: the retail MAC (DES) or the AES-CMAC
+// (AES), with the results and log lines of mac(). Not for concurrent use.
+class KeyedMac {
+ public:
+  // Null when the key does not fit: DES takes 16 or more bytes, AES 16, 24 or 32.
+  static std::unique_ptr<KeyedMac> make(SecureMessagingSupportedAlgorithms algorithm, const Bytes& key);
+  virtual ~KeyedMac() = default;
+
+  // The checksum of `message`; empty on a failure.
+  Bytes compute(const Bytes& message);
+  // The same into `output`, whose storage is reused; false on a failure.
+  virtual bool compute(ByteView message, Bytes& output) = 0;
+};
+
 // ISO/IEC 9797-1 MAC algorithm 3 with DES (the retail MAC) under one key, set up
-// once: one CBC pass over the message and the output transformation.
-class RetailMac {
+// once: one CBC pass over the message and the output transformation. As
+// desMAC(): 8 bytes over the whole 8-byte blocks of the message.
+class RetailMac : public KeyedMac {
  public:
   // Null for a key shorter than 16 bytes.
   static std::unique_ptr<RetailMac> make(const Bytes& key);
-  ~RetailMac();
+  ~RetailMac() override;
   RetailMac(const RetailMac&) = delete;
   RetailMac& operator=(const RetailMac&) = delete;
 
-  // As desMAC(): 8 bytes over the whole 8-byte blocks of `message`; empty on a cipher failure.
-  Bytes compute(const Bytes& message);
+  using KeyedMac::compute;
+  bool compute(ByteView message, Bytes& output) override;
 
  private:
   struct Contexts;

@@ -98,11 +98,11 @@ void NFCPassportModel::recordFailureOf(const std::function<void()>& check) {
 }
 
 // The first certificate of the SOD's SignedData; the chain check and both
-// signature checks use this one.
+// signature checks use this one. The SOD decodes its certificates once.
 std::shared_ptr<X509Wrapper> NFCPassportModel::signerCertificate() const {
-  auto sod = getDataGroup(DataGroupId::SOD);
+  auto sod = std::dynamic_pointer_cast<SOD>(getDataGroup(DataGroupId::SOD));
   if (!sod) sodMissing();
-  auto certificates = OpenSSLUtils::getX509CertificatesFromPKCS7(sod->body());
+  const auto& certificates = sod->certificates();
   if (certificates.empty()) {
     throw OpenSSLError(OpenSSLError::Kind::UnableToGetX509CertificateFromPKCS7, "No certificate in the SOD");
   }

@@ -138,11 +138,16 @@ std::string SOD::getSignatureAlgorithm() {
   invalidFormat();
 }
 
+const std::vector<std::shared_ptr<X509Wrapper>>& SOD::certificates() {
+  if (!certificates_) certificates_ = OpenSSLUtils::getX509CertificatesFromPKCS7(pkcs7CertificateData_);
+  return *certificates_;
+}
+
 EVP_PKEY* SOD::getPublicKey() {
   if (pubKey_) return pubKey_.get();
-  auto certificates = OpenSSLUtils::getX509CertificatesFromPKCS7(pkcs7CertificateData_);
-  if (certificates.empty()) fail("Unable to get public key");
-  pubKey_.reset(X509_get_pubkey(certificates.front()->cert()));
+  const auto& signers = certificates();
+  if (signers.empty()) fail("Unable to get public key");
+  pubKey_.reset(X509_get_pubkey(signers.front()->cert()));
   if (!pubKey_) fail("Unable to get public key");
   return pubKey_.get();
 }

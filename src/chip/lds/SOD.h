@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chip/crypto/KeyHandle.h"
+#include "chip/crypto/X509Wrapper.h"
 #include "chip/crypto/SignedDataSource.h"
 #include "chip/lds/ASN1Item.h"
 #include "chip/lds/DataGroup.h"
@@ -34,6 +36,9 @@ class SOD : public DataGroup, public SignedDataSource {
   std::string getSignatureAlgorithm() override;
   // The key of the first certificate of the SignedData; cached, owned by the record.
   EVP_PKEY* getPublicKey() override;
+  // The certificates of the SignedData in their order, decoded on first use and
+  // kept; raises OpenSSLError UnableToGetX509CertificateFromPKCS7 when they cannot be read.
+  const std::vector<std::shared_ptr<X509Wrapper>>& certificates();
 
  protected:
   void parse(const Bytes& data) override;
@@ -49,6 +54,7 @@ class SOD : public DataGroup, public SignedDataSource {
   Bytes pkcs7CertificateData_;
   std::unique_ptr<ASN1Item> asn1_;
   KeyHandle pubKey_;
+  std::optional<std::vector<std::shared_ptr<X509Wrapper>>> certificates_;
 };
 
 }  // namespace Quellora

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ constexpr std::string_view kSteps[2][2] = {
 void append(Bytes& to, ByteView bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
 // DO'97' in the log: "[151, 1, 4]".
-std::string decimalList(const Bytes& bytes) {
+std::string decimalList(ByteView bytes) {
   std::string text = "[";
   for (size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
   return text + "]";
@@ -47,6 +48,12 @@ std::string decimalList(const Bytes& bytes) {
 std::string byteCount(size_t count) { return std::to_string(count) + " bytes"; }
 
 bool isOddInstruction(uint8_t instruction) { return (instruction & 0x01) != 0; }
+
+// A counter value as 8 bytes big-endian, written into `to`, whose storage is kept.
+void storeCounter(uint64_t value, Bytes& to) {
+  to.resize(8);
+  for (size_t i = 0; i < to.size(); ++i) to[7 - i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 }  // namespace
 
@@ -79,20 +86,35 @@ void SecureMessaging::setKsenc(Bytes ksenc) { replaceKeys(ksenc_, std::move(ksen
 
 void SecureMessaging::setKsmac(Bytes ksmac) { replaceKeys(ksmac_, std::move(ksmac)); }
 
-Bytes SecureMessaging::cbc(bool encrypt, const Bytes& data, const Bytes& iv) const {
-  if (crypto_) return encrypt ? crypto_->encrypt(data, iv) : crypto_->decrypt(data, iv);
+bool SecureMessaging::cbc(bool encrypt, ByteView data, ByteView iv, Bytes& output) const {
+  if (crypto_) return encrypt ? crypto_->encrypt(data, iv, output) : crypto_->decrypt(data, iv, output);
+  const Bytes message(data.begin(), data.end());
+  const Bytes chain(iv.begin(), iv.end());
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    return encrypt ? tripleDESEncrypt(ksenc_, data, iv) : tripleDESDecrypt(ksenc_, data, iv);
+    output = encrypt ? tripleDESEncrypt(ksenc_, message, chain) : tripleDESDecrypt(ksenc_, message, chain);
+  } else {
+    output = encrypt ? AESEncrypt(ksenc_, message, chain) : AESDecrypt(ksenc_, message, chain);
   }
-  return encrypt ? AESEncrypt(ksenc_, data, iv) : AESDecrypt(ksenc_, data, iv);
+  return !output.empty();
 }
 
 // AES under KSenc of the counter block: the IV of AES secure messaging.
-Bytes SecureMessaging::aesIv() const {
-  return crypto_ ? crypto_->encryptBlocks(counterBlock()) : AESECBEncrypt(ksenc_, counterBlock());
+bool SecureMessaging::aesIv(Bytes& iv) const {
+  Bytes& block = buffers_.padded;
+  block.clear();
+  appendCounterBlock(block);
+  if (crypto_) return crypto_->encryptBlocks(block, iv);
+  iv = AESECBEncrypt(ksenc_, block);
+  return !iv.empty();
 }
 
-Bytes SecureMessaging::incSSC() {
+bool SecureMessaging::mac(ByteView message, Bytes& output) const {
+  if (crypto_) return crypto_->mac(message, output);
+  output = Quellora::mac(algoName_, ksmac_, Bytes(message.begin(), message.end()));
+  return !output.empty();
+}
+
+uint64_t SecureMessaging::nextCounter() const {
   uint64_t value = 0;
   try {
     value = binToHex(ByteView(ssc_));
@@ -100,166 +122,190 @@ Bytes SecureMessaging::incSSC() {
     throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   }
   if (value == std::numeric_limits<uint64_t>::max()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  ++value;
-  Bytes next(8);
-  for (size_t i = 0; i < next.size(); ++i) next[7 - i] = static_cast<uint8_t>(value >> (8 * i));
+  return value + 1;
+}
+
+Bytes SecureMessaging::incSSC() {
+  Bytes next;
+  storeCounter(nextCounter(), next);
   return next;
+}
+
+void SecureMessaging::appendCounterBlock(Bytes& to) const {
+  if (algoName_ == SecureMessagingSupportedAlgorithms::AES) to.insert(to.end(), 8, 0x00);
+  append(to, ssc_);
 }
 
 Bytes SecureMessaging::counterBlock() const {
   Bytes block;
-  if (algoName_ == SecureMessagingSupportedAlgorithms::AES) block.assign(8, 0x00);
-  append(block, ssc_);
+  appendCounterBlock(block);
   return block;
 }
 
 Bytes SecureMessaging::checksum(const Bytes& message) const {
-  Bytes full = crypto_ ? crypto_->mac(message) : mac(algoName_, ksmac_, message);
+  Bytes full;
+  mac(message, full);
   if (full.size() > kChecksumLength) full.resize(kChecksumLength);
   return full;
 }
 
-Bytes SecureMessaging::maskClassAndPad(const CommandApdu& apdu) {
+void SecureMessaging::appendHeader(const CommandApdu& apdu, Bytes& to) const {
   log().debug("Mask class byte and pad command header");
-  Bytes header =
-      pad(Bytes{kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()}, padLength_);
-  log().debug("\tCmdHeader: %s", {hexArgument(header)});
+  const size_t start = to.size();
+  to.insert(to.end(), {kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()});
+  to.push_back(0x80);
+  to.resize(start + padLength_, 0x00);
+  log().debug("\tCmdHeader: %s", {hexArgument(ByteView(to).subspan(start))});
+}
+
+Bytes SecureMessaging::maskClassAndPad(const CommandApdu& apdu) {
+  Bytes header;
+  appendHeader(apdu, header);
   return header;
 }
 
-Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) {
+const Bytes& SecureMessaging::encryptData(const CommandApdu& apdu) {
   if (!apdu.hasData()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  Bytes padded = pad(apdu.data(), padLength_);
-  Bytes cryptogram;
+  static const uint8_t kZeroIv[8] = {};
+  Bytes& cryptogram = buffers_.cryptogram;
+  bool encrypted = false;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    cryptogram = cbc(true, padded, Bytes(8, 0x00));
-  } else {
-    Bytes iv = aesIv();
-    if (iv.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-    cryptogram = cbc(true, padded, iv);
+    buffers_.iv.assign(kZeroIv, kZeroIv + sizeof kZeroIv);
+  } else if (!aesIv(buffers_.iv)) {
+    throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   }
-  if (cryptogram.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  Bytes& padded = buffers_.padded;
+  padded.assign(apdu.data().begin(), apdu.data().end());
+  padInPlace(padded, padLength_);
+  encrypted = cbc(true, padded, buffers_.iv, cryptogram);
+  if (!encrypted) {
+    OPENSSL_cleanse(padded.data(), padded.size());
+    throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  }
   log().debug("Pad data");
   log().debug("\tData: %s", {hexArgument(padded)});
   log().debug("Encrypt data with KSenc");
   log().debug("\tEncryptedData: %s", {hexArgument(cryptogram)});
+  OPENSSL_cleanse(padded.data(), padded.size());
   return cryptogram;
 }
 
-Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
-  Bytes cryptogram = padAndEncryptData(apdu);
+Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) { return encryptData(apdu); }
+
+void SecureMessaging::appendDo87(const CommandApdu& apdu, Bytes& to) {
+  const Bytes& cryptogram = encryptData(apdu);
   // An odd instruction carries BER-TLV data: its cryptogram goes in DO'85' without the indicator.
   const bool odd = isOddInstruction(apdu.instructionCode());
-  Bytes value;
-  if (!odd) value.push_back(0x01);
-  append(value, cryptogram);
-  Bytes dataObject{static_cast<uint8_t>(odd ? 0x85 : 0x87)};
-  append(dataObject, toAsn1Length(value.size()));
-  append(dataObject, value);
+  const size_t start = to.size();
+  to.push_back(odd ? 0x85 : 0x87);
+  append(to, toAsn1Length(cryptogram.size() + (odd ? 0 : 1)));
+  if (!odd) to.push_back(0x01);
+  append(to, cryptogram);
   log().debug(odd ? "Build DO'85" : "Build DO'87");
-  log().debug("\tDO87: %s", {hexArgument(dataObject)});
+  log().debug("\tDO87: %s", {hexArgument(ByteView(to).subspan(start))});
+}
+
+Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
+  Bytes dataObject;
+  appendDo87(apdu, dataObject);
   return dataObject;
+}
+
+void SecureMessaging::appendDo97(const CommandApdu& apdu, Bytes& to) const {
+  const int64_t le = apdu.expectedResponseLength();
+  if (le < 1 || le > CommandApdu::kMaxExtendedLe) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  const size_t start = to.size();
+  to.push_back(0x97);
+  if (le == 256) {
+    to.insert(to.end(), {0x01, 0x00});
+  } else if (le == CommandApdu::kMaxExtendedLe) {
+    to.insert(to.end(), {0x02, 0x00, 0x00});
+  } else if (le < 256) {
+    to.insert(to.end(), {0x01, static_cast<uint8_t>(le)});
+  } else {
+    to.insert(to.end(), {0x02, static_cast<uint8_t>(le >> 8), static_cast<uint8_t>(le)});
+  }
+  log().debug("Build DO'97");
+  log().debug("\tDO97: %s", {LogArgument::deferred([&] { return decimalList(ByteView(to).subspan(start)); })});
 }
 
 Bytes SecureMessaging::buildD097(const CommandApdu& apdu) {
-  const int64_t le = apdu.expectedResponseLength();
-  if (le < 1 || le > CommandApdu::kMaxExtendedLe) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  Bytes leBytes;
-  if (le == 256) {
-    leBytes = {0x00};
-  } else if (le == CommandApdu::kMaxExtendedLe) {
-    leBytes = {0x00, 0x00};
-  } else if (le < 256) {
-    leBytes = {static_cast<uint8_t>(le)};
-  } else {
-    leBytes = {static_cast<uint8_t>(le >> 8), static_cast<uint8_t>(le)};
-  }
-  Bytes dataObject{0x97};
-  append(dataObject, toAsn1Length(leBytes.size()));
-  append(dataObject, leBytes);
-  log().debug("Build DO'97");
-  log().debug("\tDO97: %s", {LogArgument::deferred([&] { return decimalList(dataObject); })});
+  Bytes dataObject;
+  appendDo97(apdu, dataObject);
   return dataObject;
 }
 
-Bytes SecureMessaging::buildD08E(const Bytes& mac) {
+void SecureMessaging::appendDo8E(ByteView mac, Bytes& to) const {
   if (mac.size() > 255) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  Bytes dataObject{0x8E, static_cast<uint8_t>(mac.size())};
-  append(dataObject, mac);
+  const size_t start = to.size();
+  to.insert(to.end(), {0x8E, static_cast<uint8_t>(mac.size())});
+  append(to, mac);
   log().debug("Build DO'8E");
-  log().debug("\tDO8E: %s", {hexArgument(dataObject)});
+  log().debug("\tDO8E: %s", {hexArgument(ByteView(to).subspan(start))});
+}
+
+Bytes SecureMessaging::buildD08E(const Bytes& mac) {
+  Bytes dataObject;
+  appendDo8E(mac, dataObject);
   return dataObject;
 }
 
 CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMode) {
   log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
-  ssc_ = incSSC();
+  storeCounter(nextCounter(), ssc_);
   log().debug("\tIncrement SSC with 1");
   log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
 
-  Bytes header = maskClassAndPad(apdu);
-  Bytes do87;
-  Bytes do97;
+  // N = counter block || M || padding, with M = header || DO'87' || DO'97'.
+  Bytes& n = buffers_.n;
+  n.clear();
+  appendCounterBlock(n);
+  const size_t headerStart = n.size();
+  appendHeader(apdu, n);
+  const size_t objectsStart = n.size();
   const bool withDo87 = apdu.hasData();
-  if (withDo87) do87 = buildD087(apdu);
+  if (withDo87) appendDo87(apdu, n);
   const int64_t le = apdu.expectedResponseLength();
   const bool withDo97 = le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256);
-  if (withDo97) do97 = buildD097(apdu);
-  Bytes m;
-  m.reserve(header.size() + do87.size() + do97.size());
-  append(m, header);
-  append(m, do87);
-  append(m, do97);
+  if (withDo97) appendDo97(apdu, n);
+  const size_t objectsEnd = n.size();
   log().debug("%s", {kSteps[withDo87][withDo97]});
-  log().debug("\tM: %s", {hexArgument(m)});
+  log().debug("\tM: %s", {hexArgument(ByteView(n).subspan(headerStart))});
 
   log().debug("Compute MAC of M");
-  Bytes n = counterBlock();
-  n.reserve(n.size() + m.size() + padLength_);
-  append(n, m);
   padInPlace(n, padLength_);
   log().debug("\tConcatenate SSC and M and add padding");
   log().debug("\t\tN: %s", {hexArgument(n)});
-  Bytes cc = checksum(n);
-  if (cc.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  if (!mac(n, buffers_.mac)) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  const ByteView cc = ByteView(buffers_.mac).first(std::min(kChecksumLength, buffers_.mac.size()));
   log().debug("\tCompute MAC over N with KSmac");
   log().debug("\t\tCC: %s", {hexArgument(cc)});
-  Bytes do8e = buildD08E(cc);
 
+  const ByteView objects = ByteView(n).subspan(objectsStart, objectsEnd - objectsStart);
   Bytes body;
-  body.reserve(do87.size() + do97.size() + do8e.size());
-  append(body, do87);
-  append(body, do97);
-  append(body, do8e);
+  body.reserve(objects.size() + 2 + cc.size());
+  append(body, objects);
+  appendDo8E(cc, body);
   if (body.size() > CommandApdu::kMaxDataLength) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  // Le is all zeros: 256 in short form, 65536 in extended form.
   const bool extended = body.size() >= 256 || (useExtendedMode && le > 231);
-
-  Bytes bytes(header.begin(), header.begin() + 4);
-  bytes.reserve(4 + 3 + body.size() + 2);
-  if (extended) {
-    bytes.insert(bytes.end(), {0x00, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())});
-  } else {
-    bytes.push_back(static_cast<uint8_t>(body.size()));
-  }
-  append(bytes, body);
-  bytes.insert(bytes.end(), extended ? 2 : 1, 0x00);
+  CommandApdu protectedApdu(kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter(),
+                            std::move(body), extended ? CommandApdu::kMaxExtendedLe : 256);
   log().debug("Construct and send protected APDU");
-  log().debug("\tProtectedAPDU: %s", {hexArgument(bytes)});
-
-  std::optional<CommandApdu> protectedApdu = CommandApdu::parse(bytes);
-  if (!protectedApdu) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  return *protectedApdu;
+  log().debug("\tProtectedAPDU: %s", {LogArgument::deferred([&] { return binToHexRep(protectedApdu.bytes()); })});
+  return protectedApdu;
 }
 
 Bytes SecureMessaging::decrypt(const Bytes& cryptogram) const {
+  static const uint8_t kZeroIv[8] = {};
   Bytes plaintext;
+  bool decrypted = false;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
-    plaintext = cbc(false, cryptogram, Bytes(8, 0x00));
+    decrypted = cbc(false, cryptogram, kZeroIv, plaintext);
   } else {
-    Bytes iv = aesIv();
-    if (!iv.empty()) plaintext = cbc(false, cryptogram, iv);
+    decrypted = aesIv(buffers_.iv) && cbc(false, cryptogram, buffers_.iv, plaintext);
   }
-  if (plaintext.empty()) throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
+  if (!decrypted) throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   try {
     return unpad(plaintext);
   } catch (const ZUDIvevaravIrarazError&) {
@@ -269,7 +315,7 @@ Bytes SecureMessaging::decrypt(const Bytes& cryptogram) const {
 
 ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   try {
-    ssc_ = incSSC();
+    storeCounter(nextCounter(), ssc_);
   } catch (const ZUDIvevaravIrarazError&) {
     throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   }

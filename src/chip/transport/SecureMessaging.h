@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "chip/crypto/ByteView.h"
 #include "chip/crypto/SecureMessagingSupportedAlgorithms.h"
 #include "chip/transport/ResponseAPDU.h"
 #include "platform/nfc/CommandApdu.h"
@@ -58,15 +59,27 @@ class SecureMessaging {
   virtual Bytes buildD097(const platform::CommandApdu& apdu);
 
  private:
-  // The counter as the MAC and the AES IV use it: 8 bytes for DES, 16 for AES.
+  // The stored counter plus one; `failure` when it cannot be read or would overflow.
+  uint64_t nextCounter() const;
+  // The counter as the MAC and the AES IV use it (8 bytes for DES, 16 for AES), appended.
+  void appendCounterBlock(Bytes& to) const;
   Bytes counterBlock() const;
   Bytes checksum(const Bytes& message) const;
   Bytes decrypt(const Bytes& cryptogram) const;
   // The session's ciphers: through the session contexts, or the one-shot
   // wrappers when the keys do not fit them (which then log the failure).
-  Bytes cbc(bool encrypt, const Bytes& data, const Bytes& iv) const;
-  Bytes aesIv() const;
+  bool cbc(bool encrypt, ByteView data, ByteView iv, Bytes& output) const;
+  bool aesIv(Bytes& iv) const;
+  bool mac(ByteView message, Bytes& output) const;
   void replaceKeys(Bytes& key, Bytes value);
+
+  // The data objects, each appended to `to` with its log lines.
+  void appendHeader(const platform::CommandApdu& apdu, Bytes& to) const;
+  void appendDo87(const platform::CommandApdu& apdu, Bytes& to);
+  void appendDo97(const platform::CommandApdu& apdu, Bytes& to) const;
+  void appendDo8E(ByteView mac, Bytes& to) const;
+  // The encrypted command data, left in the cryptogram buffer.
+  const Bytes& encryptData(const platform::CommandApdu& apdu);
 
   Bytes ksenc_;
   Bytes ksmac_;
@@ -74,6 +87,15 @@ class SecureMessaging {
   const SecureMessagingSupportedAlgorithms algoName_;
   const size_t padLength_;
   std::unique_ptr<SessionCrypto> crypto_;
+  // Buffers reused by every protection: N, the padded data, the IV, the cryptogram and the MAC.
+  struct Buffers {
+    Bytes n;
+    Bytes padded;
+    Bytes iv;
+    Bytes cryptogram;
+    Bytes mac;
+  };
+  mutable Buffers buffers_;
 };
 
 }  // namespace Quellora

@@ -78,11 +78,7 @@ ResponseAPDU TagReader::sendGeneralAuthenticate(const Bytes& data, int64_t lengt
 
 ResponseAPDU TagReader::selectFile(const Bytes& tag) {
   if (tag.size() != 2) throw ZUDIvevaravIrarazError::InvalidDataPassed("File identifier must have two bytes");
-  Bytes bytes{0x00, 0xA4, 0x02, 0x0C, 0x02};
-  append(bytes, tag);
-  std::optional<CommandApdu> command = CommandApdu::parse(bytes);
-  if (!command) throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::UnexpectedError);
-  return send(*command);
+  return send(CommandApdu(0x00, 0xA4, 0x02, 0x0C, tag, kNoLe));
 }
 
 ResponseAPDU TagReader::selectPassportApplication() {

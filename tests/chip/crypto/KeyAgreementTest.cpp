@@ -267,6 +267,28 @@ TEST(KeyAgreementTest, EcPublicPointsOffTheCurveAreRefused) {
   EXPECT_EQ(OpenSSLUtils::getPublicKeyData(fromCompressed.get()), point);
 }
 
+// A key keeps the curve of its first check: later checks, other keys and copies
+// of the key (which outlive it) each use their own curve.
+TEST(KeyAgreementTest, EachKeyAndEachCopyChecksPointsOnItsOwnCurve) {
+  openssl::Key p256 = testing::generateEcKey("P-256");
+  openssl::Key p384 = testing::generateEcKey("P-384");
+  const Bytes p256Point = *OpenSSLUtils::getPublicKeyData(testing::generateKeyInDomainOf(p256.get()).get());
+  const Bytes p384Point = *OpenSSLUtils::getPublicKeyData(testing::generateKeyInDomainOf(p384.get()).get());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NE(OpenSSLUtils::decodePublicKeyFromBytes(p256Point, p256.get()), nullptr);
+    EXPECT_EQ(OpenSSLUtils::decodePublicKeyFromBytes(p384Point, p256.get()), nullptr);
+    EXPECT_NE(OpenSSLUtils::decodePublicKeyFromBytes(p384Point, p384.get()), nullptr);
+    EXPECT_EQ(OpenSSLUtils::decodePublicKeyFromBytes(p256Point, p384.get()), nullptr);
+  }
+  openssl::Key copy(EVP_PKEY_dup(p256.get()));
+  ASSERT_NE(copy, nullptr);
+  p256.reset();
+  KeyHandle peer = OpenSSLUtils::decodePublicKeyFromBytes(p256Point, copy.get());
+  ASSERT_NE(peer, nullptr);
+  EXPECT_EQ(OpenSSLUtils::decodePublicKeyFromBytes(p384Point, copy.get()), nullptr);
+  EXPECT_EQ(OpenSSLUtils::computeSharedSecret(copy.get(), peer.get()), opensslSecret(copy.get(), peer.get()));
+}
+
 TEST(KeyAgreementTest, KeysOfDifferentDomainsOrFamiliesAreRefused) {
   openssl::Key p256 = testing::generateEcKey("P-256");
   openssl::Key p384 = testing::generateEcKey("P-384");

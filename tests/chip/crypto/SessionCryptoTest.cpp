@@ -47,9 +47,17 @@ TEST(SessionCryptoTest, RepeatedCallsEqualTheOneShotFunctions) {
     auto crypto = SessionCrypto::make(c.algorithm, ksenc, ksmac);
     ASSERT_NE(crypto, nullptr);
     const size_t block = c.algorithm == Algorithm::DES ? 8 : 16;
+    Bytes reusedCryptogram;  // output buffers kept from call to call, as secure messaging keeps them
+    Bytes reusedMac;
     for (size_t blocks : {0u, 1u, 3u, 1u, 17u, 2u}) {
       const Bytes message = randomBytes(random, blocks * block);
       const Bytes iv = randomBytes(random, block);
+      crypto->encrypt(message, iv, reusedCryptogram);
+      crypto->mac(message, reusedMac);
+      EXPECT_EQ(reusedCryptogram, c.algorithm == Algorithm::DES ? tripleDESEncrypt(ksenc, message, iv)
+                                                                : AESEncrypt(ksenc, message, iv));
+      EXPECT_EQ(reusedMac, c.algorithm == Algorithm::DES ? retailMacByBlocks(ksmac, message)
+                                                         : OpenSSLUtils::generateAESCMAC(ksmac, message));
       if (c.algorithm == Algorithm::DES) {
         EXPECT_EQ(crypto->encrypt(message, iv), tripleDESEncrypt(ksenc, message, iv));
         EXPECT_EQ(crypto->decrypt(message, iv), tripleDESDecrypt(ksenc, message, iv));
@@ -74,6 +82,9 @@ TEST(SessionCryptoTest, KeysThatDoNotFitGiveNoSession) {
   EXPECT_EQ(SessionCrypto::make(Algorithm::AES, k20, k16), nullptr);
   EXPECT_EQ(SessionCrypto::make(Algorithm::AES, k16, k20), nullptr);
   EXPECT_EQ(RetailMac::make(Bytes(15, 0x01)), nullptr);
+  EXPECT_EQ(KeyedMac::make(Algorithm::DES, Bytes(15, 0x01)), nullptr);
+  EXPECT_EQ(KeyedMac::make(Algorithm::AES, k20), nullptr);
+  EXPECT_NE(KeyedMac::make(Algorithm::AES, k16), nullptr);
 }
 
 TEST(SessionCryptoTest, MessagesOfPartBlocksAndShortIvsAreRefused) {

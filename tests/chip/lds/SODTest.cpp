@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/x509.h>
 
 #include <functional>
 
@@ -62,6 +63,13 @@ TEST(SODTest, AccessorsReadTheSignedDataParts) {
   EVP_PKEY* key = sod->getPublicKey();
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(sod->getPublicKey(), key);
+
+  // Decoded once: the same certificates each time, the first one the signer's.
+  const auto& certificates = sod->certificates();
+  ASSERT_EQ(certificates.size(), 1u);
+  EXPECT_EQ(&sod->certificates(), &certificates);
+  EXPECT_EQ(X509_cmp(certificates.front()->cert(), DocumentPKI::shared().ecdsaP256Signer().certificate.get()), 0);
+  EXPECT_EQ(EVP_PKEY_eq(key, X509_get0_pubkey(certificates.front()->cert())), 1);
 }
 
 // Certificates and CRLs are optional fields before the signer infos.
@@ -73,6 +81,7 @@ TEST(SODTest, SignerFoundWithoutCertificatesAndWithCrls) {
   EXPECT_EQ(bare.getMessageDigestFromSignedAttributes(), calcSHA256Hash(securityObject()));
   EXPECT_EQ(bare.getSignatureAlgorithm(), "rsaEncryption");
   EXPECT_EQ(extractionFailure([&] { bare.getPublicKey(); }), "Unable to get public key");
+  EXPECT_TRUE(bare.certificates().empty());
 
   openssl::Crl crl = testing::makeCrl(pki.csca().certificate.get(), pki.csca().key.get(), {});
   testing::SodOptions withCrls;

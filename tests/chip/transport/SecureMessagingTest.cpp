@@ -364,5 +364,15 @@ TEST(SecureMessagingTest, ContextsFollowTheKeysThroughChangesCopiesAndMoves) {
   EXPECT_EQ(copy.ssc(), original.ssc());
 }
 
+// The buffers one protection leaves behind hold nothing the next command picks up.
+TEST(SecureMessagingTest, ShortCommandAfterALongOneIsFormedAfresh) {
+  SecureMessaging sm = session(7);
+  sm.protect(CommandApdu(0x00, 0xD6, 0x00, 0x00, Bytes(300, 0x5A), 1000));
+  EXPECT_EQ(sm.protect(CommandApdu(0x00, 0xA4, 0x02, 0x0C, hex("011E"), -1)).bytes(),
+            protectedCommand(9, hex("A4020C"), hex("011E"), {}));
+  EXPECT_EQ(sm.protect(CommandApdu(0x00, 0xB0, 0x00, 0x00, {}, 4)).bytes(),
+            protectedCommand(10, hex("B00000"), {}, hex("970104")));
+}
+
 }  // namespace
 }  // namespace Quellora
