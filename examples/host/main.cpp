@@ -8,6 +8,8 @@
 // With --analyze-passport PAGE it validates a passport page picture as the page
 // scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
 // With --analyze-id FRONT BACK it validates two pictures of a licence.
+// With --camera SOURCE it runs the kit's camera engine over a frame source;
+// --document id makes the shared state ID record the engine's document.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "ApprovalDemo.h"
+#include "CameraDemo.h"
 #include "ChipDemo.h"
 #include "PassportDemo.h"
 #include "IdDemo.h"
@@ -47,6 +50,8 @@ struct Options {
   std::optional<std::string> mrzKey;
   std::optional<std::string> passportPage;
   std::optional<std::pair<std::string, std::string>> idPictures;
+  std::optional<std::string> cameraSource;
+  std::string cameraDocument;
 };
 
 void usage() {
@@ -56,6 +61,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]]\n"
                "                     [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK]\n"
+               "                     [--camera SOURCE [--document id]]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -70,7 +76,12 @@ void usage() {
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
                "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
-               "and shows both answers and the licence fields read from the barcode.\n");
+               "and shows both answers and the licence fields read from the barcode.\n"
+               "--camera runs the camera engine over SOURCE (a video, an image folder or %%03d pattern,\n"
+               "or v4l2:N) and prints the published frames and metadata hand-offs; QUELLORA_DEVICE_MODEL=\n"
+               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom;\n"
+               "--document id hands the metadata to the shared state ID record and shows whether\n"
+               "its barcode was processed.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -109,6 +120,11 @@ bool parse(int argc, char** argv, Options& options) {
       options.environment = *environment;
     } else if (flag == "--analyze-passport") {
       options.passportPage = value;
+    } else if (flag == "--camera") {
+      options.cameraSource = value;
+    } else if (flag == "--document") {
+      if (value != "id") return false;
+      options.cameraDocument = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -200,7 +216,8 @@ int main(int argc, char** argv) {
   const bool chipRead = options.passportPage ? analyzePassportDemo(*options.passportPage, options.readChip)
                                              : !options.readChip || readChipDemo(options.mrzKey);
   const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
+  const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource, options.cameraDocument);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && idValid ? 0 : 1;
+  return called && enrolled && approved && chipRead && idValid && filmed ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/camera/CameraTypes.h"
@@ -8,6 +9,9 @@ namespace Quellora {
 
 // The metadata kinds the camera reports: PDF417 codes and faces.
 using MetadataObjectType = platform::camera::MetadataObjectType;
+
+// "[org.iso.PDF417, face]", as log lines show lists of kinds.
+std::string describe(const std::vector<MetadataObjectType>& types);
 
 // What the camera engine asks of the document it captures.
 class MetadataDetectable {

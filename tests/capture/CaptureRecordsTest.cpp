@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <opencv2/core.hpp>
 
 #include "capture/DetectedObject.h"
@@ -113,4 +115,24 @@ TEST(DetectedObjectTest, ReadsBoxAndConfidenceOfEachObservationKind) {
   const DetectedObject face{platform::vision::FaceObservation{{{0.5, 0.5}, {0.1, 0.1}}, 0.7}, "Face"};
   EXPECT_DOUBLE_EQ(face.confidence(), 0.7);
   EXPECT_DOUBLE_EQ(face.boundingBox().origin.x, 0.5);
+}
+
+TEST(ScannedImageTest, PictureAndOrientationMayBeWrittenFromTwoThreads) {
+  // A photo callback replaces the picture while frames record their orientation and readers copy it.
+  ScannedImage scan;
+  const Image a(makeBitmap(gradient(4, 4))), b(makeBitmap(gradient(6, 2)));
+  scan.setCapturedImage(a);
+  std::thread photos([&] {
+    for (int i = 0; i < 20000; ++i) scan.setCapturedImage(i % 2 ? a : b);
+  });
+  std::thread frames([&] {
+    for (int i = 0; i < 20000; ++i) scan.setExitOrientation(i % 2 ? Orientation::right : Orientation::up);
+  });
+  int seen = 0;
+  for (int i = 0; i < 20000; ++i)
+    if (const auto picture = scan.capturedImage()) seen += picture->bitmap()->width() > 0;
+  photos.join();
+  frames.join();
+  EXPECT_EQ(seen, 20000);
+  EXPECT_TRUE(scan.exitOrientation());
 }
