@@ -10,6 +10,7 @@
 #include "capture/Document.h"
 #include "capture/ImageOrientation.h"
 #include "capture/UIDevice.h"
+#include "documents/PhotoID.h"
 #include "platform/Services.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/CaptureDevice.h"
@@ -47,7 +48,7 @@ std::string sourceSpec(const std::string& source) {
 
 }  // namespace
 
-bool runCameraDemo(const std::string& source) {
+bool runCameraDemo(const std::string& source, const std::string& document) {
   auto& services = platform::Services::current();
   const auto system = services.camera();
   for (const auto& device : system->devices())
@@ -57,8 +58,13 @@ bool runCameraDemo(const std::string& source) {
   const bool older = UIDevice::isOlderDevice();
   std::printf("\nCamera: %s on the %s path\n", source.c_str(), older ? "older-device" : "newer-device");
   auto engine = CameraCaptureManager::create();
-  auto document = std::make_shared<DemoDocument>();
-  engine->setActiveDocument(document);
+  if (document == "id") {
+    PhotoID::shared().reset();
+    // The shared record lives as long as the process: nothing to release.
+    engine->setActiveDocument(std::shared_ptr<Document>(std::shared_ptr<Document>(), &PhotoID::shared()));
+  } else {
+    engine->setActiveDocument(std::make_shared<DemoDocument>());
+  }
 
   std::mutex printing;
   std::atomic<int> published = 0;
@@ -89,6 +95,11 @@ bool runCameraDemo(const std::string& source) {
   // The main queue waits while the source plays: metadata hand-offs follow the frames.
   while (engine->captureSession()->isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   main->runPending();
+  if (document == "id") {
+    const auto& id = PhotoID::shared();
+    std::printf("  PhotoID: barcode %s, licence number %s\n", id.barcodeProcessed() ? "processed" : "not processed",
+                id.driversLicenseNumber() ? "read" : "missing");
+  }
   std::printf("  %d frames published; metadata: barcode %s, face %s\n", published.load(),
               engine->metadataDetectedBarcode() ? "handed over" : "not seen",
               engine->metadataDetectedFace() ? "seen" : "not seen");

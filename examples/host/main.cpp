@@ -12,6 +12,8 @@
 // With --analyze-passport PAGE it validates a passport page picture as the page
 // scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
 // With --themes OUT it draws a sample screen with each built-in theme into OUT.
+// With --analyze-id FRONT BACK it validates two pictures of a licence; with
+// --camera, --document id makes the shared state ID record the engine's document.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
+#include "IdDemo.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -59,14 +62,17 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::pair<std::string, std::string>> idPictures;
+  std::string cameraDocument;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: quellora_host [--environment RAW] [--mobile-template T] [--mobile-domain D]\n"
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
-               "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
+               "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
+               "                     [--analyze-id FRONT BACK]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
@@ -81,7 +87,9 @@ void usage() {
                "passport on a PC/SC reader when one is present.\n"
                "--camera runs the camera engine over SOURCE (a video, an image folder or %%03d pattern,\n"
                "or v4l2:N) and prints the published frames and metadata hand-offs; QUELLORA_DEVICE_MODEL=\n"
-               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom.\n"
+               "iPhone13,2 takes the older-device path, which analyses frames and steps the zoom;\n"
+               "--document id hands the metadata to the shared state ID record and shows whether\n"
+               "its barcode was processed.\n"
                "--read-barcode reads the PDF417 code of an ID back picture (PNG, JPEG) and shows the\n"
                "region recognised from it and the payload's length.\n"
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
@@ -91,6 +99,8 @@ void usage() {
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
+               "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
+               "and shows both answers and the licence fields read from the barcode.\n"
                "--themes draws a sample screen with each built-in theme into OUT (theme-<brand>.png)\n"
                "and an index.html showing them side by side.\n");
 }
@@ -112,6 +122,12 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--read-chip") {
       options.readChip = true;
+      continue;
+    }
+    if (flag == "--analyze-id") {
+      if (i + 2 >= argc) return false;
+      options.idPictures = {argv[i + 1], argv[i + 2]};
+      i += 2;
       continue;
     }
     if (flag == "--help" || i + 1 >= argc) return false;
@@ -143,6 +159,9 @@ bool parse(int argc, char** argv, Options& options) {
       options.screens->seconds = seconds;
     } else if (flag == "--analyze-passport") {
       options.passportPage = value;
+    } else if (flag == "--document") {
+      if (value != "id") return false;
+      options.cameraDocument = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -253,9 +272,13 @@ int main(int argc, char** argv) {
   const bool approved = !options.approvals || runApprovalDemo();
   const bool chipRead = options.passportPage ? analyzePassportDemo(*options.passportPage, options.readChip)
                                              : !options.readChip || readChipDemo(options.mrzKey);
-  const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
+  const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
+  const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource, options.cameraDocument);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
   Quellora::platform::Services::current().mainQueue()->runPending();
-  std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && filmed && barcodeRead ? 0 : 1;
+  std::printf("
+Exported log:
+%s
+", Quellora::LogManager::shared().exportLogs().c_str());
+  return called && enrolled && approved && chipRead && idValid && filmed && barcodeRead ? 0 : 1;
 }
