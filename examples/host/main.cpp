@@ -276,9 +276,6 @@ int main(int argc, char** argv) {
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource, options.cameraDocument);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
   Quellora::platform::Services::current().mainQueue()->runPending();
-  std::printf("
-Exported log:
-%s
-", Quellora::LogManager::shared().exportLogs().c_str());
+  std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
   return called && enrolled && approved && chipRead && idValid && filmed && barcodeRead ? 0 : 1;
 }
