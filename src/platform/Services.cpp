@@ -199,6 +199,7 @@ std::shared_ptr<vision::VisionBackend> Services::vision(
   return get<vision::VisionBackend>(vision_, makeDefault);
 }
 void Services::setVision(std::shared_ptr<vision::VisionBackend> vision) { put(vision_, std::move(vision)); }
+
 std::shared_ptr<IdleTimer> Services::idleTimer() {
   return get<IdleTimer>(idleTimer_, [] { return std::make_shared<IdleTimer>(); });
 }
