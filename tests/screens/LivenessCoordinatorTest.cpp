@@ -329,6 +329,28 @@ TEST_F(LivenessCoordinatorTest, BadTransformsAreSkippedWithOneDebugLine) {
   EXPECT_EQ(view.instructions.size(), 0u);
 }
 
+TEST_F(LivenessCoordinatorTest, PhotoWithoutGeometryStoresAnEmptyMeshAndAnEmptyFrameIsRetried) {
+  coordinator = LivenessCoordinator::create(view.bindings());
+  view.stage = ProcessingStage::capturePhoto;
+  platform::ar::FaceTrackingUpdate update;
+  update.anchors.resize(1);
+  update.anchors[0].transform = platform::ar::FaceTrackingScript::faceTransform({});
+  update.currentFrame = platform::ar::Frame{{}, platform::camera::PixelBuffer(platform::camera::PixelFormat::bgra8, 0, 0), {}};
+  coordinator->didUpdate(update);  // nothing to render: the stage stays
+  EXPECT_EQ(view.stage, ProcessingStage::capturePhoto);
+  EXPECT_FALSE(FaceCapture::shared().capturedImage());
+  update.currentFrame->capturedImage = platform::camera::PixelBuffer(platform::camera::PixelFormat::bgra8, 4, 2);
+  coordinator->didUpdate(update);
+  EXPECT_EQ(view.stage, ProcessingStage::calibrating);
+  ASSERT_EQ(ScannedFace::shared().scannedMeshes().size(), 1u);
+  const auto mesh = ScannedFace::shared().scannedMeshes()[0].faceMesh;
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->vertexCount(), 0u);
+  EXPECT_EQ(logLines(), 2u);
+  const auto messages = debugMessages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Failed to create CGImage from CIImage."), 1);
+}
+
 TEST_F(LivenessCoordinatorTest, LateSegmentStepsAndUpdatesAfterCleanupWriteNothing) {
   start(committed("full_capture.jsonl"));
   play(2.4);  // the first turn (segment 4) has just been reached

@@ -35,6 +35,11 @@ double pushAndAverage(Window& window, double value, size_t size) {
   return std::accumulate(window.begin(), window.end(), 0.0) / static_cast<double>(window.size());
 }
 
+// The anchor's mesh now; an anchor without one gives an empty mesh.
+std::shared_ptr<const platform::ar::FaceGeometry> meshOf(const Anchor& anchor) {
+  return anchor.geometry ? anchor.geometry : std::make_shared<const platform::ar::FaceGeometry>();
+}
+
 float mean(const std::vector<float>& values) {
   float sum = 0;
   for (float v : values) sum += v;
@@ -160,7 +165,7 @@ void LivenessCoordinator::capturePhoto(const Frame& frame, const Anchor& anchor)
     return;
   }
   faceCapture_.setCapturedImage(std::move(photo));
-  scannedFace_.appendMesh(ScannedMesh{0, anchor.geometry});
+  scannedFace_.appendMesh(ScannedMesh{0, meshOf(anchor)});
   parent_.processingStage.set(ProcessingStage::calibrating);
 }
 
@@ -198,7 +203,7 @@ void LivenessCoordinator::guidedMeshCapture(const Anchor& anchor, double average
     if (segmentIndex_ >= 0 && std::find(visitedSegments_.begin(), visitedSegments_.end(), segmentIndex_) ==
                                   visitedSegments_.end()) {
       visitedSegments_.push_back(segmentIndex_);
-      scannedFace_.appendMesh(ScannedMesh{segmentIndex_ + 1, anchor.geometry});
+      scannedFace_.appendMesh(ScannedMesh{segmentIndex_ + 1, meshOf(anchor)});
     }
   }
   testBlink(anchor);

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/Services.h"
@@ -27,6 +31,18 @@ std::string runName() {
   char name[32];
   std::snprintf(name, sizeof name, "run-%016llx", digits(random));
   return name;
+}
+
+// Mode 0600, never through a link. No sync: the files live only for this run,
+// and a sync per mesh would hold the completing update for tens of milliseconds.
+std::optional<std::string> writePrivateFile(const fs::path& file, std::string_view contents) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> failure;
+  if (::fchmod(fd, 0600) != 0 || ::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    failure = std::strerror(errno);
+  if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
+  return failure;
 }
 
 std::string describe(float v) { return FloatText::describe(v); }
@@ -126,12 +142,10 @@ std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedM
       break;
     }
     std::string json = std::move(*encoded);
-    try {
-      platform::writeFileAtomically(file, json);
+    if (const auto failure = writePrivateFile(file, json))
+      debug("Failed to write face data to file: " + *failure + " (" + file.string() + ")");
+    else
       debug("Successfully wrote face data to file: file://" + file.string());
-    } catch (const fs::filesystem_error& e) {
-      debug(std::string("Failed to write face data to file: ") + e.what());
-    }
     last = std::move(json);
   }
   return last;
