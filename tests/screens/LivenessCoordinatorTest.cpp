@@ -376,8 +376,10 @@ TEST_F(LivenessCoordinatorTest, LeftoversOfEarlierRunsAreRemovedAtCreation) {
 
 TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
   const fs::path home = services.home();
-  std::ofstream(home / "blocked") << "a file where the folder would go";
-  coordinator = LivenessCoordinator::create(view.bindings(), LivenessFiles(home / "ARLog.txt", home / "blocked" / "meshes"));
+  // A file where the folder would go, under a name with a line break.
+  std::ofstream(home / "blo\ncked") << "in the way";
+  coordinator =
+      LivenessCoordinator::create(view.bindings(), LivenessFiles(home / "ARLog.txt", home / "blo\ncked" / "meshes"));
   session = platform::ar::ScriptedFaceTrackingSession::create(
       committed("full_capture.jsonl"), platform::camera::PixelBuffer(platform::camera::PixelFormat::bgra8, 4, 2),
       platform::Services::current().clock(), platform::Services::current().mainQueue());
@@ -390,7 +392,10 @@ TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
   const auto last = ScannedFace::shared().scannedMeshes().back();
   EXPECT_EQ(*FaceCapture::shared().faceMeshData(), *faceMeshJSON(*last.faceMesh));
   size_t failures = 0;
-  for (const auto& message : debugMessages()) failures += message.rfind("Failed to write face data to file: ", 0) == 0;
+  for (const auto& message : debugMessages()) {
+    failures += message.rfind("Failed to write face data to file: ", 0) == 0;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
   EXPECT_EQ(failures, 9u);
 }
 
