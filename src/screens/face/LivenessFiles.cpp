@@ -1,0 +1,164 @@
+#include "screens/face/LivenessFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/Services.h"
+#include "platform/foundation/FileLocations.h"
+#include "quellora/LogManager.h"
+#include "sdk/FloatText.h"
+
+namespace Quellora {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view kSource = "LivenessView";
+
+void debug(const std::string& message) { logDebug(escapeControlCharacters(message), kSource); }
+
+std::string runName() {
+  std::random_device random;
+  std::uniform_int_distribution<unsigned long long> digits;
+  char name[32];
+  std::snprintf(name, sizeof name, "run-%016llx", digits(random));
+  return name;
+}
+
+// Mode 0600, never through a link. No sync: the files live only for this run,
+// and a sync per mesh would hold the completing update for tens of milliseconds.
+std::optional<std::string> writePrivateFile(const fs::path& file, std::string_view contents) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> failure;
+  if (::fchmod(fd, 0600) != 0 || ::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    failure = std::strerror(errno);
+  if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
+  return failure;
+}
+
+std::string describe(float v) { return FloatText::describe(v); }
+}  // namespace
+
+std::string escapeControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (u < 0x20 || u == 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> faceMeshJSON(const platform::ar::FaceGeometry& geometry) {
+  for (const auto& v : geometry.vertices)
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
+  for (const auto& t : geometry.textureCoordinates)
+    if (!std::isfinite(t.x) || !std::isfinite(t.y)) return std::nullopt;
+  std::string out = "{\n  \"textureCoordinates\" : [";
+  auto list = [&out](size_t count, auto item) {
+    for (size_t i = 0; i < count; ++i) {
+      out += i ? ",\n    " : "\n    ";
+      item(i);
+    }
+    out += count ? "\n  ]" : "\n\n  ]";
+  };
+  list(geometry.textureCoordinates.size(), [&](size_t i) {
+    const auto& t = geometry.textureCoordinates[i];
+    out += "[\n      " + describe(t.x) + ",\n      " + describe(t.y) + "\n    ]";
+  });
+  out += ",\n  \"triangleIndices\" : [";
+  list(geometry.triangleIndices.size(), [&](size_t i) { out += std::to_string(geometry.triangleIndices[i]); });
+  out += ",\n  \"vertices\" : [";
+  list(geometry.vertices.size(), [&](size_t i) {
+    const auto& v = geometry.vertices[i];
+    out += "[\n      " + describe(v.x) + ",\n      " + describe(v.y) + ",\n      " + describe(v.z) + "\n    ]";
+  });
+  out += "\n}";
+  return out;
+}
+
+LivenessFiles::LivenessFiles(fs::path logFile, fs::path meshRoot)
+    : logFile_(std::move(logFile)), meshRoot_(std::move(meshRoot)), runFolder_(meshRoot_ / runName()) {}
+
+LivenessFiles LivenessFiles::inDataHome() {
+  const auto files = platform::Services::current().files();
+  return LivenessFiles(files->documents() / "ARLog.txt", files->home() / "LivenessMeshes");
+}
+
+void LivenessFiles::appendLogLine(std::string_view line) const {
+  std::error_code error;
+  fs::create_directories(logFile_.parent_path(), error);
+  const int fd = ::open(logFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    debug("Unable to open file");
+    return;
+  }
+  const std::string text = escapeControlCharacters(line) + "\n";
+  if (::write(fd, text.data(), text.size()) < 0) debug("write failure");
+  ::close(fd);
+}
+
+void LivenessFiles::clearLogFile() const {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(logFile_, error))) {
+    debug("No log file found to clear");
+    return;
+  }
+  if (fs::remove(logFile_, error)) debug("Successfully cleared log file");
+  else debug("Failed to clear existing log file: " + error.message());
+}
+
+std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedMesh>& meshes) const {
+  try {
+    platform::createPrivateFolder(meshRoot_);
+    platform::createPrivateFolder(runFolder_);
+  } catch (const fs::filesystem_error&) {
+    // The writes below fail and say so.
+  }
+  std::optional<std::string> last;
+  for (const ScannedMesh& mesh : meshes) {
+    const fs::path file = runFolder_ / ("face" + std::to_string(mesh.segment) + ".obj");
+    auto encoded = faceMeshJSON(mesh.faceMesh ? *mesh.faceMesh : platform::ar::FaceGeometry{});
+    if (!encoded) {
+      debug("Failed to serialize face data to JSON");
+      break;
+    }
+    std::string json = std::move(*encoded);
+    if (const auto failure = writePrivateFile(file, json))
+      debug("Failed to write face data to file: " + *failure + " (" + file.string() + ")");
+    else
+      debug("Successfully wrote face data to file: file://" + file.string());
+    last = std::move(json);
+  }
+  return last;
+}
+
+void LivenessFiles::removeRunFolder() const {
+  std::error_code error;
+  fs::remove_all(runFolder_, error);
+}
+
+void LivenessFiles::removeLeftovers() const {
+  std::error_code error;
+  fs::remove_all(meshRoot_, error);
+}
+
+}  // namespace Quellora
