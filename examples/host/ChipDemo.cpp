@@ -74,14 +74,8 @@ bool readPcscPassport(const std::shared_ptr<Quellora::platform::PcscSessionProvi
 
 }  // namespace
 
-bool readChipDemo(const std::optional<std::string>& mrzKey) {
-  if (mrzKey) {
-    auto sessions = std::make_shared<Quellora::platform::PcscSessionProvider>();
-    if (sessions->readingAvailable()) return readPcscPassport(sessions, *mrzKey);
-    std::printf("\nNo PC/SC reader present: reading the virtual chip instead\n");
-  }
-  std::printf("\nChip read: test passport on the virtual chip\n");
-  const auto passport = Quellora::testing::TestPassport::make(Quellora::testing::TestPassport::specimenMrz());
+std::shared_ptr<Quellora::NFCPassportModel> readVirtualChip(const std::string& mrz, const std::string& mrzKey) {
+  const auto passport = Quellora::testing::TestPassport::make(mrz);
   std::shared_ptr<Quellora::testing::VirtualChip> chip = passport.chip();
   const Quellora::testing::TemporaryFolder folder("quellora-demo");
   const auto masterList = folder.path() / "masterlist.pem";
@@ -90,11 +84,22 @@ bool readChipDemo(const std::optional<std::string>& mrzKey) {
       [chip] { return std::make_shared<Quellora::testing::VirtualChipTag>(chip); });
   Quellora::PassportReader reader(masterList, sessions);
   try {
-    auto model = reader.readPassport(passport.mrzKey());
+    auto model = reader.readPassport(mrzKey);
     printModel(*model);
-    return passed(*model);
+    return passed(*model) ? model : nullptr;
   } catch (const std::exception& error) {
     std::printf("  read failed: %s\n", error.what());
-    return false;
+    return nullptr;
   }
+}
+
+bool readChipDemo(const std::optional<std::string>& mrzKey) {
+  if (mrzKey) {
+    auto sessions = std::make_shared<Quellora::platform::PcscSessionProvider>();
+    if (sessions->readingAvailable()) return readPcscPassport(sessions, *mrzKey);
+    std::printf("\nNo PC/SC reader present: reading the virtual chip instead\n");
+  }
+  std::printf("\nChip read: test passport on the virtual chip\n");
+  const std::string& specimen = Quellora::testing::TestPassport::specimenMrz();
+  return readVirtualChip(specimen, Quellora::testing::TestPassport::mrzKeyOf(specimen)) != nullptr;
 }

@@ -9,6 +9,9 @@
 // With --read-barcode FILE it reads the PDF417 code of a picture.
 // With --screens OUT it only hosts the screens and writes their frames and an
 // index.html into OUT (see ScreenDemo.h).
+// With --analyze-passport PAGE it validates a passport page picture as the page
+// scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
+// With --analyze-id FRONT BACK it validates two pictures of a licence.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include "ChipDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
+#include "PassportDemo.h"
+#include "IdDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -52,6 +57,8 @@ struct Options {
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<std::string> passportPage;
+  std::optional<std::pair<std::string, std::string>> idPictures;
 };
 
 void usage() {
@@ -61,6 +68,8 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "                     [--read-barcode FILE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "                     [--analyze-passport PAGE [--read-chip]]\n"
+               "                     [--analyze-id FRONT BACK]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -79,7 +88,12 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n");
+               "--seconds caps the run (default 60).\n"
+               "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
+               "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
+               "test passport of the same MRZ with the page's key and compares page and chip.\n"
+               "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
+               "and shows both answers and the licence fields read from the barcode.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -99,6 +113,12 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--read-chip") {
       options.readChip = true;
+      continue;
+    }
+    if (flag == "--analyze-id") {
+      if (i + 2 >= argc) return false;
+      options.idPictures = {argv[i + 1], argv[i + 2]};
+      i += 2;
       continue;
     }
     if (flag == "--help" || i + 1 >= argc) return false;
@@ -126,6 +146,8 @@ bool parse(int argc, char** argv, Options& options) {
       const double seconds = std::strtod(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0' || !(seconds > 0)) return false;
       options.screens->seconds = seconds;
+    } else if (flag == "--analyze-passport") {
+      options.passportPage = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
     } else if (flag == "--mobile-template") {
@@ -226,10 +248,12 @@ int main(int argc, char** argv) {
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
-  const bool chipRead = !options.readChip || readChipDemo(options.mrzKey);
+  const bool chipRead = options.passportPage ? analyzePassportDemo(*options.passportPage, options.readChip)
+                                             : !options.readChip || readChipDemo(options.mrzKey);
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
+  const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && filmed && barcodeRead ? 0 : 1;
+  return called && enrolled && approved && chipRead && filmed && barcodeRead && idValid ? 0 : 1;
 }

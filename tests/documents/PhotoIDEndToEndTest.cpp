@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AAMVASamples.h"
+#include "PassportLog.h"
+#include "capture/DocumentReader.h"
+#include "documents/AAMVABarcode.h"
+#include "documents/PhotoID.h"
+#include "platform/imaging/PixelStore.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/Frame.h"
+
+namespace Quellora {
+namespace {
+
+using namespace aamvasamples;
+using platform::imaging::Image;
+using platform::imaging::Orientation;
+namespace fixtures = testing::fixtures;
+
+// A phone exposes the white card at about 85 %; a dark room at 15 %.
+std::shared_ptr<ScannedImage> scanOf(const fixtures::Document& document, cv::Size size, double widthShare,
+                                     uint64_t seed, double exposure = 0.85) {
+  fixtures::FrameOptions options;
+  options.size = size;
+  options.widthShare = widthShare;
+  options.seed = seed;
+  options.exposure = exposure;
+  auto scan = std::make_shared<ScannedImage>();
+  scan->setCapturedImage(Image(platform::imaging::makeBitmap(fixtures::Frames::compose(document, options).image)));
+  scan->setExitOrientation(Orientation::up);
+  return scan;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& value) {
+  return std::find(lines.begin(), lines.end(), value) != lines.end();
+}
+
+// Real analyses, barcode decoding and text recognition on drawn frames.
+TEST(PhotoIDEndToEndTest, BacksAreValidAndFillTheLicence) {
+  testing::PassportLog log;
+  const fixtures::Document back = fixtures::Documents::idBack(kEveryElement);
+  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(1920, 1080)}) {
+    PhotoID id;
+    id.setBackScan(scanOf(back, size, 0.6, 3));
+    EXPECT_EQ(id.backValidate(), "Valid") << size.width;
+    EXPECT_EQ(id.licence(), AAMVABarcode::parse(kEveryElement)) << size.width;
+    EXPECT_TRUE(id.backValid());
+  }
+}
+
+// The front answers "Valid" exactly when the text reader's mean confidence
+// reaches the gate; then the comparison with the barcode flags only fields
+// the reading lacks.
+TEST(PhotoIDEndToEndTest, FrontsFollowTheTextConfidence) {
+  testing::PassportLog log;
+  const fixtures::Document front = fixtures::Documents::idFront();
+  const fixtures::Document back = fixtures::Documents::idBack(kEveryElement);
+  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(1920, 1080)}) {
+    int valid = 0;
+    for (const double widthShare : {0.55, 0.65, 0.75, 0.8}) {
+      PhotoID id;
+      const auto scan = scanOf(front, size, widthShare, 7);
+      id.setFrontScan(scan);
+      const std::string answer = id.frontValidate();
+      const auto reading = DocumentReader(*scan->capturedImage(), Orientation::up).ocrDocument();
+      ASSERT_TRUE(reading);
+      const bool confident = !reading->averageConfidence || *reading->averageConfidence >= 0.9f;
+      EXPECT_EQ(answer, confident ? "Valid" : "Low OCR confidence")
+          << size.width << " " << widthShare << ": " << reading->averageConfidence.value_or(-1);
+      if (answer != "Valid") continue;
+      ++valid;
+
+      id.setBackScan(scanOf(back, size, 0.6, 3));
+      ASSERT_EQ(id.backValidate(), "Valid");
+      const std::vector<int> codes = id.validateBarcodeToOCR();
+      const auto& lines = id.readDocument()->extractedText;
+      const PhotoIDLicence licence = id.licence();
+      const auto flagged = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+      EXPECT_EQ(flagged(5), !holds(lines, *licence.lastName));
+      EXPECT_EQ(flagged(6), !holds(lines, licence.firstName->substr(0, licence.firstName->find(' '))));
+      EXPECT_FALSE(flagged(4));
+    }
+    EXPECT_GE(valid, 1) << size.width;
+  }
+}
+
+TEST(PhotoIDEndToEndTest, DarkFramesAreTooDark) {
+  PhotoID id;
+  id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, 0.15));
+  id.setBackScan(scanOf(fixtures::Documents::idBack(kEveryElement), {1280, 720}, 0.6, 1, 0.15));
+  EXPECT_EQ(id.frontValidate(), "Image too dark");
+  EXPECT_EQ(id.backValidate(), "Image too dark");
+}
+
+}  // namespace
+}  // namespace Quellora
