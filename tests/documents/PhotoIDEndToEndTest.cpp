@@ -75,7 +75,7 @@ TEST(PhotoIDEndToEndTest, FrontsFollowTheTextConfidence) {
       id.setBackScan(scanOf(back, size, 0.6, 3));
       ASSERT_EQ(id.backValidate(), "Valid");
       const std::vector<int> codes = id.validateBarcodeToOCR();
-      const auto& lines = id.readDocument()->extractedText;
+      const std::vector<std::string> lines = id.readDocument()->extractedText;
       const PhotoIDLicence licence = id.licence();
       const auto flagged = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
       EXPECT_EQ(flagged(5), !holds(lines, *licence.lastName));
