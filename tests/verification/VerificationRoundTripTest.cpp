@@ -245,9 +245,13 @@ TEST_F(VerificationRoundTripTest, WithoutAClientIdentityNothingIsReceived) {
 
 TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   captureId();
-  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})")));
+  // The answer is held until both calls are under way.
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
+                                 .delayed(std::chrono::minutes(5)));
   auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
   auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (sentBodies().empty()) services.drainMainQueue();
+  service->releaseHeldAnswers();
   while (first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready ||
          second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
     services.drainMainQueue();
@@ -256,7 +260,7 @@ TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   const VerificationResult b = second.get();
   EXPECT_EQ(a.accountNumber, "SAME");
   EXPECT_EQ(b.accountNumber, "SAME");
-  EXPECT_LE(sentBodies().size(), 2u);
+  EXPECT_EQ(sentBodies().size(), 1u);
 }
 
 TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {
