@@ -12,6 +12,7 @@
 // With --analyze-passport PAGE it validates a passport page picture as the page
 // scan does, and --read-chip then reads a virtual chip of the same MRZ with its key.
 // With --analyze-id FRONT BACK it validates two pictures of a licence.
+// With --verify PAGE FACE it submits a verification and authenticates the member.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
+#include "VerificationDemo.h"
 #include "IdDemo.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -59,6 +61,7 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::pair<std::string, std::string>> idPictures;
+  std::optional<std::pair<std::string, std::string>> verifyPictures;
 };
 
 void usage() {
@@ -69,7 +72,7 @@ void usage() {
                "                     [--read-barcode FILE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "                     [--analyze-passport PAGE [--read-chip]]\n"
-               "                     [--analyze-id FRONT BACK]\n"
+               "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -93,7 +96,9 @@ void usage() {
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
                "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
-               "and shows both answers and the licence fields read from the barcode.\n");
+               "and shows both answers and the licence fields read from the barcode.\n"
+               "--verify fills the passport page and face records from two pictures, submits a\n"
+               "verification and authenticates the member it was given.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -113,6 +118,12 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--read-chip") {
       options.readChip = true;
+      continue;
+    }
+    if (flag == "--verify") {
+      if (i + 2 >= argc) return false;
+      options.verifyPictures = {argv[i + 1], argv[i + 2]};
+      i += 2;
       continue;
     }
     if (flag == "--analyze-id") {
@@ -253,7 +264,9 @@ int main(int argc, char** argv) {
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
   const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
+  const bool verified =
+      !options.verifyPictures || runVerificationDemo(options.verifyPictures->first, options.verifyPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && filmed && barcodeRead && idValid ? 0 : 1;
+  return called && enrolled && approved && chipRead && filmed && barcodeRead && idValid && verified ? 0 : 1;
 }
