@@ -30,6 +30,7 @@ namespace Quellora {
 namespace {
 
 using nlohmann::json;
+using Outcome = VerificationResponse::Outcome;
 using testing::ScriptedAnswer;
 namespace fixtures = testing::fixtures;
 
@@ -241,6 +242,51 @@ TEST_F(VerificationRoundTripTest, WithoutAClientIdentityNothingIsReceived) {
   const VerificationResult result = verify();
   EXPECT_TRUE(result.errorMessage->starts_with("General error occurred: ")) << *result.errorMessage;
   EXPECT_TRUE(sentBodies().empty());
+}
+
+TEST_F(VerificationRoundTripTest, PushTokenSources) {
+  captureId();
+  // No source: the token remembered earlier is dropped.
+  Outcome remembered = response().outcome();
+  remembered.registrationToken = "OLD-TOKEN";
+  response().setOutcome(remembered);
+  verify();
+  EXPECT_FALSE(response().outcome().registrationToken);
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "");
+
+  // An empty item counts from the fallback keys only.
+  KeychainHelper::standard().set("", "fcmToken_sandbox");
+  verify();
+  EXPECT_EQ(response().outcome().registrationToken, "");
+  KeychainHelper::standard().remove("fcmToken_sandbox");
+  KeychainHelper::standard().set("GENERIC-TOKEN", "fcmToken");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "GENERIC-TOKEN");
+
+  // The keychain's environment item wins over the fallbacks, the facade's token over both; an empty one is skipped.
+  KeychainHelper::standard().set("KEYCHAIN-TOKEN", "fcm_token_sandbox");
+  QuelloraSDK::shared().setFCMToken("");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "KEYCHAIN-TOKEN");
+  QuelloraSDK::shared().setFCMToken("SDK-TOKEN");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "SDK-TOKEN");
+}
+
+TEST_F(VerificationRoundTripTest, DemoModeNeedsTheHostSwitch) {
+  captureId();
+  response().setIsDemoMode(true);
+  EXPECT_TRUE(verify().fullName != "Demo User");
+  EXPECT_EQ(sentBodies().size(), 1u);
+
+  QuelloraSDK::shared().setDemoModeAllowed(true);
+  const VerificationResult demo = verify();
+  EXPECT_EQ(demo.fullName, "Demo User");
+  EXPECT_EQ(demo.verificationScore, 97.0);
+  EXPECT_EQ(response().outcome().accountNumber, demo.accountNumber);
+  EXPECT_NE(verify().accountNumber, demo.accountNumber);
+  EXPECT_EQ(sentBodies().size(), 1u);
+  response().setIsDemoMode(false);
 }
 
 TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
