@@ -15,6 +15,7 @@
 #include "documents/PassportMRZData.h"
 #include "documents/PhotoID.h"
 #include "platform/Services.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/LogManager.h"
@@ -287,6 +288,56 @@ TEST_F(VerificationRoundTripTest, DemoModeNeedsTheHostSwitch) {
   EXPECT_NE(verify().accountNumber, demo.accountNumber);
   EXPECT_EQ(sentBodies().size(), 1u);
   response().setIsDemoMode(false);
+}
+
+TEST_F(VerificationRoundTripTest, UploadsKeyedOnTheServicesClockInLocalTime) {
+  const char* oldZone = std::getenv("TZ");
+  const std::optional<std::string> savedZone = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+  setenv("TZ", "XYZ-14", 1);  // fourteen hours east of UTC
+  tzset();
+  const auto uploads = [&] {
+    std::vector<json> bodies;
+    for (const auto& request : service->receivedRequests()) {
+      if (request.path == "/FaceMeshUploadFunction") bodies.push_back(json::parse(request.body));
+    }
+    return bodies;
+  };
+  captureId();
+  response().setEnableFaceMeshUpload(true);
+  service->script("FaceMeshUploadFunction", ScriptedAnswer::lambda(200, R"({"meshId":"MESH-1"})"));
+
+  verify();  // neither mesh nor photo
+  EXPECT_TRUE(uploads().empty());
+
+  captureFace();
+  // The fixture's clock: real time, for the test certificates.
+  auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::Services::current().clock());
+  ASSERT_TRUE(clock);
+  clock->advance(std::chrono::hours(24 * 3 + 5));
+  verify();  // photo only
+  ASSERT_EQ(uploads().size(), 1u);
+  const std::time_t shifted = std::chrono::system_clock::to_time_t(
+      clock->now() + std::chrono::hours(14));
+  std::tm utc{};
+  gmtime_r(&shifted, &utc);
+  char month[16], time[16];
+  std::strftime(month, sizeof month, "%Y%m", &utc);
+  std::strftime(time, sizeof time, "%H%M", &utc);
+  EXPECT_EQ(uploads()[0]["sessionKey"], std::string(month) + std::to_string(utc.tm_mday) + "-" + time);
+  EXPECT_EQ(uploads()[0]["faceMeshData"], "");
+
+  FaceCapture::shared().setFaceMeshData("v 0 0 0");
+  verify();  // mesh and photo
+  ASSERT_EQ(uploads().size(), 2u);
+  EXPECT_EQ(uploads()[1]["faceMeshData"], "v 0 0 0");
+  EXPECT_TRUE(uploads()[1]["faceImageBase64"].get<std::string>().starts_with("/9j/"));
+
+  service->script("FaceMeshUploadFunction", ScriptedAnswer::json(500, "{}"));
+  EXPECT_TRUE(verify().isSuccessful);  // a failed upload stops nothing
+  EXPECT_EQ(sentBodies().size(), 4u);
+  response().setEnableFaceMeshUpload(false);
+  savedZone ? setenv("TZ", savedZone->c_str(), 1) : unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
