@@ -14,6 +14,7 @@
 // With --themes OUT it draws a sample screen with each built-in theme into OUT.
 // With --analyze-id FRONT BACK it validates two pictures of a licence; with
 // --camera, --document id makes the shared state ID record the engine's document.
+// With --verify PAGE FACE it submits a verification and authenticates the member.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
+#include "VerificationDemo.h"
 #include "IdDemo.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
@@ -64,6 +66,7 @@ struct Options {
   std::optional<std::string> themes;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
+  std::optional<std::pair<std::string, std::string>> verifyPictures;
 };
 
 void usage() {
@@ -72,7 +75,7 @@ void usage() {
                "                     [--registration-template T] [--registration-domain D] [--pinned-call]\n"
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
-               "                     [--analyze-id FRONT BACK]\n"
+               "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
@@ -102,7 +105,9 @@ void usage() {
                "--analyze-id validates two pictures (PNG or JPEG) as the licence front and back\n"
                "and shows both answers and the licence fields read from the barcode.\n"
                "--themes draws a sample screen with each built-in theme into OUT (theme-<brand>.png)\n"
-               "and an index.html showing them side by side.\n");
+               "and an index.html showing them side by side.\n"
+               "--verify fills the passport page and face records from two pictures, submits a\n"
+               "verification and authenticates the member it was given.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -122,6 +127,12 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--read-chip") {
       options.readChip = true;
+      continue;
+    }
+    if (flag == "--verify") {
+      if (i + 2 >= argc) return false;
+      options.verifyPictures = {argv[i + 1], argv[i + 2]};
+      i += 2;
       continue;
     }
     if (flag == "--analyze-id") {
@@ -275,7 +286,9 @@ int main(int argc, char** argv) {
   const bool idValid = !options.idPictures || analyzeIdDemo(options.idPictures->first, options.idPictures->second);
   const bool filmed = !options.cameraSource || runCameraDemo(*options.cameraSource, options.cameraDocument);
   const bool barcodeRead = !options.barcodeFile || readBarcodeDemo(*options.barcodeFile);
+  const bool verified =
+      !options.verifyPictures || runVerificationDemo(options.verifyPictures->first, options.verifyPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
   std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
-  return called && enrolled && approved && chipRead && idValid && filmed && barcodeRead ? 0 : 1;
+  return called && enrolled && approved && chipRead && idValid && filmed && barcodeRead && verified ? 0 : 1;
 }

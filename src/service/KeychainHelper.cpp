@@ -61,18 +61,25 @@ KeychainHelper& KeychainHelper::standard() {
 }
 
 void KeychainHelper::set(const Bytes& data, const std::string& key) const {
-  KeychainItem item;
-  item.itemClass = KeychainItemClass::genericPassword;
-  item.attributes.service = service_;
-  item.attributes.account = key;
-  item.attributes.accessibility = defaultAccessibility_;
-  item.data = data;
-  try {
-    remove(key);
-  } catch (const KeychainError&) {
-    // The add below reports an item that is still there.
+  auto& keychain = *platform::Services::current().keychain();
+  platform::KeychainAttributes changes;
+  changes.accessibility = defaultAccessibility_;
+  // Updating in place keeps the old item when the write fails.
+  KeychainStatus status = keychain.update(itemQuery(service_, key), changes, data);
+  // An item that no longer opens holds nothing worth keeping.
+  const bool unreadable = status == KeychainStatus::decodeFailed;
+  if (unreadable) status = keychain.remove(itemQuery(service_, key));
+  if (status == KeychainStatus::itemNotFound || (unreadable && status == KeychainStatus::success)) {
+    KeychainItem item;
+    item.itemClass = KeychainItemClass::genericPassword;
+    item.attributes.service = service_;
+    item.attributes.account = key;
+    item.attributes.accessibility = defaultAccessibility_;
+    item.data = data;
+    status = keychain.add(item);
+    // Added by another writer in between: update that one.
+    if (status == KeychainStatus::duplicateItem) status = keychain.update(itemQuery(service_, key), changes, data);
   }
-  const KeychainStatus status = platform::Services::current().keychain()->add(item);
   if (status != KeychainStatus::success) throw KeychainError(KeychainError::Kind::unableToStore, rawValue(status));
 }
 

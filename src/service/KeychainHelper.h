@@ -38,7 +38,8 @@ class KeychainHelper {
   // The instance for "com.quellora.sdk".
   static KeychainHelper& standard();
 
-  // Replaces the item (delete, then add); throws unableToStore.
+  // Updates the item, or adds it when there is none; a failed write leaves the
+  // old item in place. Throws unableToStore.
   void set(const Bytes& data, const std::string& key) const;
   void set(const std::string& value, const std::string& key) const;
   // Absent when there is no item; throws unableToRead on other failures.

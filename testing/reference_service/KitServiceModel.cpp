@@ -1,6 +1,9 @@
 #include "testing/reference_service/KitServiceModel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@ constexpr const char* kApproval = "/ApprovalResponseFunction";
 constexpr const char* kDecision = "/AuthenticationResponseFunction";
 constexpr const char* kAuthentication = "/auth/api/auth";
 constexpr const char* kOkta = "/okta-registration";
+constexpr const char* kVerification = "/verifi/api/verification";
 
 ScriptedAnswer malformed() { return ScriptedAnswer::json(400, R"({"message":"malformed request body"})"); }
 
@@ -63,10 +67,11 @@ ScriptedAnswer lambdaReply(int status, json body) { return ScriptedAnswer::lambd
 }  // namespace
 
 bool KitServiceModel::serves(const std::string& path) {
-  return path == kTestPush || path == kApproval || path == kDecision || path == kAuthentication || path == kOkta;
+  return path == kVerification || path == kTestPush || path == kApproval || path == kDecision || path == kAuthentication || path == kOkta;
 }
 
 ScriptedAnswer KitServiceModel::answer(const std::string& path, const std::string& query, const std::string& body) {
+  if (path == kVerification) return verification(body);
   if (path == kTestPush) return testPush(body);
   if (path == kApproval) return approval(body);
   if (path == kDecision) return decision(body);
@@ -88,6 +93,51 @@ bool KitServiceModel::knows(const std::string& requestId) const {
   const auto id = integerText(requestId);
   std::lock_guard lock(mutex_);
   return id && pushed_.contains(*id);
+}
+
+// True for standard Base64 text (with padding) of a JPEG picture's first bytes.
+static bool isBase64JPEG(const std::string& text) {
+  static constexpr std::string_view jpegStart = "/9j/";  // FF D8 FF
+  if (text.size() % 4 != 0 || !text.starts_with(jpegStart)) return false;
+  const size_t padding = text.find('=');
+  if (padding != std::string::npos && text.find_first_not_of('=', padding) != std::string::npos) {
+    return false;
+  }
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(padding, text.size())),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'; });
+}
+
+// Members are issued for an empty or unknown account number and known to authentication afterwards.
+ScriptedAnswer KitServiceModel::verification(const std::string& body) {
+  const auto request = textObject(body, {"frontImageBase64", "backImageBase64", "faceImageBase64", "documentType",
+                                         "deviceId", "deviceModel", "fcmToken", "accountNumber"});
+  if (!request) return malformed();
+  for (const auto& [key, value] : request->items()) {
+    if (!value.is_string()) return malformed();
+  }
+  const std::string documentType = (*request)["documentType"];
+  if (!isBase64JPEG((*request)["frontImageBase64"]) || (documentType != "1" && documentType != "2")) return malformed();
+  std::string member = (*request)["accountNumber"];
+  {
+    std::lock_guard lock(mutex_);
+    if (member.empty() || !members_.contains(member)) {
+      member = "M" + std::to_string(++lastMemberNumber_) + "-" + std::string(documentType == "2" ? "P" : "D");
+      members_[member] = true;
+    }
+  }
+  const json payload = {
+      {"accountNumber", member},
+      {"isAccountActive", 1},
+      {"documentData", {{"payload", {{"document_data", {{"documentStatus", "PASS"}, {"documentScore", 91},
+                                                         {"faceMatchScore", 88}, {"antiSpoofingFaceScore", 97}}}}}}},
+      {"riskData",
+       {{"personSearchDataResults",
+         {{"personsearch_data", {{"personSearchScore", 72.5}, {"personSearchResult", "MATCH"}, {"personSearchRating", "LOW"}}}}},
+        {"informationSearchDataResults",
+         {{"informationsearch_data",
+           {{"riskInformationScore", 12}, {"riskInformationResult", "CLEAR"}, {"riskInformationRating", "LOW"}}}}}}}};
+  const json envelope = {{"statusCode", 200}, {"message", "Verified"}, {"payload", payload.dump()}};
+  return ScriptedAnswer::json(200, json({{"verification_data", envelope}}).dump());
 }
 
 ScriptedAnswer KitServiceModel::testPush(const std::string& body) {

@@ -11,7 +11,7 @@
 
 namespace Quellora::testing {
 
-// How the reference service answers the test-push, approval, decision,
+// How the reference service answers the verification, test-push, approval, decision,
 // authentication and Okta endpoints where nothing is scripted: test pushes get
 // request ids that answers and decisions must name; authentication knows the
 // members a test adds. Safe from any thread.
@@ -25,6 +25,7 @@ class KitServiceModel {
   std::set<int64_t> pushedRequestIds() const;
 
  private:
+  ScriptedAnswer verification(const std::string& body);
   ScriptedAnswer testPush(const std::string& body);
   ScriptedAnswer approval(const std::string& body);
   ScriptedAnswer decision(const std::string& body);
@@ -34,6 +35,7 @@ class KitServiceModel {
 
   mutable std::mutex mutex_;
   int64_t lastRequestId_ = 1000;
+  int64_t lastMemberNumber_ = 0;
   std::set<int64_t> pushed_;
   std::map<std::string, bool> members_;  // member id -> active
 };

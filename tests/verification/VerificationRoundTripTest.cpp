@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "capture/FaceCapture.h"
+#include "capture/ScannedImage.h"
+#include "documents/Passport.h"
+#include "documents/PassportMRZData.h"
+#include "documents/PhotoID.h"
+#include "platform/Services.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/keychain/KeychainStore.h"
+#include "quellora/LogManager.h"
+#include "quellora/QuelloraSDK.h"
+#include "quellora/VerificationResponse.h"
+#include "service/KeychainHelper.h"
+#include "service/TLSSessionManager.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/FaceDrawing.h"
+#include "tests/service/PinnedServiceFixture.h"
+
+namespace Quellora {
+namespace {
+
+using nlohmann::json;
+using Outcome = VerificationResponse::Outcome;
+using testing::ScriptedAnswer;
+namespace fixtures = testing::fixtures;
+
+const std::string kPath = "verifi/api/verification";
+const std::string kMemberKey = "verification-sandbox";
+
+platform::imaging::Image imageOf(const cv::Mat& picture) {
+  std::vector<uchar> png;
+  cv::imencode(".png", picture, png);
+  return *platform::imaging::ImageCodec::decode(Bytes(png.begin(), png.end()));
+}
+
+std::shared_ptr<ScannedImage> scanOf(const cv::Mat& picture) {
+  auto scan = std::make_shared<ScannedImage>();
+  scan->setCapturedImage(imageOf(picture));
+  return scan;
+}
+
+PassportMRZData mrz(std::string surname, std::string givenNames) {
+  return PassportMRZData("P", "UTO", std::move(surname), std::move(givenNames), "L898902C3", "UTO", "740812", "F",
+                         "120415", "ZE184226B", "1", std::string(44, '<'), std::string(44, '<'), "6");
+}
+
+std::string envelope(int64_t status, const std::optional<std::string>& payload) {
+  json data = {{"statusCode", status}, {"message", "answer"}};
+  if (payload) data["payload"] = *payload;
+  return json({{"verification_data", data}}).dump();
+}
+
+class VerificationRoundTripTest : public testing::PinnedServiceFixture {
+ protected:
+  VerificationRoundTripTest() {
+    ReferenceService::Configuration configuration;
+    configuration.server = pki.issueServerCertificate();
+    configuration.clientAuthorities = {pki.rootCertificate()};
+    startService(std::move(configuration));
+    storeClientIdentity();
+    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, true);
+    services.drainMainQueue();
+    PhotoID::shared().reset();
+    Passport::shared().reset();
+    FaceCapture::shared().reset();
+    response().setOutcome({});
+    response().setResult(std::nullopt);
+  }
+  ~VerificationRoundTripTest() override {
+    PhotoID::shared().reset();
+    Passport::shared().reset();
+    FaceCapture::shared().reset();
+  }
+
+  using ReferenceService = testing::ReferenceService;
+
+  static VerificationResponse& response() { return *VerificationResponse::shared(); }
+
+  void captureId(std::optional<std::string> first = "RIVER", std::optional<std::string> last = "STONE") {
+    PhotoID::shared().setFrontScan(scanOf(fixtures::Documents::idFront().image));
+    PhotoID::shared().setBackScan(scanOf(fixtures::Documents::idBack("ANSI 636000090002DL").image));
+    PhotoIDLicence licence;
+    licence.firstName = std::move(first);
+    licence.lastName = std::move(last);
+    PhotoID::shared().setLicence(licence);
+  }
+  void capturePassport() {
+    Passport::shared().setPassportScan(scanOf(fixtures::Documents::passportPage({}).image));
+    Passport::shared().setPassportMRZData(mrz("ERIKSSON", "ANNA MARIA"));
+  }
+  void captureFace() { FaceCapture::shared().setCapturedImage(imageOf(fixtures::FaceDrawing::draw({320, 400}))); }
+
+  // Runs the round trip on a worker while this thread drives the main queue.
+  VerificationResult verify() {
+    auto call = std::async(std::launch::async, [] { return response().verifyAccount(); });
+    while (call.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) services.drainMainQueue();
+    return call.get();
+  }
+
+  std::vector<json> sentBodies() const {
+    std::vector<json> bodies;
+    for (const auto& request : service->receivedRequests()) {
+      if (request.path == "/" + kPath) bodies.push_back(json::parse(request.body));
+    }
+    return bodies;
+  }
+};
+
+TEST_F(VerificationRoundTripTest, AnIdVerificationStoresTheMemberIdAndTheNextSendsIt) {
+  captureId();
+  captureFace();
+  const VerificationResult first = verify();
+  ASSERT_TRUE(first.isSuccessful) << first.errorMessage.value_or("");
+  ASSERT_TRUE(first.accountNumber);
+  EXPECT_EQ(first.fullName, "River Stone");
+  EXPECT_EQ(first.documentScore, 91);
+  EXPECT_EQ(first.verificationScore, 72.5);
+  EXPECT_EQ(first.riskInformationScore, 12);
+  EXPECT_EQ(response().result()->accountNumber, first.accountNumber);
+  EXPECT_EQ(KeychainHelper(std::string(KeychainHelper::legacyService)).getString(kMemberKey), first.accountNumber);
+  EXPECT_FALSE(response().isNewVerification());
+
+  const VerificationResult second = verify();
+  EXPECT_EQ(second.accountNumber, first.accountNumber);
+  const auto bodies = sentBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["accountNumber"], "");
+  EXPECT_EQ(bodies[0]["documentType"], "1");
+  EXPECT_NE(bodies[0]["backImageBase64"], "");
+  EXPECT_TRUE(bodies[0]["faceImageBase64"].get<std::string>().starts_with("/9j/"));
+  EXPECT_EQ(bodies[1]["accountNumber"], *first.accountNumber);
+  EXPECT_EQ(service->receivedRequests().back().query, "clientId=41&clientGroupId=42");
+}
+
+TEST_F(VerificationRoundTripTest, APassportAfterAnIdCaptureIsNamedFromTheMRZ) {
+  captureId();
+  capturePassport();
+  const VerificationResult result = verify();
+  ASSERT_TRUE(result.isSuccessful) << result.errorMessage.value_or("");
+  EXPECT_EQ(result.firstName, "Anna Maria");
+  EXPECT_EQ(result.lastName, "Eriksson");
+  const auto bodies = sentBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]["documentType"], "2");
+  EXPECT_EQ(bodies[0]["backImageBase64"], "");
+}
+
+TEST_F(VerificationRoundTripTest, AnIdWithoutNamesHasNoNamesEvenWithAnEarlierMRZ) {
+  Passport::shared().setPassportMRZData(mrz("ERIKSSON", "ANNA"));
+  captureId(std::nullopt, "STONE");
+  const VerificationResult result = verify();
+  ASSERT_TRUE(result.isSuccessful);
+  EXPECT_FALSE(result.firstName);
+  EXPECT_EQ(result.lastName, "Stone");
+  EXPECT_EQ(result.fullName, "Stone");
+}
+
+TEST_F(VerificationRoundTripTest, StatusCodesAsRecaptureOrPermanentFailure) {
+  struct Case {
+    int64_t code;
+    bool passport;
+    std::optional<DocumentRecaptureType> reason;
+  };
+  const Case cases[] = {
+      {600, true, DocumentRecaptureType::passportOCRError}, {601, true, DocumentRecaptureType::passportMRZError},
+      {601, false, DocumentRecaptureType::stateIdBarcodeError}, {602, false, DocumentRecaptureType::stateIdBackError},
+      {603, false, DocumentRecaptureType::imageQualityError}, {604, true, DocumentRecaptureType::nfcTimeoutError},
+      {605, true, std::nullopt}, {500, false, std::nullopt}};
+  for (const Case& c : cases) {
+    PhotoID::shared().reset();
+    Passport::shared().reset();
+    c.passport ? capturePassport() : captureId();
+    service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(c.code, std::nullopt)));
+    const VerificationResult result = verify();
+    EXPECT_FALSE(result.isSuccessful);
+    EXPECT_EQ(result.requiresRecapture, c.reason.has_value()) << c.code;
+    EXPECT_EQ(result.recaptureType, c.reason) << c.code;
+    if (!c.reason) {
+      EXPECT_EQ(result.errorMessage, "HTTP response code was not successful (" + std::to_string(c.code) + ")");
+    }
+  }
+  // As an HTTP status too.
+  service->scriptOnce(kPath, ScriptedAnswer::json(603, "{}"));
+  EXPECT_EQ(verify().recaptureType, DocumentRecaptureType::imageQualityError);
+}
+
+TEST_F(VerificationRoundTripTest, PayloadsOfOtherShapes) {
+  captureId();
+  const VerificationResult full = verify();
+  ASSERT_TRUE(full.isSuccessful);
+
+  // {} is a success that repeats no earlier scores.
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, "{}")));
+  const VerificationResult empty = verify();
+  EXPECT_TRUE(empty.isSuccessful);
+  EXPECT_FALSE(empty.accountNumber);
+  EXPECT_EQ(empty.documentScore, 0);
+  EXPECT_EQ(empty.verificationScore, 0);
+
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, "[1,2]")));
+  const VerificationResult array = verify();
+  EXPECT_EQ(array.errorMessage, "Invalid payload");
+  EXPECT_EQ(std::any_cast<std::string>(array.rawResponse), "[1,2]");
+
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, "not json")));
+  EXPECT_TRUE(verify().errorMessage->starts_with("Error decoding JSON data: "));
+
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, "not an envelope"));
+  const VerificationResult general = verify();
+  EXPECT_TRUE(general.errorMessage->starts_with("General error occurred: "));
+  EXPECT_FALSE(general.accountNumber);  // no earlier member id carried over
+}
+
+TEST_F(VerificationRoundTripTest, WithoutDocumentOrEndpointNothingIsSent) {
+  captureFace();
+  const VerificationResult none = verify();
+  EXPECT_EQ(none.errorMessage, "No document image captured");
+  EXPECT_EQ(response().result()->errorMessage, "No document image captured");
+
+  captureId();
+  QuelloraSDK::shared().configure(Environment::sandbox, "bad url with blanks", "", service->baseURL(), "", 41, 42, true);
+  services.drainMainQueue();
+  EXPECT_EQ(verify().errorMessage, "Invalid endpoint");
+  EXPECT_TRUE(sentBodies().empty());
+}
+
+TEST_F(VerificationRoundTripTest, WithoutAClientIdentityNothingIsReceived) {
+  captureId();
+  platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+  TLSSessionManager::shared().resetForTesting();
+  service->script("LoadCertificateFunction", ScriptedAnswer::json(500, "{}"));
+  const VerificationResult result = verify();
+  EXPECT_TRUE(result.errorMessage->starts_with("General error occurred: ")) << *result.errorMessage;
+  EXPECT_TRUE(sentBodies().empty());
+}
+
+TEST_F(VerificationRoundTripTest, PushTokenSources) {
+  captureId();
+  // No source: the token remembered earlier is dropped.
+  Outcome remembered = response().outcome();
+  remembered.registrationToken = "OLD-TOKEN";
+  response().setOutcome(remembered);
+  verify();
+  EXPECT_FALSE(response().outcome().registrationToken);
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "");
+
+  // An empty item counts from the fallback keys only.
+  KeychainHelper::standard().set("", "fcmToken_sandbox");
+  verify();
+  EXPECT_EQ(response().outcome().registrationToken, "");
+  KeychainHelper::standard().remove("fcmToken_sandbox");
+  KeychainHelper::standard().set("GENERIC-TOKEN", "fcmToken");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "GENERIC-TOKEN");
+
+  // The keychain's environment item wins over the fallbacks, the facade's token over both; an empty one is skipped.
+  KeychainHelper::standard().set("KEYCHAIN-TOKEN", "fcm_token_sandbox");
+  QuelloraSDK::shared().setFCMToken("");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "KEYCHAIN-TOKEN");
+  QuelloraSDK::shared().setFCMToken("SDK-TOKEN");
+  verify();
+  EXPECT_EQ(sentBodies().back()["fcmToken"], "SDK-TOKEN");
+}
+
+TEST_F(VerificationRoundTripTest, DemoModeNeedsTheHostSwitch) {
+  captureId();
+  response().setIsDemoMode(true);
+  EXPECT_TRUE(verify().fullName != "Demo User");
+  EXPECT_EQ(sentBodies().size(), 1u);
+
+  QuelloraSDK::shared().setDemoModeAllowed(true);
+  const VerificationResult demo = verify();
+  EXPECT_EQ(demo.fullName, "Demo User");
+  EXPECT_EQ(demo.verificationScore, 97.0);
+  EXPECT_EQ(response().outcome().accountNumber, demo.accountNumber);
+  EXPECT_NE(verify().accountNumber, demo.accountNumber);
+  EXPECT_EQ(sentBodies().size(), 1u);
+  response().setIsDemoMode(false);
+}
+
+TEST_F(VerificationRoundTripTest, UploadsKeyedOnTheServicesClockInLocalTime) {
+  const char* oldZone = std::getenv("TZ");
+  const std::optional<std::string> savedZone = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+  setenv("TZ", "XYZ-14", 1);  // fourteen hours east of UTC
+  tzset();
+  const auto uploads = [&] {
+    std::vector<json> bodies;
+    for (const auto& request : service->receivedRequests()) {
+      if (request.path == "/FaceMeshUploadFunction") bodies.push_back(json::parse(request.body));
+    }
+    return bodies;
+  };
+  captureId();
+  response().setEnableFaceMeshUpload(true);
+  service->script("FaceMeshUploadFunction", ScriptedAnswer::lambda(200, R"({"meshId":"MESH-1"})"));
+
+  verify();  // neither mesh nor photo
+  EXPECT_TRUE(uploads().empty());
+
+  captureFace();
+  // The fixture's clock: real time, for the test certificates.
+  auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::Services::current().clock());
+  ASSERT_TRUE(clock);
+  clock->advance(std::chrono::hours(24 * 3 + 5));
+  verify();  // photo only
+  ASSERT_EQ(uploads().size(), 1u);
+  const std::time_t shifted = std::chrono::system_clock::to_time_t(
+      clock->now() + std::chrono::hours(14));
+  std::tm utc{};
+  gmtime_r(&shifted, &utc);
+  char month[16], time[16];
+  std::strftime(month, sizeof month, "%Y%m", &utc);
+  std::strftime(time, sizeof time, "%H%M", &utc);
+  EXPECT_EQ(uploads()[0]["sessionKey"], std::string(month) + std::to_string(utc.tm_mday) + "-" + time);
+  EXPECT_EQ(uploads()[0]["faceMeshData"], "");
+
+  FaceCapture::shared().setFaceMeshData("v 0 0 0");
+  verify();  // mesh and photo
+  ASSERT_EQ(uploads().size(), 2u);
+  EXPECT_EQ(uploads()[1]["faceMeshData"], "v 0 0 0");
+  EXPECT_TRUE(uploads()[1]["faceImageBase64"].get<std::string>().starts_with("/9j/"));
+
+  service->script("FaceMeshUploadFunction", ScriptedAnswer::json(500, "{}"));
+  EXPECT_TRUE(verify().isSuccessful);  // a failed upload stops nothing
+  EXPECT_EQ(sentBodies().size(), 4u);
+  response().setEnableFaceMeshUpload(false);
+  savedZone ? setenv("TZ", savedZone->c_str(), 1) : unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
+  captureId();
+  // The answer is held until both calls are under way.
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
+                                 .delayed(std::chrono::minutes(5)));
+  auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (sentBodies().empty()) services.drainMainQueue();
+  service->releaseHeldAnswers();
+  while (first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready ||
+         second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    services.drainMainQueue();
+  }
+  const VerificationResult a = first.get();
+  const VerificationResult b = second.get();
+  EXPECT_EQ(a.accountNumber, "SAME");
+  EXPECT_EQ(b.accountNumber, "SAME");
+  EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {
+  QuelloraSDK::shared().setFCMToken("PUSHTOKEN-0123456789-ABCDEFGHIJ");
+  captureId();
+  ::testing::internal::CaptureStdout();
+  const VerificationResult result = verify();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.accountNumber);
+  const std::string log = LogManager::shared().exportLogs();
+  const std::string deviceId = *platform::Services::current().device()->identifierForVendor;
+  for (const std::string& secret : {std::string("PUSHTOKEN-0123456789-ABCDEFGHIJ"), *result.accountNumber, deviceId,
+                                    std::string("MATCH"), std::string("CLEAR")}) {
+    if (secret.size() < 6) continue;
+    EXPECT_EQ(console.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
+}  // namespace Quellora
