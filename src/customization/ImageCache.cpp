@@ -45,6 +45,7 @@ ImageCache& ImageCache::shared() {
 
 void ImageCache::resetForTesting() {
   std::lock_guard lock(instanceMutex);
+  if (instance) instance->diskQueue_->sync([] {});  // let queued disk work finish first
   instance = create();
 }
 
