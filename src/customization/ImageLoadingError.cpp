@@ -20,4 +20,17 @@ std::string describe(ImageLoadingError::Kind kind, const std::string& detail) {
 ImageLoadingError::ImageLoadingError(Kind kind, std::string detail)
     : Error(describe(kind, detail)), kind_(kind), detail_(std::move(detail)) {}
 
+std::string plainText(const ImageLoadingError& error) {
+  using Kind = ImageLoadingError::Kind;
+  switch (error.kind()) {
+    case Kind::assetNotFound: return "assetNotFound(\"" + error.detail() + "\")";
+    case Kind::urlLoadingFailed: return "urlLoadingFailed(" + error.detail() + ")";
+    case Kind::fileNotFound: return "fileNotFound(\"" + error.detail() + "\")";
+    case Kind::invalidSource: return "invalidSource";
+    case Kind::invalidImageData: return "invalidImageData";
+    case Kind::cachingFailed: break;
+  }
+  return "cachingFailed";
+}
+
 }  // namespace Quellora

@@ -23,4 +23,8 @@ class ImageLoadingError : public Error {
   std::string detail_;
 };
 
+// The error as console lines show it: the case name, then its payload in
+// parentheses (a name or path in double quotes).
+std::string plainText(const ImageLoadingError& error);
+
 }  // namespace Quellora

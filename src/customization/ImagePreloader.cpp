@@ -13,20 +13,6 @@ namespace {
 std::mutex instanceMutex;
 std::shared_ptr<ImagePreloader> instance;
 
-// The error's case name with its payload, as the failure line shows it.
-std::string plainText(const ImageLoadingError& error) {
-  using Kind = ImageLoadingError::Kind;
-  switch (error.kind()) {
-    case Kind::assetNotFound: return "assetNotFound(\"" + error.detail() + "\")";
-    case Kind::urlLoadingFailed: return "urlLoadingFailed(" + error.detail() + ")";
-    case Kind::fileNotFound: return "fileNotFound(\"" + error.detail() + "\")";
-    case Kind::invalidSource: return "invalidSource";
-    case Kind::invalidImageData: return "invalidImageData";
-    case Kind::cachingFailed: break;
-  }
-  return "cachingFailed";
-}
-
 // One batch's counts; the last item to finish reports the totals.
 struct Batch {
   std::mutex lock;
