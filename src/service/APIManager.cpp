@@ -136,6 +136,7 @@ std::string kindName(platform::HTTPError::Kind kind) {
     case Kind::timedOut: return "timedOut";
     case Kind::network: return "network";
     case Kind::invalidURL: return "invalidURL";
+    case Kind::responseTooLarge: return "responseTooLarge";
     case Kind::other: break;
   }
   return "other";

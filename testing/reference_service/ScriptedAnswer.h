@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,10 @@ struct ScriptedAnswer {
   // A Lambda envelope {"statusCode": envelopeStatus, "body": body as a string}, sent with httpStatus.
   static ScriptedAnswer lambda(int envelopeStatus, const std::string& body, int httpStatus = 200);
 
+  // Raw bytes (an image, say) with the given status and content type.
+  static ScriptedAnswer bytes(int status, const std::vector<uint8_t>& body, std::string contentType);
+  // A redirect to `location`.
+  static ScriptedAnswer redirect(std::string location, int status = 302);
   ScriptedAnswer delayed(std::chrono::milliseconds by) const;
 };
 

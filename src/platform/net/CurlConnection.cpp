@@ -35,12 +35,19 @@ std::string trimmed(std::string_view text) {
 struct Reply {
   HTTPResponse response;
   bool started = false;
+  std::optional<size_t> maximumBody;
+  bool tooLarge = false;
 };
 
 // libcurl's callbacks must not throw: a returned 0 ends the transfer instead.
 size_t collectBody(char* data, size_t size, size_t count, void* reply) noexcept {
   try {
-    auto& body = static_cast<Reply*>(reply)->response.body;
+    auto& into = *static_cast<Reply*>(reply);
+    auto& body = into.response.body;
+    if (into.maximumBody && size * count > *into.maximumBody - body.size()) {
+      into.tooLarge = true;
+      return 0;
+    }
     body.insert(body.end(), data, data + size * count);
     return size * count;
   } catch (...) {
@@ -96,7 +103,9 @@ CurlConnection::CurlConnection(std::string host, const HTTPSessionConfiguration&
       multi_(curl_multi_init()),
       tls_(std::make_shared<TLSContext>(std::move(host), configuration.clientIdentity, configuration.serverTrust)),
       verifyWithHook_(static_cast<bool>(configuration.serverTrust)),
-      onlyHTTPS_(configuration.onlyHTTPS()) {
+      onlyHTTPS_(configuration.onlyHTTPS()),
+      maximumRedirects_(configuration.maximumRedirects),
+      maximumBodyBytes_(configuration.maximumBodyBytes) {
   if (!easy_ || !multi_) throw HTTPError(HTTPError::Kind::other, "libcurl cannot make a handle");
   curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, 1L);
   curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
@@ -122,6 +131,7 @@ HTTPResponse CurlConnection::perform(const HTTPRequest& request, std::chrono::mi
   int result = run();
   curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
   if (result == CURLE_ABORTED_BY_CALLBACK) throw HTTPError(HTTPError::Kind::cancelled, "the transfer was cancelled", result);
+  if (transfer.reply.tooLarge) throw HTTPError(HTTPError::Kind::responseTooLarge, "the body passed the session's limit", result);
   if (result != CURLE_OK) throw curlFailure(result, transfer.errorText, *tls_, transfer.reply.started);
   CURL* easy = easyOf(easy_);
   HTTPResponse& response = transfer.reply.response;
@@ -159,6 +169,15 @@ void CurlConnection::configure(const HTTPRequest& request, Transfer& transfer,
   check(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText));
   check(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   check(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
+  if (maximumRedirects_ > 0) {
+    check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+    check(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maximumRedirects_));
+    check(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
+  }
+  if (maximumBodyBytes_) {
+    transfer.reply.maximumBody = maximumBodyBytes_;
+    check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*maximumBodyBytes_)));
+  }
 
   check(curl_easy_setopt(easy, CURLOPT_SSLVERSION,
                          static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3)));

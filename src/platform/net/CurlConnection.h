@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/net/HTTPRequest.h"
@@ -40,6 +41,8 @@ class CurlConnection {
   std::shared_ptr<TLSContext> tls_;
   bool verifyWithHook_;
   bool onlyHTTPS_;
+  long maximumRedirects_;
+  std::optional<size_t> maximumBodyBytes_;
   std::atomic<bool> cancelled_{false};
 };
 

@@ -40,7 +40,9 @@ namespace Quellora::platform {
 // | CURLE_COULDNT_RESOLVE_HOST / _PROXY, COULDNT_CONNECT,           | network                  |
 // |   SEND_ERROR, RECV_ERROR, GOT_NOTHING, PARTIAL_FILE,            |                          |
 // |   HTTP2, HTTP2_STREAM, INTERFACE_FAILED, WEIRD_SERVER_REPLY     |                          |
-// | CURLE_URL_MALFORMAT, UNSUPPORTED_PROTOCOL                       | invalidURL               |
+// | CURLE_URL_MALFORMAT, UNSUPPORTED_PROTOCOL (also a redirect to    | invalidURL               |
+// |   a scheme other than https)                                    |                          |
+// | CURLE_FILESIZE_EXCEEDED (the announced length passes the cap)   | responseTooLarge         |
 // | anything else                                                   | other                    |
 namespace {
 bool refusesOurCertificate(int alert, bool certificateRequested) {
@@ -84,6 +86,7 @@ HTTPError::Kind kindOfCode(CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY: return HTTPError::Kind::network;
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL: return HTTPError::Kind::invalidURL;
+    case CURLE_FILESIZE_EXCEEDED: return HTTPError::Kind::responseTooLarge;
     default: return HTTPError::Kind::other;
   }
 }

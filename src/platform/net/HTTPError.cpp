@@ -26,6 +26,7 @@ const char* HTTPError::describe(Kind kind) {
     case Kind::timedOut: return "The request timed out";
     case Kind::network: return "The network connection failed";
     case Kind::invalidURL: return "The URL is not valid";
+    case Kind::responseTooLarge: return "The response was too large";
     case Kind::other: break;
   }
   return "The request failed";

@@ -18,6 +18,7 @@ class HTTPError : public Error {
     timedOut,
     network,                   // resolve, connect, reset, nothing or a cut-off reply received
     invalidURL,
+    responseTooLarge,          // the reply body passed the session's maximumBodyBytes
     other,
   };
 

@@ -19,7 +19,8 @@ class CurlConnection;
 // An HTTP(S) session over libcurl and OpenSSL: TLS 1.2 to 1.3, one connection
 // per host (requests to one host wait their turn), an optional client identity
 // and server-trust hook. HTTP/1.1, http and https only (https only with a
-// trust hook or client identity), redirects are not followed. send() may be
+// trust hook or client identity), redirects followed only to https and only as
+// far as the configuration allows. send() may be
 // called from any thread. A session its owner drops lets the requests in
 // flight finish; invalidateAndCancel() ends them and refuses new ones.
 class HTTPSession : public std::enable_shared_from_this<HTTPSession> {

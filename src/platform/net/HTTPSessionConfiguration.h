@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 #include "platform/net/ClientIdentity.h"
@@ -20,6 +21,11 @@ struct HTTPSessionConfiguration {
   // no host-name check by the session). When empty, the system store and the
   // host name are checked.
   ServerTrustHook serverTrust;
+  // Redirects followed per request (0: none; the 3xx reply is the result).
+  // Redirect targets must be https.
+  long maximumRedirects = 0;
+  // A reply body longer than this fails with HTTPError::Kind::responseTooLarge.
+  std::optional<size_t> maximumBodyBytes;
 
   // Pinning and a client identity mean nothing without TLS: such a session
   // refuses any scheme but https.

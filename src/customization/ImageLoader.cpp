@@ -1,0 +1,296 @@
+#include "customization/ImageLoader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "capture/AnimatedImageFrames.h"
+#include "customization/ImageCache.h"
+#include "customization/ImageSourceText.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/HTTPError.h"
+#include "platform/net/HTTPSession.h"
+
+namespace Quellora {
+
+namespace fs = std::filesystem;
+using Kind = ImageLoadingError::Kind;
+
+namespace {
+
+std::mutex instanceMutex;
+std::shared_ptr<ImageLoader> instance;
+
+// The first frame of any picture the codecs read (GIF included), within their caps.
+std::optional<platform::imaging::Image> decodeImage(const Bytes& bytes) {
+  auto frames = extractFrames(bytes);
+  if (!frames || frames->empty()) return std::nullopt;
+  return frames->front();
+}
+
+std::optional<platform::imaging::Image> assetImage(const platform::Bundle& bundle, const std::string& name) {
+  const auto file = bundle.assets().image(name);
+  if (!file) return std::nullopt;
+  const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  Bytes bytes;
+  uint8_t buffer[65536];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= ImageLoader::maximumBodyBytes)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  ::close(fd);
+  auto image = decodeImage(bytes);
+  if (!image || !image->bitmap()) return image;
+  return platform::imaging::Image(*image->bitmap(), file->scale);
+}
+
+std::shared_ptr<const platform::Bundle> resourceBundle() {
+  const auto main = platform::Services::current().mainBundle();
+  const fs::path path = main->bundlePath() / "QuelloraSDK.bundle";
+  std::error_code error;
+  if (!fs::is_directory(path, error)) return nullptr;
+  return std::make_shared<const platform::Bundle>(path);
+}
+
+bool isWebURL(const std::string& source) {
+  const auto url = platform::URL::parse(source);
+  return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
+}  // namespace
+
+ImageLoader& ImageLoader::shared() {
+  std::lock_guard lock(instanceMutex);
+  if (!instance) instance.reset(new ImageLoader(nullptr));
+  return *instance;
+}
+
+void ImageLoader::resetForTesting(std::shared_ptr<platform::HTTPSession> session) {
+  std::lock_guard lock(instanceMutex);
+  instance.reset(new ImageLoader(std::move(session)));
+}
+
+platform::HTTPSessionConfiguration ImageLoader::sessionConfiguration() {
+  platform::HTTPSessionConfiguration configuration;
+  configuration.requestTimeout = std::chrono::seconds(30);
+  configuration.resourceTimeout = std::chrono::seconds(60);
+  configuration.maximumRedirects = 5;
+  configuration.maximumBodyBytes = maximumBodyBytes;
+  return configuration;
+}
+
+ImageLoader::ImageLoader(std::shared_ptr<platform::HTTPSession> session)
+    : urlSession_(session ? std::move(session) : platform::HTTPSession::create(sessionConfiguration())) {
+  auto& services = platform::Services::current();
+  taskQueue_ = platform::SerialQueue::create("com.quellora.imageloader.tasks", services.clock());
+  globalQueue_ = services.globalQueue();
+  mainQueue_ = services.mainQueue();
+}
+
+ImageLoadingStrategy ImageLoader::detectStrategy(const std::string& source) {
+  if (source.starts_with("http://") || source.starts_with("https://")) return ImageLoadingStrategy::url;
+  if (source.starts_with("file://") || source.find('/') != std::string::npos) return ImageLoadingStrategy::file;
+  return ImageLoadingStrategy::asset;
+}
+
+void ImageLoader::loadImage(const std::string& source, ImageLoadingStrategy strategy, Completion completion) {
+  if (strategy == ImageLoadingStrategy::autoDetect) strategy = detectStrategy(source);
+  if (!enableCaching()) {
+    loadFromSource(source, strategy, std::move(completion));
+    return;
+  }
+  auto self = shared_from_this();
+  ImageCache::shared().retrieve(source, [self, source, strategy, completion](std::optional<Image> image) {
+    if (!image) {
+      self->loadFromSource(source, strategy, completion);
+      return;
+    }
+    platform::print("✅ ImageLoader: Loaded from cache: " + redactedURL(source));
+    completion(*image);
+  });
+}
+
+void ImageLoader::loadFromSource(const std::string& source, ImageLoadingStrategy strategy, Completion completion) {
+  switch (strategy) {
+    case ImageLoadingStrategy::asset: return loadFromAsset(source, std::move(completion));
+    case ImageLoadingStrategy::url:
+      if (!isWebURL(source)) return completion(ImageLoadingError(Kind::invalidSource));
+      return loadFromURL(source, std::move(completion));
+    case ImageLoadingStrategy::file: return loadFromFile(source, std::move(completion));
+    case ImageLoadingStrategy::autoDetect: break;
+  }
+  completion(ImageLoadingError(Kind::invalidSource));
+}
+
+void ImageLoader::finish(Completion completion, Result result, std::string line) {
+  mainQueue_->async([completion = std::move(completion), result = std::move(result), line = std::move(line)] {
+    if (!line.empty()) platform::print(line);
+    if (completion) completion(result);
+  });
+}
+
+void ImageLoader::cacheImage(const Image& image, const std::string& key) {
+  if (enableCaching()) ImageCache::shared().store(image, key);
+}
+
+void ImageLoader::loadFromAsset(const std::string& name, Completion completion,
+                                std::shared_ptr<const platform::Bundle> bundle) {
+  if (!bundle) bundle = platform::Services::current().mainBundle();
+  globalQueue_->async([self = shared_from_this(), name, bundle, completion = std::move(completion)]() mutable {
+    if (auto image = assetImage(*bundle, name)) {
+      self->cacheImage(*image, name);
+      return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded asset: " + name);
+    }
+    if (auto sdk = resourceBundle()) {
+      if (auto image = assetImage(*sdk, name)) {
+        self->cacheImage(*image, name);
+        return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded SDK asset: " + name);
+      }
+    }
+    self->finish(std::move(completion), ImageLoadingError(Kind::assetNotFound, name),
+                 "⚠️ ImageLoader: Asset not found: " + name);
+  });
+}
+
+void ImageLoader::loadFromURL(const std::string& url, Completion completion) {
+  auto stop = std::make_shared<std::stop_source>();
+  uint64_t id = 0;
+  taskQueue_->sync([&] {
+    for (const auto& [_, task] : activeTasks_) {
+      if (task.key == url) {
+        platform::print("⏳ ImageLoader: Already loading URL: " + redactedURL(url));
+        break;
+      }
+    }
+    id = nextTaskId_++;
+    activeTasks_.emplace(id, ActiveTask{url, stop});
+  });
+  std::thread([self = shared_from_this(), url, id, stop, completion = std::move(completion)]() mutable {
+    Result result = self->download(url, stop->get_token());
+    self->taskQueue_->sync([&] { self->activeTasks_.erase(id); });  // only this download's own entry
+    std::string line;
+    if (std::holds_alternative<Image>(result)) {
+      self->cacheImage(std::get<Image>(result), url);
+      line = "✅ ImageLoader: Loaded from URL: " + redactedURL(url);
+    } else if (const auto& error = std::get<ImageLoadingError>(result); error.kind() == Kind::urlLoadingFailed) {
+      line = "⚠️ ImageLoader: URL loading failed: " + error.detail();
+    } else if (!error.detail().empty()) {
+      line = "⚠️ ImageLoader: Invalid image data from URL";
+    }
+    self->finish(std::move(completion), std::move(result), std::move(line));
+  }).detach();
+}
+
+ImageLoader::Result ImageLoader::download(const std::string& url, std::stop_token stop) {
+  platform::HTTPResponse response;
+  try {
+    response = urlSession_->send(platform::HTTPRequest{"GET", url, {}, {}, {}}, std::move(stop));
+  } catch (const platform::HTTPError& error) {
+    return ImageLoadingError(Kind::urlLoadingFailed, error.what());
+  }
+  if (response.status < 200 || response.status > 299) return ImageLoadingError(Kind::invalidImageData);
+  if (auto image = decodeImage(response.body)) return *image;
+  return ImageLoadingError(Kind::invalidImageData, "body");  // a success whose body is no picture
+}
+
+void ImageLoader::loadFromFile(const std::string& path, Completion completion) {
+  globalQueue_->async([self = shared_from_this(), path, completion = std::move(completion)]() mutable {
+    Result result = self->readFile(path);
+    std::string line;
+    const auto& error = std::get_if<ImageLoadingError>(&result);
+    const std::string clean = error ? error->detail() : filePathOfSource(path)->string();
+    if (!error) {
+      self->cacheImage(std::get<Image>(result), path);
+      line = "✅ ImageLoader: Loaded from file: " + clean;
+    } else if (error->kind() == Kind::fileNotFound) {
+      line = "⚠️ ImageLoader: File not found: " + clean;
+    } else {
+      line = "⚠️ ImageLoader: Failed to load image from file: " + clean;
+      result = ImageLoadingError(Kind::invalidImageData);
+    }
+    self->finish(std::move(completion), std::move(result), std::move(line));
+  });
+}
+
+// Only an absolute path to a regular file within the size cap is read; a FIFO
+// or device is never opened for reading (O_NONBLOCK, then fstat).
+ImageLoader::Result ImageLoader::readFile(const std::string& source) {
+  const auto path = filePathOfSource(source);
+  if (!path) return ImageLoadingError(Kind::fileNotFound, source);
+  const std::string clean = path->string();
+  const int fd = ::open(clean.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ImageLoadingError(Kind::fileNotFound, clean);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return ImageLoadingError(Kind::fileNotFound, clean);
+  }
+  Bytes bytes;
+  bool tooLarge = static_cast<uint64_t>(status.st_size) > maximumBodyBytes;
+  uint8_t buffer[65536];
+  ssize_t got = 0;
+  while (!tooLarge && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    tooLarge = bytes.size() > maximumBodyBytes;
+  }
+  ::close(fd);
+  auto image = tooLarge || got < 0 ? std::nullopt : decodeImage(bytes);
+  if (!image) return ImageLoadingError(Kind::invalidImageData, clean);
+  return *image;
+}
+
+void ImageLoader::cancelLoading(const std::string& key) {
+  taskQueue_->sync([&] {
+    bool found = false;
+    for (auto entry = activeTasks_.begin(); entry != activeTasks_.end();) {
+      if (entry->second.key != key) {
+        ++entry;
+        continue;
+      }
+      entry->second.stop->request_stop();
+      entry = activeTasks_.erase(entry);
+      found = true;
+    }
+    if (found) platform::print("🚫 ImageLoader: Cancelled loading: " + redactedURL(key));
+  });
+}
+
+void ImageLoader::cancelAllLoading() {
+  taskQueue_->sync([&] {
+    for (auto& [_, task] : activeTasks_) task.stop->request_stop();
+    activeTasks_.clear();
+    platform::print("🚫 ImageLoader: Cancelled all loading tasks");
+  });
+}
+
+size_t ImageLoader::activeTaskCount() const {
+  size_t count = 0;
+  taskQueue_->sync([&] { count = activeTasks_.size(); });
+  return count;
+}
+
+ImageLoader::Image ImageLoader::loadImageAsync(const std::string& source, ImageLoadingStrategy strategy) {
+  auto promise = std::make_shared<std::promise<Image>>();
+  auto answered = std::make_shared<std::once_flag>();
+  auto future = promise->get_future();
+  loadImage(source, strategy, [promise, answered](const Result& result) {
+    std::call_once(*answered, [&] {
+      if (const auto* image = std::get_if<Image>(&result)) {
+        promise->set_value(*image);
+      } else {
+        promise->set_exception(std::make_exception_ptr(std::get<ImageLoadingError>(result)));
+      }
+    });
+  });
+  return future.get();
+}
+
+}  // namespace Quellora

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <variant>
+
+#include "customization/ImageLoadingError.h"
+#include "customization/ImageLoadingStrategy.h"
+#include "platform/imaging/Image.h"
+#include "platform/net/HTTPSessionConfiguration.h"
+
+namespace Quellora {
+
+namespace platform {
+class Bundle;
+class DispatchQueue;
+class HTTPSession;
+class RunLoopQueue;
+}  // namespace platform
+
+// Turns an image source (asset name, web address or file) into an image: the
+// cache first, then the source; results come on the main queue, except a memory
+// hit and invalidSource, which come at once on the calling thread. The source
+// text itself is the key for the cache, the download registry and cancelling.
+class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
+ public:
+  using Image = platform::imaging::Image;
+  using Result = std::variant<Image, ImageLoadingError>;
+  using Completion = std::function<void(const Result&)>;
+  static constexpr size_t maximumBodyBytes = 20'000'000;
+
+  static ImageLoader& shared();
+  // The loader's own session settings: 5 https-only redirects, a 20 MB body cap, 30 s / 60 s time-outs.
+  static platform::HTTPSessionConfiguration sessionConfiguration();
+  // A fresh loader over the current services and `session` (else one of sessionConfiguration()).
+  static void resetForTesting(std::shared_ptr<platform::HTTPSession> session = nullptr);
+
+  bool enableCaching() const { return enableCaching_.load(); }
+  void setEnableCaching(bool on) { enableCaching_.store(on); }
+  bool enableFallback() const { return enableFallback_.load(); }
+  void setEnableFallback(bool on) { enableFallback_.store(on); }
+
+  void loadImage(const std::string& source, ImageLoadingStrategy strategy, Completion completion);
+  // The host's bundle (`bundle`, by default the main one), then its "QuelloraSDK.bundle".
+  void loadFromAsset(const std::string& name, Completion completion,
+                     std::shared_ptr<const platform::Bundle> bundle = nullptr);
+  void loadFromURL(const std::string& url, Completion completion);
+  void loadFromFile(const std::string& path, Completion completion);
+  // Cancels every download registered under `key`; they end with urlLoadingFailed.
+  void cancelLoading(const std::string& key);
+  void cancelAllLoading();
+  // Blocks until loadImage answers; throws ImageLoadingError. Never on the main queue.
+  Image loadImageAsync(const std::string& source, ImageLoadingStrategy strategy);
+
+  // http(s):// gives url; file:// or any '/' gives file; else asset.
+  static ImageLoadingStrategy detectStrategy(const std::string& source);
+  size_t activeTaskCount() const;
+
+  ImageLoader(const ImageLoader&) = delete;
+  ImageLoader& operator=(const ImageLoader&) = delete;
+  ~ImageLoader() = default;
+
+ private:
+  struct ActiveTask {
+    std::string key;
+    std::shared_ptr<std::stop_source> stop;
+  };
+  explicit ImageLoader(std::shared_ptr<platform::HTTPSession> session);
+  void loadFromSource(const std::string& source, ImageLoadingStrategy strategy, Completion completion);
+  Result download(const std::string& url, std::stop_token stop);
+  Result readFile(const std::string& path);
+  void finish(Completion completion, Result result, std::string line);
+  void cacheImage(const Image& image, const std::string& key);
+
+  std::shared_ptr<platform::HTTPSession> urlSession_;
+  std::shared_ptr<platform::DispatchQueue> taskQueue_;
+  std::shared_ptr<platform::DispatchQueue> globalQueue_;
+  std::shared_ptr<platform::RunLoopQueue> mainQueue_;
+  std::atomic<bool> enableCaching_{true};
+  std::atomic<bool> enableFallback_{true};
+  std::map<uint64_t, ActiveTask> activeTasks_;  // only on taskQueue_
+  uint64_t nextTaskId_ = 1;                     // only on taskQueue_
+};
+
+}  // namespace Quellora

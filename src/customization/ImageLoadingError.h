@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "quellora/Error.h"
+
+namespace Quellora {
+
+// The failure of an image load; what() is its user-readable description.
+class ImageLoadingError : public Error {
+ public:
+  enum class Kind { assetNotFound, urlLoadingFailed, fileNotFound, invalidSource, invalidImageData, cachingFailed };
+
+  // `detail`: the asset name, the transport error's text or the file path.
+  explicit ImageLoadingError(Kind kind, std::string detail = "");
+
+  Kind kind() const { return kind_; }
+  const std::string& detail() const { return detail_; }
+  std::string errorDescription() const { return what(); }
+
+ private:
+  Kind kind_;
+  std::string detail_;
+};
+
+// The error as console lines show it: the case name, then its payload in
+// parentheses (a name or path in double quotes).
+std::string plainText(const ImageLoadingError& error);
+
+}  // namespace Quellora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "customization/ImageLoadingError.h"
+#include "customization/ImageLoadingStrategy.h"
+#include "customization/SDKImageOverrides.h"
+
+namespace Quellora {
+
+namespace platform {
+class DispatchQueue;
+class RunLoopQueue;
+}  // namespace platform
+
+// Warms the image cache: loads sources through ImageLoader without handing the
+// images on. A source already under way is not started twice. cancelAll()
+// cancels the downloads under way; nothing started before it reports again.
+class ImagePreloader : public std::enable_shared_from_this<ImagePreloader> {
+ public:
+  // True when loaded by this call, false when the source was already under way; or the failure.
+  using Result = std::variant<bool, ImageLoadingError>;
+  using Completion = std::function<void(const Result&)>;
+  // Items finished so far and the batch size: rises by one per item, ending at the size.
+  using Progress = std::function<void(int64_t finished, int64_t total)>;
+  using BatchCompletion = std::function<void(int64_t successes, int64_t failures)>;
+
+  static ImagePreloader& shared();
+  static void resetForTesting();
+
+  void preload(const std::string& source, ImageLoadingStrategy strategy, Completion completion = {});
+  void preloadBatch(const std::vector<std::string>& sources, ImageLoadingStrategy strategy, Progress progress = {},
+                    BatchCompletion completion = {});
+  void preloadFromConfiguration(const SDKImageOverrides& overrides, Progress progress = {},
+                                BatchCompletion completion = {});
+  void cancelAll();
+  bool isPreloading() const;
+  int64_t preloadingCount() const;
+
+  // The 22 preloaded slots in order, then the custom sources.
+  static std::vector<std::string> sourcesOf(const SDKImageOverrides& overrides);
+
+  ImagePreloader(const ImagePreloader&) = delete;
+  ImagePreloader& operator=(const ImagePreloader&) = delete;
+  ~ImagePreloader() = default;
+
+ private:
+  ImagePreloader();
+  bool isCurrent(uint64_t generation) const { return generation == generation_.load(); }
+
+  std::shared_ptr<platform::DispatchQueue> preloadQueue_;
+  std::shared_ptr<platform::RunLoopQueue> mainQueue_;
+  mutable std::mutex taskLock_;
+  std::map<std::string, uint64_t> preloadingTasks_;  // source -> generation it started in
+  std::atomic<uint64_t> generation_{0};
+};
+
+}  // namespace Quellora

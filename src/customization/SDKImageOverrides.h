@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "customization/ImageLoadingStrategy.h"
+
+namespace Quellora {
+
+// The host's image overrides: an optional source (asset name, web address or
+// file address) per image slot, the loading settings and further sources by key.
+struct SDKImageOverrides {
+  using Source = std::optional<std::string>;
+
+  Source faceOverlay, faceUpGif, faceDownGif, phoneUpGif, phoneDownGif;
+  Source passportOverlay, stateIdFrontOverlay, stateIdBackOverlay, passportAnimationGif, stateIdAnimationGif;
+  Source backButtonIcon, cameraButtonIcon, scanFaceIcon, docScanIcon, doneIcon, successIcon, failedIcon, errorIcon,
+      systemErrorIcon, approvalIcon, approvalRequestIcon, declinedIcon;
+  Source crossPlatformImage, crossDeviceImage, processingImage;
+  Source noGlassesIcon, noHatIcon, noMaskIcon, goodLightIcon;
+  Source brandLogo, brandImage, passportIcon, stateIdIcon;
+
+  ImageLoadingStrategy defaultLoadingStrategy = ImageLoadingStrategy::autoDetect;
+  bool enableCaching = true;
+  int64_t cacheDurationMs = 3'600'000;
+  bool enableFallback = true;
+  bool preloadImages = false;
+  std::map<std::string, std::string> customOverrides;
+
+  // A slot field with its JSON key, in declaration order.
+  struct Slot {
+    const char* name;
+    Source SDKImageOverrides::*field;
+    bool counted;
+  };
+  static const std::array<Slot, 33>& slots();
+
+  // True when faceOverlay, passportOverlay, stateIdFrontOverlay or brandLogo holds
+  // a text, or a custom override exists.
+  bool hasOverrides() const;
+  // Held slots among the 26 counted ones, plus the custom overrides.
+  int64_t overrideCount() const;
+  // The default strategy; under autoDetect, worked out from the source's prefix.
+  ImageLoadingStrategy loadingStrategy(const std::optional<std::string>& source) const;
+
+  bool operator==(const SDKImageOverrides&) const = default;
+
+  // Throws DecodingError; absent slots are left out of the encoding.
+  static SDKImageOverrides decode(const nlohmann::json& json);
+  nlohmann::json encode() const;
+};
+
+}  // namespace Quellora

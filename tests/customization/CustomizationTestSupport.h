@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "platform/imaging/Image.h"
+#include "platform/imaging/PixelStore.h"
+#include "testing/support/TestServices.h"
+
+namespace Quellora::testing {
+
+// A solid BGRA picture of the given size.
+inline platform::imaging::Image solidImage(int width, int height, uint8_t blue = 40) {
+  return platform::imaging::Image(platform::imaging::makeBitmap(cv::Mat(height, width, CV_8UC4, cv::Scalar(blue, 90, 200, 255))));
+}
+
+// Starts an operation whose completion comes on the main queue and runs the
+// main queue until it has answered.
+template <class T>
+T awaitMain(TestServices& services, const std::function<void(std::function<void(T)>)>& start) {
+  std::optional<T> result;
+  start([&result](T value) { result = std::move(value); });
+  services.mainQueue().runUntil([&result] { return result.has_value(); });
+  return std::move(*result);
+}
+
+}  // namespace Quellora::testing
