@@ -8,7 +8,8 @@
 // With --camera SOURCE it runs the kit's camera engine over a frame source.
 // With --read-barcode FILE it reads the PDF417 code of a picture.
 // With --screens OUT it only hosts the screens and writes their frames and an
-// index.html into OUT (see ScreenDemo.h).
+// index.html into OUT (see ScreenDemo.h). With --themes OUT it draws a sample
+// screen with each built-in theme into OUT.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "ChipDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
+#include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -52,6 +54,7 @@ struct Options {
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<std::string> themes;
 };
 
 void usage() {
@@ -61,6 +64,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE]\n"
                "                     [--read-barcode FILE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -79,7 +83,9 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n");
+               "--seconds caps the run (default 60).\n"
+               "--themes draws a sample screen with each built-in theme into OUT (theme-<brand>.png)\n"
+               "and an index.html showing them side by side.\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -114,6 +120,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--themes") {
+      options.themes = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -196,6 +204,14 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  if (options.themes) {
+    try {
+      return QuelloraHost::writeThemeSamples(*options.themes);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "themes: %s\n", error.what());
+      return 1;
+    }
   }
   if (options.screens) {
     if (options.screens->out.empty()) {

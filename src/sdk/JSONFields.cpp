@@ -90,6 +90,27 @@ std::optional<std::string> JSONFields::optionalString(std::string_view key) cons
   return requireString(key);
 }
 
+int64_t JSONFields::requireWholeNumber(std::string_view key) const {
+  const auto& value = require(key);
+  if (!value.is_number()) throw DecodingError(Kind::typeMismatch, pathOf(key), "Expected to decode an integer");
+  auto whole = integerValue(value);
+  if (!whole) throw DecodingError(Kind::dataCorrupted, pathOf(key), "Parsed JSON number does not fit in Int");
+  return *whole;
+}
+
+std::map<std::string, std::string> JSONFields::requireStringMap(std::string_view key) const {
+  const auto& value = require(key);
+  if (!value.is_object()) throw DecodingError(Kind::typeMismatch, pathOf(key), "Expected to decode a dictionary");
+  std::map<std::string, std::string> result;
+  for (const auto& [member, text] : value.items()) {
+    if (!text.is_string()) {
+      throw DecodingError(Kind::typeMismatch, pathOf(key) + "." + member, "Expected to decode a string");
+    }
+    result.emplace(member, text.get<std::string>());
+  }
+  return result;
+}
+
 double JSONFields::requireDouble(std::string_view key) const {
   const auto& value = require(key);
   if (!value.is_number()) throw DecodingError(Kind::typeMismatch, pathOf(key), "Expected to decode a number");

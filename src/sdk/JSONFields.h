@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ class JSONFields {
   // Missing or null gives absent; another type throws.
   std::optional<int64_t> optionalInt(std::string_view key) const;
   std::optional<std::string> optionalString(std::string_view key) const;
+  // A JSON number that is a whole number within 64 bits; a fraction or a number
+  // beyond the range is dataCorrupted, any other JSON type typeMismatch.
+  int64_t requireWholeNumber(std::string_view key) const;
+  // An object whose every value is a string (a non-string value is typeMismatch
+  // at "key.member").
+  std::map<std::string, std::string> requireStringMap(std::string_view key) const;
   // Any JSON number.
   double requireDouble(std::string_view key) const;
   std::optional<double> optionalDouble(std::string_view key) const;
@@ -46,6 +53,12 @@ class JSONFields {
   const nlohmann::json& object_;
   std::string path_;
 };
+
+// Encoding an optional member: written only when present, never as null.
+template <class T>
+void putIfPresent(nlohmann::json& object, const char* key, const std::optional<T>& value) {
+  if (value) object[key] = *value;
+}
 
 // An integer held as a JSON number (integral) ; absent otherwise.
 std::optional<int64_t> integerValue(const nlohmann::json& value);

@@ -110,6 +110,8 @@ PangoContext* FontLibrary::createContext() const {
   return context;
 }
 
+bool FontLibrary::hasFace(const std::string& name) { return findExact(name).has_value(); }
+
 std::optional<ResolvedFace> FontLibrary::findExact(const std::string& name) {
   for (const auto& [requested, face] : faces_) {
     if (requested == name) return face;

@@ -45,6 +45,8 @@ class FontLibrary {
   // A custom font matches an exact PostScript or full name; an unknown one, or a
   // system font, gives the Lato face of its weight.
   ResolvedFace resolve(const Font& font);
+  // Whether a face of that exact PostScript or full name is available.
+  bool hasFace(const std::string& name);
   // The Lato face for a weight ("Lato Hairline" ... "Lato Black").
   ResolvedFace systemFace(FontWeight weight);
 

@@ -12,7 +12,7 @@ namespace Quellora::platform::ui {
 // A hosted image: the image (or the highlighted one), drawn as a template in its
 // tint (its own, else the enclosing view's tint or foreground), or a frame
 // animation: the frames shown in turn over `animationDuration`, looping.
-class ImageView final : public HostedView {
+class ImageView : public HostedView {
  public:
   explicit ImageView(imaging::Image shown = {}) : image(std::move(shown)) {}
 

@@ -16,11 +16,6 @@ nlohmann::json numberOrNil(const std::optional<int64_t>& number) {
 }
 
 const char* populated(const std::optional<std::string>& image) { return image ? "Populated" : "Not Populated"; }
-
-template <class T>
-void putIfPresent(nlohmann::json& json, const char* key, const std::optional<T>& value) {
-  if (value) json[key] = *value;
-}
 }  // namespace
 
 std::map<std::string, std::string> VerificationRequest::toEncodableBody() const {

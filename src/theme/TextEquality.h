@@ -1,0 +1,16 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace Quellora {
+
+// Text equality of the theme records: canonically equivalent texts are equal
+// ("é" and "e" + U+0301); an absent text equals only an absent one.
+bool sameText(const std::string& a, const std::string& b);
+bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b);
+// Same keys and same values, under the same text equality.
+bool sameTexts(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b);
+
+}  // namespace Quellora
