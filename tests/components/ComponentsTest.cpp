@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "components/ActivityLoader.h"
+#include "components/AutoCustomAlertView.h"
+#include "components/DocumentRecaptureNotificationView.h"
 #include "components/DocumentCaptureSuccessView.h"
 #include "components/GoNextButtonView.h"
 #include "components/RelativeSize.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/RoundedCorners.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
+#include "quellora/LogManager.h"
 #include "testing/support/TestServices.h"
 #include "theme/ColorManager.h"
 #include "theme/SDKColorScheme.h"
@@ -167,5 +170,66 @@ TEST_F(ComponentsFixture, ActivityLoaderLeavesNoSpaceWhenHidden) {
   shown->set(false);
   host.update();
   EXPECT_EQ(host.find(byId("ActivityLoader")).count(), 0u);
+  EXPECT_DOUBLE_EQ(gap(), 10);
+}
+
+TEST_F(ComponentsFixture, RecapturePromptShowsEachReasonAndLogsItsTaps) {
+  using T = DocumentRecaptureType;
+  for (T type : {T::passportMRZError, T::passportOCRError, T::stateIdFrontError, T::stateIdBackError,
+                 T::stateIdBarcodeError, T::imageQualityError, T::nfcTimeoutError, T::generalAPIError}) {
+    LogManager::resetForTesting();
+    int recaptures = 0, cancels = 0;
+    ScreenHost host(View(DocumentRecaptureNotificationView{type, [&] { ++recaptures; }, [&] { ++cancels; }}),
+                    {.size = Size{393, 852}});
+    const std::string title(type.title()), action(type.actionText());
+    EXPECT_EQ(host.find(byText(title)).count(), 1u) << title;
+    EXPECT_EQ(host.find(byText(std::string(type.message()))).count(), 1u) << title;
+    EXPECT_EQ(host.find(byText(action)).count(), 1u) << title;
+    host.tap(host.find(byText("Cancel")).one());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(recaptures, 0);
+    host.tap(host.find(byText(action)).one());
+    EXPECT_EQ(recaptures, 1);
+    EXPECT_EQ(cancels, 1);
+    std::vector<std::string> lines;
+    for (const auto& entry : LogManager::shared().logs()) {
+      if (entry.source == "DocumentRecaptureNotificationView") lines.push_back(entry.message);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Document recapture screen appeared: " + title, "User tapped cancel button",
+                                               "User tapped recapture button: " + action}));
+  }
+  EXPECT_EQ(T(T::nfcTimeoutError).actionText(), "Continue");
+  EXPECT_EQ(T(T::nfcTimeoutError).title(), "NFC Read Issue");
+  EXPECT_EQ(T(T::generalAPIError).actionText(), "Try Again");
+  {
+    ScreenHost host(View(DocumentRecaptureNotificationView{T::generalAPIError, nullptr, nullptr}), {.size = Size{393, 852}});
+    const Rect button = host.find(byKind("Button")).all().at(0).frame();  // inside its 32-point side paddings
+    EXPECT_NEAR(button.size.width, 393 - 64, 0.01);
+    EXPECT_NEAR(button.size.height, 57.23, 0.01);
+    EXPECT_NEAR(host.find(byId("cancelButton")).one().frame().size.height, 44 + 8, 0.01);
+  }
+}
+
+TEST_F(ComponentsFixture, AlertMessageFollowsItsBindingAndTakesNoSpaceWhenHidden) {
+  std::optional<StateHandle<bool>> shown;
+  ScreenHost host(View(Toggle{&shown, false, [](Binding<bool> flag) {
+    return VStack({.spacing = 0}, {View(Color::red()).frame({.width = 10, .height = 10}).testId("first"),
+                                   View(AutoCustomAlertView{"Saved", flag}),
+                                   View(Color::red()).frame({.width = 10, .height = 10}).testId("last")});
+  }}));
+  auto gap = [&] {
+    return host.find(byId("last")).one().frame().origin.y - host.find(byId("first")).one().frame().origin.y;
+  };
+  EXPECT_DOUBLE_EQ(gap(), 10);
+  EXPECT_EQ(host.find(byText("Saved")).count(), 0u);
+  shown->set(true);
+  host.update();
+  EXPECT_EQ(host.find(byText("Saved")).count(), 1u);
+  EXPECT_GT(gap(), 10 + 4 * 16);  // two rounded boxes with padding round the text
+  host.advance(60.0);
+  EXPECT_EQ(host.find(byText("Saved")).count(), 1u);  // stays until the owner clears the flag
+  shown->set(false);
+  host.update();
+  EXPECT_EQ(host.find(byText("Saved")).count(), 0u);
   EXPECT_DOUBLE_EQ(gap(), 10);
 }
