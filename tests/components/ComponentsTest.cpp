@@ -5,6 +5,7 @@
 
 #include "components/ActivityLoader.h"
 #include "components/AutoCustomAlertView.h"
+#include "components/CustomBackButtonView.h"
 #include "components/DocumentRecaptureNotificationView.h"
 #include "components/DocumentCaptureSuccessView.h"
 #include "components/GoNextButtonView.h"
@@ -232,4 +233,25 @@ TEST_F(ComponentsFixture, AlertMessageFollowsItsBindingAndTakesNoSpaceWhenHidden
   host.update();
   EXPECT_EQ(host.find(byText("Saved")).count(), 0u);
   EXPECT_DOUBLE_EQ(gap(), 10);
+}
+
+TEST_F(ComponentsFixture, BackBarShowsTheBackWordOnlyWithoutATitle) {
+  struct Case {
+    std::optional<std::string> title;
+    bool backWord;
+    bool titleShown;
+  };
+  for (const Case& c : {Case{std::nullopt, true, false}, Case{"", false, false}, Case{"Approve sign-in", false, true}}) {
+    int taps = 0;
+    ScreenHost host(View(CustomBackButtonView{c.title, [&] { ++taps; }}), {.size = Size{393, 852}});
+    EXPECT_EQ(host.find(byText("Back")).count(), c.backWord ? 1u : 0u) << c.title.value_or("nil");
+    EXPECT_EQ(host.find(byText("Approve sign-in")).count(), c.titleShown ? 1u : 0u);
+    EXPECT_EQ(host.find(byImage("back_button_icon")).count(), 1u);
+    host.tap(host.find(byImage("back_button_icon")).one());
+    EXPECT_EQ(taps, 1);
+    if (c.titleShown) {
+      host.tap(host.find(byText("Approve sign-in")).one());
+      EXPECT_EQ(taps, 1);
+    }
+  }
 }
