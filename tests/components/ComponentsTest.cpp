@@ -10,6 +10,7 @@
 #include "components/DocumentCaptureSuccessView.h"
 #include "components/GoNextButtonView.h"
 #include "components/RelativeSize.h"
+#include "components/SuccessImageComponent.h"
 #include "components/ViewVisibility.h"
 #include "platform/Services.h"
 #include "platform/device/SystemSounds.h"
@@ -253,5 +254,14 @@ TEST_F(ComponentsFixture, BackBarShowsTheBackWordOnlyWithoutATitle) {
       host.tap(host.find(byText("Approve sign-in")).one());
       EXPECT_EQ(taps, 1);
     }
+  }
+}
+
+TEST_F(ComponentsFixture, SuccessImageBoxKeepsItsSizeWithoutThePicture) {
+  for (auto [width, expected] : {std::pair{375.0, 315.0}, std::pair{393.0, 330.12}}) {
+    ScreenHost host(View(SuccessImageComponent{}), {.size = Size{width, 852}});
+    const Rect box = host.find(byId("SuccessImageComponent")).one().frame();
+    EXPECT_NEAR(box.size.width, expected, 1e-6);
+    EXPECT_NEAR(box.size.height, 303.61, 1e-6);
   }
 }
