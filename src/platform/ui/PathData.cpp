@@ -48,6 +48,17 @@ void PathData::addEllipse(const Rect& r) {
 
 void PathData::closeSubpath() { elements_.push_back({Kind::close, {}}); }
 
+Rect PathData::bounds() const {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  addTo(cr);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return {{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
 void PathData::addTo(cairo_t* cr) const {
   for (const Element& e : elements_) {
     if (!finite(e.p[0]) || !finite(e.p[1]) || !finite(e.p[2])) continue;

@@ -22,6 +22,8 @@ class PathData {
   void closeSubpath();
   bool isEmpty() const { return elements_.empty(); }
 
+  // The smallest box holding the outline (empty at the origin when there is none).
+  Rect bounds() const;
   // Appends the outline to the current path of `cr`.
   void addTo(cairo_t* cr) const;
 

@@ -48,9 +48,6 @@ inline View Rectangle() { return Shape(ShapeKind::rectangle); }
 inline View RoundedRectangle(double radius, CornerStyle style = CornerStyle::circular) {
   return Shape(ShapeKind::roundedRectangle, {radius, radius, radius, radius}, style);
 }
-inline View RoundedCorners(double topLeading, double topTrailing, double bottomLeading, double bottomTrailing) {
-  return Shape(ShapeKind::roundedCorners, {topLeading, topTrailing, bottomLeading, bottomTrailing});
-}
 inline View Circle() { return Shape(ShapeKind::circle); }
 // A shape whose outline `outline` makes for its frame; absent draws nothing.
 View Path(std::function<std::optional<PathData>(const Rect&)> outline);
