@@ -206,6 +206,10 @@ std::optional<DateFormat::TimePoint> DateFormat::parse(std::string_view text) co
   const std::time_t time = std::mktime(&local);
   if (time == -1 && !(parsed.year == 1969 && parsed.month == 12 && parsed.day == 31)) return std::nullopt;
   if (local.tm_mday != parsed.day || local.tm_mon != parsed.month - 1) return std::nullopt;  // e.g. 30 February
+  // The clock counts nanoseconds in 64 bits: about 1678 to 2262.
+  constexpr auto kLimit =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count() - 1;
+  if (time < -kLimit || time > kLimit) return std::nullopt;
   return std::chrono::system_clock::from_time_t(time) + std::chrono::milliseconds(parsed.millis);
 }
 

@@ -169,6 +169,8 @@ TEST_F(UtilitiesTest, DatesThatDoNotMatchAreAbsent) {
       {"", "yyyy"},
       {"2024", "yyyy 'unterminated"},
       {"2024", "YYYY"},  // unsupported letter
+      {"1012-11-05", "yyyy-MM-dd"},  // before the clock's range
+      {"9999-01-01", "yyyy-MM-dd"},  // after it
   };
   for (const auto& [text, format] : cases) EXPECT_FALSE(convertStringToDate(text, format)) << text << " / " << format;
   EXPECT_FALSE(convertDateToString(std::nullopt, "yyyy"));
