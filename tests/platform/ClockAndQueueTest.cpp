@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Published.h"
+#include "platform/foundation/SystemClock.h"
 #include "testing/support/TestServices.h"
 
 using namespace std::chrono_literals;
@@ -55,6 +57,45 @@ TEST(ManualClock, CancelledTimerNeverRuns) {
   EXPECT_FALSE(clock.cancel(id));
   clock.advance(2s);
   EXPECT_FALSE(fired);
+}
+
+// Work may hold the last reference to what runs it (a session owning the clock it ticks
+// on, a capture owning its queue). Letting go there must neither join the running thread
+// from itself nor leave that thread on freed state.
+struct LastReference {
+  std::shared_ptr<void> owner;
+  std::promise<void> released;
+  ~LastReference() {
+    owner.reset();
+    released.set_value();
+  }
+};
+
+template <typename Owner>
+bool releasedFromInside(std::shared_ptr<Owner> owner, void (*run)(Owner&, std::function<void()>)) {
+  auto reference = std::make_shared<LastReference>();
+  auto released = reference->released.get_future();
+  Owner& raw = *owner;
+  reference->owner = std::move(owner);
+  run(raw, [reference] {});
+  reference.reset();
+  return released.wait_for(20s) == std::future_status::ready;
+}
+
+TEST(SystemClock, MayBeLetGoFromItsOwnTimerAction) {
+  EXPECT_TRUE(releasedFromInside<SystemClock>(
+      std::make_shared<SystemClock>(), [](SystemClock& clock, std::function<void()> action) {
+        clock.schedule(clock.now(), std::move(action));
+      }));
+}
+
+TEST(DispatchQueue, SerialAndConcurrentQueuesMayBeLetGoFromTheirOwnWork) {
+  const auto clock = std::make_shared<ManualClock>();
+  const auto run = [](DispatchQueue& queue, std::function<void()> work) { queue.async(std::move(work)); };
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_TRUE(releasedFromInside<DispatchQueue>(SerialQueue::create("serial", clock), run));
+    EXPECT_TRUE(releasedFromInside<DispatchQueue>(ConcurrentQueue::create("pool", clock, 3), run));
+  }
 }
 
 TEST(DispatchQueue, AsyncAfterOnTheMainQueueWaitsForTheClock) {

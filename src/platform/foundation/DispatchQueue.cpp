@@ -18,6 +18,39 @@ class CurrentQueueScope {
  private:
   const DispatchQueue* previous_;
 };
+
+// Runs the state's items until it is stopping and none are left.
+void drain(const std::shared_ptr<QueueState>& state, const DispatchQueue* queue) {
+  CurrentQueueScope scope(queue);
+  std::unique_lock lock(state->mutex);
+  while (true) {
+    state->ready.wait(lock, [&] { return !state->items.empty() || state->stopping; });
+    if (state->items.empty()) return;  // stopping, and everything queued has run
+    DispatchQueue::Work work = std::move(state->items.front());
+    state->items.pop_front();
+    lock.unlock();
+    work();
+    work = nullptr;  // what the item held goes before the lock is taken again
+    lock.lock();
+  }
+}
+
+// Stops the state's threads: joins them, or lets the calling one end by itself.
+void stopThreads(QueueState& state, std::vector<std::thread> threads) {
+  {
+    std::lock_guard lock(state.mutex);
+    state.stopping = true;
+  }
+  state.ready.notify_all();
+  for (auto& thread : threads) {
+    if (!thread.joinable()) continue;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
 }  // namespace
 
 DispatchQueue::DispatchQueue(std::string label, std::shared_ptr<Clock> clock)
@@ -116,23 +149,15 @@ std::shared_ptr<SerialQueue> SerialQueue::create(std::string label, std::shared_
 }
 
 SerialQueue::SerialQueue(std::string label, std::shared_ptr<Clock> clock)
-    : DispatchQueue(std::move(label), std::move(clock)), state_(std::make_shared<State>()) {}
+    : DispatchQueue(std::move(label), std::move(clock)), state_(std::make_shared<QueueState>()) {}
 
 SerialQueue::~SerialQueue() {
-  std::thread thread;
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(state_->mutex);
-    state_->stopping = true;
-    thread = std::move(thread_);
+    threads.push_back(std::move(thread_));
   }
-  state_->ready.notify_all();
-  if (!thread.joinable()) return;
-  // Let go from inside a work item: the thread ends by itself, on its own state.
-  if (thread.get_id() == std::this_thread::get_id()) {
-    thread.detach();
-  } else {
-    thread.join();
-  }
+  stopThreads(*state_, std::move(threads));
 }
 
 void SerialQueue::async(Work work) {
@@ -146,69 +171,30 @@ void SerialQueue::async(Work work) {
 
 bool SerialQueue::isCurrent() const { return currentQueue == this; }
 
-void SerialQueue::drain(const std::shared_ptr<State>& state, const DispatchQueue* queue) {
-  CurrentQueueScope scope(queue);
-  std::unique_lock lock(state->mutex);
-  while (true) {
-    state->ready.wait(lock, [&] { return !state->items.empty() || state->stopping; });
-    if (state->items.empty()) return;  // stopping, and everything queued has run
-    Work work = std::move(state->items.front());
-    state->items.pop_front();
-    lock.unlock();
-    work();
-    work = nullptr;  // what the item held goes before the lock is taken again
-    lock.lock();
-  }
-}
-
 // Concurrent queue
 
 std::shared_ptr<ConcurrentQueue> ConcurrentQueue::create(std::string label, std::shared_ptr<Clock> clock,
                                                          size_t threads) {
   auto queue = std::shared_ptr<ConcurrentQueue>(new ConcurrentQueue(std::move(label), std::move(clock)));
   for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i) {
-    queue->threads_.emplace_back([raw = queue.get()] { raw->work(); });
+    queue->threads_.emplace_back(drain, queue->state_, queue.get());
   }
   return queue;
 }
 
-ConcurrentQueue::~ConcurrentQueue() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  ready_.notify_all();
-  for (auto& thread : threads_) {
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();
-    } else {
-      thread.join();
-    }
-  }
-}
+ConcurrentQueue::ConcurrentQueue(std::string label, std::shared_ptr<Clock> clock)
+    : DispatchQueue(std::move(label), std::move(clock)), state_(std::make_shared<QueueState>()) {}
+
+ConcurrentQueue::~ConcurrentQueue() { stopThreads(*state_, std::move(threads_)); }
 
 void ConcurrentQueue::async(Work work) {
   {
-    std::lock_guard lock(mutex_);
-    items_.push_back(std::move(work));
+    std::lock_guard lock(state_->mutex);
+    state_->items.push_back(std::move(work));
   }
-  ready_.notify_one();
+  state_->ready.notify_one();
 }
 
 bool ConcurrentQueue::isCurrent() const { return currentQueue == this; }
-
-void ConcurrentQueue::work() {
-  CurrentQueueScope scope(this);
-  std::unique_lock lock(mutex_);
-  while (true) {
-    ready_.wait(lock, [this] { return !items_.empty() || stopping_; });
-    if (items_.empty()) return;
-    Work item = std::move(items_.front());
-    items_.pop_front();
-    lock.unlock();
-    item();
-    lock.lock();
-  }
-}
 
 }  // namespace Quellora::platform

@@ -73,9 +73,16 @@ class RunLoopQueue final : public DispatchQueue {
   std::thread::id runner_;
 };
 
-// A serial queue with its own thread, started on first use. The queue may be
-// let go from inside one of its own work items: its thread then finishes on
-// state of its own.
+// What a queue's threads work from. It outlives the queue for as long as a thread
+// still runs, so a queue may be let go from inside one of its own work items.
+struct QueueState {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<DispatchQueue::Work> items;
+  bool stopping = false;
+};
+
+// A serial queue with its own thread, started on first use.
 class SerialQueue final : public DispatchQueue {
  public:
   static std::shared_ptr<SerialQueue> create(std::string label, std::shared_ptr<Clock> clock);
@@ -85,16 +92,9 @@ class SerialQueue final : public DispatchQueue {
   bool isCurrent() const override;
 
  private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<Work> items;
-    bool stopping = false;
-  };
   SerialQueue(std::string label, std::shared_ptr<Clock> clock);
-  static void drain(const std::shared_ptr<State>& state, const DispatchQueue* queue);
 
-  std::shared_ptr<State> state_;
+  std::shared_ptr<QueueState> state_;
   std::thread thread_;  // guarded by state_->mutex
 };
 
@@ -109,13 +109,9 @@ class ConcurrentQueue final : public DispatchQueue {
   bool isCurrent() const override;
 
  private:
-  using DispatchQueue::DispatchQueue;
-  void work();
+  ConcurrentQueue(std::string label, std::shared_ptr<Clock> clock);
 
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Work> items_;
-  bool stopping_ = false;
+  std::shared_ptr<QueueState> state_;
   std::vector<std::thread> threads_;
 };
 

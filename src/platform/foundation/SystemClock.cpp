@@ -2,15 +2,19 @@
 
 namespace Quellora::platform {
 
-SystemClock::SystemClock() : thread_([this] { runTimers(); }) {}
+SystemClock::SystemClock() : state_(std::make_shared<State>()), thread_(runTimers, state_) {}
 
 SystemClock::~SystemClock() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
   }
-  wake_.notify_all();
-  thread_.join();
+  state_->wake.notify_all();
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 TimePoint SystemClock::now() const { return std::chrono::system_clock::now(); }
@@ -18,29 +22,30 @@ TimePoint SystemClock::now() const { return std::chrono::system_clock::now(); }
 Clock::TimerId SystemClock::schedule(TimePoint when, std::function<void()> action) {
   TimerId id;
   {
-    std::lock_guard lock(mutex_);
-    id = timers_.add(when, std::move(action));
+    std::lock_guard lock(state_->mutex);
+    id = state_->timers.add(when, std::move(action));
   }
-  wake_.notify_all();
+  state_->wake.notify_all();
   return id;
 }
 
 bool SystemClock::cancel(TimerId id) {
-  std::lock_guard lock(mutex_);
-  return timers_.cancel(id);
+  std::lock_guard lock(state_->mutex);
+  return state_->timers.cancel(id);
 }
 
-void SystemClock::runTimers() {
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    if (auto action = timers_.takeDue(now())) {
+void SystemClock::runTimers(const std::shared_ptr<State>& state) {
+  std::unique_lock lock(state->mutex);
+  while (!state->stopping) {
+    if (auto action = state->timers.takeDue(std::chrono::system_clock::now())) {
       lock.unlock();
       (*action)();
+      action.reset();  // what the action held goes before the lock is taken again
       lock.lock();
-    } else if (auto due = timers_.nextDue()) {
-      wake_.wait_until(lock, *due);
+    } else if (auto due = state->timers.nextDue()) {
+      state->wake.wait_until(lock, *due);
     } else {
-      wake_.wait(lock);
+      state->wake.wait(lock);
     }
   }
 }

@@ -10,7 +10,8 @@
 
 namespace Quellora::platform {
 
-// The real clock: timers run on one timer thread, in due order.
+// The real clock: timers run on one timer thread, in due order. The clock may be let go
+// from inside a timer action; the thread then ends by itself, on its own state.
 class SystemClock final : public Clock {
  public:
   SystemClock();
@@ -23,12 +24,15 @@ class SystemClock final : public Clock {
   bool cancel(TimerId id) override;
 
  private:
-  void runTimers();
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    TimerList timers;
+    bool stopping = false;
+  };
+  static void runTimers(const std::shared_ptr<State>& state);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  TimerList timers_;
-  bool stopping_ = false;
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };
 
