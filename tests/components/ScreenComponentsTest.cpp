@@ -215,12 +215,20 @@ TEST_F(ScreenComponents, ArrowPicksItsChevronAndBlinksBetweenPointEightAndZero) 
   EXPECT_TRUE(host.isAnimating());
 }
 
-TEST_F(ScreenComponents, ActionButtonTitleIsTitle2Bold) {
-  for (bool disabled : {false, true}) {
-    ScreenHost host(View(GoNextButtonView{.buttonLabel = "Continue", .isDisabled = disabled, .action = [] {}}), {.size = phone});
-    const auto font = host.find(byText("Continue")).one().font();
-    EXPECT_EQ(font->face, "Lato Bold");
-    EXPECT_DOUBLE_EQ(font->requestedSize, 22);
+TEST_F(ScreenComponents, ActionButtonTitleIsTitle2BoldAndStaysInItsFrame) {
+  const std::string longLabel = "Continue to the next step of the verification once every document has been captured";
+  for (const std::string& label : {std::string("Continue"), std::string(""), longLabel}) {
+    for (bool disabled : {false, true}) {
+      ScreenHost host(View(GoNextButtonView{.buttonLabel = label, .isDisabled = disabled, .action = [] {}}), {.size = phone});
+      const NodeRef text = host.find(byText(label)).one();
+      EXPECT_EQ(text.font()->face, "Lato Bold");
+      EXPECT_DOUBLE_EQ(text.font()->requestedSize, 22);
+      Rect button = host.find(byId("GoNextButtonView")).one().frame();
+      button.origin.y += 48.5;  // below its top padding
+      button.size.height -= 48.5;
+      EXPECT_TRUE(inside(text.frame(), button)) << label << " " << disabled;
+      EXPECT_TRUE(inside(host.find(byKind("Button")).one().frame(), button)) << label;
+    }
   }
 }
 
