@@ -33,6 +33,7 @@
 #include "PassportDemo.h"
 #include "VerificationDemo.h"
 #include "IdDemo.h"
+#include "ImageOverrideGallery.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -64,6 +65,7 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::string> imageOverrides;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
@@ -76,7 +78,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
-               "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
                "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -98,7 +100,8 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n"
+               "--seconds caps the run (default 60); --image-overrides hosts a gallery of the image\n"
+               "overrides of FILE (SDKImageOverrides JSON) and of two HTTPS slots instead.\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
@@ -154,6 +157,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--image-overrides") {
+      options.imageOverrides = value;
     } else if (flag == "--themes") {
       options.themes = value;
     } else if (flag == "--screens") {
@@ -258,6 +263,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      if (options.imageOverrides) return QuelloraHost::runImageOverrideGallery(*options.imageOverrides, *options.screens);
       return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "screens: %s\n", error.what());
