@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "CustomizationDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -66,6 +67,7 @@ struct Options {
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
   std::optional<std::string> imageOverrides;
+  QuelloraHost::CustomizationFiles customization;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
@@ -79,6 +81,7 @@ void usage() {
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
+               "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -102,6 +105,9 @@ void usage() {
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
                "--seconds caps the run (default 60); --image-overrides hosts a gallery of the image\n"
                "overrides of FILE (SDKImageOverrides JSON) and of two HTTPS slots instead.\n"
+               "--theme (a theme document) and --config (an SDK configuration JSON) go to the\n"
+               "ThemeManager first; with --screens the demo then hosts its own sample in the theme's\n"
+               "colours with texts looked up by key (examples/host/sample-theme.json, sample-config.json).\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
@@ -157,6 +163,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--theme") {
+      options.customization.theme = value;
+    } else if (flag == "--config") {
+      options.customization.config = value;
     } else if (flag == "--image-overrides") {
       options.imageOverrides = value;
     } else if (flag == "--themes") {
@@ -263,12 +273,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      if (options.customization.theme || options.customization.config) {
+        return QuelloraHost::runCustomizationDemo(options.customization, *options.screens);
+      }
       if (options.imageOverrides) return QuelloraHost::runImageOverrideGallery(*options.imageOverrides, *options.screens);
       return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "screens: %s\n", error.what());
       return 1;
     }
+  }
+  if ((options.customization.theme || options.customization.config) &&
+      !QuelloraHost::applyCustomization(options.customization)) {
+    return 1;
   }
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();
