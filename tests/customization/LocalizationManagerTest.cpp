@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -196,6 +197,38 @@ TEST_F(LocalizationManagerTest, LocalizedTextRedrawsOnLocaleChangeOnly) {
   manager().setLocale({"fr_FR"});
   host.runUntilIdle();
   EXPECT_EQ(host.find(byText("Hello there")).count(), 1u);
+
+  manager().addOverride(std::string(K::welcomeTitle), "From elsewhere");
+  std::thread([this] { manager().setLocale({"it_IT"}); }).join();  // redrawn through the main queue
+  services.drainMainQueue();
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byText("From elsewhere")).count(), 1u);
+}
+
+TEST_F(LocalizationManagerTest, LocaleComesFromTheEnvironmentOrIsEnglish) {
+  const char* saved[3];
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string keep[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = std::getenv(names[i]);
+    if (saved[i]) keep[i] = saved[i];
+    ::unsetenv(names[i]);
+  }
+  struct Case {
+    const char* lang;
+    const char* identifier;
+    const char* code;
+  };
+  for (const Case& c : {Case{"de_DE.UTF-8", "de_DE", "de"}, Case{"pt_BR@latin", "pt_BR", "pt"}, Case{"C", "en", "en"},
+                        Case{"../../etc", "en", "en"}, Case{"xy", "en", "en"}, Case{"", "en", "en"}}) {
+    ::setenv("LANG", c.lang, 1);
+    LocalizationManager::resetForTesting();
+    EXPECT_EQ(manager().currentLocale.value().identifier, c.identifier) << c.lang;
+    EXPECT_EQ(manager().currentLanguageCode.value(), c.code) << c.lang;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) ::setenv(names[i], keep[i].c_str(), 1); else ::unsetenv(names[i]);
+  }
 }
 
 TEST_F(LocalizationManagerTest, LocalizedTextFactoriesArgumentsAndAccessibility) {
