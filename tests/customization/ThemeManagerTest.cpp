@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CustomizationTestSupport.h"
 #include "customization/ImageCache.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
@@ -25,10 +26,7 @@ class ThemeManagerTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    ImageCache::resetForTesting();
-    ImageLoader::resetForTesting();
-    ImagePreloader::resetForTesting();
-    ImageOverrideManager::resetForTesting();
+    Quellora::testing::resetImageLayer();
     LocalizationManager::resetForTesting();
     ColorManager::resetForTesting();
     ThemeManager::resetForTesting();
