@@ -189,7 +189,7 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
     }
     if (recorder.changed()) {
       recorder.write(now, "update");
-    } else if (scriptDone && !host.hasEndingTracks()) {
+    } else if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
       recorder.write(now, "end");  // nothing left but tracks that repeat forever
       break;
     } else if (host.isAnimating() && now - recorder.lastWrite() >= trackFrameSeconds) {

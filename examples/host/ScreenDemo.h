@@ -11,6 +11,7 @@ struct ScreenDemoOptions {
   std::filesystem::path out;
   std::optional<std::filesystem::path> taps;
   double seconds = 60;  // the longest run
+  double minimumSeconds = 0;  // the run does not end by itself earlier
 };
 
 // Hosts `root` on the real clock and writes a PNG per update (and every 100 ms

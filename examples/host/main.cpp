@@ -29,11 +29,13 @@
 #include "CameraDemo.h"
 #include "ChipDemo.h"
 #include "ComponentGallery.h"
+#include "CustomizationDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
 #include "VerificationDemo.h"
 #include "IdDemo.h"
+#include "ImageOverrideGallery.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
@@ -67,6 +69,8 @@ struct Options {
   std::optional<std::string> themes;
   std::optional<std::string> gallery;
   std::optional<std::string> orientation;
+  std::optional<std::string> imageOverrides;
+  QuelloraHost::CustomizationFiles customization;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
@@ -79,7 +83,8 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
-               "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
+               "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --themes OUT\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
@@ -102,7 +107,11 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n"
+               "--seconds caps the run (default 60); --image-overrides hosts a gallery of the image\n"
+               "overrides of FILE (SDKImageOverrides JSON) and of two HTTPS slots instead.\n"
+               "--theme (a theme document) and --config (an SDK configuration JSON) go to the\n"
+               "ThemeManager first; with --screens the demo then hosts its own sample in the theme's\n"
+               "colours with texts looked up by key (examples/host/sample-theme.json, sample-config.json).\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
@@ -158,6 +167,12 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--theme") {
+      options.customization.theme = value;
+    } else if (flag == "--config") {
+      options.customization.config = value;
+    } else if (flag == "--image-overrides") {
+      options.imageOverrides = value;
     } else if (flag == "--themes") {
       options.themes = value;
     } else if (flag == "--gallery") {
@@ -267,11 +282,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      if (options.customization.theme || options.customization.config) {
+        return QuelloraHost::runCustomizationDemo(options.customization, *options.screens);
+      }
+      if (options.imageOverrides) return QuelloraHost::runImageOverrideGallery(*options.imageOverrides, *options.screens);
       return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "screens: %s\n", error.what());
       return 1;
     }
+  }
+  if ((options.customization.theme || options.customization.config) &&
+      !QuelloraHost::applyCustomization(options.customization)) {
+    return 1;
   }
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();

@@ -11,6 +11,7 @@
 #include "capture/AnimatedImageFrames.h"
 #include "customization/ImageCache.h"
 #include "customization/ImageSourceText.h"
+#include "customization/SDKResourceBundle.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
@@ -50,14 +51,6 @@ std::optional<platform::imaging::Image> assetImage(const platform::Bundle& bundl
   auto image = decodeImage(bytes);
   if (!image || !image->bitmap()) return image;
   return platform::imaging::Image(*image->bitmap(), file->scale);
-}
-
-std::shared_ptr<const platform::Bundle> resourceBundle() {
-  const auto main = platform::Services::current().mainBundle();
-  const fs::path path = main->bundlePath() / "QuelloraSDK.bundle";
-  std::error_code error;
-  if (!fs::is_directory(path, error)) return nullptr;
-  return std::make_shared<const platform::Bundle>(path);
 }
 
 bool isWebURL(const std::string& source) {
@@ -149,7 +142,7 @@ void ImageLoader::loadFromAsset(const std::string& name, Completion completion,
       self->cacheImage(*image, name);
       return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded asset: " + name);
     }
-    if (auto sdk = resourceBundle()) {
+    if (auto sdk = sdkResourceBundle()) {
       if (auto image = assetImage(*sdk, name)) {
         self->cacheImage(*image, name);
         return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded SDK asset: " + name);

@@ -3,6 +3,10 @@
 #include <functional>
 #include <optional>
 
+#include "customization/ImageCache.h"
+#include "customization/ImageLoader.h"
+#include "customization/ImageOverrideManager.h"
+#include "customization/ImagePreloader.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/support/TestServices.h"
@@ -12,6 +16,14 @@ namespace Quellora::testing {
 // A solid BGRA picture of the given size.
 inline platform::imaging::Image solidImage(int width, int height, uint8_t blue = 40) {
   return platform::imaging::Image(platform::imaging::makeBitmap(cv::Mat(height, width, CV_8UC4, cv::Scalar(blue, 90, 200, 255))));
+}
+
+// Fresh image-layer singletons: cache, loader, preloader and override manager.
+inline void resetImageLayer() {
+  ImageCache::resetForTesting();
+  ImageLoader::resetForTesting();
+  ImagePreloader::resetForTesting();
+  ImageOverrideManager::resetForTesting();
 }
 
 // Starts an operation whose completion comes on the main queue and runs the

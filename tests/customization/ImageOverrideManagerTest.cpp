@@ -21,10 +21,7 @@ class ImageOverrideManagerTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    ImageCache::resetForTesting();
-    ImageLoader::resetForTesting();
-    ImagePreloader::resetForTesting();
-    ImageOverrideManager::resetForTesting();
+    Quellora::testing::resetImageLayer();
   }
   ImageOverrideManager& manager() { return ImageOverrideManager::shared(); }
   std::string writePng(const fs::path& relative, int width) {

@@ -23,10 +23,7 @@ class SDKAsyncImageViewTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    ImageCache::resetForTesting();
-    ImageLoader::resetForTesting();
-    ImagePreloader::resetForTesting();
-    ImageOverrideManager::resetForTesting();
+    Quellora::testing::resetImageLayer();
   }
   // Runs main-queue work as it arrives until `query` finds a node.
   bool waitFor(ScreenHost& host, const Query& query) {

@@ -76,12 +76,12 @@ void drawText(cairo_t* cr, const TextLayer& layer) {
 
 void drawShape(cairo_t* cr, const ShapeLayer& layer) {
   if (layer.fillColor) {
-    layer.path.addTo(cr);
+    addPath(cr, layer.path);
     setColor(cr, *layer.fillColor);
     cairo_fill(cr);
   }
   if (layer.strokeColor && layer.lineWidth > 0) {
-    layer.path.addTo(cr);
+    addPath(cr, layer.path);
     setColor(cr, *layer.strokeColor);
     cairo_set_line_width(cr, layer.lineWidth);
     cairo_set_dash(cr, layer.lineDash.data(), static_cast<int>(layer.lineDash.size()), 0);

@@ -98,6 +98,7 @@ class Node : public std::enable_shared_from_this<Node> {
   std::optional<Binding<bool>> focus;
   std::string focusPath;
   std::string accessibilityLabel;
+  std::string accessibilityHint;
   // A control's value (a progress fraction); absent elsewhere.
   std::optional<double> value;
   // Render properties sampled on the clock; shown in order (the outermost last).

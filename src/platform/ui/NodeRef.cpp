@@ -34,6 +34,7 @@ Rect NodeRef::drawnBounds() const {
 }
 
 const std::string& NodeRef::accessibilityLabel() const { return node_->accessibilityLabel; }
+const std::string& NodeRef::accessibilityHint() const { return node_->accessibilityHint; }
 
 std::string NodeRef::text() const {
   auto* text = dynamic_cast<const TextNode*>(node_.get());

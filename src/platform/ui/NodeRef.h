@@ -35,6 +35,7 @@ class NodeRef {
   // The frame as drawn: through the effects of the node and its ancestors (bounding box).
   Rect drawnBounds() const;
   const std::string& accessibilityLabel() const;
+  const std::string& accessibilityHint() const;
   // Text of a Text node; empty elsewhere.
   std::string text() const;
   std::optional<FontUse> font() const;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/ui/ShapePainter.h"
+
 namespace Quellora::platform::ui {
 
 namespace {
@@ -51,7 +53,7 @@ void PathData::closeSubpath() { elements_.push_back({Kind::close, {}}); }
 Rect PathData::bounds() const {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  addTo(cr);
+  addPath(cr, *this);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   cairo_path_extents(cr, &x1, &y1, &x2, &y2);
   cairo_destroy(cr);
@@ -59,8 +61,9 @@ Rect PathData::bounds() const {
   return {{x1, y1}, {x2 - x1, y2 - y1}};
 }
 
-void PathData::addTo(cairo_t* cr) const {
-  for (const Element& e : elements_) {
+void addPath(cairo_t* cr, const PathData& path) {
+  using Kind = PathData::Kind;
+  for (const PathData::Element& e : path.elements()) {
     if (!finite(e.p[0]) || !finite(e.p[1]) || !finite(e.p[2])) continue;
     switch (e.kind) {
       case Kind::move: cairo_move_to(cr, e.p[0].x, e.p[0].y); break;

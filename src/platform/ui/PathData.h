@@ -4,8 +4,6 @@
 
 #include "platform/ui/Geometry.h"
 
-typedef struct _cairo cairo_t;
-
 namespace Quellora::platform::ui {
 
 // The outline a Path shape draws, in points.
@@ -24,10 +22,8 @@ class PathData {
 
   // The smallest box holding the outline (empty at the origin when there is none).
   Rect bounds() const;
-  // Appends the outline to the current path of `cr`.
-  void addTo(cairo_t* cr) const;
 
- private:
+  // One step of the outline (drawn by addPath, ShapePainter.h).
   enum class Kind { move, line, quad, curve, arc, close };
   struct Element {
     Kind kind;
@@ -35,6 +31,9 @@ class PathData {
     double radius = 0, start = 0, end = 0;
     bool clockwise = true;
   };
+  const std::vector<Element>& elements() const { return elements_; }
+
+ private:
   std::vector<Element> elements_;
 };
 

@@ -54,7 +54,7 @@ void addOutline(cairo_t* cr, const ShapeNode& shape, double extraInset) {
   } else if (kind == "RoundedRectangle" || kind == "RoundedCorners") {
     addRoundedRect(cr, r, shape.cornerRadii);
   } else if (shape.path) {
-    if (auto path = shape.path(r)) path->addTo(cr);
+    if (auto path = shape.path(r)) addPath(cr, *path);
   } else {
     addRoundedRect(cr, r, {0, 0, 0, 0});
   }

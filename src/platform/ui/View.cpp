@@ -407,6 +407,10 @@ View View::accessibilityLabel(std::string label) const {
   return attribute(*this, "AccessibilityLabel", [label = std::move(label)](Node& n) { n.accessibilityLabel = label; });
 }
 
+View View::accessibilityHint(std::string hint) const {
+  return attribute(*this, "AccessibilityHint", [hint = std::move(hint)](Node& n) { n.accessibilityHint = hint; });
+}
+
 View View::onAppear(std::function<void()> action) const {
   return lifecycle(*this, "OnAppear", [action = std::move(action)](Builder& b, Element&, bool made) {
     if (made) b.queueAppear(action);

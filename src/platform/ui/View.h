@@ -126,6 +126,7 @@ class View {
   // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
   View focused(Binding<bool> isFocused) const;
   View accessibilityLabel(std::string label) const;
+  View accessibilityHint(std::string hint) const;
 
   // Controls
   // Presents an alert over the screen while `isPresented` holds; any of its
