@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <atomic>
 #include <cmath>
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -95,6 +97,93 @@ FilterImage lumaMixed(const FilterImage& input, const LumaMix& mix) {
   return like(input, out);
 }
 
+static_assert(std::endian::native == std::endian::little, "BGRA pixels are read as 32-bit words");
+
+// A mix at saturation 0 is one grey byte per pixel: gain * rounded luma +
+// offset, rounded (the values of LumaMix::scalar). Writes that byte per pixel
+// and gives the AND of the alphas.
+uchar greyRow(const uchar* in, uchar* out, int width, float gain, float offset) {
+  int x = 0;
+  uchar alpha = 255;
+#if CV_SIMD128
+  const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
+                        wr = cv::v_setall_f32(lumaBGR[2]), vGain = cv::v_setall_f32(gain),
+                        vOffset = cv::v_setall_f32(offset);
+  const cv::v_uint32x4 byteMask = cv::v_setall_u32(0xFF);
+  cv::v_uint32x4 pixelsAnd = cv::v_setall_u32(0xFFFFFFFF);
+  const auto channel = [&](const cv::v_uint32x4& pixels, int shift) {
+    return cv::v_cvt_f32(cv::v_reinterpret_as_s32((pixels >> shift) & byteMask));
+  };
+  for (; x + 16 <= width; x += 16) {
+    cv::v_float32x4 v[4];
+    for (int i = 0; i < 4; ++i) {
+      // Four whole BGRA pixels per lane group: the channels by shifts, no shuffles.
+      const cv::v_uint32x4 pixels = cv::v_load(reinterpret_cast<const unsigned*>(in + 4 * (x + 4 * i)));
+      const cv::v_float32x4 b = cv::v_cvt_f32(cv::v_reinterpret_as_s32(pixels & byteMask));
+      v[i] = b * wb + channel(pixels, 8) * wg + channel(pixels, 16) * wr;
+      pixelsAnd = pixelsAnd & pixels;
+    }
+    throughBytes(v);
+    for (int i = 0; i < 4; ++i) v[i] = v[i] * vGain + vOffset;
+    cv::v_store(out + x, toBytes(v));
+  }
+  unsigned lanes[4];
+  cv::v_store(lanes, pixelsAnd);
+  for (const unsigned pixel : lanes) alpha &= uchar(pixel >> 24);
+#endif
+  for (; x < width; ++x) {
+    const uchar* p = in + 4 * x;
+    const uchar luma = cv::saturate_cast<uchar>(lumaBGR[0] * p[0] + lumaBGR[1] * p[1] + lumaBGR[2] * p[2]);
+    out[x] = cv::saturate_cast<uchar>(gain * luma + offset);
+    alpha &= p[3];
+  }
+  return alpha;
+}
+
+// Grey bytes back to BGRA pixels with the input's alpha.
+void greyToBGRARow(const uchar* grey, const uchar* in, uchar* out, int width) {
+  int x = 0;
+#if CV_SIMD128
+  for (; x + 16 <= width; x += 16) {
+    cv::v_uint8x16 channel[4];
+    cv::v_load_deinterleave(in + 4 * x, channel[0], channel[1], channel[2], channel[3]);
+    const cv::v_uint8x16 g = cv::v_load(grey + x);
+    cv::v_store_interleave(out + 4 * x, g, g, g, channel[3]);
+  }
+#endif
+  for (; x < width; ++x) {
+    out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = grey[x];
+    out[4 * x + 3] = in[4 * x + 3];
+  }
+}
+
+// The grey picture of a saturation-0 mix; `opaque` tells whether every alpha is 255.
+// Runs `row` over every row, in stripes on OpenCV's threads.
+template <class Row>
+void forEachRow(int rows, const Row& row) {
+  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) row(y);
+  }, std::max(1.0, rows / 64.0));
+}
+
+cv::Mat greyOf(const cv::Mat& in, float gain, float offset, bool& opaque) {
+  cv::Mat grey = PixelPool::matrix(in.rows, in.cols, CV_8UC1);
+  std::atomic<unsigned> alpha{255};
+  forEachRow(in.rows, [&](int y) {
+    const uchar rowAlpha = greyRow(in.ptr<uchar>(y), grey.ptr<uchar>(y), in.cols, gain, offset);
+    if (rowAlpha != 255) alpha.fetch_and(rowAlpha);
+  });
+  opaque = alpha == 255;
+  return grey;
+}
+
+cv::Mat bgraOf(const cv::Mat& grey, const cv::Mat& in) {
+  cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
+  forEachRow(in.rows,
+             [&](int y) { greyToBGRARow(grey.ptr<uchar>(y), in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols); });
+  return out;
+}
+
 FilterImage towardsLuma(const FilterImage& input, const std::array<float, 3>& direct,
                         const std::array<float, 3>& toLuma) {
   return lumaMixed(input, {direct, toLuma});
@@ -183,7 +272,27 @@ FilterImage colorControls(const FilterImage& input, double saturation, double br
   // (v / 255 + brightness - 0.5) * contrast + 0.5, in bytes.
   const auto gain = float(contrast);
   const auto offset = float(255 * ((brightness - 0.5) * contrast + 0.5));
+  if (s == 0) {
+    bool opaque = false;
+    const cv::Mat& in = matOf(input);
+    return like(input, bgraOf(greyOf(in, gain, offset, opaque), in));
+  }
   return lumaMixed(input, {{s, s, s}, {1 - s, 1 - s, 1 - s}, gain, offset});
+}
+
+FilterImage sharpenedGrey(const FilterImage& input, double brightness, double contrast, double radius,
+                          double intensity) {
+  if (radius <= 0 || intensity == 0) return colorControls(input, 0, brightness, contrast);
+  const cv::Mat& in = matOf(input);
+  bool opaque = false;
+  const cv::Mat grey = greyOf(in, float(contrast), float(255 * ((brightness - 0.5) * contrast + 0.5)), opaque);
+  // A varying alpha is sharpened too: the four-channel way.
+  if (!opaque) return unsharpMask(like(input, bgraOf(grey, in)), radius, intensity);
+  cv::Mat blurred = PixelPool::matrix(), sharp = PixelPool::matrix(), out = PixelPool::matrix();
+  cv::GaussianBlur(grey, blurred, cv::Size(), radius);
+  cv::addWeighted(grey, 1 + intensity, blurred, -intensity, 0, sharp);
+  cv::cvtColor(sharp, out, cv::COLOR_GRAY2BGRA);
+  return like(input, out);
 }
 
 FilterImage monochrome(const FilterImage& input, FilterColor color, double intensity) {
