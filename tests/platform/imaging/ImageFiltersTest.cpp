@@ -126,22 +126,22 @@ TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
   cv::Mat input(7, 37, CV_8UC4);
   cv::RNG(5).fill(input, cv::RNG::UNIFORM, 0, 256);
   for (const float saturation : {0.7f, 0.0f}) {
-  SCOPED_TRACE(saturation);
-  const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), saturation, 0.05, 1.2);
-  int wrong = 0;
-  for (int y = 0; y < input.rows; ++y) {
-    for (int x = 0; x < input.cols; ++x) {
-      const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
-      const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t mixed = cv::saturate_cast<uint8_t>(saturation * p[c] + (1 - saturation) * luma);
-        const double expected = std::clamp((mixed / 255.0 + 0.05 - 0.5) * 1.2 + 0.5, 0.0, 1.0) * 255;
-        wrong += std::abs(pixel(out, x, y)[c] - expected) > 0.5 + 1e-3 ? 1 : 0;
+    SCOPED_TRACE(saturation);
+    const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), saturation, 0.05, 1.2);
+    int wrong = 0;
+    for (int y = 0; y < input.rows; ++y) {
+      for (int x = 0; x < input.cols; ++x) {
+        const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
+        const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
+        for (int c = 0; c < 3; ++c) {
+          const uint8_t mixed = cv::saturate_cast<uint8_t>(saturation * p[c] + (1 - saturation) * luma);
+          const double expected = std::clamp((mixed / 255.0 + 0.05 - 0.5) * 1.2 + 0.5, 0.0, 1.0) * 255;
+          wrong += std::abs(pixel(out, x, y)[c] - expected) > 0.5 + 1e-3 ? 1 : 0;
+        }
+        wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
       }
-      wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
     }
-  }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0);
   }
 }
 
