@@ -265,7 +265,7 @@ void edgeRow(const short* dx, const short* dy, const uchar* in, uchar* out, int 
 
 }  // namespace
 
-FilterImage mono(const FilterImage& input) { return towardsLuma(input, {0, 0, 0}, {1, 1, 1}); }
+FilterImage mono(const FilterImage& input) { return colorControls(input, 0, 0, 1); }
 
 FilterImage colorControls(const FilterImage& input, double saturation, double brightness, double contrast) {
   const auto s = float(saturation);
