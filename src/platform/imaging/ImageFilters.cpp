@@ -202,6 +202,19 @@ FilterImage colourLUT(const FilterImage& input, double (*curve)(double, const do
   return like(input, out);
 }
 
+// A mix at saturation 1 leaves each channel to itself: gain * x + offset,
+// rounded as LumaMix::scalar rounds, from a table (alpha untouched).
+FilterImage byteTable(const FilterImage& input, float gain, float offset) {
+  cv::Mat table(1, 256, CV_8UC4);
+  for (int x = 0; x < 256; ++x) {
+    const uchar byte = cv::saturate_cast<uchar>(gain * float(x) + offset);
+    table.at<cv::Vec4b>(0, x) = {byte, byte, byte, uchar(x)};
+  }
+  cv::Mat out = PixelPool::matrix();
+  cv::LUT(matOf(input), table, out);
+  return like(input, out);
+}
+
 double srgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double linearToSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
@@ -272,6 +285,7 @@ FilterImage colorControls(const FilterImage& input, double saturation, double br
   // (v / 255 + brightness - 0.5) * contrast + 0.5, in bytes.
   const auto gain = float(contrast);
   const auto offset = float(255 * ((brightness - 0.5) * contrast + 0.5));
+  if (s == 1) return byteTable(input, gain, offset);
   if (s == 0) {
     bool opaque = false;
     const cv::Mat& in = matOf(input);

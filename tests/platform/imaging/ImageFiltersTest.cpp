@@ -121,11 +121,11 @@ TEST(ImageFiltersTest, EdgesMatchTheWholePictureFormula) {
 
 // The colour mixes in vector lanes and in the ragged last columns agree with
 // the scalar formula on every pixel of a random picture.
-// Saturation 0 takes a grey path of its own.
+// Saturations 0 and 1 take paths of their own.
 TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
   cv::Mat input(7, 37, CV_8UC4);
   cv::RNG(5).fill(input, cv::RNG::UNIFORM, 0, 256);
-  for (const float saturation : {0.7f, 0.0f}) {
+  for (const float saturation : {0.7f, 0.0f, 1.0f}) {
     SCOPED_TRACE(saturation);
     const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), saturation, 0.05, 1.2);
     int wrong = 0;
