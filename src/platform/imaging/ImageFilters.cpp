@@ -6,6 +6,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -25,6 +29,14 @@ FilterImage adopt(const cv::Mat& pixels, CGRect extent) {
 }
 
 FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return adopt(pixels, input.extent()); }
+
+// Runs `row` over every row, in stripes on OpenCV's threads.
+template <class Row>
+void forEachRow(int rows, const Row& row) {
+  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) row(y);
+  }, std::max(1.0, rows / 64.0));
+}
 
 // Per pixel: v_c = direct_c * in_c + toLuma_c * luma, rounded to a byte, then
 // gain * v_c + offset, rounded to a byte; alpha kept. Sixteen pixels at a time
@@ -59,8 +71,76 @@ cv::v_uint8x16 toBytes(const cv::v_float32x4 (&in)[4]) {
 void throughBytes(cv::v_float32x4 (&v)[4]) { toFloats(toBytes(v), v); }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight whole BGRA pixels per 256-bit lane group on processors that have
+// AVX2, checked at run time: the same float operations in the same order as
+// the 128-bit lanes and the scalar formula (no fused multiply-add), so the
+// same bytes. Each gives the first column it left for the narrower code.
+const bool kAVX2 = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) __m256 channelOf(__m256i pixels, int shift) {
+  return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srlv_epi32(pixels, _mm256_set1_epi32(shift)),
+                                             _mm256_set1_epi32(0xFF)));
+}
+
+__attribute__((target("avx2"))) __m256i roundedByte(__m256 v) {
+  return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(v), _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+__attribute__((target("avx2"))) __m256 lumaOf(__m256i pixels) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(channelOf(pixels, 0), _mm256_set1_ps(lumaBGR[0])),
+                                     _mm256_mul_ps(channelOf(pixels, 8), _mm256_set1_ps(lumaBGR[1]))),
+                       _mm256_mul_ps(channelOf(pixels, 16), _mm256_set1_ps(lumaBGR[2])));
+}
+
+// gain * byte + offset, rounded to a byte.
+__attribute__((target("avx2"))) __m256i gained(__m256i byte, float gain, float offset) {
+  return roundedByte(
+      _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(gain)), _mm256_set1_ps(offset)));
+}
+
+__attribute__((target("avx2"))) int lumaMixRowAVX2(const uchar* in, uchar* out, int width, const LumaMix& mix) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    const __m256 luma = lumaOf(pixels);
+    __m256i result = _mm256_and_si256(pixels, _mm256_set1_epi32(int(0xFF000000u)));
+    for (int c = 0; c < 3; ++c) {
+      const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(mix.direct[size_t(c)]), channelOf(pixels, 8 * c)),
+                                     _mm256_mul_ps(_mm256_set1_ps(mix.toLuma[size_t(c)]), luma));
+      const __m256i byte = gained(roundedByte(v), mix.gain, mix.offset);
+      result = _mm256_or_si256(result, _mm256_sllv_epi32(byte, _mm256_set1_epi32(8 * c)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), result);
+  }
+  return x;
+}
+
+__attribute__((target("avx2"))) int greyRowAVX2(const uchar* in, uchar* out, int width, float gain, float offset,
+                                                uchar& alpha) {
+  int x = 0;
+  __m256i pixelsAnd = _mm256_set1_epi32(-1);
+  for (; x + 8 <= width; x += 8) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    pixelsAnd = _mm256_and_si256(pixelsAnd, pixels);
+    const __m256i grey = gained(roundedByte(lumaOf(pixels)), gain, offset);
+    // Eight 32-bit values to eight bytes: packs within each half, then the halves' first words.
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(grey, grey), _mm256_setzero_si256());
+    const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(joined));
+  }
+  alignas(32) unsigned lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), pixelsAnd);
+  for (const unsigned pixel : lanes) alpha &= uchar(pixel >> 24);
+  return x;
+}
+#endif
+
 void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
   int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kAVX2) x = lumaMixRowAVX2(in, out, width, mix);
+#endif
 #if CV_SIMD128
   const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
                         wr = cv::v_setall_f32(lumaBGR[2]), gain = cv::v_setall_f32(mix.gain),
@@ -93,7 +173,7 @@ void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
 FilterImage lumaMixed(const FilterImage& input, const LumaMix& mix) {
   const cv::Mat& in = matOf(input);
   cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
-  for (int y = 0; y < in.rows; ++y) lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix);
+  forEachRow(in.rows, [&](int y) { lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix); });
   return like(input, out);
 }
 
@@ -105,6 +185,9 @@ static_assert(std::endian::native == std::endian::little, "BGRA pixels are read 
 uchar greyRow(const uchar* in, uchar* out, int width, float gain, float offset) {
   int x = 0;
   uchar alpha = 255;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kAVX2) x = greyRowAVX2(in, out, width, gain, offset, alpha);
+#endif
 #if CV_SIMD128
   const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
                         wr = cv::v_setall_f32(lumaBGR[2]), vGain = cv::v_setall_f32(gain),
@@ -158,14 +241,6 @@ void greyToBGRARow(const uchar* grey, const uchar* in, uchar* out, int width) {
 }
 
 // The grey picture of a saturation-0 mix; `opaque` tells whether every alpha is 255.
-// Runs `row` over every row, in stripes on OpenCV's threads.
-template <class Row>
-void forEachRow(int rows, const Row& row) {
-  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
-    for (int y = range.start; y < range.end; ++y) row(y);
-  }, std::max(1.0, rows / 64.0));
-}
-
 cv::Mat greyOf(const cv::Mat& in, float gain, float offset, bool& opaque) {
   cv::Mat grey = PixelPool::matrix(in.rows, in.cols, CV_8UC1);
   std::atomic<unsigned> alpha{255};

@@ -123,11 +123,11 @@ TEST(ImageFiltersTest, EdgesMatchTheWholePictureFormula) {
 // the scalar formula on every pixel of a random picture.
 // Saturations 0 and 1 take paths of their own.
 TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
-  cv::Mat input(7, 37, CV_8UC4);
+  cv::Mat input(97, 37, CV_8UC4);
   cv::RNG(5).fill(input, cv::RNG::UNIFORM, 0, 256);
   for (const float saturation : {0.7f, 0.0f, 1.0f}) {
     SCOPED_TRACE(saturation);
-    const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), saturation, 0.05, 1.2);
+    const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 97}}), saturation, 0.05, 1.2);
     int wrong = 0;
     for (int y = 0; y < input.rows; ++y) {
       for (int x = 0; x < input.cols; ++x) {
