@@ -15,6 +15,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "capture/DocumentReader.h"
+#include "capture/ImageAnalyzer.h"
+#include "capture/ImageQualityCheck.h"
+#include "capture/LightingCheck.h"
 #include "documents/MRZRepair.h"
 #include "documents/MRZScoring.h"
 #include "documents/Passport.h"
@@ -131,6 +135,30 @@ void BM_FrontValidate(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(id.frontValidate());
 }
 BENCHMARK(BM_FrontValidate)->Arg(720)->Arg(1080)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The front validation's stages one by one on the same frame, for comparing
+// their sum with the whole: 0 lighting, 1 analysis (document and face),
+// 2 quality, 3 text reading.
+void BM_FrontValidateStage(benchmark::State& state) {
+  LogManager::setLogLevel(LogLevel::error);
+  const auto image = *idFrame(fixtures::Documents::idFront(), int(state.range(0)))->capturedImage();
+  const auto orientation = platform::imaging::Orientation::up;
+  ImageAnalyzer analyzer;
+  const auto stage = [&] {
+    switch (state.range(1)) {
+      case 0: return checkLighting(image).isAcceptable;
+      case 1: return analyzer.analyze(image, orientation, {{DetectionType::document, DetectionType::face}}).size() > 1;
+      case 2: return analyzeImageQuality(image, std::nullopt, 0.9f, 0.08f).isAcceptable;
+      default: return DocumentReader(image, orientation).ocrDocument().has_value();
+    }
+  };
+  if (!stage()) state.SkipWithError("the stage did not pass");  // warms the engines too
+  for (auto _ : state) benchmark::DoNotOptimize(stage());
+}
+BENCHMARK(BM_FrontValidateStage)
+    ->ArgsProduct({{720, 1080}, {0, 1, 2, 3}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Every frame looks for the barcode again, as before the first one is read.
 void BM_BackValidate(benchmark::State& state) {

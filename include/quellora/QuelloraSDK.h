@@ -9,7 +9,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "quellora/Bytes.h"
 #include "quellora/Environment.h"
 #include "quellora/QuelloraVerificationView.h"
 
@@ -21,6 +20,9 @@ class VerificationResponse;
 struct AuthenticationRequest;
 class AuthenticationResponse;
 struct FaceMeshResponse;
+namespace platform::imaging {
+class Image;
+}
 
 // Switches the client identity to the configured environment and starts client
 // certificate enrolment in the background: the last steps of configure(). The
@@ -83,8 +85,10 @@ class QuelloraSDK {
   // An endpoint URL that cannot be built fails with the service client's invalidData error.
   std::shared_ptr<VerificationResponse> verify(const VerificationRequest& request);
   AuthenticationResponse authenticate(const AuthenticationRequest& request);
+  // The face photo, when given, is sent as JPEG at quality 0.8.
+  FaceMeshResponse uploadFaceMesh(const std::string& key, const std::string& faceMeshData);
   FaceMeshResponse uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
-                                  const std::optional<Bytes>& faceImage = std::nullopt);
+                                  const platform::imaging::Image& faceImage);
   // Asks for a test approval push to this device; never throws.
   ApprovalRequestResult sendApprovalRequest();
 

@@ -26,31 +26,45 @@ using FloatText::describe;
 // Where a measurement stopped before the grid.
 enum class CopyFailure { none, tooSmall, noMemory, noContext };
 
-// The picture's stored pixels as premultiplied RGBA, rows from the top: the
-// kit's drawing of a frame into an RGBA bitmap context (transparent reads black).
-struct RGBACopy {
+// The pixels the measuring grid reads, as premultiplied RGBA: the kit's
+// drawing of a frame into an RGBA bitmap context (transparent reads black),
+// taken at the grid points only. Points run along rows from the top; each
+// holds the pixel, its right and its lower neighbour.
+struct GridPixels {
   int64_t width = 0;
   int64_t height = 0;
-  std::vector<uint8_t> bytes;
+  int64_t step = 1;
+  std::vector<GlarePosition> points;
+  cv::Mat rgba;  // a row of three pixels per point
 
-  const uint8_t* pixel(int64_t x, int64_t y) const { return bytes.data() + y * 4 * width + 4 * x; }
+  const uint8_t* pixel(size_t point, int neighbour) const { return rgba.ptr<uint8_t>(int(point)) + 4 * neighbour; }
 };
 
-CopyFailure copyPixels(const Bitmap& bitmap, RGBACopy& copy) {
-  copy.width = bitmap.width();
-  copy.height = bitmap.height();
-  if (copy.width < 100 || copy.height < 100) return CopyFailure::tooSmall;
-  // 4WH must fit; frames beyond the decoder's pixel cap are refused too.
-  if (copy.width > platform::imaging::ImageCodec::maxPixels / copy.height) return CopyFailure::noMemory;
+CopyFailure sampleGrid(const Bitmap& bitmap, GridPixels& grid) {
+  grid.width = bitmap.width();
+  grid.height = bitmap.height();
+  if (grid.width < 100 || grid.height < 100) return CopyFailure::tooSmall;
+  // Frames beyond the decoder's pixel cap are refused.
+  if (grid.width > platform::imaging::ImageCodec::maxPixels / grid.height) return CopyFailure::noMemory;
+  grid.step = qualityGridStep(grid.width);
+  const cv::Mat& pixels = platform::imaging::matOf(bitmap);
   try {
-    copy.bytes.resize(size_t(copy.height * 4 * copy.width));
+    for (int64_t y = 1; y < grid.height - 1; y += grid.step) {
+      for (int64_t x = 1; x < grid.width - 1; x += grid.step) grid.points.push_back({x, y});
+    }
+    cv::Mat bgra(int(grid.points.size()), 3, CV_8UC4);
+    for (size_t i = 0; i < grid.points.size(); ++i) {
+      const int x = int(grid.points[i].x), y = int(grid.points[i].y);
+      auto* row = bgra.ptr<cv::Vec4b>(int(i));
+      row[0] = pixels.at<cv::Vec4b>(y, x);
+      row[1] = pixels.at<cv::Vec4b>(y, x + 1);
+      row[2] = pixels.at<cv::Vec4b>(y + 1, x);
+    }
+    if (bgra.empty()) return CopyFailure::none;
+    cv::cvtColor(bgra, grid.rgba, cv::COLOR_BGRA2RGBA);
+    cv::cvtColor(grid.rgba, grid.rgba, cv::COLOR_RGBA2mRGBA);
   } catch (const std::bad_alloc&) {
     return CopyFailure::noMemory;
-  }
-  try {
-    cv::Mat rgba(int(copy.height), int(copy.width), CV_8UC4, copy.bytes.data());
-    cv::cvtColor(platform::imaging::matOf(bitmap), rgba, cv::COLOR_BGRA2RGBA);
-    cv::cvtColor(rgba, rgba, cv::COLOR_RGBA2mRGBA);
   } catch (const cv::Exception&) {
     return CopyFailure::noContext;
   }
@@ -60,14 +74,14 @@ CopyFailure copyPixels(const Bitmap& bitmap, RGBACopy& copy) {
 float luma255(const uint8_t* p) { return 0.299f * float(p[0]) + 0.587f * float(p[1]) + 0.114f * float(p[2]); }
 
 // Gradient at a grid point: to the pixel on the right and the one below.
-float gradientAt(const RGBACopy& copy, int64_t x, int64_t y) {
-  const float here = luma255(copy.pixel(x, y));
-  const float dx = here - luma255(copy.pixel(x + 1, y));
-  const float dy = here - luma255(copy.pixel(x, y + 1));
+float gradientAt(const GridPixels& grid, size_t point) {
+  const float here = luma255(grid.pixel(point, 0));
+  const float dx = here - luma255(grid.pixel(point, 1));
+  const float dy = here - luma255(grid.pixel(point, 2));
   return std::sqrt(dx * dx + dy * dy);
 }
 
-std::string sizeText(const RGBACopy& copy) { return std::to_string(copy.width) + "x" + std::to_string(copy.height); }
+std::string sizeText(const GridPixels& grid) { return std::to_string(grid.width) + "x" + std::to_string(grid.height); }
 
 }  // namespace
 
@@ -88,10 +102,10 @@ ImageCheckResult analyzeImageQuality(const Image& image, std::optional<float> bl
     logError("Quality analysis failed: couldn't get valid CGImage", kSource);
     return {false, "Image analysis failed"};
   }
-  RGBACopy copy;
-  switch (copyPixels(*bitmap, copy)) {
+  GridPixels grid;
+  switch (sampleGrid(*bitmap, grid)) {
     case CopyFailure::tooSmall:
-      logInfo("Image too small to analyze for quality: " + sizeText(copy), kSource);
+      logInfo("Image too small to analyze for quality: " + sizeText(grid), kSource);
       return {false, "Image too small"};
     case CopyFailure::noMemory:
       logError("Quality analysis failed: couldn't allocate memory", kSource);
@@ -101,21 +115,18 @@ ImageCheckResult analyzeImageQuality(const Image& image, std::optional<float> bl
       return {false, "Image analysis failed"};
     case CopyFailure::none: break;
   }
-  const int64_t w = copy.width, h = copy.height;
-  const int64_t s = qualityGridStep(w);
+  const int64_t w = grid.width, h = grid.height, s = grid.step;
   const int64_t divisor = std::max<int64_t>(1, ((w - 2) / s) * ((h - 2) / s));
   float gradientSum = 0;
   int64_t bright = 0;
-  for (int64_t y = 1; y < h - 1; y += s) {
-    for (int64_t x = 1; x < w - 1; x += s) {
-      const uint8_t* p = copy.pixel(x, y);
-      const float luminance = 0.299f * (float(p[0]) / 255) + 0.587f * (float(p[1]) / 255) + 0.114f * (float(p[2]) / 255);
-      if (luminance > glareLuminanceThreshold) {
-        ++bright;
-        if (glarePositions) glarePositions->push_back({x, y});
-      }
-      gradientSum += gradientAt(copy, x, y);
+  for (size_t point = 0; point < grid.points.size(); ++point) {
+    const uint8_t* p = grid.pixel(point, 0);
+    const float luminance = 0.299f * (float(p[0]) / 255) + 0.587f * (float(p[1]) / 255) + 0.114f * (float(p[2]) / 255);
+    if (luminance > glareLuminanceThreshold) {
+      ++bright;
+      if (glarePositions) glarePositions->push_back(grid.points[point]);
     }
+    gradientSum += gradientAt(grid, point);
   }
   const float mean = gradientSum / float(divisor);
   const float share = float(bright) / float(divisor);
@@ -153,21 +164,18 @@ bool detectBlur(const Image& image) {
     logInfo("Image cannot be converted to JPEG data", kSource);
     return true;
   }
-  RGBACopy copy;
-  switch (copyPixels(*bitmap, copy)) {
+  GridPixels grid;
+  switch (sampleGrid(*bitmap, grid)) {
     case CopyFailure::tooSmall:
-      logInfo("Image too small to analyze for blur: " + sizeText(copy), kSource);
+      logInfo("Image too small to analyze for blur: " + sizeText(grid), kSource);
       return true;
     case CopyFailure::noMemory: logError("Early return: couldn't allocate memory", kSource); return true;
     case CopyFailure::noContext: logWarning("Early return: couldn't create context", kSource); return true;
     case CopyFailure::none: break;
   }
-  const int64_t w = copy.width, h = copy.height;
-  const int64_t s = qualityGridStep(w);
+  const int64_t w = grid.width, h = grid.height, s = grid.step;
   float sum = 0;
-  for (int64_t y = 1; y < h - 1; y += s) {
-    for (int64_t x = 1; x < w - 1; x += s) sum += gradientAt(copy, x, y);
-  }
+  for (size_t point = 0; point < grid.points.size(); ++point) sum += gradientAt(grid, point);
   // A wide, low picture can leave no whole grid row (divisor 0): unmeasurable, so blurry.
   const float average = sum / float((w / s) * (h / s));
   logDebug("Average image gradient: " + describe(average), kSource);

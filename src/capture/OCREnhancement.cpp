@@ -32,9 +32,11 @@ Image enhanceImageForOCR(const Image& image, OCREnhancementType enhancementType)
   if (!image.bitmap()) return image;
   const Recipe recipe = recipeFor(enhancementType);
   try {
-    FilterImage result = ImageFilters::colorControls(FilterImage::from(*image.bitmap()), 0.0, recipe.brightness,
-                                                     recipe.contrast);
-    if (recipe.sharpenIntensity) result = ImageFilters::unsharpMask(result, 1.0, *recipe.sharpenIntensity);
+    const FilterImage input = FilterImage::from(*image.bitmap());
+    const FilterImage result =
+        recipe.sharpenIntensity
+            ? ImageFilters::sharpenedGrey(input, recipe.brightness, recipe.contrast, 1.0, *recipe.sharpenIntensity)
+            : ImageFilters::colorControls(input, 0.0, recipe.brightness, recipe.contrast);
     return Image(result.render());
   } catch (const std::exception&) {
     return image;

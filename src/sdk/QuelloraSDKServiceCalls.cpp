@@ -56,8 +56,12 @@ AuthenticationResponse QuelloraSDK::authenticate(const AuthenticationRequest& re
   return calls()->authenticate(Utilities::buildEndpointURL(ServiceTypes::Authentication, environment()), request);
 }
 
+FaceMeshResponse QuelloraSDK::uploadFaceMesh(const std::string& key, const std::string& faceMeshData) {
+  return calls()->uploadFaceMesh(key, faceMeshData, environment(), std::nullopt);
+}
+
 FaceMeshResponse QuelloraSDK::uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
-                                             const std::optional<Bytes>& faceImage) {
+                                             const platform::imaging::Image& faceImage) {
   return calls()->uploadFaceMesh(key, faceMeshData, environment(), faceImage);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/foundation/URL.h"
+#include "platform/imaging/Image.h"
 #include "quellora/ApprovalRequestData.h"
-#include "quellora/Bytes.h"
 #include "quellora/Environment.h"
 
 namespace Quellora {
@@ -31,7 +31,8 @@ class ServiceCalls {
   virtual AuthenticationResponse authenticate(const std::optional<platform::URL>& serverUrl,
                                               const AuthenticationRequest& request) = 0;
   virtual FaceMeshResponse uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
-                                          Environment environment, const std::optional<Bytes>& faceImage) = 0;
+                                          Environment environment,
+                                          const std::optional<platform::imaging::Image>& faceImage) = 0;
   virtual ApprovalRequestData sendApprovalRequest(const platform::URL& serverUrl,
                                                   const ApprovalRequestTestingRequest& request) = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/Clock.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/imaging/ImageCodec.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "sdk/DeviceDetector.h"
@@ -26,6 +27,11 @@ const APIManager& apiService() {
   return manager;
 }
 
+std::optional<std::string> base64JPEG(const platform::imaging::Image& image) {
+  const auto jpeg = platform::imaging::ImageCodec::encodeJPEG(image, FaceMeshService::jpegQuality);
+  return jpeg ? std::optional<std::string>(Base64::encode(*jpeg)) : std::nullopt;
+}
+
 std::string deviceModel() {
   const auto device = platform::Services::current().device();
   return std::string(DeviceDetector::isIpad() ? "iPad" : "iPhone") + "; iOS: " + device->systemVersion;
@@ -33,17 +39,21 @@ std::string deviceModel() {
 }  // namespace
 
 FaceMeshResponse FaceMeshService::uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
-                                                 Environment environment, const std::optional<Bytes>& faceImage) {
-  return upload(key, faceMeshData, environment, faceImage, "face mesh", "Mesh ID: ");
+                                                 Environment environment,
+                                                 const std::optional<platform::imaging::Image>& faceImage) {
+  return upload(key, faceMeshData, environment, faceImage ? base64JPEG(*faceImage) : std::nullopt, "face mesh",
+                "Mesh ID: ");
 }
 
-FaceMeshResponse FaceMeshService::uploadFaceImage(const std::string& key, const Bytes& image, Environment environment) {
-  if (image.empty()) throw APIError::invalidData();
-  return upload(key, "", environment, image, "face image", "Record ID: ");
+FaceMeshResponse FaceMeshService::uploadFaceImage(const std::string& key, const platform::imaging::Image& image,
+                                                  Environment environment) {
+  const auto encoded = base64JPEG(image);
+  if (!encoded) throw APIError::invalidData();
+  return upload(key, "", environment, encoded, "face image", "Record ID: ");
 }
 
 FaceMeshResponse FaceMeshService::upload(const std::string& key, const std::string& faceMeshData,
-                                         Environment environment, const std::optional<Bytes>& faceImage,
+                                         Environment environment, const std::optional<std::string>& faceImageBase64,
                                          const std::string& what, const std::string& idLabel) {
   FaceMeshRequest request;
   request.clientId = AppConstants::clientId();
@@ -51,7 +61,7 @@ FaceMeshResponse FaceMeshService::upload(const std::string& key, const std::stri
   request.deviceId = platform::Services::current().device()->identifierForVendor.value_or("unknown");
   request.sessionKey = key;
   request.faceMeshData = faceMeshData;
-  if (faceImage && !faceImage->empty()) request.faceImageBase64 = Base64::encode(*faceImage);
+  request.faceImageBase64 = faceImageBase64;
   request.timestamp = generateTimestamp();
   request.deviceModel = deviceModel();
   const auto url = Utilities::buildEndpointURL(ServiceTypes::FaceMeshUpload, environment);

@@ -30,7 +30,8 @@ AuthenticationResponse ServiceDirectCalls::authenticate(const std::optional<plat
 }
 
 FaceMeshResponse ServiceDirectCalls::uploadFaceMesh(const std::string& key, const std::string& faceMeshData,
-                                                    Environment environment, const std::optional<Bytes>& faceImage) {
+                                                    Environment environment,
+                                                    const std::optional<platform::imaging::Image>& faceImage) {
   return FaceMeshService::uploadFaceMesh(key, faceMeshData, environment, faceImage);
 }
 

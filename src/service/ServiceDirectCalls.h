@@ -14,7 +14,7 @@ class ServiceDirectCalls final : public ServiceCalls {
   AuthenticationResponse authenticate(const std::optional<platform::URL>& serverUrl,
                                       const AuthenticationRequest& request) override;
   FaceMeshResponse uploadFaceMesh(const std::string& key, const std::string& faceMeshData, Environment environment,
-                                  const std::optional<Bytes>& faceImage) override;
+                                  const std::optional<platform::imaging::Image>& faceImage) override;
   ApprovalRequestData sendApprovalRequest(const platform::URL& serverUrl,
                                           const ApprovalRequestTestingRequest& request) override;
 };

@@ -15,7 +15,6 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/imaging/ImageCodec.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
@@ -145,14 +144,15 @@ std::string uploadKey() {
 }
 
 void uploadFace(const std::optional<std::string>& mesh, const std::optional<platform::imaging::Image>& photo) {
-  const std::optional<Bytes> jpeg = photo ? platform::imaging::ImageCodec::encodeJPEG(*photo, 1.0) : std::nullopt;
-  if (!mesh && !jpeg) return;
+  const bool hasPhoto = photo && !photo->isEmpty();
+  if (!mesh && !hasPhoto) return;
   const std::string key = uploadKey();
   const Environment environment = QuelloraSDK::shared().environment();
   const std::string what = mesh ? "face mesh" : "face image";
   try {
-    const FaceMeshResponse reply = mesh ? FaceMeshService::uploadFaceMesh(key, *mesh, environment, jpeg)
-                                        : FaceMeshService::uploadFaceImage(key, *jpeg, environment);
+    const FaceMeshResponse reply =
+        mesh ? FaceMeshService::uploadFaceMesh(key, *mesh, environment, hasPhoto ? photo : std::nullopt)
+             : FaceMeshService::uploadFaceImage(key, *photo, environment);
     logDebug((mesh ? "Face mesh" : "Face image") + std::string(" uploaded successfully with ID: ") +
                  reply.meshId.value_or("N/A"),
              kSource);

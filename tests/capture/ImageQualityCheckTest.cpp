@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -160,6 +161,40 @@ TEST_F(ImageQualityCheckTest, GridAndDivisorFollowThePictureSize) {
                                 "% > Threshold: 0.0%)")
         << c.size;
   }
+}
+
+// Reading the grid's pixels alone gives what the whole picture, premultiplied,
+// gives: the same glare points and the same mean gradient.
+TEST_F(ImageQualityCheckTest, TheGridReadsThePremultipliedPicture) {
+  cv::Mat noise(123, 257, CV_8UC4);
+  cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 256);
+  cv::Mat rgba;
+  cv::cvtColor(noise, rgba, cv::COLOR_BGRA2RGBA);
+  cv::cvtColor(rgba, rgba, cv::COLOR_RGBA2mRGBA);
+  const auto luma = [&](int x, int y) {
+    const cv::Vec4b p = rgba.at<cv::Vec4b>(y, x);
+    return 0.299f * float(p[0]) + 0.587f * float(p[1]) + 0.114f * float(p[2]);
+  };
+  const int64_t s = qualityGridStep(rgba.cols);
+  std::vector<GlarePosition> expected;
+  float sum = 0;
+  for (int y = 1; y < rgba.rows - 1; y += int(s)) {
+    for (int x = 1; x < rgba.cols - 1; x += int(s)) {
+      const cv::Vec4b p = rgba.at<cv::Vec4b>(y, x);
+      if (0.299f * (float(p[0]) / 255) + 0.587f * (float(p[1]) / 255) + 0.114f * (float(p[2]) / 255) > 0.4f) {
+        expected.push_back({x, y});
+      }
+      const float dx = luma(x, y) - luma(x + 1, y), dy = luma(x, y) - luma(x, y + 1);
+      sum += std::sqrt(dx * dx + dy * dy);
+    }
+  }
+  const float mean = sum / float(((rgba.cols - 2) / s) * ((rgba.rows - 2) / s));
+  std::vector<GlarePosition> found;
+  EXPECT_TRUE(analyzeImageQuality(pictureOf(noise), mean, 0.4f, 1.0f, &found).isAcceptable);
+  EXPECT_EQ(found, expected);
+  EXPECT_FALSE(expected.empty());
+  const float justAbove = std::nextafter(mean, std::numeric_limits<float>::infinity());
+  EXPECT_FALSE(analyzeImageQuality(pictureOf(noise), justAbove, 0.4f, 1.0f).isAcceptable);
 }
 
 TEST_F(ImageQualityCheckTest, MeanGradientDividesByTheDivisorNotThePointsVisited) {

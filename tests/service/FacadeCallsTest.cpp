@@ -3,8 +3,10 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
 
 #include "platform/Services.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/AppConstants.h"
 #include "quellora/AuthenticationRequest.h"
@@ -91,10 +93,15 @@ TEST_F(FacadeCallsTest, AnUnbuildableEndpointIsInvalidDataAndSendsNothing) {
 }
 
 TEST_F(FacadeCallsTest, UploadsAFaceMeshAndEnsuresAStoredCertificateWithoutTraffic) {
-  const FaceMeshResponse uploaded = sdk.uploadFaceMesh("session-1", "v 1 2 3", Bytes{0xFF, 0xD8});
+  const platform::imaging::Image photo(platform::imaging::makeBitmap(cv::Mat(8, 8, CV_8UC4, cv::Scalar(90, 120, 150, 255))));
+  const FaceMeshResponse uploaded = sdk.uploadFaceMesh("session-1", "v 1 2 3", photo);
   EXPECT_EQ(uploaded.meshId, "mesh-1");
-  ASSERT_EQ(requestsTo("FaceMeshUploadFunction").size(), 1u);
-  EXPECT_EQ(json::parse(requestsTo("FaceMeshUploadFunction")[0].body)["sessionKey"], "session-1");
+  sdk.uploadFaceMesh("session-2", "v 1 2 3");
+  ASSERT_EQ(requestsTo("FaceMeshUploadFunction").size(), 2u);
+  const json withPhoto = json::parse(requestsTo("FaceMeshUploadFunction")[0].body);
+  EXPECT_EQ(withPhoto["sessionKey"], "session-1");
+  EXPECT_TRUE(withPhoto["faceImageBase64"].get<std::string>().starts_with("/9j/"));
+  EXPECT_EQ(json::parse(requestsTo("FaceMeshUploadFunction")[1].body)["faceImageBase64"], "");
 
   EXPECT_TRUE(sdk.ensureCertificateRegistered());
   EXPECT_TRUE(requestsTo(kLoadCertificate).empty());

@@ -6,8 +6,12 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
 
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "quellora/AppConstants.h"
+#include "sdk/Base64.h"
 #include "sdk/DecodingError.h"
 #include "service/APIError.h"
 #include "service/FaceMeshRequest.h"
@@ -24,6 +28,21 @@ using testing::ScriptedAnswer;
 using namespace std::chrono_literals;
 
 constexpr const char* kFaceMeshPath = "FaceMeshUploadFunction";
+
+// A small opaque gradient: its JPEG bytes differ between qualities.
+platform::imaging::Image gradientPhoto() {
+  cv::Mat pixels(48, 64, CV_8UC4);
+  for (int y = 0; y < pixels.rows; ++y) {
+    for (int x = 0; x < pixels.cols; ++x) {
+      pixels.at<cv::Vec4b>(y, x) = cv::Vec4b(uchar(x * 4), uchar(y * 5), uchar((x * y) % 256), 255);
+    }
+  }
+  return platform::imaging::Image(platform::imaging::makeBitmap(pixels));
+}
+
+std::string base64JPEG(const platform::imaging::Image& image, double quality) {
+  return Base64::encode(*platform::imaging::ImageCodec::encodeJPEG(image, quality));
+}
 
 TEST(FaceMeshRecordsTest, TheRequestLeavesAbsentFieldsOutButTheUploadBodySendsThemEmpty) {
   FaceMeshRequest request{7, 8, "device", "session", "mesh", std::nullopt, "2026-01-01T00:00:00.000Z", std::nullopt};
@@ -79,8 +98,8 @@ class FaceMeshTest : public testing::EnrolmentFixture {
 };
 
 TEST_F(FaceMeshTest, AMeshWithAPhotoIsUploadedOverMutualTLS) {
-  const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00};
-  const auto response = FaceMeshService::uploadFaceMesh("session-1", "v 1 2 3", Environment::sandbox, jpeg);
+  const auto photo = gradientPhoto();
+  const auto response = FaceMeshService::uploadFaceMesh("session-1", "v 1 2 3", Environment::sandbox, photo);
 
   EXPECT_EQ(response.statusCode, 200);
   EXPECT_EQ(response.meshId, "mesh-1");
@@ -92,7 +111,14 @@ TEST_F(FaceMeshTest, AMeshWithAPhotoIsUploadedOverMutualTLS) {
   EXPECT_EQ(body["deviceId"], "6F9619FF-8B86-4D11-B42D-00C04FC964FF");
   EXPECT_EQ(body["sessionKey"], "session-1");
   EXPECT_EQ(body["faceMeshData"], "v 1 2 3");
-  EXPECT_EQ(body["faceImageBase64"], "/9j/4AA=");
+  // The photo travels as JPEG at quality 0.8, not at the documents' 1.0.
+  const auto sent = body["faceImageBase64"].get<std::string>();
+  EXPECT_EQ(sent, base64JPEG(photo, 0.8));
+  EXPECT_NE(sent, base64JPEG(photo, 1.0));
+  const auto decoded = platform::imaging::ImageCodec::decode(*Base64::decode(sent));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->size().width, 64);
+  EXPECT_EQ(decoded->size().height, 48);
   EXPECT_TRUE(std::regex_match(body["timestamp"].get<std::string>(),
                                std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")))
       << body["timestamp"];
@@ -101,13 +127,17 @@ TEST_F(FaceMeshTest, AMeshWithAPhotoIsUploadedOverMutualTLS) {
 }
 
 TEST_F(FaceMeshTest, APhotoOnlyUploadSendsAnEmptyMeshAndNeedsAPhoto) {
-  FaceMeshService::uploadFaceImage("session-2", Bytes{1, 2, 3}, Environment::sandbox);
+  FaceMeshService::uploadFaceImage("session-2", gradientPhoto(), Environment::sandbox);
   EXPECT_EQ(lastBody()["faceMeshData"], "");
-  EXPECT_EQ(lastBody()["faceImageBase64"], "AQID");
+  EXPECT_EQ(lastBody()["faceImageBase64"], base64JPEG(gradientPhoto(), 0.8));
   EXPECT_EQ(countLogged("Record ID: mesh-1"), 1u);
 
-  EXPECT_THROW(FaceMeshService::uploadFaceImage("session-3", Bytes{}, Environment::sandbox), APIError);
+  EXPECT_THROW(FaceMeshService::uploadFaceImage("session-3", platform::imaging::Image(), Environment::sandbox),
+               APIError);
   EXPECT_EQ(requestsTo(kFaceMeshPath).size(), 1u);
+  // With a mesh, a photo that does not encode is left out.
+  FaceMeshService::uploadFaceMesh("session-4", "mesh", Environment::sandbox, platform::imaging::Image());
+  EXPECT_EQ(lastBody()["faceImageBase64"], "");
 }
 
 TEST_F(FaceMeshTest, AMeshWithoutPhotoSendsEmptyPhotoAndAReplyWithoutIdLogsNA) {

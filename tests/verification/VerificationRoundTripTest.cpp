@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -18,6 +19,9 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/keychain/KeychainStore.h"
+#include "platform/keychain/SqliteDatabase.h"
+#include "sdk/Base64.h"
+#include "service/CertificateKeychainItems.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationResponse.h"
@@ -245,6 +249,59 @@ TEST_F(VerificationRoundTripTest, WithoutAClientIdentityNothingIsReceived) {
   EXPECT_TRUE(sentBodies().empty());
 }
 
+TEST_F(VerificationRoundTripTest, AnIdentityThatDoesNotReloadEndsBeforeTheCall) {
+  captureId();
+  // The certificate item is there (so nothing is enrolled) but holds no certificate.
+  const auto items = CertificateKeychainItems::forEnvironment(Environment::sandbox);
+  KeychainHelper(std::string(KeychainHelper::legacyService)).set(Bytes{0x30, 0x03, 0x02, 0x01, 0x00}, items.certificateAccount);
+  const VerificationResult result = verify();
+  EXPECT_FALSE(result.isSuccessful);
+  EXPECT_TRUE(result.errorMessage->starts_with("General error occurred: ")) << *result.errorMessage;
+  EXPECT_NE(result.errorMessage->find("Failed to load mTLS certificate"), std::string::npos) << *result.errorMessage;
+  EXPECT_EQ(response().result()->errorMessage, result.errorMessage);
+  EXPECT_TRUE(service->receivedRequests().empty());  // no enrolment, no verification
+  const auto log = logMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "\U0001F510 VerificationResponse: Failed to load certificate into TLSSessionManager!"),
+            1);
+}
+
+TEST_F(VerificationRoundTripTest, AMemberIdTheKeychainRefusesIsNotTakenAndTheStoredOneStays) {
+  // A keychain file whose database refuses every write of the member-id item, and only that.
+  const auto folder = services.home() / "refusing-keychain";
+  platform::Services::current().setKeychain(platform::KeychainStore::open(folder));
+  storeClientIdentity();
+  const KeychainHelper sdkKeychain{std::string(KeychainHelper::legacyService)};
+  sdkKeychain.set("STORED-MEMBER", kMemberKey);
+  platform::SqliteDatabase database((folder / platform::KeychainStore::databaseFileName).string());
+  database.execute(
+      "CREATE TRIGGER refuse_member_add BEFORE INSERT ON items WHEN NEW.account = CAST('verification-sandbox' AS BLOB)"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER refuse_member_update BEFORE UPDATE ON items WHEN NEW.account = CAST('verification-sandbox' AS BLOB)"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+  Outcome earlier = response().outcome();
+  earlier.accountNumber = "EARLIER-MEMBER";
+  response().setOutcome(earlier);
+  response().setIsNewVerification(true);
+  captureId();
+  const VerificationResult result = verify();
+  ASSERT_EQ(sentBodies().size(), 1u);
+  EXPECT_EQ(sentBodies()[0]["accountNumber"], "");
+  EXPECT_FALSE(result.isSuccessful);
+  ASSERT_TRUE(result.errorMessage);
+  EXPECT_TRUE(result.errorMessage->starts_with("Error saving member id: ")) << *result.errorMessage;
+  EXPECT_GT(result.errorMessage->size(), std::string("Error saving member id: ").size());
+  EXPECT_FALSE(result.accountNumber);
+  EXPECT_FALSE(response().outcome().accountNumber);
+  EXPECT_EQ(response().result()->errorMessage, result.errorMessage);
+  EXPECT_TRUE(response().isNewVerification());
+  EXPECT_EQ(sdkKeychain.getString(kMemberKey), "STORED-MEMBER");
+  // Other items of the same keychain are still written.
+  EXPECT_NO_THROW(sdkKeychain.set("OTHER", "verification-qa-env"));
+  response().setIsNewVerification(false);
+}
+
 TEST_F(VerificationRoundTripTest, PushTokenSources) {
   captureId();
   // No source: the token remembered earlier is dropped.
@@ -330,7 +387,10 @@ TEST_F(VerificationRoundTripTest, UploadsKeyedOnTheServicesClockInLocalTime) {
   verify();  // mesh and photo
   ASSERT_EQ(uploads().size(), 2u);
   EXPECT_EQ(uploads()[1]["faceMeshData"], "v 0 0 0");
-  EXPECT_TRUE(uploads()[1]["faceImageBase64"].get<std::string>().starts_with("/9j/"));
+  // The photo goes as JPEG at quality 0.8 (the request's copy is at 1.0).
+  EXPECT_EQ(uploads()[1]["faceImageBase64"],
+            Base64::encode(*platform::imaging::ImageCodec::encodeJPEG(*FaceCapture::shared().capturedImage(), 0.8)));
+  EXPECT_NE(uploads()[1]["faceImageBase64"], sentBodies().back()["faceImageBase64"]);
 
   service->script("FaceMeshUploadFunction", ScriptedAnswer::json(500, "{}"));
   EXPECT_TRUE(verify().isSuccessful);  // a failed upload stops nothing

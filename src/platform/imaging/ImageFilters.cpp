@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
@@ -23,6 +29,14 @@ FilterImage adopt(const cv::Mat& pixels, CGRect extent) {
 }
 
 FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return adopt(pixels, input.extent()); }
+
+// Runs `row` over every row, in stripes on OpenCV's threads.
+template <class Row>
+void forEachRow(int rows, const Row& row) {
+  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) row(y);
+  }, std::max(1.0, rows / 64.0));
+}
 
 // Per pixel: v_c = direct_c * in_c + toLuma_c * luma, rounded to a byte, then
 // gain * v_c + offset, rounded to a byte; alpha kept. Sixteen pixels at a time
@@ -57,8 +71,76 @@ cv::v_uint8x16 toBytes(const cv::v_float32x4 (&in)[4]) {
 void throughBytes(cv::v_float32x4 (&v)[4]) { toFloats(toBytes(v), v); }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight whole BGRA pixels per 256-bit lane group on processors that have
+// AVX2, checked at run time: the same float operations in the same order as
+// the 128-bit lanes and the scalar formula (no fused multiply-add), so the
+// same bytes. Each gives the first column it left for the narrower code.
+const bool kAVX2 = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) __m256 channelOf(__m256i pixels, int shift) {
+  return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srlv_epi32(pixels, _mm256_set1_epi32(shift)),
+                                             _mm256_set1_epi32(0xFF)));
+}
+
+__attribute__((target("avx2"))) __m256i roundedByte(__m256 v) {
+  return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(v), _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+__attribute__((target("avx2"))) __m256 lumaOf(__m256i pixels) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(channelOf(pixels, 0), _mm256_set1_ps(lumaBGR[0])),
+                                     _mm256_mul_ps(channelOf(pixels, 8), _mm256_set1_ps(lumaBGR[1]))),
+                       _mm256_mul_ps(channelOf(pixels, 16), _mm256_set1_ps(lumaBGR[2])));
+}
+
+// gain * byte + offset, rounded to a byte.
+__attribute__((target("avx2"))) __m256i gained(__m256i byte, float gain, float offset) {
+  return roundedByte(
+      _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(byte), _mm256_set1_ps(gain)), _mm256_set1_ps(offset)));
+}
+
+__attribute__((target("avx2"))) int lumaMixRowAVX2(const uchar* in, uchar* out, int width, const LumaMix& mix) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    const __m256 luma = lumaOf(pixels);
+    __m256i result = _mm256_and_si256(pixels, _mm256_set1_epi32(int(0xFF000000u)));
+    for (int c = 0; c < 3; ++c) {
+      const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(mix.direct[size_t(c)]), channelOf(pixels, 8 * c)),
+                                     _mm256_mul_ps(_mm256_set1_ps(mix.toLuma[size_t(c)]), luma));
+      const __m256i byte = gained(roundedByte(v), mix.gain, mix.offset);
+      result = _mm256_or_si256(result, _mm256_sllv_epi32(byte, _mm256_set1_epi32(8 * c)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), result);
+  }
+  return x;
+}
+
+__attribute__((target("avx2"))) int greyRowAVX2(const uchar* in, uchar* out, int width, float gain, float offset,
+                                                uchar& alpha) {
+  int x = 0;
+  __m256i pixelsAnd = _mm256_set1_epi32(-1);
+  for (; x + 8 <= width; x += 8) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    pixelsAnd = _mm256_and_si256(pixelsAnd, pixels);
+    const __m256i grey = gained(roundedByte(lumaOf(pixels)), gain, offset);
+    // Eight 32-bit values to eight bytes: packs within each half, then the halves' first words.
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(grey, grey), _mm256_setzero_si256());
+    const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(joined));
+  }
+  alignas(32) unsigned lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), pixelsAnd);
+  for (const unsigned pixel : lanes) alpha &= uchar(pixel >> 24);
+  return x;
+}
+#endif
+
 void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
   int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kAVX2) x = lumaMixRowAVX2(in, out, width, mix);
+#endif
 #if CV_SIMD128
   const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
                         wr = cv::v_setall_f32(lumaBGR[2]), gain = cv::v_setall_f32(mix.gain),
@@ -91,8 +173,90 @@ void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
 FilterImage lumaMixed(const FilterImage& input, const LumaMix& mix) {
   const cv::Mat& in = matOf(input);
   cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
-  for (int y = 0; y < in.rows; ++y) lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix);
+  forEachRow(in.rows, [&](int y) { lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix); });
   return like(input, out);
+}
+
+static_assert(std::endian::native == std::endian::little, "BGRA pixels are read as 32-bit words");
+
+// A mix at saturation 0 is one grey byte per pixel: gain * rounded luma +
+// offset, rounded (the values of LumaMix::scalar). Writes that byte per pixel
+// and gives the AND of the alphas.
+uchar greyRow(const uchar* in, uchar* out, int width, float gain, float offset) {
+  int x = 0;
+  uchar alpha = 255;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kAVX2) x = greyRowAVX2(in, out, width, gain, offset, alpha);
+#endif
+#if CV_SIMD128
+  const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
+                        wr = cv::v_setall_f32(lumaBGR[2]), vGain = cv::v_setall_f32(gain),
+                        vOffset = cv::v_setall_f32(offset);
+  const cv::v_uint32x4 byteMask = cv::v_setall_u32(0xFF);
+  cv::v_uint32x4 pixelsAnd = cv::v_setall_u32(0xFFFFFFFF);
+  const auto channel = [&](const cv::v_uint32x4& pixels, int shift) {
+    return cv::v_cvt_f32(cv::v_reinterpret_as_s32((pixels >> shift) & byteMask));
+  };
+  for (; x + 16 <= width; x += 16) {
+    cv::v_float32x4 v[4];
+    for (int i = 0; i < 4; ++i) {
+      // Four whole BGRA pixels per lane group: the channels by shifts, no shuffles.
+      const cv::v_uint32x4 pixels = cv::v_load(reinterpret_cast<const unsigned*>(in + 4 * (x + 4 * i)));
+      const cv::v_float32x4 b = cv::v_cvt_f32(cv::v_reinterpret_as_s32(pixels & byteMask));
+      v[i] = b * wb + channel(pixels, 8) * wg + channel(pixels, 16) * wr;
+      pixelsAnd = pixelsAnd & pixels;
+    }
+    throughBytes(v);
+    for (int i = 0; i < 4; ++i) v[i] = v[i] * vGain + vOffset;
+    cv::v_store(out + x, toBytes(v));
+  }
+  unsigned lanes[4];
+  cv::v_store(lanes, pixelsAnd);
+  for (const unsigned pixel : lanes) alpha &= uchar(pixel >> 24);
+#endif
+  for (; x < width; ++x) {
+    const uchar* p = in + 4 * x;
+    const uchar luma = cv::saturate_cast<uchar>(lumaBGR[0] * p[0] + lumaBGR[1] * p[1] + lumaBGR[2] * p[2]);
+    out[x] = cv::saturate_cast<uchar>(gain * luma + offset);
+    alpha &= p[3];
+  }
+  return alpha;
+}
+
+// Grey bytes back to BGRA pixels with the input's alpha.
+void greyToBGRARow(const uchar* grey, const uchar* in, uchar* out, int width) {
+  int x = 0;
+#if CV_SIMD128
+  for (; x + 16 <= width; x += 16) {
+    cv::v_uint8x16 channel[4];
+    cv::v_load_deinterleave(in + 4 * x, channel[0], channel[1], channel[2], channel[3]);
+    const cv::v_uint8x16 g = cv::v_load(grey + x);
+    cv::v_store_interleave(out + 4 * x, g, g, g, channel[3]);
+  }
+#endif
+  for (; x < width; ++x) {
+    out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = grey[x];
+    out[4 * x + 3] = in[4 * x + 3];
+  }
+}
+
+// The grey picture of a saturation-0 mix; `opaque` tells whether every alpha is 255.
+cv::Mat greyOf(const cv::Mat& in, float gain, float offset, bool& opaque) {
+  cv::Mat grey = PixelPool::matrix(in.rows, in.cols, CV_8UC1);
+  std::atomic<unsigned> alpha{255};
+  forEachRow(in.rows, [&](int y) {
+    const uchar rowAlpha = greyRow(in.ptr<uchar>(y), grey.ptr<uchar>(y), in.cols, gain, offset);
+    if (rowAlpha != 255) alpha.fetch_and(rowAlpha);
+  });
+  opaque = alpha == 255;
+  return grey;
+}
+
+cv::Mat bgraOf(const cv::Mat& grey, const cv::Mat& in) {
+  cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
+  forEachRow(in.rows,
+             [&](int y) { greyToBGRARow(grey.ptr<uchar>(y), in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols); });
+  return out;
 }
 
 FilterImage towardsLuma(const FilterImage& input, const std::array<float, 3>& direct,
@@ -107,6 +271,19 @@ FilterImage colourLUT(const FilterImage& input, double (*curve)(double, const do
     const double v = std::clamp(curve(x / 255.0, args), 0.0, 1.0);
     const auto byte = static_cast<uint8_t>(std::lround(v * 255));
     table.at<cv::Vec4b>(0, x) = {byte, byte, byte, static_cast<uint8_t>(x)};
+  }
+  cv::Mat out = PixelPool::matrix();
+  cv::LUT(matOf(input), table, out);
+  return like(input, out);
+}
+
+// A mix at saturation 1 leaves each channel to itself: gain * x + offset,
+// rounded as LumaMix::scalar rounds, from a table (alpha untouched).
+FilterImage byteTable(const FilterImage& input, float gain, float offset) {
+  cv::Mat table(1, 256, CV_8UC4);
+  for (int x = 0; x < 256; ++x) {
+    const uchar byte = cv::saturate_cast<uchar>(gain * float(x) + offset);
+    table.at<cv::Vec4b>(0, x) = {byte, byte, byte, uchar(x)};
   }
   cv::Mat out = PixelPool::matrix();
   cv::LUT(matOf(input), table, out);
@@ -176,14 +353,35 @@ void edgeRow(const short* dx, const short* dy, const uchar* in, uchar* out, int 
 
 }  // namespace
 
-FilterImage mono(const FilterImage& input) { return towardsLuma(input, {0, 0, 0}, {1, 1, 1}); }
+FilterImage mono(const FilterImage& input) { return colorControls(input, 0, 0, 1); }
 
 FilterImage colorControls(const FilterImage& input, double saturation, double brightness, double contrast) {
   const auto s = float(saturation);
   // (v / 255 + brightness - 0.5) * contrast + 0.5, in bytes.
   const auto gain = float(contrast);
   const auto offset = float(255 * ((brightness - 0.5) * contrast + 0.5));
+  if (s == 1) return byteTable(input, gain, offset);
+  if (s == 0) {
+    bool opaque = false;
+    const cv::Mat& in = matOf(input);
+    return like(input, bgraOf(greyOf(in, gain, offset, opaque), in));
+  }
   return lumaMixed(input, {{s, s, s}, {1 - s, 1 - s, 1 - s}, gain, offset});
+}
+
+FilterImage sharpenedGrey(const FilterImage& input, double brightness, double contrast, double radius,
+                          double intensity) {
+  if (radius <= 0 || intensity == 0) return colorControls(input, 0, brightness, contrast);
+  const cv::Mat& in = matOf(input);
+  bool opaque = false;
+  const cv::Mat grey = greyOf(in, float(contrast), float(255 * ((brightness - 0.5) * contrast + 0.5)), opaque);
+  // A varying alpha is sharpened too: the four-channel way.
+  if (!opaque) return unsharpMask(like(input, bgraOf(grey, in)), radius, intensity);
+  cv::Mat blurred = PixelPool::matrix(), sharp = PixelPool::matrix(), out = PixelPool::matrix();
+  cv::GaussianBlur(grey, blurred, cv::Size(), radius);
+  cv::addWeighted(grey, 1 + intensity, blurred, -intensity, 0, sharp);
+  cv::cvtColor(sharp, out, cv::COLOR_GRAY2BGRA);
+  return like(input, out);
 }
 
 FilterImage monochrome(const FilterImage& input, FilterColor color, double intensity) {

@@ -30,6 +30,10 @@ FilterImage monochrome(const FilterImage& input, FilterColor color, double inten
 FilterImage exposureAdjust(const FilterImage& input, double ev);
 // Edge-keeping smoothing (bilateral, 5 px) then a light sharpening.
 FilterImage noiseReduction(const FilterImage& input, double noiseLevel, double sharpness);
+// colorControls at saturation 0, then unsharpMask: the same pixels, computed
+// on one grey channel.
+FilterImage sharpenedGrey(const FilterImage& input, double brightness, double contrast, double radius,
+                          double intensity);
 // input + intensity * (input - Gaussian blur of sigma `radius`).
 FilterImage unsharpMask(const FilterImage& input, double radius, double intensity);
 // The quadrilateral (in extent coordinates) warped to an upright rectangle as

@@ -121,24 +121,52 @@ TEST(ImageFiltersTest, EdgesMatchTheWholePictureFormula) {
 
 // The colour mixes in vector lanes and in the ragged last columns agree with
 // the scalar formula on every pixel of a random picture.
+// Saturations 0 and 1 take paths of their own.
 TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
-  cv::Mat input(7, 37, CV_8UC4);
+  cv::Mat input(97, 37, CV_8UC4);
   cv::RNG(5).fill(input, cv::RNG::UNIFORM, 0, 256);
-  const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 7}}), 0.7, 0.05, 1.2);
-  int wrong = 0;
-  for (int y = 0; y < input.rows; ++y) {
-    for (int x = 0; x < input.cols; ++x) {
-      const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
-      const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t mixed = cv::saturate_cast<uint8_t>(0.7f * p[c] + 0.3f * luma);
-        const double expected = std::clamp((mixed / 255.0 + 0.05 - 0.5) * 1.2 + 0.5, 0.0, 1.0) * 255;
-        wrong += std::abs(pixel(out, x, y)[c] - expected) > 0.5 + 1e-3 ? 1 : 0;
+  for (const float saturation : {0.7f, 0.0f, 1.0f}) {
+    SCOPED_TRACE(saturation);
+    const FilterImage out = colorControls(makeFilterImage(input, {{0, 0}, {37, 97}}), saturation, 0.05, 1.2);
+    int wrong = 0;
+    for (int y = 0; y < input.rows; ++y) {
+      for (int x = 0; x < input.cols; ++x) {
+        const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
+        const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
+        for (int c = 0; c < 3; ++c) {
+          const uint8_t mixed = cv::saturate_cast<uint8_t>(saturation * p[c] + (1 - saturation) * luma);
+          const double expected = std::clamp((mixed / 255.0 + 0.05 - 0.5) * 1.2 + 0.5, 0.0, 1.0) * 255;
+          wrong += std::abs(pixel(out, x, y)[c] - expected) > 0.5 + 1e-3 ? 1 : 0;
+        }
+        wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
       }
-      wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The one-channel grey sharpening gives the pixels of the two filters in turn,
+// opaque or not, in vector lanes and the ragged last columns.
+TEST(ImageFiltersTest, SharpenedGreyIsColourControlsThenUnsharpMask) {
+  cv::Mat noise(45, 61, CV_8UC4);
+  cv::RNG(11).fill(noise, cv::RNG::UNIFORM, 0, 256);
+  cv::Mat opaque = noise.clone();
+  opaque.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p[3] = 255; });
+  cv::Mat translucentCorner = opaque.clone();
+  translucentCorner.at<cv::Vec4b>(44, 60)[3] = 254;
+  struct Case {
+    double brightness, contrast, radius, intensity;
+  };
+  for (const cv::Mat& picture : {opaque, noise, translucentCorner}) {
+    const FilterImage input = makeFilterImage(picture, {{3, 4}, {61, 45}});
+    for (const Case c : {Case{0.1, 1.3, 1, 0.7}, Case{0, 1.5, 1, 0.8}, Case{-0.2, 0.8, 2.5, 0.5}, Case{0, 1, 1, 0}}) {
+      SCOPED_TRACE(testing::Message() << c.brightness << " " << c.contrast << " " << c.radius << " " << c.intensity);
+      const FilterImage expected = unsharpMask(colorControls(input, 0, c.brightness, c.contrast), c.radius, c.intensity);
+      const FilterImage got = sharpenedGrey(input, c.brightness, c.contrast, c.radius, c.intensity);
+      EXPECT_EQ(cv::norm(matOf(got), matOf(expected), cv::NORM_INF), 0);
+      EXPECT_EQ(got.extent(), input.extent());
     }
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageFiltersTest, UnsharpMaskOvershootsAStepAndKeepsFlatAreas) {
