@@ -23,7 +23,7 @@ PlayerItem::PlayerItem(std::filesystem::path file) : file_(std::move(file)), ide
     fail("The file \"" + file_.filename().string() + "\" couldn't be opened because there is no such file.");
     return;
   }
-  capture_ = std::make_unique<cv::VideoCapture>(file_.string());
+  capture_ = std::make_unique<cv::VideoCapture>(file_.string(), cv::CAP_FFMPEG);
   if (!capture_->isOpened()) {
     fail("Cannot Open: the media \"" + file_.filename().string() + "\" is not supported.");
     return;
