@@ -62,12 +62,16 @@ class CameraPickerBackend final : public ImagePickerBackend, public std::enable_
       output_ = PhotoOutput::create();
       session_->addOutput(output_);
       session_->startRunning();
+      if (!session_->isRunning()) throw CameraError("the camera did not start");
+      frameInterval_ = std::chrono::duration_cast<Duration>(
+          std::chrono::duration<double>(device->frameIntervalSeconds() + 1e-6));
     } catch (const std::exception& error) {
       logFailure(std::string("camera unavailable: ") + error.what());
       finish(std::nullopt);
       return;
     }
-    attempt(1);
+    // The first picture arrives a frame after the start.
+    retry(0);
   }
 
  private:
@@ -89,13 +93,15 @@ class CameraPickerBackend final : public ImagePickerBackend, public std::enable_
 
   void attempt(int number) {
     try {
+      // On a manual clock nothing delivers frames but this.
+      if (!session_->environment().deliveryThread) session_->pump();
       output_->capturePhoto(PhotoSettings{}, std::make_shared<Delegate>(shared_from_this(), number));
     } catch (const std::exception&) {
       retry(number);
     }
   }
 
-  // The session may not have a picture yet: asks again a frame or so later.
+  // The session may not have a picture yet: asks again a frame (at least 100 ms) later.
   void retry(int number) {
     if (number >= maxAttempts) {
       logFailure("no photo from the camera");
@@ -103,7 +109,8 @@ class CameraPickerBackend final : public ImagePickerBackend, public std::enable_
       return;
     }
     auto self = shared_from_this();
-    Services::current().globalQueue()->asyncAfter(retryDelay, [self, number] { self->attempt(number + 1); });
+    Services::current().globalQueue()->asyncAfter(std::max<Duration>(frameInterval_, retryDelay),
+                                                  [self, number] { self->attempt(number + 1); });
   }
 
   void finish(std::optional<imaging::Image> image) {
@@ -123,6 +130,7 @@ class CameraPickerBackend final : public ImagePickerBackend, public std::enable_
   std::weak_ptr<ImagePickerController> picker_;
   std::shared_ptr<CaptureSession> session_;
   std::shared_ptr<PhotoOutput> output_;
+  Duration frameInterval_{};
 };
 }  // namespace
 
