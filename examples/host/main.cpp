@@ -30,6 +30,7 @@
 #include "ChipDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
+#include "StatusComponentsDemo.h"
 #include "PassportDemo.h"
 #include "VerificationDemo.h"
 #include "IdDemo.h"
@@ -64,6 +65,7 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::string> statusGallery;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
@@ -78,6 +80,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --status-gallery OUT  (developer panel, version label, progress)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -156,6 +159,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.barcodeFile = value;
     } else if (flag == "--themes") {
       options.themes = value;
+    } else if (flag == "--status-gallery") {
+      options.statusGallery = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -252,6 +257,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (options.statusGallery) return QuelloraHost::writeStatusComponentGallery(*options.statusGallery);
   if (options.screens) {
     if (options.screens->out.empty()) {
       usage();
