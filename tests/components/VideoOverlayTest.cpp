@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/HostedNode.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/VideoPlayer.h"
 #include "platform/ui/Views.h"
@@ -91,6 +92,10 @@ TEST_F(VideoOverlayTest, PlaysFilledAndLoopsBackToTheStart) {
   const auto file = writeVideo(services.home());
   ScreenHost host(onWhite(View(VideoOverlay{fileURL(file)})), {.size = Size{393, 852}, .insets = EdgeInsets{}});
   watchEnds();
+  auto& view = dynamic_cast<PlayerLayerView&>(*dynamic_cast<HostedNode&>(host.find(byKind("Hosted")).one().node()).view);
+  EXPECT_TRUE(view.player()->isMuted());
+  EXPECT_EQ(view.player()->rate(), 1);
+  EXPECT_EQ(view.player()->seekCount(), 1) << "started at zero";
   const double x = origin + side / 2;
   // Aspect fill: the 2:1 picture covers the square, top to bottom.
   EXPECT_TRUE(isRed(host.pixel(x, origin + 3)));
@@ -102,6 +107,7 @@ TEST_F(VideoOverlayTest, PlaysFilledAndLoopsBackToTheStart) {
   host.advance(0.4);  // past the end at 1.0 s
   waitForEnd(1);
   EXPECT_FALSE(onMainThread.load()) << "the notice comes from a worker";
+  EXPECT_EQ(view.player()->seekCount(), 2);
   host.advance(0.05);
   EXPECT_TRUE(isRed(host.pixel(x, origin + side / 2))) << "back at the start";
   host.advance(0.6);

@@ -96,14 +96,6 @@ void Player::play() {
   scheduleEnd(lock);
 }
 
-void Player::pause() {
-  std::lock_guard lock(mutex_);
-  base_ = timeAt(clock_->now());
-  since_ = clock_->now();
-  rate_ = 0;
-  ++generation_;
-}
-
 double Player::rate() const {
   std::lock_guard lock(mutex_);
   return rate_;

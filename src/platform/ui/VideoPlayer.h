@@ -66,7 +66,6 @@ class Player : public std::enable_shared_from_this<Player> {
   bool isMuted() const;
   void setMuted(bool muted);
   void play();
-  void pause();
   double rate() const;
   void seek(double seconds, std::function<void(bool finished)> completion = {});
   // Seconds into the item at clock time `at` (default now).
@@ -85,7 +84,7 @@ class Player : public std::enable_shared_from_this<Player> {
   double rate_ = 0;
   double base_ = 0;      // item seconds at `since`
   TimePoint since_{};
-  uint64_t generation_ = 0;  // a seek or pause makes the pending end notice stale
+  uint64_t generation_ = 0;  // a seek makes the pending end notice stale
   int seeks_ = 0;
 };
 
