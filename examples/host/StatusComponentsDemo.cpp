@@ -1,19 +1,14 @@
 #include "StatusComponentsDemo.h"
 
-#include <cstdio>
-#include <fstream>
-
 #include "components/DeveloperModeView.h"
 #include "components/ProgressIndicators.h"
 #include "components/VersionView.h"
 #include "platform/Services.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
 #include "quellora/AppConstants.h"
 #include "service/KeychainHelper.h"
-#include "testing/support/TemporaryFolder.h"
 
 namespace QuelloraHost {
 
@@ -76,27 +71,6 @@ std::vector<GalleryEntry> statusComponentEntries(const std::filesystem::path& ho
   entries.push_back(progress(0.5, "progress-0.5"));
   entries.push_back(progress(1, "progress-1"));
   return entries;
-}
-
-int writeStatusComponentGallery(const std::filesystem::path& out) {
-  std::filesystem::create_directories(out);
-  const Quellora::testing::TemporaryFolder home("quellora-status-gallery");
-  std::string figures;
-  for (auto& entry : statusComponentEntries(home.path())) {
-    entry.prepare();
-    ScreenHost host(entry.view);
-    const auto file = out / (entry.name + ".png");
-    host.snapshot(file);
-    std::printf("wrote %s\n", file.c_str());
-    figures += "<figure><img src=\"" + entry.name + ".png\" width=\"262\"><figcaption>" + entry.caption +
-               "</figcaption></figure>";
-  }
-  std::ofstream(out / "index.html")
-      << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quellora status components</title><style>"
-         "body{display:flex;flex-wrap:wrap;gap:16px;font-family:sans-serif}figure{margin:0;width:262px}"
-         "img{border:1px solid #ccc}</style></head><body>"
-      << figures << "</body></html>\n";
-  return 0;
 }
 
 }  // namespace QuelloraHost

@@ -22,7 +22,4 @@ struct GalleryEntry {
 // and a keychain under `home` holding the demo values.
 std::vector<GalleryEntry> statusComponentEntries(const std::filesystem::path& home);
 
-// Draws the entries into OUT (<name>.png and index.html). Returns 0.
-int writeStatusComponentGallery(const std::filesystem::path& out);
-
 }  // namespace QuelloraHost
