@@ -29,6 +29,8 @@
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
+#include "StatusComponentsDemo.h"
+#include "testing/support/TemporaryFolder.h"
 
 namespace QuelloraHost {
 
@@ -186,6 +188,13 @@ int writeComponentGallery(const std::filesystem::path& out, const std::optional<
   drawCaptureParts(gallery);
   drawFlash(gallery);
   drawGif(gallery);
+  {
+    const Quellora::testing::TemporaryFolder home("quellora-gallery");
+    for (auto& entry : statusComponentEntries(home.path())) {
+      entry.prepare();
+      gallery.still(entry.view, entry.name, entry.caption);
+    }
+  }
   {
     ScreenHost host(onBackdrop(View(OrientationLabel{}), false));
     services.deviceOrientation()->setOrientation(wanted->second);

@@ -168,3 +168,26 @@ TEST_F(TextLayout, LocalizedTextUsesTheEnvironmentLocaleAndTheTypedFormatter) {
   EXPECT_EQ(host.find(byText("%n")).count(), 1u);
   EXPECT_EQ(host.find(byText("missing.key")).count(), 1u);
 }
+
+TEST_F(TextLayout, CentredAndTrailingLinesAreDrawnInsideTheirNodeInAWiderFrame) {
+  // The text node is as wide as its line; the frame around it is wider.
+  for (TextAlignment alignment : {TextAlignment::leading, TextAlignment::center, TextAlignment::trailing}) {
+    View line = View(Text::verbatim("Short line").foregroundColor(Color::black()))
+                    .multilineTextAlignment(alignment)
+                    .frame({.width = 300});
+    ScreenHost host(View(Color::white()).overlay(line.padding(EdgeInsets{100, 40, 0, 0}), Alignment::topLeading()).ignoresSafeArea(),
+                    {.size = Size{393, 852}, .insets = EdgeInsets{}});
+    const Rect text = host.find(byText("Short line")).one().frame();
+    double first = -1, last = -1;
+    for (double x = 0; x < 393; x += 0.5) {
+      const ColorComponents c = host.pixel(x, text.origin.y + text.size.height / 2);
+      if (c.r < 0.5) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first, text.origin.x - 1) << static_cast<int>(alignment);
+    EXPECT_LE(last, text.origin.x + text.size.width + 1) << static_cast<int>(alignment);
+  }
+}

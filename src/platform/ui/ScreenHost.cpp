@@ -17,6 +17,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ShapePainter.h"
 #include "platform/ui/UIError.h"
+#include "platform/ui/ViewController.h"
 
 namespace Quellora::platform::ui {
 
@@ -107,6 +108,9 @@ NodeRef Found::one() const {
   }
   return nodes_.front();
 }
+
+ScreenHost::ScreenHost(std::shared_ptr<ViewController> root, ScreenHostOptions options)
+    : ScreenHost(ControllerHostView(std::move(root)), options) {}
 
 ScreenHost::ScreenHost(View root, ScreenHostOptions options)
     : rootView_(std::move(root)),

@@ -28,6 +28,7 @@ struct DeviceInfo;
 namespace Quellora::platform::ui {
 
 class TransitionNode;
+class ViewController;
 
 struct ScreenHostOptions {
   // Default: the screen of the services' device info. Another size or insets are
@@ -65,6 +66,8 @@ class Found {
 class ScreenHost final : private UpdateSink {
  public:
   explicit ScreenHost(View root, ScreenHostOptions options = {});
+  // Shows the top controller of `root` (what it presents, its navigation stack's top).
+  explicit ScreenHost(std::shared_ptr<ViewController> root, ScreenHostOptions options = {});
   ~ScreenHost();
   ScreenHost(const ScreenHost&) = delete;
   ScreenHost& operator=(const ScreenHost&) = delete;

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "components/ProgressIndicators.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Views.h"
+#include "testing/support/TestServices.h"
+
+using namespace Quellora;
+using namespace Quellora::platform::ui;
+
+namespace {
+constexpr double origin = 50;  // the indicator's top-left corner on screen
+constexpr double side = 200;
+constexpr double ring = 20;
+
+LinearGradient solid(Color color) { return LinearGradient{{{color, 0}, {color, 1}}, {0, 0.5}, {1, 0.5}}; }
+
+View onWhite(View content) {
+  return View(Color::white())
+      .overlay(View(std::move(content)).padding(EdgeInsets{origin, origin, 0, 0}), Alignment::topLeading())
+      .ignoresSafeArea();
+}
+
+CircularProgress circle(double percentage) {
+  return CircularProgress{percentage, 40, Color::white(), Color::black(), Color::blue(), solid(Color::rgb(1, 0, 0)), ring};
+}
+
+bool isArc(const ColorComponents& c) { return c.r > 0.9 && c.g < 0.15 && c.b < 0.15; }
+
+class ProgressIndicatorsTest : public ::testing::Test {
+ protected:
+  // The colour on the arc's centre line, `degrees` clockwise from the top.
+  ColorComponents onRing(const ScreenHost& host, double degrees) const {
+    const double radius = (side - ring) / 2;  // the stroke is centred on the circle inset by half its width
+    const double a = degrees * std::numbers::pi / 180;
+    const double c = origin + side / 2;
+    return host.pixel(c + radius * std::sin(a), c - radius * std::cos(a));
+  }
+  Quellora::testing::TestServices services;
+};
+}  // namespace
+
+TEST_F(ProgressIndicatorsTest, LabelCountsTruncatingAndKeepsCountingPastOne) {
+  const std::pair<double, long long> cases[] = {
+      {0, 0},     {0.456, 45}, {1, 100}, {0.29, 28}, {0.57, 56}, {1.5, 150}, {-0.3, -30},
+      {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
+      {-std::numeric_limits<double>::infinity(), 0},
+  };
+  for (const auto& [fraction, label] : cases) EXPECT_EQ(PercentageIndicator::labelValue(fraction), label) << fraction;
+  EXPECT_GT(PercentageIndicator::labelValue(1e300), 1'000'000'000'000'000LL) << "a huge fraction saturates";
+  EXPECT_EQ(PercentageIndicator::drawnFraction(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(PercentageIndicator::drawnFraction(-2), 0);
+  EXPECT_EQ(PercentageIndicator::drawnFraction(1.5), 1);
+}
+
+TEST_F(ProgressIndicatorsTest, CircularLabelScaleAndArcAtZeroAHalfAndOne) {
+  struct Case {
+    double percentage;
+    std::string label;
+    double scale;
+    std::vector<double> arcAt;    // degrees clockwise from the top
+    std::vector<double> trackAt;
+  };
+  const Case cases[] = {
+      {0, "0%", 0.9, {}, {45, 90, 180, 270}},
+      {0.456, "45%", 1.128, {30, 90, 150}, {185, 270, 330}},
+      {1, "100%", 1.4, {30, 90, 180, 270, 330}, {}},
+      {1.5, "150%", 1.4, {30, 90, 180, 270, 330}, {}},
+      {std::numeric_limits<double>::quiet_NaN(), "0%", 0.9, {}, {90, 180}},
+  };
+  for (const auto& test : cases) {
+    ScreenHost host(onWhite(View(circle(test.percentage)).frame({.width = side, .height = side})),
+                    {.size = Size{393, 852}, .insets = EdgeInsets{}});
+    const NodeRef label = host.find(byId("PercentageIndicator.label")).one();
+    EXPECT_EQ(host.find(byKind("Text")).one().text(), test.label);
+    EXPECT_NEAR(label.drawnBounds().size.width / label.frame().size.width, test.scale, 0.02) << test.percentage;
+    for (double degrees : test.arcAt) EXPECT_TRUE(isArc(onRing(host, degrees))) << test.percentage << " at " << degrees;
+    for (double degrees : test.trackAt) {
+      const ColorComponents c = onRing(host, degrees);
+      EXPECT_FALSE(isArc(c)) << test.percentage << " at " << degrees;
+      EXPECT_GT(c.b, c.r + 0.1) << "the track (blue at 30 %) shows at " << degrees;
+    }
+  }
+}
+
+TEST_F(ProgressIndicatorsTest, LinearFillGrowsFromTheLeadingEdgeAndStopsAtTheFullWidth) {
+  const double width = 200;
+  const double height = 20;
+  const std::pair<double, double> cases[] = {{0.5, 100}, {1.3, 200}, {0, 0}, {-1, 0}};
+  for (const auto& [percentage, filled] : cases) {
+    ScreenHost host(onWhite(View(LinearProgress(percentage, Color::blue(), solid(Color::rgb(1, 0, 0))))
+                                .frame({.width = width, .height = height})),
+                    {.size = Size{393, 852}, .insets = EdgeInsets{}});
+    const Rect fill = host.find(byId("LinearProgress.fill")).one().frame();
+    EXPECT_NEAR(fill.size.width, filled, 1e-9) << percentage;
+    EXPECT_NEAR(fill.origin.x, origin, 1e-9) << percentage;
+    const double y = origin + height / 2;
+    if (filled > 20) {
+      EXPECT_TRUE(isArc(host.pixel(origin + filled - 15, y))) << percentage;
+    }
+    if (filled < width - 20) {
+      EXPECT_FALSE(isArc(host.pixel(origin + filled + 15, y))) << percentage;
+    }
+  }
+}
