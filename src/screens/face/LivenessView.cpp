@@ -16,6 +16,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/Views.h"
 #include "quellora/LogManager.h"
+#include "screens/face/FacePositioningView.h"
 #include "screens/face/ProgressCircleView.h"
 
 namespace Quellora {
@@ -97,7 +98,7 @@ View LivenessView::body(Ctx& ctx) const {
                                          *files};
   View guide;
   if (stage == ProcessingStage::initialInstructions) {
-    guide = Group({View().zIndex(1),
+    guide = Group({View(FacePositioningView{alignmentDirection.get()}).zIndex(1),
                    View(Image::kitAsset("face_overlay").resizable())
                        .opacity(0.5)
                        .frame({.width = 360, .height = 360})

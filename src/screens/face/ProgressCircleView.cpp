@@ -25,6 +25,12 @@ ArcStyle styleOf(SegmentState state) {
   }
   return {"systemRed", 12.5, 0.9};
 }
+
+// The system colour as plain components: named colours do not animate.
+Color animatable(const char* systemName) {
+  const auto c = Color::system(systemName).components().value_or(ColorComponents{});
+  return Color::rgb(c.r, c.g, c.b, c.a);
+}
 }  // namespace
 
 View ProgressCircleView::body(Ctx&) const {
@@ -35,7 +41,7 @@ View ProgressCircleView::body(Ctx&) const {
     const ArcStyle style = styleOf(state);
     arcs.emplace_back(std::to_string(i), Circle()
                                              .trim(i / 8.0, (i + 0.9) / 8.0)
-                                             .stroke(Color::system(style.color), {.lineWidth = style.width})
+                                             .stroke(animatable(style.color), {.lineWidth = style.width})
                                              .rotationEffect(rotationDegrees)
                                              .scaleEffect(style.scale)
                                              .animation(Animation::easeInOut(0.3), state)
