@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "FaceScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -67,6 +68,7 @@ struct Options {
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
+  std::optional<std::string> faceScript;
 };
 
 void usage() {
@@ -78,6 +80,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -154,6 +157,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.cameraSource = value;
     } else if (flag == "--read-barcode") {
       options.barcodeFile = value;
+    } else if (flag == "--face-script") {
+      options.faceScript = value;
     } else if (flag == "--themes") {
       options.themes = value;
     } else if (flag == "--screens") {
@@ -258,6 +263,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      if (options.faceScript) return QuelloraHost::runFaceScreensDemo(*options.faceScript, options.screens->out);
       return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "screens: %s\n", error.what());

@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "components/RelativeSize.h"
-#include "platform/Services.h"
-#include "platform/device/DeviceInfo.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Timer.h"
@@ -40,7 +38,6 @@ View FaceScanView::body(Ctx& ctx) const {
   auto isProcessingComplete = ctx.state<bool>("isProcessingComplete", false);
   auto scene = ctx.state<LivenessScene>("scene", nullptr);
   const auto scheme = ColorManager::shared().getCurrentScheme();
-  const auto screen = platform::Services::current().device()->screenSize;
   const double inf = std::numeric_limits<double>::infinity();
 
   View liveness = View(LivenessView{instructionText.binding(), hintText.binding(), isProcessingComplete.binding(),
@@ -62,7 +59,8 @@ View FaceScanView::body(Ctx& ctx) const {
   View column = VStack({.spacing = 20}, {circle, banner});
   View captureArea = VStack({.spacing = 0}, {Spacer(), column, Spacer()})
                          .padding(horizontalEdges, viewRelativeWidth(15))
-                         .frame({.width = screen.width, .height = screen.height})
+                         // The screen's bounds once the safe area is ignored.
+                         .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf})
                          .background(View(ColorManager::shared().getGradient()).ignoresSafeArea());
   View title = Text(LocalizedKey{"face_scan_title"})
                    .font(FontScheme::kLatoBold(getRelativeHeight(18)))
@@ -83,7 +81,7 @@ View FaceScanView::body(Ctx& ctx) const {
     return VStack({.spacing = 0}, {FaceScreenTopBar{onBack, g.safeAreaInsets.top, {Spacer(), title, Spacer()}}, Spacer()});
   });
   return NavigationStack(ZStack(Alignment::top(), {captureArea, topBar})
-                             .frame({.width = screen.width, .height = screen.height})
+                             .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf, .alignment = Alignment::top()})
                              .onAppear(onAppear)
                              .onChange<bool>(isProcessingComplete.get(),
                                              [onComplete = onComplete](const bool&, const bool& now) {
