@@ -292,9 +292,14 @@ TEST_F(FaceScanScreen, AppearanceResetsRecordsAndDisappearanceDeletesTheRunFiles
   EXPECT_EQ(logCount("[LivenessView] Cleaning up AR resources"), 1u);
 }
 
-TEST_F(FaceScanScreen, BackTapsReachOnBack) {
+TEST_F(FaceScanScreen, BannerTitleAndBackControl) {
   script(noFace(1));
   show();
+  EXPECT_EQ(host->find(byText("Keep your face inside the circle and follow the instructions.")).count(), 1u);
+  EXPECT_EQ(host->find(byText("Face Scan")).count(), 1u);
+  const Rect banner = host->find(byId("faceScanBanner")).one().frame();
+  const Rect circle = host->find(byId("LivenessView")).one().frame();
+  EXPECT_GE(banner.origin.y, circle.origin.y + circle.size.height + 19.9) << "20 below the circle";
   ASSERT_TRUE(host->tap(host->find(byId("backButton")).one()).handled);
   EXPECT_EQ(backs, 1);
 }

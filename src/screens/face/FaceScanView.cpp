@@ -3,7 +3,10 @@
 #include <limits>
 #include <optional>
 
+#include "components/CustomInfoButton.h"
 #include "components/RelativeSize.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Timer.h"
@@ -55,7 +58,9 @@ View FaceScanView::body(Ctx& ctx) const {
                          .padding(edge(Edge::top), getRelativeHeight(260))
                          .testId("faceScanInstruction");
   View circle = ZStack({liveness, instruction}).frame({.width = viewRelativeWidth(362), .height = viewRelativeWidth(362)});
-  View banner;  // the info banner joins with the shared component
+  const std::string bullet =
+      platform::Services::current().kitBundle()->localizedString("faceScan_ScanView_Bullet", "Localizable", ctx[env::locale]);
+  View banner = View(CustomInfoButton(bullet, false)).testId("faceScanBanner");
   View column = VStack({.spacing = 20}, {circle, banner});
   View captureArea = VStack({.spacing = 0}, {Spacer(), column, Spacer()})
                          .padding(horizontalEdges, viewRelativeWidth(15))
