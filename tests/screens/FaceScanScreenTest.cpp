@@ -13,6 +13,7 @@
 #include "capture/ScannedFace.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Services.h"
+#include "platform/ar/FaceTrackingEnvironment.h"
 #include "platform/ar/FaceTrackingScript.h"
 #include "platform/ar/ScriptedFaceTrackingSession.h"
 #include "platform/camera/CameraAuthorization.h"
@@ -263,6 +264,11 @@ TEST_F(FaceScanScreen, LeavingBeforeTheCompletionDelayLeavesNoTimer) {
   host->update();
   play(1);  // the ghost of the leaving screen fades
   EXPECT_EQ(services.clock().pendingTimers(), 0u);
+  // The activity notices no longer reach the session.
+  platform::AppLifecycle::postWillResignActive();
+  platform::AppLifecycle::postDidBecomeActive();
+  play(0.1);
+  EXPECT_FALSE(scripted->isRunning());
   play(40);
   EXPECT_TRUE(completions.empty());
   EXPECT_TRUE(retries.empty());
@@ -290,6 +296,42 @@ TEST_F(FaceScanScreen, AppearanceResetsRecordsAndDisappearanceDeletesTheRunFiles
   EXPECT_FALSE(fs::exists(runFolder));
   EXPECT_EQ(FaceCapture::shared().faceMeshData(), mesh) << "the records stay for the verification request";
   EXPECT_EQ(logCount("[LivenessView] Cleaning up AR resources"), 1u);
+}
+
+TEST_F(FaceScanScreen, StageOverlaysFollowTheCapture) {
+  script(captureAfter(2));
+  show();
+  play(1);  // too far away: placing the user
+  EXPECT_EQ(host->find(byImage("face_overlay")).count(), 1u);
+  EXPECT_EQ(host->find(byId("ProgressCircleView")).count(), 0u);
+  while (host->find(byId("ProgressCircleView")).count() == 0 && host->now() < 10) play(1.0 / 30);
+  const auto ring = host->find(byId("ProgressCircleView")).one();
+  EXPECT_NEAR(ring.effectiveOpacity(), 0.5, 1e-9);
+  EXPECT_EQ(host->find(byImage("face_overlay")).count(), 0u);
+  EXPECT_EQ(host->find(byText("Move head slowly \rin a small circle to \rcomplete all segments")).count(), 1u);
+  while (!hasCheckMark() && host->now() < 20) play(1.0 / 30);
+  ASSERT_TRUE(hasCheckMark());
+  EXPECT_EQ(host->find(byId("ProgressCircleView")).count(), 0u);
+  EXPECT_EQ(host->find(byImage("face_overlay")).count(), 0u);
+  EXPECT_EQ(host->find(byText("Completed!")).count(), 1u) << "the instruction stays over the circle";
+}
+
+TEST_F(FaceScanScreen, UnreadableFaceScriptRetriesAt30SecondsWithALogLine) {
+  const fs::path bad = services.home() / "bad.jsonl";
+  std::ofstream(bad) << "{\"t\": 0, \"pitch\": \"level\"}\n";
+  const char* source = std::getenv("QUELLORA_SOURCE_DIR");
+  ::setenv("QUELLORA_FACE_IMAGE", (fs::path(source ? source : ".") / "resources/Assets/img_system_error@2x.png").c_str(), 1);
+  ::setenv("QUELLORA_FACE_SCRIPT", bad.c_str(), 1);
+  auto session = platform::ar::faceTrackingFromEnvironment(platform::Services::current().clock(),
+                                                           platform::Services::current().mainQueue(), bad);
+  ::unsetenv("QUELLORA_FACE_IMAGE");
+  ::unsetenv("QUELLORA_FACE_SCRIPT");
+  ASSERT_FALSE(session->isSupported());
+  platform::Services::current().setFaceTracking(session);
+  show();
+  play(31);
+  EXPECT_EQ(retries.size(), 1u);
+  EXPECT_EQ(logCount("face tracking not supported"), 1u);
 }
 
 TEST_F(FaceScanScreen, BannerTitleAndBackControl) {
