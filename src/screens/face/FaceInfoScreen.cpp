@@ -1,6 +1,7 @@
 #include "screens/face/FaceInfoScreen.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/ui/Text.h"
 #include "screens/face/FaceScreenTopBar.h"
@@ -31,6 +32,7 @@ View faceScreenTitle(const std::string& key) {
       .multilineTextAlignment(TextAlignment::center)
       .minimumScaleFactor(0.7)
       .lineLimit(2)
+      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity()})  // centred across the column
       .padding(horizontalEdges, 20)
       .testId("faceScreenTitle");
 }
@@ -42,6 +44,7 @@ View faceScreenSubtitle(const std::string& key, int lineLimit) {
       .multilineTextAlignment(TextAlignment::center)
       .minimumScaleFactor(0.7)
       .lineLimit(lineLimit)
+      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity()})
       .padding(horizontalEdges, 20)
       .testId("faceScreenSubtitle");
 }
