@@ -30,6 +30,7 @@
 #include "ChipDemo.h"
 #include "ComponentGallery.h"
 #include "CustomizationDemo.h"
+#include "FaceScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -74,6 +75,7 @@ struct Options {
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
+  std::optional<std::string> faceScript;
 };
 
 void usage() {
@@ -86,6 +88,7 @@ void usage() {
                "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
                "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -173,6 +176,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.customization.config = value;
     } else if (flag == "--image-overrides") {
       options.imageOverrides = value;
+    } else if (flag == "--face-script") {
+      options.faceScript = value;
     } else if (flag == "--themes") {
       options.themes = value;
     } else if (flag == "--gallery") {
@@ -286,6 +291,7 @@ int main(int argc, char** argv) {
         return QuelloraHost::runCustomizationDemo(options.customization, *options.screens);
       }
       if (options.imageOverrides) return QuelloraHost::runImageOverrideGallery(*options.imageOverrides, *options.screens);
+      if (options.faceScript) return QuelloraHost::runFaceScreensDemo(*options.faceScript, options.screens->out);
       return QuelloraHost::runScreenDemo(QuelloraHost::SampleScreen{}, *options.screens);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "screens: %s\n", error.what());

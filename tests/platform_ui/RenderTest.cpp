@@ -310,3 +310,26 @@ TEST(Render, MaterialsAreTranslucentFills) {
   EXPECT_LT(lightness(thin), lightness(thick)) << show(thin) << " " << show(thick);
   EXPECT_LT(lightness(thick), 0.99) << "still translucent";
 }
+
+TEST(Render, AlignedTextDrawsInsideItsOwnFrame) {
+  Quellora::testing::TestServices services;
+  // One short line in a wide stack: the text takes its own width, centred by the
+  // stack, and its centred or trailing line must be drawn there.
+  for (const auto alignment : {TextAlignment::leading, TextAlignment::center, TextAlignment::trailing}) {
+    SCOPED_TRACE(static_cast<int>(alignment));
+    ScreenHost host(VStack({Text::verbatim("IIIIIIII").font(Font::system(30)).multilineTextAlignment(alignment).lineLimit(2).testId("t")})
+                        .frame({.maxWidth = INFINITY, .maxHeight = INFINITY}));
+    const Rect f = host.find(byId("t")).one().frame();
+    const double y = f.origin.y + f.size.height / 2;
+    double left = INFINITY, right = -INFINITY;
+    for (double x = 0; x < 393; x += 0.5) {
+      if (lightness(host.pixel(x, y)) < 0.5) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_LT(left, right) << "nothing drawn";
+    EXPECT_GE(left, f.origin.x - 1);
+    EXPECT_LE(right, f.origin.x + f.size.width + 1);
+  }
+}

@@ -1,0 +1,101 @@
+#include "screens/face/FaceScanView.h"
+
+#include <limits>
+#include <optional>
+
+#include "components/CustomInfoButton.h"
+#include "components/RelativeSize.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Ctx.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Views.h"
+#include "quellora/LogManager.h"
+#include "screens/face/FaceScreenTopBar.h"
+#include "screens/face/GlowBorder.h"
+#include "screens/face/LivenessView.h"
+#include "theme/ColorConstants.h"
+#include "theme/ColorManager.h"
+#include "theme/FontScheme.h"
+#include "theme/SDKColorScheme.h"
+#include "theme/StringConstants.h"
+
+namespace Quellora {
+using namespace platform::ui;
+
+namespace {
+// The pending retry timer of the current appearance.
+struct RetryTask {
+  std::optional<Timer> timer;
+  void cancel() const {
+    if (timer) timer->cancel();
+  }
+};
+}  // namespace
+
+View FaceScanView::body(Ctx& ctx) const {
+  auto retryTask = ctx.stateObject<RetryTask>("retryTask", [] { return std::make_shared<RetryTask>(); });
+  auto instructionText = ctx.state<std::string>("instructionText", std::string(StringConstants::kLblTakeASelfie));
+  auto hintText = ctx.state<std::string>("hintText", "");
+  auto isProcessingComplete = ctx.state<bool>("isProcessingComplete", false);
+  auto scene = ctx.state<LivenessScene>("scene", nullptr);
+  const auto scheme = ColorManager::shared().getCurrentScheme();
+  const double inf = std::numeric_limits<double>::infinity();
+
+  View liveness = View(LivenessView{instructionText.binding(), hintText.binding(), isProcessingComplete.binding(),
+                                    scene.binding(), [retryTask] { retryTask->cancel(); }})
+                      .ignoresSafeArea()
+                      .clipShape(Circle())
+                      .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = getRelativeHeight(600)});
+  View instruction = View(glowBorder(Text::verbatim(instructionText.get())
+                                         .font(Font::textStyle(TextStyle::title2))
+                                         .fontWeight(FontWeight::medium),
+                                     ColorConstants::Bluegray900().opacity(0.8), 10))
+                         .foregroundColor(Color::system("systemOrange"))
+                         .multilineTextAlignment(TextAlignment::center)
+                         .minimumScaleFactor(0.01)
+                         .padding(edge(Edge::top), getRelativeHeight(260))
+                         .testId("faceScanInstruction");
+  View circle = ZStack({liveness, instruction}).frame({.width = viewRelativeWidth(362), .height = viewRelativeWidth(362)});
+  const std::string bullet =
+      platform::Services::current().kitBundle()->localizedString("faceScan_ScanView_Bullet", "Localizable", ctx[env::locale]);
+  View banner = View(CustomInfoButton(bullet, false)).testId("faceScanBanner");
+  View column = VStack({.spacing = 20}, {circle, banner});
+  View captureArea = VStack({.spacing = 0}, {Spacer(), column, Spacer()})
+                         .padding(horizontalEdges, viewRelativeWidth(15))
+                         // The screen's bounds once the safe area is ignored.
+                         .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf})
+                         .background(View(ColorManager::shared().getGradient()).ignoresSafeArea());
+  View title = Text(LocalizedKey{"face_scan_title"})
+                   .font(FontScheme::kLatoBold(getRelativeHeight(18)))
+                   .foregroundColor(scheme.onBackgroundColor())
+                   .lineLimit(1)
+                   .minimumScaleFactor(0.7);
+
+  auto onAppear = [retryTask, isProcessingComplete, onRetry = onRetry] {
+    retryTask->timer = Timer::after(retryDelay, [isProcessingComplete, onRetry] {
+      if (isProcessingComplete.get()) return;
+      logDebug("Face scan retry - over 30 seconds", "FaceScanView");
+      if (onRetry) onRetry();
+    });
+  };
+  // Only the top bar reads the geometry: what a geometry reader builds is laid
+  // out late, and the liveness view's alert must be presented from the tree.
+  View topBar = GeometryReader([onBack = onBack, title](const GeometryProxy& g) -> View {
+    return VStack({.spacing = 0}, {FaceScreenTopBar{onBack, g.safeAreaInsets.top, {Spacer(), title, Spacer()}}, Spacer()});
+  });
+  return NavigationStack(ZStack(Alignment::top(), {captureArea, topBar})
+                             .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf, .alignment = Alignment::top()})
+                             .onAppear(onAppear)
+                             .onChange<bool>(isProcessingComplete.get(),
+                                             [onComplete = onComplete](const bool&, const bool& now) {
+                                               if (now && onComplete) onComplete();
+                                             })
+                             .onDisappear([retryTask] { retryTask->cancel(); }))
+      .navigationBarHidden(true)
+      .ignoresSafeArea()
+      .testId("FaceScanView");
+}
+
+}  // namespace Quellora
