@@ -52,6 +52,12 @@ class PreviewHarness : public LoggedTest {
     camera = std::make_shared<platform::camera::CameraSystem>(
         environment, platform::camera::DeviceCatalogue::load(platform::camera::catalogueFile()));
     current.setCamera(camera);
+    // Every camera films a still desk until a test scripts its own frames.
+    for (const auto& cameraDevice : camera->devices()) {
+      auto source = platform::camera::scripted(cameraDevice, true);
+      source->addFrame(platform::camera::solidFrame(cv::Scalar(40, 60, 80), 64, 36));
+      sources.push_back(source);
+    }
     documentpreview::setAnalysisQueueFactory([this](const std::string& label) {
       auto queue = platform::RunLoopQueue::create(label, platform::Services::current().clock());
       analysisQueues.push_back(queue);
@@ -88,6 +94,7 @@ class PreviewHarness : public LoggedTest {
   std::shared_ptr<platform::camera::CameraAuthorization> authorization;
   std::shared_ptr<platform::camera::CameraSystem> camera;
   std::vector<std::shared_ptr<platform::RunLoopQueue>> analysisQueues;
+  std::vector<std::shared_ptr<platform::camera::ScriptedFrameSource>> sources;
   int sessionStarts = 0;
   Subscription starts;
 };

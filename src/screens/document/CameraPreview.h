@@ -52,6 +52,8 @@ class PreviewControllerView final : public platform::ui::HostedView {
  public:
   PreviewControllerView();
   platform::ui::Rect bounds() const { return layer->bounds; }
+  // The coordinator that made it (for whoever holds the view).
+  std::weak_ptr<void> coordinator;
 };
 
 namespace documentpreview {

@@ -83,6 +83,7 @@ std::shared_ptr<HostedView> DocumentReaderView::Coordinator::makeUIViewControlle
   hasValidScan_ = std::move(hasValidScan);
   isCameraSetupComplete_ = std::move(isCameraSetupComplete);
   controller_ = std::make_shared<PreviewControllerView>();
+  controller_->coordinator = weak_from_this();
   std::weak_ptr<Coordinator> weak = weak_from_this();
   Services::current().mainQueue()->async([weak] {
     if (auto self = weak.lock()) self->addLayers();
@@ -142,6 +143,8 @@ void DocumentReaderView::Coordinator::updateUIViewController(bool isCameraSetupC
     logDebug("Camera setup not yet complete in updateUIViewController, deferring startRunning.", kSource);
     return;
   }
+  // The one engine of the preview stays stopped once a frame has validated.
+  if (scanAccepted_) return;
   preview::startSessionIfIdle(*engine_, kSource, "updateUIViewController");
 }
 

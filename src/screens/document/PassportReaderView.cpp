@@ -95,6 +95,7 @@ std::shared_ptr<HostedView> PassportReaderView::Coordinator::makeUIViewControlle
   hasValidScan_ = std::move(hasValidScan);
   isCameraSetupComplete_ = std::move(isCameraSetupComplete);
   controller_ = std::make_shared<PreviewControllerView>();
+  controller_->coordinator = weak_from_this();
   std::weak_ptr<Coordinator> weak = weak_from_this();
   Services::current().mainQueue()->async([weak] {
     if (auto self = weak.lock()) self->addLayers();
