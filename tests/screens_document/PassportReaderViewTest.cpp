@@ -55,13 +55,9 @@ class PassportReaderViewTest : public ::testing::Test {
   }
   void TearDown() override { Passport::shared().setPassportRFIDData(nullptr); }
 
-  void waitForResults(PreviewHarness& h, ScreenHost& host, int results) {
-    auto resultCount = [&] {
-      int n = 0;
-      for (const auto& line : h.lines(kSource)) n += line.rfind("INFO Validation result: ", 0) == 0 || line.rfind("DEBUG Frame quality insufficient: ", 0) == 0;
-      return n;
-    };
-    platform::Services::current().mainQueue()->runUntil([&] { return resultCount() >= results; });
+  // Runs the main queue until `done` holds (checked after each item it runs).
+  void runMainUntil(PreviewHarness& h, ScreenHost& host, const std::function<bool()>& done) {
+    platform::Services::current().mainQueue()->runUntil(done);
     h.runQueues();
     host.runUntilIdle();
   }
@@ -81,12 +77,12 @@ TEST_F(PassportReaderViewTest, AcceptedPageStoresItsMRZAndClearsEarlierChipData)
   ASSERT_TRUE(engine->captureSession()->isRunning());
 
   engine->currentFrame.set(pageFrame({1000, 700}, 0.7));  // at the size gate: dropped
-  waitForResults(h, host, 1);
+  runMainUntil(h, host, [&] { return h.logged(kSource, "DEBUG Frame quality insufficient: (1000.0, 700.0)"); });
   EXPECT_TRUE(h.logged(kSource, "DEBUG Frame quality insufficient: (1000.0, 700.0)"));
   EXPECT_EQ(screen.handles->hint->get(), "");
 
   engine->currentFrame.set(pageFrame({1920, 1080}, 0.7));
-  waitForResults(h, host, 2);
+  runMainUntil(h, host, [&] { return screen.handles->complete->get(); });
   EXPECT_TRUE(h.logged(kSource, "INFO Validation result: Valid"));
   EXPECT_TRUE(h.logged(kSource, "DEBUG Camera stopped immediately after validation"));
   EXPECT_TRUE(h.logged(kSource, "INFO Scan complete - image size: (1920.0, 1080.0)"));
@@ -116,8 +112,7 @@ TEST_F(PassportReaderViewTest, FailedPageShowsItsHintAndLeavesTheSharedRecord) {
   h.runQueues();
   auto engine = coordinatorOf(host)->engine();
   engine->currentFrame.set(platform::imaging::Image(platform::imaging::makeBitmap(cv::Mat(720, 1280, CV_8UC3, cv::Scalar(80, 80, 80)))));
-  waitForResults(h, host, 1);
-  EXPECT_NE(screen.handles->hint->get(), "");
+  runMainUntil(h, host, [&] { return !screen.handles->hint->get().empty(); });
   EXPECT_NE(screen.handles->hint->get(), "Valid");
   EXPECT_FALSE(Passport::shared().passportScan());
   EXPECT_FALSE(Passport::shared().passportMRZData());
