@@ -65,7 +65,8 @@ View cardView(const Card& card, const SDKColorScheme& scheme, const std::functio
       .testId(type == DocumentType::photoID ? "stateIdCard" : "passportCard")
       .frame({.width = viewRelativeWidth(340)})
       .padding()
-      .overlay(RoundedRectangle(30).inset(5).stroke(Color::blue(), {.lineWidth = 0.4}));
+      // Drawn behind the card (taps reach the button through it).
+      .background(RoundedRectangle(30).inset(5).stroke(Color::blue(), {.lineWidth = 0.4}));
 }
 
 void printDiagnostics(const SDKColorScheme& scheme) {
