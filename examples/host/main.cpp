@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "DocumentScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -67,6 +68,8 @@ struct Options {
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
+  std::optional<std::string> frames;
+  std::string framesOut = "document-screens";
 };
 
 void usage() {
@@ -78,6 +81,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --frames DIR [--document id|passport] [--frames-out OUT]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -156,6 +160,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.barcodeFile = value;
     } else if (flag == "--themes") {
       options.themes = value;
+    } else if (flag == "--frames") {
+      options.frames = value;
+    } else if (flag == "--frames-out") {
+      options.framesOut = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -171,7 +179,7 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (flag == "--analyze-passport") {
       options.passportPage = value;
     } else if (flag == "--document") {
-      if (value != "id") return false;
+      if (value != "id" && value != "passport") return false;
       options.cameraDocument = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
@@ -251,6 +259,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "themes: %s\n", error.what());
       return 1;
     }
+  }
+  if (options.frames) {
+    return QuelloraHost::runDocumentScreensDemo(*options.frames, options.cameraDocument.empty() ? "id" : options.cameraDocument,
+                                                options.framesOut);
   }
   if (options.screens) {
     if (options.screens->out.empty()) {

@@ -60,6 +60,13 @@ PreviewControllerView::PreviewControllerView() {
   layer->setFrame({{0, 0}, {screen.width, screen.height}});
 }
 
+void PreviewControllerView::draw(cairo_t* cr, const Rect& rect, platform::TimePoint t) const {
+  const bool resized = rect.size.width != layer->bounds.size.width || rect.size.height != layer->bounds.size.height;
+  layer->setFrame({{0, 0}, rect.size});
+  if (resized && layout) layout();
+  HostedView::draw(cr, rect, t);
+}
+
 namespace documentpreview {
 
 Orientation exifOrientationForDeviceOrientation(platform::DeviceOrientation orientation) {
@@ -124,10 +131,14 @@ const Color kHintOutline = Color::rgb(96 / 255.0, 99 / 255.0, 108 / 255.0);
 constexpr double kTitle2Size = 22;
 }  // namespace
 
+void placeHintTextLayer(TextLayer& hint, const Rect& preview) {
+  hint.position = {preview.origin.x + 0.3 * preview.size.width, preview.origin.y + preview.size.height / 2};
+}
+
 void styleHintTextLayer(TextLayer& hint, const Rect& preview) {
   hint.bounds = {{0, 0}, {600, 200}};
   hint.anchorPoint = {0.5, 0.5};
-  hint.position = {preview.origin.x + 0.3 * preview.size.width, preview.origin.y + preview.size.height / 2};
+  placeHintTextLayer(hint, preview);
   hint.zRotation = std::numbers::pi / 2;
   hint.alignment = TextLayer::Alignment::center;
   hint.font = Font::system(1.3 * kTitle2Size, FontWeight::bold);

@@ -47,11 +47,15 @@ class PreviewLayers final : public platform::ObservableObject {
 };
 
 // The plain controller view of a preview: its root layer covers the rect it is drawn
-// in; the first bounds are the screen's, as a view made off screen has.
+// in; the first bounds are the screen's, as a view made off screen has. When the
+// rect it is drawn in changes size, `layout` lays the layers out again first.
 class PreviewControllerView final : public platform::ui::HostedView {
  public:
   PreviewControllerView();
   platform::ui::Rect bounds() const { return layer->bounds; }
+  void draw(cairo_t* cr, const platform::ui::Rect& rect, platform::TimePoint t) const override;
+
+  std::function<void()> layout;
   // The coordinator that made it (for whoever holds the view).
   std::weak_ptr<void> coordinator;
 };
@@ -74,6 +78,8 @@ void presentCameraAccessAlert();
 // The hint's place and style: 600 x 200, turned a quarter clockwise, centred at 0.3 of the
 // preview's width and half its height; bold title 2 at 1.3 times, orange, outlined and shadowed.
 void styleHintTextLayer(platform::ui::TextLayer& hint, const platform::ui::Rect& previewFrame);
+// Only the place: centred at 0.3 of the preview's width and half its height.
+void placeHintTextLayer(platform::ui::TextLayer& hint, const platform::ui::Rect& previewFrame);
 // The text as the hint shows it.
 void setHintText(platform::ui::TextLayer& hint, const std::string& text);
 

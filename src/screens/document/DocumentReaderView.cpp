@@ -60,6 +60,8 @@ std::shared_ptr<DocumentReaderView::Coordinator> DocumentReaderView::Coordinator
     auto rendered = preview::renderFrame(frame);
     if (!rendered) return;
     self->analyzeFrame(*rendered, self->engine_->captureSession()->isRunning());
+    // The coordinator (and its engine, session and queues) is let go on the main queue only.
+    Services::current().mainQueue()->async([self = std::move(self)] {});
   });
   coordinator->subscription_ = coordinator->engine_->currentFrame.subscribe([weak](const std::optional<Image>& frame) {
     if (!frame || frame->isEmpty()) return;
@@ -70,6 +72,7 @@ std::shared_ptr<DocumentReaderView::Coordinator> DocumentReaderView::Coordinator
 
 DocumentReaderView::Coordinator::Coordinator(DocumentReaderView value)
     : parent(std::move(value)),
+      documentSide_(parent.documentSide),
       engine_(CameraCaptureManager::create(parent.cameraPosition, parent.deviceType, parent.zoomLevel)),
       frames_(preview::makeAnalysisQueue(kQueueLabel)) {}
 
@@ -85,6 +88,9 @@ std::shared_ptr<HostedView> DocumentReaderView::Coordinator::makeUIViewControlle
   controller_ = std::make_shared<PreviewControllerView>();
   controller_->coordinator = weak_from_this();
   std::weak_ptr<Coordinator> weak = weak_from_this();
+  controller_->layout = [weak] {
+    if (auto self = weak.lock()) self->layOutLayers();
+  };
   Services::current().mainQueue()->async([weak] {
     if (auto self = weak.lock()) self->addLayers();
   });
@@ -113,11 +119,18 @@ void DocumentReaderView::Coordinator::addLayers() {
   layers_->previewLayer.set(previewLayer);
   auto& root = *controller_->layer;
   root.addSublayer(previewLayer);
-  const Rect frame = previewFrame(controller_->bounds());
-  previewLayer->setFrame(frame);
-  previewLayer->picture()->setFrame({{0, 0}, frame.size});
-  preview::styleHintTextLayer(*layers_->hintTextLayer, frame);
+  preview::styleHintTextLayer(*layers_->hintTextLayer, {});
   root.addSublayer(layers_->hintTextLayer);
+  layOutLayers();
+}
+
+void DocumentReaderView::Coordinator::layOutLayers() const {
+  auto camera = std::dynamic_pointer_cast<CameraPreviewLayer>(layers_->previewLayer.value());
+  if (!camera) return;
+  const Rect frame = previewFrame(controller_->bounds());
+  camera->setFrame(frame);
+  camera->picture()->setFrame({{0, 0}, frame.size});
+  preview::placeHintTextLayer(*layers_->hintTextLayer, frame);
 }
 
 void DocumentReaderView::Coordinator::layOutPreview() const {
@@ -164,7 +177,7 @@ void DocumentReaderView::Coordinator::analyzeFrame(const Image& image, bool isRu
   scan->setExitOrientation(preview::exifOrientationForCurrentDeviceOrientation());
   PhotoID& photoID = PhotoID::shared();
   std::string result;
-  if (parent.documentSide == DocumentSide::front) {
+  if (documentSide_ == DocumentSide::front) {
     logInfo("[DocumentReaderView] Processing front scan", kSource);
     photoID.setFrontScan(scan);
     result = photoID.frontValidate();

@@ -41,6 +41,7 @@ class DocumentReaderView::Coordinator final : public std::enable_shared_from_thi
   static std::shared_ptr<Coordinator> create(DocumentReaderView parent);
   ~Coordinator();
 
+  // The latest view value (main queue only: its bindings).
   DocumentReaderView parent;
 
   const std::shared_ptr<CameraCaptureManager>& engine() const { return engine_; }
@@ -58,10 +59,13 @@ class DocumentReaderView::Coordinator final : public std::enable_shared_from_thi
  private:
   explicit Coordinator(DocumentReaderView parent);
   void addLayers();
+  // The preview and the hint in the view's bounds now.
+  void layOutLayers() const;
   void layOutPreview() const;
   void analyzeFrame(const platform::imaging::Image& image, bool isRunning);
   void handleResult(const std::string& result);
 
+  const DocumentSide documentSide_;  // read on the analysis queue
   std::shared_ptr<CameraCaptureManager> engine_;
   LatestFrameQueue frames_;
   Subscription subscription_;

@@ -72,6 +72,8 @@ std::shared_ptr<PassportReaderView::Coordinator> PassportReaderView::Coordinator
     }
     assert(!Services::current().mainQueue()->isCurrent());
     self->analyzeFrame(*rendered);
+    // The coordinator (and its engine, session and queues) is let go on the main queue only.
+    Services::current().mainQueue()->async([self = std::move(self)] {});
   });
   coordinator->subscription_ = coordinator->engine_->currentFrame.subscribe([weak](const std::optional<Image>& frame) {
     if (!frame) return;
@@ -82,6 +84,7 @@ std::shared_ptr<PassportReaderView::Coordinator> PassportReaderView::Coordinator
 
 PassportReaderView::Coordinator::Coordinator(PassportReaderView value)
     : parent(std::move(value)),
+      scanState_(parent.scanState),
       engine_(CameraCaptureManager::create(parent.cameraPosition, parent.deviceType, parent.zoomLevel)),
       frames_(preview::makeAnalysisQueue(kQueueLabel)) {}
 
@@ -97,6 +100,9 @@ std::shared_ptr<HostedView> PassportReaderView::Coordinator::makeUIViewControlle
   controller_ = std::make_shared<PreviewControllerView>();
   controller_->coordinator = weak_from_this();
   std::weak_ptr<Coordinator> weak = weak_from_this();
+  controller_->layout = [weak] {
+    if (auto self = weak.lock()) self->layOutLayers();
+  };
   Services::current().mainQueue()->async([weak] {
     if (auto self = weak.lock()) self->addLayers();
   });
@@ -125,6 +131,15 @@ void PassportReaderView::Coordinator::addLayers() {
   layers_->previewLayer.set(previewLayer);
   auto& root = *controller_->layer;
   root.addSublayer(previewLayer);
+  root.addSublayer(layers_->mrzGuideLayer);
+  preview::styleHintTextLayer(*layers_->hintTextLayer, {});
+  root.addSublayer(layers_->hintTextLayer);
+  layOutLayers();
+}
+
+void PassportReaderView::Coordinator::layOutLayers() const {
+  auto previewLayer = std::dynamic_pointer_cast<CameraPreviewLayer>(layers_->previewLayer.value());
+  if (!previewLayer) return;
   const Size bounds = controller_->bounds().size;
   const double w = 0.9 * bounds.width, h = 0.875 * bounds.height;
   const double x = (bounds.width - w) / 2, y = (bounds.height - h) / 2;
@@ -132,9 +147,7 @@ void PassportReaderView::Coordinator::addLayers() {
   previewLayer->picture()->setFrame({{0, 0}, {w, h}});
   const double gw = 0.2 * w, gh = 0.72 * h;
   layers_->mrzGuideLayer->setFrame({{x + 0.21 * w - gw / 2, 0.75 * y + h - gh - 0.1 * h}, {gw, gh}});
-  root.addSublayer(layers_->mrzGuideLayer);
-  preview::styleHintTextLayer(*layers_->hintTextLayer, {{x, y}, {w, h}});
-  root.addSublayer(layers_->hintTextLayer);
+  preview::placeHintTextLayer(*layers_->hintTextLayer, {{x, y}, {w, h}});
 }
 
 void PassportReaderView::Coordinator::updateUIViewController(bool isCameraSetupComplete, bool isProcessingComplete) {
@@ -158,7 +171,7 @@ void PassportReaderView::Coordinator::dismantle() {
 
 void PassportReaderView::Coordinator::analyzeFrame(const Image& frame) {
   assert(!Services::current().mainQueue()->isCurrent());
-  auto& state = *parent.scanState;
+  auto& state = *scanState_;
   {
     std::lock_guard lock(state.lock);
     if (state.isProcessingValid || dismantled_) return;

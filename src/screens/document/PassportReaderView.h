@@ -49,6 +49,7 @@ class PassportReaderView::Coordinator final : public std::enable_shared_from_thi
   static std::shared_ptr<Coordinator> create(PassportReaderView parent);
   ~Coordinator();
 
+  // The latest view value (main queue only: its bindings).
   PassportReaderView parent;
 
   const std::shared_ptr<CameraCaptureManager>& engine() const { return engine_; }
@@ -63,11 +64,14 @@ class PassportReaderView::Coordinator final : public std::enable_shared_from_thi
  private:
   explicit Coordinator(PassportReaderView parent);
   void addLayers();
+  void layOutLayers() const;
   void analyzeFrame(const platform::imaging::Image& frame);
   void acceptScan(std::shared_ptr<ScannedImage> scan, std::shared_ptr<Passport> record, const std::string& result,
                   const platform::imaging::Image& copy);
   void updateHintText(const std::string& text);
 
+  // The first value's flag: the analysis queue never reads the view value, which redraws replace.
+  const std::shared_ptr<PassportScanState> scanState_;
   std::shared_ptr<CameraCaptureManager> engine_;
   LatestFrameQueue frames_;
   Subscription subscription_;
