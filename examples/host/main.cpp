@@ -31,6 +31,7 @@
 #include "ComponentGallery.h"
 #include "CustomizationDemo.h"
 #include "FaceScreensDemo.h"
+#include "DocumentScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -76,6 +77,8 @@ struct Options {
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
   std::optional<std::string> faceScript;
+  std::optional<std::string> frames;
+  std::string framesOut = "document-screens";
 };
 
 void usage() {
@@ -90,6 +93,7 @@ void usage() {
                "       quellora_host --themes OUT\n"
                "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
+               "       quellora_host --frames DIR [--document id|passport] [--frames-out OUT]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -184,6 +188,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.gallery = value;
     } else if (flag == "--orientation") {
       options.orientation = value;
+    } else if (flag == "--frames") {
+      options.frames = value;
+    } else if (flag == "--frames-out") {
+      options.framesOut = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -199,7 +207,7 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (flag == "--analyze-passport") {
       options.passportPage = value;
     } else if (flag == "--document") {
-      if (value != "id") return false;
+      if (value != "id" && value != "passport") return false;
       options.cameraDocument = value;
     } else if (flag == "--mrz-key") {
       options.mrzKey = value;
@@ -281,6 +289,10 @@ int main(int argc, char** argv) {
     }
   }
   if (options.gallery) return QuelloraHost::writeComponentGallery(*options.gallery, options.orientation);
+  if (options.frames) {
+    return QuelloraHost::runDocumentScreensDemo(*options.frames, options.cameraDocument.empty() ? "id" : options.cameraDocument,
+                                                options.framesOut);
+  }
   if (options.screens) {
     if (options.screens->out.empty()) {
       usage();
