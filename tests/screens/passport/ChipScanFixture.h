@@ -126,7 +126,9 @@ class ChipScanTest : public ::testing::Test {
     const auto lines = systemLog();
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
-  std::vector<std::string> kitLog() const {
+  // The kit log takes its entries on the main queue.
+  std::vector<std::string> kitLog() {
+    services.drainMainQueue();
     std::vector<std::string> lines;
     for (const auto& entry : LogManager::shared().logs())
       if (entry.source == "ScanChipView") lines.push_back(entry.message);
@@ -141,7 +143,11 @@ class ChipScanTest : public ::testing::Test {
              logged("🔵 NFC: Device idle timer re-enabled after scan completion");
     });
   }
-  void waitForSessions(int count) { runMainUntil([this, count] { return sessions->made.load() >= count; }); }
+  // Then runs what the read queued before its session.
+  void waitForSessions(int count) {
+    runMainUntil([this, count] { return sessions->made.load() >= count; });
+    services.drainMainQueue();
+  }
   void advance(double seconds) {
     services.advance(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
   }
