@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "ComponentGallery.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
 #include "PassportDemo.h"
@@ -64,6 +65,8 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::string> gallery;
+  std::optional<std::string> orientation;
   std::optional<std::pair<std::string, std::string>> idPictures;
   std::string cameraDocument;
   std::optional<std::pair<std::string, std::string>> verifyPictures;
@@ -78,6 +81,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -156,6 +160,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.barcodeFile = value;
     } else if (flag == "--themes") {
       options.themes = value;
+    } else if (flag == "--gallery") {
+      options.gallery = value;
+    } else if (flag == "--orientation") {
+      options.orientation = value;
     } else if (flag == "--screens") {
       if (!options.screens) options.screens.emplace();
       options.screens->out = value;
@@ -252,6 +260,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (options.gallery) return QuelloraHost::writeComponentGallery(*options.gallery, options.orientation);
   if (options.screens) {
     if (options.screens->out.empty()) {
       usage();

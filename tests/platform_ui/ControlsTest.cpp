@@ -168,7 +168,7 @@ TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
     View content = View(Color::red()).testId("content");
     if (titled) content = content.navigationTitle("Scan");
     if (item) content = content.toolbar({{ToolbarItem::Placement::trailing, Button("Done", [&] { ++taps; }).testId("done")}});
-    return NavigationStack(content.navigationBarHidden().navigationBarBackButtonHidden());
+    return NavigationStack(content.navigationBarBackButtonHidden());
   };
   const double top = 59;
   struct Case {
@@ -192,4 +192,10 @@ TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
     }
   }
   EXPECT_EQ(taps, 2);
+  // A hidden bar takes no space; the innermost request wins.
+  ScreenHost hidden(NavigationStack(View(Color::red()).testId("content").navigationTitle("Scan").navigationBarHidden()));
+  EXPECT_EQ(hidden.find(byKind("NavigationBar")).count(), 0u);
+  EXPECT_EQ(hidden.find(byId("content")).one().frame().origin.y, top);
+  ScreenHost shownAgain(NavigationStack(View(Color::red()).navigationTitle("Scan").navigationBarHidden(false).navigationBarHidden()));
+  EXPECT_EQ(shownAgain.find(byKind("NavigationBar")).count(), 1u);
 }

@@ -33,7 +33,8 @@ struct ViewImpl {
 struct NavigationBarContent {
   std::optional<std::string> title;
   std::vector<ToolbarItem> items;
-  bool isEmpty() const { return !title && items.empty(); }
+  std::optional<bool> hidden;
+  bool isShown() const { return !hidden.value_or(false) && (title || !items.empty()); }
 };
 
 // Builds node trees from views for one host, keeping the elements by identity.

@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include "platform/ui/Builder.h"
@@ -117,12 +118,13 @@ struct AlertImpl final : ViewImpl {
 
 // Records a title or toolbar items for the enclosing NavigationStack's bar.
 struct BarImpl final : ViewImpl {
-  BarImpl(View c, std::optional<std::string> t, std::vector<ToolbarItem> i)
-      : child(std::move(c)), title(std::move(t)), items(std::move(i)) {}
+  BarImpl(View c, std::optional<std::string> t, std::vector<ToolbarItem> i, std::optional<bool> h = std::nullopt)
+      : child(std::move(c)), title(std::move(t)), items(std::move(i)), hidden(h) {}
   std::string name() const override { return "NavigationBarItems"; }
   void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
     if (NavigationBarContent* bar = b.navigationBar()) {
       if (title) bar->title = title;
+      if (hidden) bar->hidden = hidden;
       for (const auto& item : items) bar->items.push_back(item);
     }
     for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
@@ -130,7 +132,23 @@ struct BarImpl final : ViewImpl {
   View child;
   std::optional<std::string> title;
   std::vector<ToolbarItem> items;
+  std::optional<bool> hidden;
 };
+
+struct TitleColor {
+  std::mutex mutex;
+  std::optional<Color> color;
+};
+TitleColor& titleColor() {
+  static TitleColor shared;
+  return shared;
+}
+
+View barTitle(const std::string& text) {
+  Text shown = Text::verbatim(text).font(Font::textStyle(TextStyle::headline));
+  if (auto color = navigationBarTitleColor()) shown = shown.foregroundColor(*color);
+  return shown;
+}
 
 View barView(const NavigationBarContent& bar) {
   std::vector<View> leading, trailing;
@@ -140,7 +158,7 @@ View barView(const NavigationBarContent& bar) {
   std::vector<View> row = {HStack(leading), Spacer(), HStack(trailing)};
   return kind("NavigationBar",
               ZStack({HStack({.spacing = 0}, row).padding(horizontalEdges, 16),
-                      If(bar.title.has_value(), Text::verbatim(bar.title.value_or("")).font(Font::textStyle(TextStyle::headline)))})
+                      If(bar.title.has_value(), barTitle(bar.title.value_or("")))})
                   .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = defaults::navigationBarHeight,
                                        .maxHeight = defaults::navigationBarHeight}));
 }
@@ -156,7 +174,7 @@ struct NavigationStackImpl final : ViewImpl {
       ~Pop() { builder.popNavigationBar(); }
     } pop{b};
     NodePtr body = b.buildSingle(content, site, "0");
-    if (!bar.isEmpty()) {
+    if (bar.isShown()) {
       auto column = std::make_shared<StackNode>(Axis::vertical, 0.5, 0);
       column->children = {b.buildSingle(barView(bar), site, "bar"), body};
       for (auto& child : column->children) child->parent = column.get();
@@ -174,6 +192,18 @@ View TextField(const std::string& placeholder, Binding<std::string> text) {
 
 View NavigationStack(View content) { return View(std::make_shared<NavigationStackImpl>(std::move(content))); }
 
+bool navigationSwipeBackShouldBegin(size_t screensOnStack) { return screensOnStack > 1; }
+
+void setNavigationBarTitleColor(std::optional<Color> color) {
+  std::lock_guard lock(titleColor().mutex);
+  titleColor().color = std::move(color);
+}
+
+std::optional<Color> navigationBarTitleColor() {
+  std::lock_guard lock(titleColor().mutex);
+  return titleColor().color;
+}
+
 View View::alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons, std::string message) const {
   return View(std::make_shared<AlertImpl>(*this, std::move(title), std::move(isPresented), std::move(buttons),
                                           std::move(message)));
@@ -185,6 +215,10 @@ View View::navigationTitle(std::string title) const {
 
 View View::toolbar(std::vector<ToolbarItem> items) const {
   return View(std::make_shared<BarImpl>(*this, std::nullopt, std::move(items)));
+}
+
+View View::navigationBarHidden(bool hidden) const {
+  return View(std::make_shared<BarImpl>(*this, std::nullopt, std::vector<ToolbarItem>{}, hidden));
 }
 
 }  // namespace Quellora::platform::ui

@@ -24,6 +24,13 @@ const imaging::Image& ImageView::shownImage(TimePoint t) const {
   return image;
 }
 
+Rect ImageView::imageRect(const Rect& rect) const {
+  if (!centeredSize) return rect;
+  return {{rect.origin.x + (rect.size.width - centeredSize->width) / 2,
+           rect.origin.y + (rect.size.height - centeredSize->height) / 2},
+          *centeredSize};
+}
+
 Color ImageView::effectiveTint() const { return tintColor.value_or(inheritedTint_); }
 
 std::optional<Size> ImageView::intrinsicSize() const {

@@ -22,6 +22,10 @@ class ImageView : public HostedView {
   bool templateRendering = false;
   std::optional<Color> tintColor;
 
+  // A box of this size centred in the rect the view is drawn in (as centring
+  // constraints would place it); absent: the whole rect.
+  std::optional<Size> centeredSize;
+
   std::vector<imaging::Image> animationImages;
   double animationDuration = 0;  // 0: 1/30 s per frame
 
@@ -32,6 +36,8 @@ class ImageView : public HostedView {
   std::optional<size_t> frameIndex(TimePoint t) const;
   // The image shown at `t`.
   const imaging::Image& shownImage(TimePoint t) const;
+  // Where the image is drawn inside `rect`.
+  Rect imageRect(const Rect& rect) const;
   // The colour a template image is drawn in.
   Color effectiveTint() const;
 

@@ -211,7 +211,7 @@ void HostedView::draw(cairo_t* cr, const Rect& rect, TimePoint) const {
 
 void ImageView::draw(cairo_t* cr, const Rect& rect, TimePoint t) const {
   const imaging::Image& shown = shownImage(t);
-  drawImage(cr, shown, rect, false, templateRendering ? std::optional<Color>(effectiveTint()) : std::nullopt);
+  drawImage(cr, shown, imageRect(rect), false, templateRendering ? std::optional<Color>(effectiveTint()) : std::nullopt);
 }
 
 }  // namespace Quellora::platform::ui

@@ -135,8 +135,9 @@ class View {
   // The title and items the enclosing NavigationStack shows in its bar.
   View navigationTitle(std::string title) const;
   View toolbar(std::vector<ToolbarItem> items) const;
-  // The bar has no back button or hiding behaviour here: these change nothing.
-  View navigationBarHidden(bool = true) const { return *this; }
+  // Hides (or shows again) the enclosing NavigationStack's bar; the innermost call wins.
+  View navigationBarHidden(bool hidden = true) const;
+  // The bar has no back button here: this changes nothing.
   View navigationBarBackButtonHidden(bool = true) const { return *this; }
 
   // Lifecycle

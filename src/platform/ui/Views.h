@@ -80,6 +80,13 @@ View ScrollView(View content);
 View Grid(GridOptions options, std::vector<View> rows);
 View GridRow(std::vector<View> cells);
 View NavigationStack(View content);
+// The swipe-back rule of every navigation stack: a back swipe may begin only when
+// more than one screen is on the stack.
+bool navigationSwipeBackShouldBegin(size_t screensOnStack);
+// The title colour of every navigation bar built from now on, process-wide
+// (absent: the inherited foreground).
+void setNavigationBarTitleColor(std::optional<Color> color);
+std::optional<Color> navigationBarTitleColor();
 View Button(View label, std::function<void()> action);
 View Button(const std::string& title, std::function<void()> action);
 // A one-line text field across the offered width: the text, or the placeholder
