@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "components/AnimatedGIFOverlay.h"
+#include "components/CustomInfoButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
@@ -27,8 +29,8 @@ View chipBackCounterpart() { return chevron().foregroundColor(Color::clear()); }
 
 double chipHeaderTopPadding(double topInset) { return std::max(topInset + 16, 60.0); }
 
-View scanAnimation() { return EmptyView(); }
+View scanAnimation() { return View(AnimatedGIFOverlay{"scan-rfid"}).testId("scanAnimation"); }
 
-View infoBanner(const std::string& text) { return Text::verbatim(text).testId("infoBanner"); }
+View infoBanner(const std::string& text) { return View(CustomInfoButton(text, false, false, 0)).testId("infoBanner"); }
 
 }  // namespace Quellora
