@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "ChipScreensDemo.h"
 #include "ComponentGallery.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
@@ -65,6 +66,7 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::string> chipScreens;
   std::optional<std::string> gallery;
   std::optional<std::string> orientation;
   std::optional<std::pair<std::string, std::string>> idPictures;
@@ -81,6 +83,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
                "       quellora_host --themes OUT\n"
+               "       quellora_host --chip-screens OUT  (the chip step's screens over the virtual chip)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -160,6 +163,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.barcodeFile = value;
     } else if (flag == "--themes") {
       options.themes = value;
+    } else if (flag == "--chip-screens") {
+      options.chipScreens = value;
     } else if (flag == "--gallery") {
       options.gallery = value;
     } else if (flag == "--orientation") {
@@ -252,6 +257,7 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  if (options.chipScreens) return QuelloraHost::runChipScreensDemo(*options.chipScreens);
   if (options.themes) {
     try {
       return QuelloraHost::writeThemeSamples(*options.themes);

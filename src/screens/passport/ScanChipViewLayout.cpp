@@ -61,7 +61,8 @@ View page(const ScanChipView& view, const GeometryProxy& proxy) {
   View title = Text(LocalizedKey{"passport_mrz_navTitle"})
                    .font(Font::system(18, FontWeight::semibold))
                    .foregroundColor(scheme.secondaryColor())
-                   .multilineTextAlignment(TextAlignment::center);
+                   .multilineTextAlignment(TextAlignment::center)
+                   .fixedSize(true, false);  // the spacers share only what the title leaves
   View header =
       HStack({chipBackControl(view.onBack, scheme), Spacer(), title, Spacer(), chipBackCounterpart()})
           .padding(horizontalEdges, 20)

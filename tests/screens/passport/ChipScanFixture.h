@@ -143,6 +143,11 @@ class ChipScanTest : public ::testing::Test {
              logged("🔵 NFC: Device idle timer re-enabled after scan completion");
     });
   }
+  // The timeout blocks of `count` timed-out reads have run, and their reads' ends.
+  void waitForTimeouts(size_t count) {
+    runMainUntil([this, count] { return logged("🔵 NFC: Device idle timer re-enabled after timeout") >= count; });
+    waitForReadsToEnd();
+  }
   // Then runs what the read queued before its session.
   void waitForSessions(int count) {
     runMainUntil([this, count] { return sessions->made.load() >= count; });

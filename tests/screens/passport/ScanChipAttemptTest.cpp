@@ -87,7 +87,7 @@ TEST_F(ChipScanTest, ATimedOutReadCountsOnceAndSchedulesOneRetry) {
   EXPECT_EQ(status(view), "Polling for tag...");
 
   advance(1);
-  waitForReadsToEnd();
+  waitForTimeouts(1);
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(status(view), "Retrying in 1s...");
   EXPECT_FALSE(view.state->isScanning.value());
@@ -112,12 +112,12 @@ TEST_F(ChipScanTest, TwoTimeoutsAndAFailureEndExhaustedAndStayThere) {
   view.onAppear();
   waitForSessions(1);
   advance(31);
-  waitForReadsToEnd();
+  waitForTimeouts(1);
   EXPECT_EQ(count(), 1);
   advance(1.5);
   waitForSessions(2);
   advance(31);
-  waitForReadsToEnd();
+  waitForTimeouts(2);
   EXPECT_EQ(count(), 2);
   EXPECT_EQ(status(view), "Retrying in 3s...");
   advance(3);

@@ -77,10 +77,12 @@ TEST_F(ChipScanScreenTest, ShowsTheSpinnerWhileReadingAndTheChoiceOnceExhausted)
   EXPECT_EQ(host.find(byText("Polling for tag...")).count(), 1u);
   EXPECT_EQ(host.find(byId("tryNfcAgain")).count(), 0u);
   // The header starts 16 below the top inset.
-  EXPECT_NEAR(host.find(byText("Scan Passport Chip")).one().frame().origin.y, 75, 0.5);
+  EXPECT_NEAR(std::min(host.find(byText("Scan Passport Chip")).one().frame().origin.y,
+                       host.find(byId("backButton")).one().frame().origin.y),
+              75, 0.5);
 
   host.advance(31);
-  waitForReadsToEnd();
+  waitForTimeouts(1);
   host.update();
   EXPECT_EQ(host.find(byText("Retrying in 3s...")).count(), 1u);
   EXPECT_EQ(host.find(byId("scanSpinner")).count(), 0u);
@@ -107,12 +109,6 @@ TEST_F(ChipScanScreenTest, ShowsTheSpinnerWhileReadingAndTheChoiceOnceExhausted)
 
 TEST_F(ChipScanScreenTest, NoLogLineCarriesTheMRZKeyOrAName) {
   const std::string previousDebug = platform::OSLog::setDebugCategories("all");
-  std::vector<platform::OSLogRecord> records;
-  const auto previousSink = platform::OSLog::setSink([&](const platform::OSLogRecord& record) {
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    records.push_back(record);
-  });
   ::testing::internal::CaptureStdout();
   {
     ScanChipView view = flowScreen();
@@ -135,11 +131,10 @@ TEST_F(ChipScanScreenTest, NoLogLineCarriesTheMRZKeyOrAName) {
     runMainUntil([&] { return rescans == 2; });
   }
   const std::string out = ::testing::internal::GetCapturedStdout();
-  platform::OSLog::setSink(previousSink);
   platform::OSLog::setDebugCategories(previousDebug);
 
   std::vector<std::string> lines;
-  for (const auto& record : records) lines.push_back(record.message);
+  for (const auto& record : logs.records()) lines.push_back(record.message);
   for (const auto& entry : LogManager::shared().logs()) lines.push_back(entry.message);
   lines.push_back(out);
   ASSERT_NE(out.find("MRZ key present"), std::string::npos);
