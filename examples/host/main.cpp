@@ -28,6 +28,7 @@
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
+#include "ChipScreensDemo.h"
 #include "ComponentGallery.h"
 #include "CustomizationDemo.h"
 #include "FaceScreensDemo.h"
@@ -69,6 +70,7 @@ struct Options {
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
+  std::optional<std::string> chipScreens;
   std::optional<std::string> gallery;
   std::optional<std::string> orientation;
   std::optional<std::string> imageOverrides;
@@ -92,6 +94,7 @@ void usage() {
                "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --themes OUT\n"
                "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
+               "       quellora_host --chip-screens OUT  (the chip step's screens over the virtual chip)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "       quellora_host --frames DIR [--document id|passport] [--frames-out OUT]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
@@ -184,6 +187,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.faceScript = value;
     } else if (flag == "--themes") {
       options.themes = value;
+    } else if (flag == "--chip-screens") {
+      options.chipScreens = value;
     } else if (flag == "--gallery") {
       options.gallery = value;
     } else if (flag == "--orientation") {
@@ -280,6 +285,7 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  if (options.chipScreens) return QuelloraHost::runChipScreensDemo(*options.chipScreens);
   if (options.themes) {
     try {
       return QuelloraHost::writeThemeSamples(*options.themes);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+namespace QuelloraHost {
+
+// The chip step's screens on the real clock against the virtual chip of the
+// test passport: the intro, a read that succeeds, a series that fails (the
+// chip's answers carry a wrong MAC) through both retries to exhaustion, then
+// "Try NFC Again" succeeding, and the failure screen. Writes a PNG per change of
+// the status line and index.html into `out`. Returns 0 when every step showed.
+int runChipScreensDemo(const std::filesystem::path& out);
+
+}  // namespace QuelloraHost

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Quellora::ChipScanLog {
+
+// The system-log copies of the chip screens' console lines: subsystem and category.
+inline constexpr std::string_view systemLogSubsystem = "com.quellora.sdk";
+inline constexpr std::string_view systemLogCategory = "console";
+
+// A console line: the text on standard output and the same text in the system log.
+void console(const std::string& line);
+// A console line whose system-log copy is `format` filled printf-style from the arguments.
+void console(const std::string& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Kit-log lines from the chip scan screen.
+void debug(std::string_view message);
+void warning(std::string_view message);
+
+}  // namespace Quellora::ChipScanLog
