@@ -25,6 +25,7 @@
 #include <string>
 
 #include "ApprovalDemo.h"
+#include "AuthScreensDemo.h"
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
@@ -62,6 +63,7 @@ struct Options {
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<QuelloraHost::AuthScreens> authScreens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
   std::optional<std::pair<std::string, std::string>> idPictures;
@@ -77,6 +79,7 @@ void usage() {
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N]\n"
+               "       quellora_host --screens OUT --approval|--authenticate [--mobile-template T] [--registration-template T]\n"
                "       quellora_host --themes OUT\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
@@ -98,7 +101,9 @@ void usage() {
                "--screens hosts the screens on the real clock and writes a PNG per update (every\n"
                "100 ms while an animation runs) and index.html into OUT; --taps runs a JSON Lines\n"
                "script of {\"at\": seconds, \"tap\": \"text\" or \"#testId\"} or {\"at\": s, \"type\": \"text\"};\n"
-               "--seconds caps the run (default 60).\n"
+               "--seconds caps the run (default 60). With --approval the screens are the approval screen\n"
+               "for a test push, approved after a scripted biometric success; with --authenticate the\n"
+               "account authentication screen for DEMO-MEMBER-0001 (the service must know that member).\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
@@ -119,6 +124,11 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--enrol") {
       options.enrol = true;
+      continue;
+    }
+    if (flag == "--approval" || flag == "--authenticate") {
+      options.authScreens =
+          flag == "--approval" ? QuelloraHost::AuthScreens::approval : QuelloraHost::AuthScreens::authenticate;
       continue;
     }
     if (flag == "--approvals") {
@@ -252,7 +262,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (options.screens) {
+  if (options.authScreens && (!options.screens || options.screens->out.empty())) {
+    usage();
+    return 2;
+  }
+  if (options.screens && !options.authScreens) {
     if (options.screens->out.empty()) {
       usage();
       return 2;
@@ -278,6 +292,9 @@ int main(int argc, char** argv) {
   std::printf("  approval request %s\n", AppConstants::approvalRequestUrl().c_str());
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
+  if (options.authScreens) {
+    return QuelloraHost::runAuthScreensDemo(*options.authScreens, *options.screens, "DEMO-MEMBER-0001");
+  }
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();
