@@ -66,8 +66,8 @@ View errorView(const SDKColorScheme& scheme, const std::optional<std::string>& m
                  Text::verbatim(message.value_or("Authentication failed"))
                      .font(Font::system(getRelativeHeight(18)))
                      .foregroundColor(scheme.onBackgroundColor().opacity(0.7))
-                     .padding(edge(Edge::bottom), 32)
-                     .testId("errorMessage"),
+                     .testId("errorMessage")
+                     .padding(edge(Edge::bottom), 32),
                  filledButton("Try Again", scheme, 50, 25, std::move(tryAgain))})
       .multilineTextAlignment(TextAlignment::center)
       .testId("errorView");
