@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
@@ -254,6 +255,19 @@ TEST_F(ApprovalViewTest, LongPushedTextsWithControlCharactersStayInTheirFrames) 
     EXPECT_LT(frame.size.height, 200) << id;  // at most six lines, shrunk
   }
   EXPECT_TRUE(shows(host, "authenticatingView"));
+}
+
+TEST_F(ApprovalViewTest, TheDeveloperBackBarCancels) {
+  biometrics->enqueue({true, std::nullopt, std::chrono::seconds(10)});
+  ScreenHost plain(approvalView());
+  plain.runUntilIdle();
+  EXPECT_FALSE(shows(plain, "backButton"));
+  platform::Services::current().userDefaults()->set("isDeveloperMode", true);
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  tap(host, "backButton");
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(ApprovalViewTest, TheAuthenticationEntryViewSendsTheDecisionAndReportsYes) {

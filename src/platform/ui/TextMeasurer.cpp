@@ -157,7 +157,11 @@ void showText(cairo_t* cr, const TextRequest& request, Point origin) {
   const ResolvedFace face = library.resolve(request.font);
   std::lock_guard lock(pangoMutex());
   auto shown = Measurer(request, face, contextFor(library)).run();
-  cairo_move_to(cr, origin.x, origin.y);
+  // The node is as wide as the lines' logical box; an aligned layout wider than
+  // that starts its lines inside, so draw the box at the origin.
+  PangoRectangle logical;
+  pango_layout_get_extents(shown.first->layout, nullptr, &logical);
+  cairo_move_to(cr, origin.x - logical.x / static_cast<double>(PANGO_SCALE), origin.y);
   pango_cairo_show_layout(cr, shown.first->layout);
 }
 
