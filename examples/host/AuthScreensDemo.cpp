@@ -60,8 +60,8 @@ struct OutcomeHost {
                                                                          .padding(12)
                                                                          .background(Color::rgb(0, 0, 0, 0.75))
                                                                          .cornerRadius(10)
-                                                                         .padding(edge(Edge::bottom), 40)));
-    return ZStack(Alignment::bottom(), {screen, banner});
+                                                                         .padding(edge(Edge::top), 110)));
+    return ZStack(Alignment::top(), {screen, banner});
   }
 };
 

@@ -73,6 +73,7 @@ TEST_F(QuelloraAuthenticationViewTest, AnActiveAccountAndABiometricSuccessDelive
   ScreenHost host(view());
   host.runUntilIdle();
   EXPECT_TRUE(shows(host, "processingView"));
+  EXPECT_EQ(host.find(byId("authenticationTitle")).one().lineCount(), 1);
   host.advance(0.49);
   EXPECT_EQ(requestCount(kAuthPath), 0u);  // the attempt starts 0.5 s after appearance
   host.advance(0.01);

@@ -97,7 +97,9 @@ View header(const SDKColorScheme& scheme, std::function<void()> back) {
                      .testId("authenticationBack"),
                  Spacer(),
                  Text::verbatim("Authentication").font(Font::system(18, FontWeight::semibold))
-                     .foregroundColor(scheme.secondaryColor()),
+                     .foregroundColor(scheme.secondaryColor())
+                     .testId("authenticationTitle")
+                     .fixedSize(),
                  Spacer(),
                  Image::symbol("chevron.left").font(icon).foregroundColor(Color::clear())})
       .padding(EdgeInsets{16, 20, 24, 20});
