@@ -88,8 +88,8 @@ int runAuthScreensDemo(AuthScreens which, const ScreenDemoOptions& options, cons
   std::filesystem::create_directories(run.out);
   if (!run.taps) {
     run.taps = run.out / "taps.jsonl";
-    writeTaps(*run.taps, which == AuthScreens::approval ? "{\"at\": 3, \"tap\": \"#approveButton\"}\n"
-                                                        : "{\"at\": 5, \"tap\": \"Back Home\"}\n");
+    writeTaps(*run.taps, which == AuthScreens::approval ? "{\"at\": 4, \"tap\": \"#approveButton\"}\n"
+                                                        : "{\"at\": 6, \"tap\": \"Back Home\"}\n");
   }
   if (which == AuthScreens::approval) {
     const auto push = QuelloraSDK::shared().sendApprovalRequest();
