@@ -25,6 +25,7 @@
 #include <string>
 
 #include "ApprovalDemo.h"
+#include "AuthScreensDemo.h"
 #include "BarcodeDemo.h"
 #include "CameraDemo.h"
 #include "ChipDemo.h"
@@ -68,6 +69,7 @@ struct Options {
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
   std::optional<QuelloraHost::ScreenDemoOptions> screens;
+  std::optional<QuelloraHost::AuthScreens> authScreens;
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
   std::optional<std::string> chipScreens;
@@ -92,6 +94,7 @@ void usage() {
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
                "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
                "                     [--theme FILE] [--config FILE]\n"
+               "       quellora_host --screens OUT --approval|--authenticate [--mobile-template T] [--registration-template T]\n"
                "       quellora_host --themes OUT\n"
                "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
                "       quellora_host --chip-screens OUT  (the chip step's screens over the virtual chip)\n"
@@ -122,6 +125,9 @@ void usage() {
                "--theme (a theme document) and --config (an SDK configuration JSON) go to the\n"
                "ThemeManager first; with --screens the demo then hosts its own sample in the theme's\n"
                "colours with texts looked up by key (examples/host/sample-theme.json, sample-config.json).\n"
+               "With --approval the screens are the approval screen\n"
+               "for a test push, approved after a scripted biometric success; with --authenticate the\n"
+               "account authentication screen for DEMO-MEMBER-0001 (the service must know that member).\n"
                "--analyze-passport validates the passport page picture PAGE as the page scan does\n"
                "and shows the answer and the MRZ; with --read-chip it then reads a virtual-chip\n"
                "test passport of the same MRZ with the page's key and compares page and chip.\n"
@@ -142,6 +148,11 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--enrol") {
       options.enrol = true;
+      continue;
+    }
+    if (flag == "--approval" || flag == "--authenticate") {
+      options.authScreens =
+          flag == "--approval" ? QuelloraHost::AuthScreens::approval : QuelloraHost::AuthScreens::authenticate;
       continue;
     }
     if (flag == "--approvals") {
@@ -299,7 +310,11 @@ int main(int argc, char** argv) {
     return QuelloraHost::runDocumentScreensDemo(*options.frames, options.cameraDocument.empty() ? "id" : options.cameraDocument,
                                                 options.framesOut);
   }
-  if (options.screens) {
+  if (options.authScreens && (!options.screens || options.screens->out.empty())) {
+    usage();
+    return 2;
+  }
+  if (options.screens && !options.authScreens) {
     if (options.screens->out.empty()) {
       usage();
       return 2;
@@ -334,6 +349,9 @@ int main(int argc, char** argv) {
   std::printf("  approval request %s\n", AppConstants::approvalRequestUrl().c_str());
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
+  if (options.authScreens) {
+    return QuelloraHost::runAuthScreensDemo(*options.authScreens, *options.screens, "DEMO-MEMBER-0001");
+  }
   const bool called = !options.pinnedCall || makePinnedCall(sdk.environment());
   const bool enrolled = !options.enrol || showEnrolment(sdk.environment());
   const bool approved = !options.approvals || runApprovalDemo();

@@ -333,3 +333,26 @@ TEST(Render, AlignedTextDrawsInsideItsOwnFrame) {
     EXPECT_LE(right, f.origin.x + f.size.width + 1);
   }
 }
+
+TEST(Render, CentredShortTextInAWideFrameDrawsInsideItsOwnFrame) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(Text::verbatim("MID")
+                      .font(Font::system(30, FontWeight::black))
+                      .foregroundColor(Color::black())
+                      .multilineTextAlignment(TextAlignment::center)
+                      .testId("short")
+                      .frame({.width = 300}));
+  const Rect frame = host.find(byId("short")).one().frame();
+  ASSERT_LT(frame.size.width, 150);  // the text is narrower than the frame it was offered
+  const Snapshot shot = host.render();
+  double left = INFINITY, right = -INFINITY;
+  for (double y = frame.origin.y; y < frame.origin.y + frame.size.height; y += 0.5) {
+    for (double x = 0; x < 393; x += 0.5) {
+      if (lightness(shot.pixel(x, y)) > 0.3) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  EXPECT_GE(left, frame.origin.x - 1);
+  EXPECT_LE(right, frame.origin.x + frame.size.width + 1);
+}

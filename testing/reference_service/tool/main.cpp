@@ -1,9 +1,10 @@
 // Runs the reference service until SIGINT or SIGTERM.
-//   reference_service [--port N] [--out FOLDER]
+//   reference_service [--port N] [--out FOLDER] [--member ID]...
 // With --out, writes the trust material a client needs to FOLDER:
 // api-cert-chain.pem (the server's CA certificates, for pinning) and
 // client-ca.pem (the authority client certificates must come from).
 // Certificate registration and face-mesh upload answer like the real service.
+// Each --member ID is a member authentication knows, with an active account.
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "testing/reference_service/ReferenceService.h"
 #include "testing/reference_service/TestPKI.h"
@@ -27,7 +29,7 @@ void write(const std::filesystem::path& file, const std::string& text) {
 }
 
 int usage() {
-  std::cerr << "usage: reference_service [--port N] [--out FOLDER]\n";
+  std::cerr << "usage: reference_service [--port N] [--out FOLDER] [--member ID]...\n";
   return 2;
 }
 }  // namespace
@@ -35,6 +37,7 @@ int usage() {
 int main(int argc, char** argv) {
   uint16_t port = 0;
   std::filesystem::path out;
+  std::vector<std::string> members;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (i + 1 >= argc) return usage();
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
       port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (option == "--out") {
       out = argv[++i];
+    } else if (option == "--member") {
+      members.emplace_back(argv[++i]);
     } else {
       return usage();
     }
@@ -55,6 +60,7 @@ int main(int argc, char** argv) {
     TestPKI pki;
     ReferenceService service(pki);
     service.serveKitFunctions(pki);
+    for (const auto& member : members) service.addMember(member);
     if (!out.empty()) {
       std::filesystem::create_directories(out);
       write(out / "api-cert-chain.pem",

@@ -1,0 +1,115 @@
+#include "screens/auth/DecisionEntryModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/Services.h"
+#include "platform/Task.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "quellora/AppNotificationState.h"
+#include "quellora/ApprovalResponse.h"
+#include "quellora/AuthenticationResponseService.h"
+#include "quellora/LogManager.h"
+
+namespace Quellora {
+namespace {
+std::string idText(const std::optional<int64_t>& id) { return id ? std::to_string(*id) : "nil"; }
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
+
+struct Outcome {
+  bool success = false;
+  std::string failureMessage;
+};
+
+Outcome sendApproval(const std::string& value) {
+  const auto result = ApprovalResponse::shared().sendApprovalResponse(value);
+  if (!result) return {false, kitText("approval_request_failed")};
+  return {result->statusCode == 200, result->message};
+}
+
+Outcome sendAuthentication(const std::string& value) {
+  const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value);
+  if (!result) return {false, kitText("authentication_response_failed")};
+  return {upper(result->status) == "SUCCESS", result->message};
+}
+}  // namespace
+
+std::string DecisionEntryModel::source() const {
+  return kind_ == DecisionEntryKind::approval ? "QuelloraApprovalView" : "QuelloraAuthenticationRequestView";
+}
+
+std::string DecisionEntryModel::failure() const {
+  return kind_ == DecisionEntryKind::approval ? "approval_failed" : "authentication_failed";
+}
+
+void DecisionEntryModel::appeared(std::optional<int64_t> requestId) const {
+  std::printf("🚀 Quellora.%s appeared - FCM Flow\n",
+              kind_ == DecisionEntryKind::approval ? "ApprovalView" : "AuthenticationRequestEntryView");
+  std::fflush(stdout);
+  logDebug("FCM Orchestrator: onAppear, current requestId=" + idText(requestId), source());
+}
+
+void DecisionEntryModel::handleDecision(const std::string& decision, std::optional<int64_t> requestId,
+                                        bool environmentIsShared, Completion onCompletion) {
+  logDebug("FCM Orchestrator: on" + std::string(decision == "yes" ? "Approve" : "Deny") +
+               " triggered, requestId=" + idText(requestId),
+           source());
+  if (isSubmittingResponse_) return;  // the answer in flight is the only one
+  if (!requestId) {
+    logError("FCM Orchestrator: requestId is nil, failing with " + failure(), source());
+    if (onCompletion) onCompletion(failure());
+    return;
+  }
+  // The services answer for the shared state's request: it must be the one shown.
+  if (!environmentIsShared || AppNotificationState::shared().requestId() != requestId) {
+    logError("FCM Orchestrator: requestId " + idText(requestId) + " is not the shared request " +
+                 idText(AppNotificationState::shared().requestId()) + ", failing with " + failure(),
+             source());
+    if (onCompletion) onCompletion(failure());
+    return;
+  }
+  submit(decision, std::move(onCompletion));
+}
+
+void DecisionEntryModel::submit(const std::string& decision, Completion onCompletion) {
+  objectWillChange().send();
+  isSubmittingResponse_ = true;
+  const std::string value = decision == "yes" ? "Approved" : "Deny";
+  const bool approval = kind_ == DecisionEntryKind::approval;
+  auto self = shared_from_this();  // the answer outlives the screen and still reports
+  auto main = platform::Services::current().mainQueue();
+  platform::Task::run([self, main, approval, value, decision, onCompletion = std::move(onCompletion)] {
+    const Outcome outcome = approval ? sendApproval(value) : sendAuthentication(value);
+    main->async([self, outcome, decision, onCompletion] {
+      self->finish(decision, outcome.success, outcome.failureMessage, onCompletion);
+    });
+  });
+}
+
+void DecisionEntryModel::finish(const std::string& decision, bool success, const std::string& failureMessage,
+                                const Completion& onCompletion) {
+  objectWillChange().send();
+  isSubmittingResponse_ = false;
+  const std::string what = kind_ == DecisionEntryKind::approval ? "Approval" : "Authentication";
+  logDebug(what + " response submission finished (success=" + (success ? "true" : "false") + ")", source());
+  if (!success) logWarning(what + " response failed: " + failureMessage, source());
+  if (onCompletion) onCompletion(success ? decision : failure());
+}
+
+void DecisionEntryModel::cancel(const std::function<void()>& onCancel) const {
+  if (isSubmittingResponse_) {
+    logWarning("FCM Orchestrator: cancel ignored while the response is being submitted", source());
+    return;
+  }
+  if (onCancel) onCancel();
+}
+
+}  // namespace Quellora

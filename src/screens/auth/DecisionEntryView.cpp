@@ -1,0 +1,60 @@
+#include "screens/auth/DecisionEntryView.h"
+
+#include "platform/ui/Ctx.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Views.h"
+#include "quellora/AppNotificationState.h"
+#include "quellora/ApprovalView.h"
+#include "quellora/AuthenticationRequestEntryView.h"
+#include "screens/auth/RequestScreen.h"
+
+namespace Quellora {
+using namespace platform::ui;
+
+View DecisionEntryView::body(Ctx& ctx) const {
+  auto model = ctx.stateObject<DecisionEntryModel>("model", [kind = kind] {
+    return std::make_shared<DecisionEntryModel>(kind);
+  });
+  auto environmentObject =
+      std::static_pointer_cast<AppNotificationState>(ctx.environment().object(typeid(AppNotificationState)));
+  const bool environmentIsShared = environmentObject.get() == &AppNotificationState::shared();
+  std::weak_ptr<DecisionEntryModel> weak = model;
+  auto decide = [weak, environmentObject, environmentIsShared, onCompletion = onCompletion](std::string decision) {
+    return [weak, environmentObject, environmentIsShared, onCompletion, decision] {
+      const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
+      if (auto m = weak.lock()) m->handleDecision(decision, requestId, environmentIsShared, onCompletion);
+    };
+  };
+  auto cancel = [weak, onCancel = onCancel] {
+    if (auto m = weak.lock()) m->cancel(onCancel);
+  };
+  RequestScreenCallbacks callbacks{decide("yes"), decide("no"), cancel};
+  View screen = kind == DecisionEntryKind::approval ? View(ApprovalRequestView{callbacks})
+                                                    : View(AuthenticationRequestRequestView{callbacks});
+  const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
+  View overlay = Optional(model->isSubmittingResponse()
+                              ? std::optional<View>(
+                                    VStack({ProgressView(), Text(LocalizedKey{"Submitting response…", BundleKind::host})})
+                                        .padding(24)
+                                        .background(View(Material::ultraThin))
+                                        .cornerRadius(16)
+                                        .testId("submittingOverlay"))
+                              : std::nullopt);
+  return NavigationStack(
+             ZStack({VStack({screen})
+                         .toolbar({ToolbarItem{ToolbarItem::Placement::leading,
+                                               Button(Text(LocalizedKey{"Cancel", BundleKind::host}), cancel)
+                                                   .testId("cancelToolbarButton")}}),
+                     overlay}))
+      .onAppear([weak, requestId] {
+        if (auto m = weak.lock()) m->appeared(requestId);
+      });
+}
+
+View ApprovalView::body(Ctx&) const { return DecisionEntryView{DecisionEntryKind::approval, onCompletion, onCancel}; }
+
+View AuthenticationRequestEntryView::body(Ctx&) const {
+  return DecisionEntryView{DecisionEntryKind::authentication, onCompletion, onCancel};
+}
+
+}  // namespace Quellora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/ObservableObject.h"
+#include "platform/ui/View.h"
+#include "screens/auth/BiometricGate.h"
+
+namespace Quellora {
+
+class AppNotificationState;
+
+// The three request screens: one design, told apart by these traits.
+enum class RequestScreenKind { approval, authenticationRequest, authenticationRequestView };
+
+struct RequestScreenCallbacks {
+  std::function<void()> onApprove;
+  std::function<void()> onDeny;
+  std::function<void()> onCancel;
+};
+
+// A request screen's state: its gate, and for the screen that sends its own
+// decision the request id shown on appearance and the one decision in flight.
+class RequestScreenModel final : public platform::ObservableObject,
+                                 public std::enable_shared_from_this<RequestScreenModel> {
+ public:
+  explicit RequestScreenModel(RequestScreenKind kind);
+
+  RequestScreenKind kind() const { return kind_; }
+  const std::shared_ptr<BiometricGate>& gate() const { return gate_; }
+  // The state block shown: the gate's, or failed after a refused or failed decision.
+  AuthenticationState shownState() const;
+
+  void appeared(std::optional<int64_t> requestId);
+  // Sends "Approved" or "Deny" for the request shown, then reports the choice;
+  // refused (nothing sent) without that request in the shared state.
+  void handleAuthenticationDecision(bool approved, bool environmentIsShared, RequestScreenCallbacks callbacks);
+  bool isSending() const { return isSending_; }
+
+ private:
+  void failDecision();
+
+  RequestScreenKind kind_;
+  std::shared_ptr<BiometricGate> gate_;
+  std::optional<int64_t> shownRequestId_;
+  bool isSending_ = false;
+  bool decisionFailed_ = false;
+};
+
+// The frame and state blocks of a request screen.
+struct RequestScreen {
+  RequestScreenKind kind;
+  RequestScreenCallbacks callbacks;
+
+  platform::ui::View body(platform::ui::Ctx& ctx) const;
+};
+
+// The approval request screen (hosted by ApprovalView).
+struct ApprovalRequestView {
+  RequestScreenCallbacks callbacks;
+  platform::ui::View body(platform::ui::Ctx&) const { return RequestScreen{RequestScreenKind::approval, callbacks}; }
+};
+
+// The authentication request screen (hosted by AuthenticationRequestEntryView).
+struct AuthenticationRequestRequestView {
+  RequestScreenCallbacks callbacks;
+  platform::ui::View body(platform::ui::Ctx&) const {
+    return RequestScreen{RequestScreenKind::authenticationRequest, callbacks};
+  }
+};
+
+// The request screen that sends the decision itself before calling back.
+struct AuthenticationRequestView {
+  RequestScreenCallbacks callbacks;
+  platform::ui::View body(platform::ui::Ctx&) const {
+    return RequestScreen{RequestScreenKind::authenticationRequestView, callbacks};
+  }
+};
+
+// The shared pushed-request state as an environment object.
+std::shared_ptr<AppNotificationState> sharedNotificationStateObject();
+
+}  // namespace Quellora

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Ctx.h"
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Views.h"
+#include "quellora/AppNotificationState.h"
+#include "quellora/ApprovalRequestTestingResponse.h"
+#include "quellora/ApprovalView.h"
+#include "quellora/AuthenticationRequestEntryView.h"
+#include "screens/auth/RequestScreen.h"
+#include "tests/auth_screens/AuthScreensFixture.h"
+
+namespace Quellora {
+namespace {
+
+using namespace platform::ui;
+using testing::ScriptedAnswer;
+
+const std::string kApprovalPath = "ApprovalResponseFunction";
+const std::string kDecisionPath = "AuthenticationResponseFunction";
+const std::string kGateTitle = "Approval Authentication";
+const std::string kGateBody = "\n\nAuthenticate to approve this request";
+
+// Hosts a screen that a test can take off screen again.
+struct Removable {
+  std::shared_ptr<Binding<bool>> shown;
+  View content;
+  View body(Ctx& ctx) const {
+    auto state = ctx.state<bool>("shown", true);
+    *shown = state.binding();
+    return If(state.get(), content);
+  }
+};
+
+class ApprovalViewTest : public testing::AuthScreensFixture {
+ protected:
+  // A test push recorded as the host would; its request id.
+  int64_t pushRequest() {
+    EXPECT_TRUE(ApprovalRequestTestingResponse::shared().sendApprovalRequest());
+    const int64_t id = ApprovalRequestTestingResponse::shared().approvalData().requestId;
+    pushed(id);
+    return id;
+  }
+
+  View approvalView() {
+    return View(ApprovalView{[this](const std::string& outcome) { outcomes.push_back(outcome); },
+                             [this] { ++cancels; }})
+        .environmentObject(sharedNotificationStateObject());
+  }
+
+  std::vector<std::string> outcomes;
+  int cancels = 0;
+};
+
+TEST_F(ApprovalViewTest, ApprovingSendsApprovedOnceAndReportsYesOnce) {
+  pushRequest();
+  biometrics->enqueue({true, std::nullopt, std::chrono::milliseconds(300)});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  EXPECT_TRUE(shows(host, "authenticatingView"));
+  ASSERT_EQ(reasons(), std::vector<std::string>{kGateTitle + kGateBody});  // no suffix on the first prompt
+  host.advance(0.3);
+  ASSERT_TRUE(shows(host, "authenticatedView"));
+
+  service->script(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode": 200, "message": "ok",
+      "requestId": 1, "clientId": 7, "clientGroupId": 9, "responseValue": "Approved"})").delayed(std::chrono::seconds(20)));
+  tap(host, "approveButton");
+  EXPECT_TRUE(shows(host, "submittingOverlay"));  // raised at the tap, not when the task starts
+  tap(host, "approveButton");
+  tap(host, "denyButton");
+  tap(host, "cancelToolbarButton");  // ignored while the answer is in flight
+  ASSERT_TRUE(service->waitForRequests(2, std::chrono::seconds(10)));
+  service->releaseHeldAnswers();
+  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+  host.advance(5.0);
+  EXPECT_EQ(outcomes, std::vector<std::string>{"yes"});
+  EXPECT_EQ(cancels, 0);
+  const auto bodies = bodiesTo(kApprovalPath);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]["responseValue"], "Approved");
+  EXPECT_FALSE(shows(host, "submittingOverlay"));
+}
+
+TEST_F(ApprovalViewTest, DenyingSendsDenyAndAServiceErrorIsApprovalFailed) {
+  pushRequest();
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  service->scriptOnce(kApprovalPath, ScriptedAnswer::json(500, "{}"));
+  tap(host, "denyButton");
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 1; }));
+  EXPECT_EQ(outcomes.back(), "approval_failed");
+  EXPECT_EQ(bodiesTo(kApprovalPath).back()["responseValue"], "Deny");
+
+  tap(host, "denyButton");  // the reference service now accepts it
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 2; }));
+  EXPECT_EQ(outcomes.back(), "no");
+
+  service->scriptOnce(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode": "201", "message": "later",
+      "responseValue": "Approved"})"));
+  tap(host, "approveButton");
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 3; }));
+  EXPECT_EQ(outcomes.back(), "approval_failed");
+}
+
+TEST_F(ApprovalViewTest, WithoutARequestIdNothingIsSentAndTheFailureComesAtOnce) {
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  tap(host, "approveButton");
+  EXPECT_EQ(outcomes, std::vector<std::string>{"approval_failed"});
+  EXPECT_FALSE(shows(host, "submittingOverlay"));
+  EXPECT_EQ(requestCount(kApprovalPath), 0u);
+}
+
+TEST_F(ApprovalViewTest, AnEnvironmentObjectOtherThanTheSharedStateSendsNothing) {
+  pushRequest();
+  biometrics->enqueue({true, std::nullopt, {}});
+  // An instance of its own cannot be made; an empty environment stands for a wrong one.
+  ScreenHost host(View(ApprovalView{[this](const std::string& outcome) { outcomes.push_back(outcome); }, nullptr}));
+  host.runUntilIdle();
+  tap(host, "approveButton");
+  EXPECT_EQ(outcomes, std::vector<std::string>{"approval_failed"});
+  EXPECT_EQ(requestCount(kApprovalPath), 0u);
+}
+
+TEST_F(ApprovalViewTest, ThreeCountedFailuresPromptThreeTimesOneSecondApart) {
+  for (int i = 0; i < 3; ++i) biometrics->enqueue({false, Code::failed, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  EXPECT_EQ(reasons().size(), 1u);
+  host.advance(0.99);
+  EXPECT_EQ(reasons().size(), 1u);  // the retry waits its second
+  host.advance(0.01);
+  EXPECT_EQ(reasons().size(), 2u);
+  host.advance(1.0);
+  EXPECT_EQ(reasons(), (std::vector<std::string>{kGateTitle + kGateBody, kGateTitle + " (Attempt 2/3)" + kGateBody,
+                                                 kGateTitle + " (Attempt 3/3)" + kGateBody}));
+  EXPECT_TRUE(shows(host, "authenticationFailedView"));
+  host.advance(5.0);
+  EXPECT_EQ(reasons().size(), 3u);
+  host.tap(host.find(byText("button_backHome")).one());
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(ApprovalViewTest, AFailureThenASuccessPassesOnTheSecondPrompt) {
+  biometrics->enqueue({false, Code::failed, {}});
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  host.advance(1.0);
+  EXPECT_TRUE(shows(host, "authenticatedView"));
+  EXPECT_EQ(reasons().back(), kGateTitle + " (Attempt 2/3)" + kGateBody);
+}
+
+TEST_F(ApprovalViewTest, CancellationCodesFailAtOnceWithoutARetry) {
+  for (const Code code : {Code::userCancel, Code::systemCancel, Code::appCancel}) {
+    biometrics->enqueue({false, code, {}});
+    const size_t before = reasons().size();
+    ScreenHost host(approvalView());
+    host.runUntilIdle();
+    host.advance(3.0);
+    EXPECT_TRUE(shows(host, "authenticationFailedView")) << static_cast<int>(code);
+    EXPECT_EQ(reasons().size(), before + 1) << static_cast<int>(code);
+  }
+}
+
+TEST_F(ApprovalViewTest, ADeviceThatCannotCheckItsOwnerNeverPasses) {
+  pushRequest();
+  for (const Code code : {Code::notAvailable, Code::notEnrolled, Code::lockout, Code::passcodeNotSet}) {
+    biometrics->setCanEvaluate({false, code});
+    ScreenHost host(approvalView());
+    host.runUntilIdle();
+    host.advance(3.0);
+    EXPECT_TRUE(shows(host, "authenticationFailedView")) << static_cast<int>(code);
+    EXPECT_FALSE(shows(host, "approveButton"));
+  }
+  EXPECT_TRUE(reasons().empty());
+  EXPECT_EQ(requestCount(kApprovalPath), 0u);
+}
+
+TEST_F(ApprovalViewTest, LockoutAtThePromptFailsWithoutARetry) {
+  biometrics->enqueue({false, Code::lockout, {}});
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  host.advance(3.0);
+  EXPECT_TRUE(shows(host, "authenticationFailedView"));
+  EXPECT_EQ(reasons().size(), 1u);
+}
+
+TEST_F(ApprovalViewTest, AReplyWithNeitherSuccessNorAnErrorFails) {
+  biometrics->enqueue({false, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  EXPECT_TRUE(shows(host, "authenticationFailedView"));
+}
+
+TEST_F(ApprovalViewTest, LeavingDuringARetryShowsNoFurtherPrompt) {
+  biometrics->enqueue({false, Code::failed, {}});
+  biometrics->enqueue({true, std::nullopt, {}});
+  auto shown = std::make_shared<Binding<bool>>();
+  ScreenHost host(Removable{shown, approvalView()});
+  host.runUntilIdle();
+  ASSERT_EQ(reasons().size(), 1u);
+  host.advance(0.5);
+  shown->set(false);
+  host.runUntilIdle();
+  host.advance(5.0);
+  EXPECT_EQ(reasons().size(), 1u);
+}
+
+TEST_F(ApprovalViewTest, TheGateRestartsWhenTheScreenComesBack) {
+  biometrics->enqueue({false, Code::failed, {}});
+  biometrics->enqueue({true, std::nullopt, {}});
+  auto shown = std::make_shared<Binding<bool>>();
+  ScreenHost host(Removable{shown, approvalView()});
+  host.runUntilIdle();
+  shown->set(false);
+  host.runUntilIdle();
+  shown->set(true);
+  host.runUntilIdle();
+  EXPECT_EQ(reasons().back(), kGateTitle + kGateBody);  // a fresh count: no suffix
+  EXPECT_TRUE(shows(host, "authenticatedView"));
+}
+
+TEST_F(ApprovalViewTest, RepliesFromAnotherThreadReachTheMainThread) {
+  auto worker = platform::SerialQueue::create("biometrics", platform::Services::current().clock());
+  biometrics = std::make_shared<platform::auth::ScriptedBiometricPolicy>(worker, platform::Services::current().clock());
+  platform::Services::current().setBiometrics(biometrics);
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  ASSERT_TRUE(settle(host, [&] { return shows(host, "authenticatedView"); }));
+}
+
+TEST_F(ApprovalViewTest, LongPushedTextsWithControlCharactersStayInTheirFrames) {
+  std::string title = "Title\x01\x07\t\r\n";
+  for (int i = 0; i < 200; ++i) title += "very long words ";
+  AppNotificationState::shared().handleApprovalNotification(5, title, std::string(5000, 'x') + "\x1b[31m");
+  mainQueue->runPending();
+  biometrics->enqueue({true, std::nullopt, std::chrono::seconds(1)});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  for (const char* id : {"requestTitle", "requestDescription"}) {
+    const Rect frame = host.find(byId(id)).one().frame();
+    EXPECT_GE(frame.origin.x, 0) << id;
+    EXPECT_LE(frame.origin.x + frame.size.width, 393) << id;
+    EXPECT_LT(frame.size.height, 200) << id;  // at most six lines, shrunk
+  }
+  EXPECT_TRUE(shows(host, "authenticatingView"));
+}
+
+TEST_F(ApprovalViewTest, TheDeveloperBackBarCancels) {
+  biometrics->enqueue({true, std::nullopt, std::chrono::seconds(10)});
+  ScreenHost plain(approvalView());
+  plain.runUntilIdle();
+  EXPECT_FALSE(shows(plain, "backButton"));
+  platform::Services::current().userDefaults()->set("isDeveloperMode", true);
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  tap(host, "backButton");
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(ApprovalViewTest, TheAuthenticationEntryViewSendsTheDecisionAndReportsYes) {
+  const int64_t id = pushRequest();
+  enrol("MEMBER-1");
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(View(AuthenticationRequestEntryView{[this](const std::string& o) { outcomes.push_back(o); },
+                                                      [this] { ++cancels; }})
+                      .environmentObject(sharedNotificationStateObject()));
+  host.runUntilIdle();
+  ASSERT_EQ(reasons(), std::vector<std::string>{"Authentication Request" + kGateBody});
+  tap(host, "approveButton");
+  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+  EXPECT_EQ(outcomes, std::vector<std::string>{"yes"});
+  const auto bodies = bodiesTo(kDecisionPath);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0]["userResponse"], "APPROVED");
+  EXPECT_EQ(bodies[0]["challengeId"], std::to_string(id));
+
+  service->scriptOnce(kDecisionPath, ScriptedAnswer::json(200, R"({"status": "FAILURE", "message": "no"})"));
+  tap(host, "denyButton");
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 2; }));
+  EXPECT_EQ(outcomes.back(), "authentication_failed");
+}
+
+}  // namespace
+}  // namespace Quellora
