@@ -59,6 +59,8 @@ class CameraCaptureManager final : public std::enable_shared_from_this<CameraCap
   const std::shared_ptr<platform::camera::CaptureSession>& captureSession() const { return captureSession_; }
   Position cameraPosition() const { return cameraPosition_; }
   const std::shared_ptr<ScannedImage>& scannedImage() const { return scannedImage_; }
+  // The frame output, made with the engine and kept for its life.
+  const std::shared_ptr<platform::camera::VideoDataOutput>& videoDataOutput() const { return videoDataOutput_; }
   std::shared_ptr<Document> activeDocument() const;
   void setActiveDocument(std::shared_ptr<Document> document);
   bool isConfiguringSession() const;

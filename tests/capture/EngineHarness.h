@@ -75,8 +75,11 @@ class EngineHarness : public LoggedTest {
     camera = std::make_shared<platform::camera::CameraSystem>(environment, platform::camera::DeviceCatalogue::fromJson(json));
     current.setCamera(camera);
   }
+  // Frames pumped into the session run on the engine's own frame queue: they are waited
+  // for, so the engine and its frame threads end here and not past the test.
   ~EngineHarness() {
     if (engine && engine->captureSession()->isRunning()) engine->captureSession()->stopRunning();
+    if (engine) engine->videoDataOutput()->waitForDeliveries();
     runQueues();
     engine.reset();
     UIDevice::resetForTesting();

@@ -39,7 +39,7 @@ void VideoDataOutput::deliver(SampleBuffer sample) {
   }
   auto connection = this->connection();
   if (!queue || !connection) {
-    --outstanding_;
+    releaseSlot();
     return;
   }
   queue->async([self = shared_from_this(), delegate, connection, sample = std::move(sample)] {
@@ -47,8 +47,17 @@ void VideoDataOutput::deliver(SampleBuffer sample) {
       ++self->delivered_;
       target->captureOutput(*self, sample, *connection);
     }
-    --self->outstanding_;
+    self->releaseSlot();
   });
+}
+
+void VideoDataOutput::releaseSlot() {
+  --outstanding_;
+  outstanding_.notify_all();
+}
+
+void VideoDataOutput::waitForDeliveries() const {
+  for (int64_t current = outstanding_.load(); current != 0; current = outstanding_.load()) outstanding_.wait(current);
 }
 
 }  // namespace Quellora::platform::camera

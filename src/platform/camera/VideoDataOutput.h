@@ -47,9 +47,13 @@ class VideoDataOutput final : public CaptureOutput, public std::enable_shared_fr
   bool reserveDelivery();
   // Delivers a sample into a slot taken with reserveDelivery().
   void deliver(SampleBuffer sample);
+  // Blocks until no frame waits for the delegate or is in a delegate call; from then on
+  // the delegate is held by no delivery. Not from the delegate's own queue.
+  void waitForDeliveries() const;
 
  private:
   VideoDataOutput() = default;
+  void releaseSlot();
 
   std::atomic<PixelFormat> pixelFormat_ = PixelFormat::nv12FullRange;
   std::atomic<bool> discardLate_ = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include <opencv2/imgcodecs.hpp>
@@ -115,6 +116,36 @@ TEST_P(LateFrameTest, BusyDelegateSeesFramesAsTheSettingSays) {
 
 INSTANTIATE_TEST_SUITE_P(CaptureSession, LateFrameTest,
                          ::testing::Values(DeliveryCase{true, 1, 9}, DeliveryCase{false, 5, 5}));
+
+// What lets go of a delegate waits for the frames already handed to its queue; until
+// then a delivery holds the delegate and its queue's thread would outlive the owner.
+TEST(VideoDataOutputTest, WaitingForDeliveriesOutlastsQueuedAndRunningDelegateCalls) {
+  CameraHarness camera;
+  const auto device = camera.system->device("back-wide");
+  scripted(device, true)->addFrame(solidFrame({10, 20, 30}, 64, 36));
+  auto session = camera.sessionWith(device);
+  auto output = VideoDataOutput::create();
+  output->setAlwaysDiscardsLateVideoFrames(false);
+  auto delegate = std::make_shared<RecordingDelegate>(true);
+  output->setSampleBufferDelegate(delegate, SerialQueue::create("VideoDataOutput", Services::current().clock()));
+  session->addOutput(output);
+  session->startRunning();
+  EXPECT_EQ(camera.advanceFrames(*session, *device, 1), 1u);
+  ASSERT_TRUE(delegate->waitInFlight(1));
+  EXPECT_EQ(camera.advanceFrames(*session, *device, 2), 2u);
+  session->stopRunning();
+
+  auto waiter = std::async(std::launch::async, [&] {
+    output->waitForDeliveries();
+    return std::make_pair(delegate->samples().size(), delegate.use_count());
+  });
+  EXPECT_EQ(waiter.wait_for(0s), std::future_status::timeout);  // the first call is still blocked
+  delegate->release();
+  const auto [seen, holders] = waiter.get();
+  EXPECT_EQ(seen, 3u);
+  EXPECT_EQ(holders, 1);  // no delivery holds the delegate any more
+  output->waitForDeliveries();  // nothing in flight: returns at once
+}
 
 TEST(CaptureSessionTest, GapsEndsAndFailuresOfTheSource) {
   CameraHarness camera;
