@@ -187,6 +187,28 @@ TEST_F(QuelloraAuthenticationViewTest, BackOrLeavingDuringAnAttemptDeliversNothi
   EXPECT_TRUE(results.empty());
 }
 
+// Back before the delayed start, or while the prompt is up, ends the attempt: nothing is
+// sent later and no outcome follows the cancel, even with the view still shown.
+TEST_F(QuelloraAuthenticationViewTest, BackBeforeTheStartOrDuringThePromptEndsTheAttempt) {
+  service->addMember(kMember, true);
+  ScreenHost early(view());
+  early.advance(0.2);
+  tap(early, "authenticationBack");
+  early.advance(5.0);
+  EXPECT_EQ(requestCount(kAuthPath), 0u);
+  EXPECT_EQ(cancels, 1);
+
+  biometrics->enqueue({true, std::nullopt, std::chrono::milliseconds(500)});
+  ScreenHost prompting(view());
+  prompting.advance(0.5);
+  untilAnswered(prompting);
+  ASSERT_TRUE(shows(prompting, "biometricRequiredView"));
+  tap(prompting, "authenticationBack");
+  prompting.advance(5.0);
+  EXPECT_EQ(cancels, 2);
+  EXPECT_TRUE(results.empty());
+}
+
 TEST_F(QuelloraAuthenticationViewTest, BiometricFailuresShowTheirTextAndDeliverNothing) {
   service->addMember(kMember, true);
   const struct {

@@ -75,10 +75,13 @@ template <typename Owner>
 bool releasedFromInside(std::shared_ptr<Owner> owner, void (*run)(Owner&, std::function<void()>)) {
   auto reference = std::make_shared<LastReference>();
   auto released = reference->released.get_future();
+  std::promise<void> dropped;
   Owner& raw = *owner;
   reference->owner = std::move(owner);
-  run(raw, [reference] {});
+  // The work waits until the test has let go, so its own reference is the last one.
+  run(raw, [reference, gate = dropped.get_future().share()] { gate.wait(); });
   reference.reset();
+  dropped.set_value();
   return released.wait_for(20s) == std::future_status::ready;
 }
 

@@ -71,7 +71,7 @@ void AccountAuthenticationModel::disappeared() {
 }
 
 void AccountAuthenticationModel::back() {
-  cancelPending();
+  disappeared();  // the attempt under way ends here, as when the view goes
   if (onCancel_) onCancel_();
 }
 

@@ -57,9 +57,9 @@ std::shared_ptr<DocumentReaderView::Coordinator> DocumentReaderView::Coordinator
   coordinator->frames_.setAnalyse([weak](const Image& frame) {
     auto self = weak.lock();
     if (!self) return;
-    auto rendered = preview::renderFrame(frame);
-    if (!rendered) return;
-    self->analyzeFrame(*rendered, self->engine_->captureSession()->isRunning());
+    if (auto rendered = preview::renderFrame(frame)) {
+      self->analyzeFrame(*rendered, self->engine_->captureSession()->isRunning());
+    }
     // The coordinator (and its engine, session and queues) is let go on the main queue only.
     Services::current().mainQueue()->async([self = std::move(self)] {});
   });

@@ -8,7 +8,7 @@
 namespace Quellora {
 class SDKColorScheme;
 
-// Pieces the document screens share.
+// What the document screens share.
 namespace documentscreen {
 
 // The text of a key in the kit's string table (current locale); the key when absent.

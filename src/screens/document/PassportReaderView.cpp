@@ -65,13 +65,12 @@ std::shared_ptr<PassportReaderView::Coordinator> PassportReaderView::Coordinator
   coordinator->frames_.setAnalyse([weak](const Image& frame) {
     auto self = weak.lock();
     if (!self) return;
-    auto rendered = preview::renderFrame(frame);
-    if (!rendered) {
+    if (auto rendered = preview::renderFrame(frame)) {
+      assert(!Services::current().mainQueue()->isCurrent());
+      self->analyzeFrame(*rendered);
+    } else {
       logWarning("Failed to create CGImage from CIImage", kSource);
-      return;
     }
-    assert(!Services::current().mainQueue()->isCurrent());
-    self->analyzeFrame(*rendered);
     // The coordinator (and its engine, session and queues) is let go on the main queue only.
     Services::current().mainQueue()->async([self = std::move(self)] {});
   });

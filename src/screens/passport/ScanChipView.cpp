@@ -274,6 +274,16 @@ void ScanChipView::startRead(const std::shared_ptr<Attempt>& attempt) const {
 }
 
 void ScanChipView::readOnWorker(const std::shared_ptr<Attempt>& attempt) const {
+  // A screen left before the read began starts no NFC session (its cancel found none to end).
+  if (attempt->isCurrent()) runRead(attempt);
+  {
+    std::lock_guard lock(processState().readLock);
+    if (processState().readingReader == attempt->reader) processState().readingReader.reset();
+  }
+  onMain([view = *this, attempt] { view.finishRead(*attempt); });
+}
+
+void ScanChipView::runRead(const std::shared_ptr<Attempt>& attempt) const {
   log::console("🔵 NFC: Calling passportReader.readPassport()...");
   onMain([view = *this, attempt] {
     if (!attempt->isCurrent()) return;
@@ -292,18 +302,14 @@ void ScanChipView::readOnWorker(const std::shared_ptr<Attempt>& attempt) const {
                  description.c_str());
     onMain([view = *this, attempt, error] { view.handleError(*attempt, error); });
   }
-  {
-    std::lock_guard lock(processState().readLock);
-    if (processState().readingReader == attempt->reader) processState().readingReader.reset();
-  }
-  onMain([view = *this, attempt] { view.finishRead(*attempt); });
 }
 
 void ScanChipView::checkTimeout(const std::shared_ptr<Attempt>& attempt) const {
-  if (!attempt->isCurrent() || attempt->readTask->isCancelled() || !attempt->complete()) return;
-  attempt->readTask->cancel();
-  log::debug("NFC scan timeout after 30 seconds, automatically retrying...");
+  if (!attempt->complete()) return;  // the read ended first
+  // Also ends a read that registered just after its screen was left.
   attempt->reader->cancelScan();
+  if (!attempt->isCurrent()) return;
+  log::debug("NFC scan timeout after 30 seconds, automatically retrying...");
   onMain([view = *this, attempt] { view.handleTimeout(*attempt); });
 }
 

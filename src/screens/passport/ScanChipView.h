@@ -69,6 +69,7 @@ struct ScanChipView {
   void launchAttempt() const;
   void startRead(const std::shared_ptr<Attempt>& attempt) const;
   void readOnWorker(const std::shared_ptr<Attempt>& attempt) const;
+  void runRead(const std::shared_ptr<Attempt>& attempt) const;
   void checkTimeout(const std::shared_ptr<Attempt>& attempt) const;
   void handleSuccess(const Attempt& attempt, std::shared_ptr<NFCPassportModel> model) const;
   void handleError(const Attempt& attempt, std::exception_ptr error) const;
