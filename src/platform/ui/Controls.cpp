@@ -118,8 +118,7 @@ struct AlertImpl final : ViewImpl {
 
 // Records a title or toolbar items for the enclosing NavigationStack's bar.
 struct BarImpl final : ViewImpl {
-  BarImpl(View c, std::optional<std::string> t, std::vector<ToolbarItem> i, std::optional<bool> h = std::nullopt)
-      : child(std::move(c)), title(std::move(t)), items(std::move(i)), hidden(h) {}
+  explicit BarImpl(View c) : child(std::move(c)) {}
   std::string name() const override { return "NavigationBarItems"; }
   void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
     if (NavigationBarContent* bar = b.navigationBar()) {
@@ -210,15 +209,21 @@ View View::alert(std::string title, Binding<bool> isPresented, std::vector<Alert
 }
 
 View View::navigationTitle(std::string title) const {
-  return View(std::make_shared<BarImpl>(*this, std::move(title), std::vector<ToolbarItem>{}));
+  auto bar = std::make_shared<BarImpl>(*this);
+  bar->title = std::move(title);
+  return View(std::move(bar));
 }
 
 View View::toolbar(std::vector<ToolbarItem> items) const {
-  return View(std::make_shared<BarImpl>(*this, std::nullopt, std::move(items)));
+  auto bar = std::make_shared<BarImpl>(*this);
+  bar->items = std::move(items);
+  return View(std::move(bar));
 }
 
 View View::navigationBarHidden(bool hidden) const {
-  return View(std::make_shared<BarImpl>(*this, std::nullopt, std::vector<ToolbarItem>{}, hidden));
+  auto bar = std::make_shared<BarImpl>(*this);
+  bar->hidden = hidden;
+  return View(std::move(bar));
 }
 
 }  // namespace Quellora::platform::ui
