@@ -33,9 +33,14 @@ FilterImage like(const FilterImage& input, const cv::Mat& pixels) { return adopt
 // Runs `row` over every row, in stripes on OpenCV's threads.
 template <class Row>
 void forEachRow(int rows, const Row& row) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer cannot see how OpenCV's worker threads are handed their rows.
+  for (int y = 0; y < rows; ++y) row(y);
+#else
   cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
     for (int y = range.start; y < range.end; ++y) row(y);
   }, std::max(1.0, rows / 64.0));
+#endif
 }
 
 // Per pixel: v_c = direct_c * in_c + toLuma_c * luma, rounded to a byte, then
