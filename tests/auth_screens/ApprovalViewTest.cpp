@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include "quellora/ApprovalRequestTestingResponse.h"
 #include "quellora/ApprovalView.h"
 #include "quellora/AuthenticationRequestEntryView.h"
+#include "screens/auth/DecisionEntryModel.h"
 #include "screens/auth/RequestScreen.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
 
@@ -98,15 +100,54 @@ TEST_F(ApprovalViewTest, DenyingSendsDenyAndAServiceErrorIsApprovalFailed) {
   EXPECT_EQ(outcomes.back(), "approval_failed");
   EXPECT_EQ(bodiesTo(kApprovalPath).back()["responseValue"], "Deny");
 
-  tap(host, "denyButton");  // the reference service now accepts it
-  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 2; }));
-  EXPECT_EQ(outcomes.back(), "no");
-
   service->scriptOnce(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode": "201", "message": "later",
       "responseValue": "Approved"})"));
-  tap(host, "approveButton");
-  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 3; }));
+  tap(host, "approveButton");  // a failed answer may be retried
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 2; }));
   EXPECT_EQ(outcomes.back(), "approval_failed");
+
+  tap(host, "denyButton");  // the reference service now accepts it
+  ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 3; }));
+  EXPECT_EQ(outcomes.back(), "no");
+  EXPECT_EQ(requestCount(kApprovalPath), 3u);
+}
+
+TEST_F(ApprovalViewTest, ADeliveredAnswerDisablesTheButtonsAndNoSecondAnswerIsSent) {
+  pushRequest();
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  EXPECT_TRUE(host.find(byId("approveButton")).one().isEnabled());
+  tap(host, "approveButton");
+  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+  host.runUntilIdle();
+  EXPECT_FALSE(host.find(byId("approveButton")).one().isEnabled());
+  EXPECT_FALSE(host.find(byId("denyButton")).one().isEnabled());
+  tap(host, "denyButton");
+  tap(host, "approveButton");
+  host.runUntilIdle();
+  EXPECT_EQ(outcomes, std::vector<std::string>{"yes"});
+  EXPECT_EQ(requestCount(kApprovalPath), 1u);
+  tap(host, "cancelToolbarButton");  // leaving stays possible
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ApprovalViewTest, TheEntryModelRefusesAnAnswerAfterOneWasDelivered) {
+  const int64_t id = pushRequest();
+  auto model = std::make_shared<DecisionEntryModel>(DecisionEntryKind::approval);
+  auto record = [this](const std::string& outcome) { outcomes.push_back(outcome); };
+  model->handleDecision("no", id, true, record);
+  for (int i = 0; i < 4000 && outcomes.empty(); ++i) {
+    mainQueue->runPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(outcomes, std::vector<std::string>{"no"});
+  EXPECT_TRUE(model->responseDelivered());
+  model->handleDecision("yes", id, true, record);
+  EXPECT_FALSE(model->isSubmittingResponse());  // refused at once: nothing started
+  mainQueue->runPending();
+  EXPECT_EQ(outcomes, std::vector<std::string>{"no"});
+  EXPECT_EQ(requestCount(kApprovalPath), 1u);
 }
 
 TEST_F(ApprovalViewTest, WithoutARequestIdNothingIsSentAndTheFailureComesAtOnce) {
@@ -279,18 +320,24 @@ TEST_F(ApprovalViewTest, TheAuthenticationEntryViewSendsTheDecisionAndReportsYes
                       .environmentObject(sharedNotificationStateObject()));
   host.runUntilIdle();
   ASSERT_EQ(reasons(), std::vector<std::string>{"Authentication Request" + kGateBody});
-  tap(host, "approveButton");
-  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
-  EXPECT_EQ(outcomes, std::vector<std::string>{"yes"});
-  const auto bodies = bodiesTo(kDecisionPath);
-  ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0]["userResponse"], "APPROVED");
-  EXPECT_EQ(bodies[0]["challengeId"], std::to_string(id));
-
   service->scriptOnce(kDecisionPath, ScriptedAnswer::json(200, R"({"status": "FAILURE", "message": "no"})"));
   tap(host, "denyButton");
+  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+  EXPECT_EQ(outcomes, std::vector<std::string>{"authentication_failed"});
+
+  tap(host, "approveButton");  // a failed answer may be retried
   ASSERT_TRUE(settle(host, [&] { return outcomes.size() == 2; }));
-  EXPECT_EQ(outcomes.back(), "authentication_failed");
+  EXPECT_EQ(outcomes.back(), "yes");
+  const auto bodies = bodiesTo(kDecisionPath);
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1]["userResponse"], "APPROVED");
+  EXPECT_EQ(bodies[1]["challengeId"], std::to_string(id));
+
+  EXPECT_FALSE(host.find(byId("denyButton")).one().isEnabled());
+  tap(host, "denyButton");  // answered: nothing more is sent
+  host.runUntilIdle();
+  EXPECT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(requestCount(kDecisionPath), 2u);
 }
 
 }  // namespace

@@ -58,6 +58,22 @@ TEST_F(AuthenticationRequestViewTest, ADoubleTapSendsOnceAndCallsBackOnce) {
   EXPECT_EQ(bodies[0]["userResponse"], "APPROVED");
 }
 
+TEST_F(AuthenticationRequestViewTest, ADeliveredDecisionDisablesTheButtonsAndNoSecondOneIsSent) {
+  ScreenHost host(screen());
+  host.runUntilIdle();
+  tap(host, "denyButton");
+  ASSERT_TRUE(settle(host, [&] { return !calls.empty(); }));
+  host.runUntilIdle();
+  EXPECT_TRUE(shows(host, "authenticatedView"));
+  EXPECT_FALSE(host.find(byId("approveButton")).one().isEnabled());
+  EXPECT_FALSE(host.find(byId("denyButton")).one().isEnabled());
+  tap(host, "approveButton");
+  tap(host, "denyButton");
+  host.runUntilIdle();
+  EXPECT_EQ(calls, std::vector<std::string>{"deny"});
+  EXPECT_EQ(requestCount(kDecisionPath), 1u);
+}
+
 TEST_F(AuthenticationRequestViewTest, AFailedDeliveryShowsTheFailureAndCallsNeitherCallback) {
   for (const char* answer : {R"({"status": "FAILURE", "message": "Unknown challenge"})", "not json"}) {
     calls.clear();

@@ -63,6 +63,10 @@ void DecisionEntryModel::handleDecision(const std::string& decision, std::option
                " triggered, requestId=" + idText(requestId),
            source());
   if (isSubmittingResponse_) return;  // the answer in flight is the only one
+  if (responseDelivered_) {
+    logWarning("FCM Orchestrator: a response was already delivered, " + decision + " ignored", source());
+    return;
+  }
   if (!requestId) {
     logError("FCM Orchestrator: requestId is nil, failing with " + failure(), source());
     if (onCompletion) onCompletion(failure());
@@ -98,6 +102,7 @@ void DecisionEntryModel::finish(const std::string& decision, bool success, const
                                 const Completion& onCompletion) {
   objectWillChange().send();
   isSubmittingResponse_ = false;
+  responseDelivered_ = success;
   const std::string what = kind_ == DecisionEntryKind::approval ? "Approval" : "Authentication";
   logDebug(what + " response submission finished (success=" + (success ? "true" : "false") + ")", source());
   if (!success) logWarning(what + " response failed: " + failureMessage, source());

@@ -14,7 +14,8 @@ namespace Quellora {
 enum class DecisionEntryKind { approval, authentication };
 
 // The submission behind the two public entry views: one answer in flight, sent
-// only for the request shown, its outcome the only one reported.
+// only for the request shown, its outcome the only one reported; once one was
+// delivered no other is sent (a failed one may be retried).
 class DecisionEntryModel final : public platform::ObservableObject,
                                  public std::enable_shared_from_this<DecisionEntryModel> {
  public:
@@ -23,6 +24,7 @@ class DecisionEntryModel final : public platform::ObservableObject,
   explicit DecisionEntryModel(DecisionEntryKind kind) : kind_(kind) {}
 
   bool isSubmittingResponse() const { return isSubmittingResponse_; }
+  bool responseDelivered() const { return responseDelivered_; }
   void appeared(std::optional<int64_t> requestId) const;
   // `decision` is "yes" or "no"; `requestId` the environment object's.
   void handleDecision(const std::string& decision, std::optional<int64_t> requestId, bool environmentIsShared,
@@ -38,6 +40,7 @@ class DecisionEntryModel final : public platform::ObservableObject,
 
   DecisionEntryKind kind_;
   bool isSubmittingResponse_ = false;
+  bool responseDelivered_ = false;
 };
 
 }  // namespace Quellora

@@ -29,8 +29,9 @@ View DecisionEntryView::body(Ctx& ctx) const {
     if (auto m = weak.lock()) m->cancel(onCancel);
   };
   RequestScreenCallbacks callbacks{decide("yes"), decide("no"), cancel};
-  View screen = kind == DecisionEntryKind::approval ? View(ApprovalRequestView{callbacks})
-                                                    : View(AuthenticationRequestRequestView{callbacks});
+  const bool answered = model->responseDelivered();
+  View screen = kind == DecisionEntryKind::approval ? View(ApprovalRequestView{callbacks, answered})
+                                                    : View(AuthenticationRequestRequestView{callbacks, answered});
   const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
   View overlay = Optional(model->isSubmittingResponse()
                               ? std::optional<View>(

@@ -105,8 +105,10 @@ void RequestScreenModel::failDecision() {
 void RequestScreenModel::handleAuthenticationDecision(bool approved, bool environmentIsShared,
                                                       RequestScreenCallbacks callbacks) {
   const std::string value = approved ? "Approved" : "Deny";
-  if (isSending_) {
-    logDebug("[AuthenticationRequestView] Decision \"" + value + "\" ignored: one is being sent", kDecisionSource);
+  if (isSending_ || decisionDelivered_) {
+    logDebug("[AuthenticationRequestView] Decision \"" + value + "\" ignored: " +
+                 (isSending_ ? "one is being sent" : "one was delivered"),
+             kDecisionSource);
     return;
   }
   if (gate_->state() != AuthenticationState::authenticated || decisionFailed_) return;
@@ -138,6 +140,7 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
       logDebug("[AuthenticationRequestView] API call successful: " + result->message, kDecisionSource);
       model->objectWillChange().send();
       model->isSending_ = false;
+      model->decisionDelivered_ = true;
       logDebug(std::string("[AuthenticationRequestView] Calling ") + (approved ? "onApprove" : "onDeny") +
                    " callback",
                kDecisionSource);
@@ -164,7 +167,7 @@ View authenticatingView(const SDKColorScheme& scheme, bool showsActivity) {
       .testId("authenticatingView");
 }
 
-View authenticatedView(const std::function<void()>& approve, const std::function<void()>& deny) {
+View authenticatedView(const std::function<void()>& approve, const std::function<void()>& deny, bool answered) {
   View denyLabel = Text::verbatim(kitText("button_deny"))
                        .font(Font::textStyle(TextStyle::title2))
                        .fontWeight(FontWeight::bold)
@@ -183,7 +186,8 @@ View authenticatedView(const std::function<void()>& approve, const std::function
                  VStack({.spacing = 12},
                         {View(GoNextButtonView{kitText("button_approve"), false, 0, false, approve})
                              .testId("approveButton"),
-                         denyButton})})
+                         denyButton})
+                     .disabled(answered)})
       .frame({.width = viewRelativeWidth(353)})
       .padding(verticalEdges, getRelativeHeight(20))
       .testId("authenticatedView");
@@ -253,7 +257,7 @@ View RequestScreen::body(Ctx& ctx) const {
     };
   };
   View content = model->shownState() == AuthenticationState::authenticated
-                     ? authenticatedView(guarded(approve), guarded(deny))
+                     ? authenticatedView(guarded(approve), guarded(deny), answered || model->decisionDelivered())
                  : model->shownState() == AuthenticationState::authenticationFailed
                      ? authenticationFailedView(scheme, traits.failureMessage, guarded(callbacks.onCancel))
                      : authenticatingView(scheme, traits.showsActivity);

@@ -24,7 +24,8 @@ struct RequestScreenCallbacks {
 };
 
 // A request screen's state: its gate, and for the screen that sends its own
-// decision the request id shown on appearance and the one decision in flight.
+// decision the request id shown on appearance, the one decision in flight and
+// whether one was delivered (after which no other is sent).
 class RequestScreenModel final : public platform::ObservableObject,
                                  public std::enable_shared_from_this<RequestScreenModel> {
  public:
@@ -40,6 +41,7 @@ class RequestScreenModel final : public platform::ObservableObject,
   // refused (nothing sent) without that request in the shared state.
   void handleAuthenticationDecision(bool approved, bool environmentIsShared, RequestScreenCallbacks callbacks);
   bool isSending() const { return isSending_; }
+  bool decisionDelivered() const { return decisionDelivered_; }
 
  private:
   void failDecision();
@@ -49,12 +51,15 @@ class RequestScreenModel final : public platform::ObservableObject,
   std::optional<int64_t> shownRequestId_;
   bool isSending_ = false;
   bool decisionFailed_ = false;
+  bool decisionDelivered_ = false;
 };
 
-// The frame and state blocks of a request screen.
+// The frame and state blocks of a request screen; `answered` disables the
+// answer buttons once the host delivered an answer.
 struct RequestScreen {
   RequestScreenKind kind;
   RequestScreenCallbacks callbacks;
+  bool answered = false;
 
   platform::ui::View body(platform::ui::Ctx& ctx) const;
 };
@@ -62,14 +67,18 @@ struct RequestScreen {
 // The approval request screen (hosted by ApprovalView).
 struct ApprovalRequestView {
   RequestScreenCallbacks callbacks;
-  platform::ui::View body(platform::ui::Ctx&) const { return RequestScreen{RequestScreenKind::approval, callbacks}; }
+  bool answered = false;
+  platform::ui::View body(platform::ui::Ctx&) const {
+    return RequestScreen{RequestScreenKind::approval, callbacks, answered};
+  }
 };
 
 // The authentication request screen (hosted by AuthenticationRequestEntryView).
 struct AuthenticationRequestRequestView {
   RequestScreenCallbacks callbacks;
+  bool answered = false;
   platform::ui::View body(platform::ui::Ctx&) const {
-    return RequestScreen{RequestScreenKind::authenticationRequest, callbacks};
+    return RequestScreen{RequestScreenKind::authenticationRequest, callbacks, answered};
   }
 };
 
