@@ -12,6 +12,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/TimerSlot.h"
 #include "platform/ui/UIError.h"
 #include "platform/ui/Views.h"
 #include "testing/support/TestServices.h"
@@ -156,6 +157,29 @@ TEST_F(State, TimerFiresOnTheClockAndACancelledOneStaysSilent) {
   host.advance(5.0);
   EXPECT_EQ(*fires, 1);
   EXPECT_EQ(host.find(byId("flash")).count(), 0u);
+}
+
+TEST_F(State, ATimerSlotRunsOnlyItsLatestActionAndNothingOnceCancelledOrGuarded) {
+  using std::chrono::milliseconds;
+  TimerSlot slot;
+  CancelToken guard;
+  std::vector<int> fired;
+  auto fire = [&fired](int n) { return [&fired, n] { fired.push_back(n); }; };
+  slot.start(1.0, fire(1), guard);
+  services.advance(milliseconds(500));
+  slot.start(1.0, fire(2), guard);  // restarted: the first one never runs
+  services.advance(milliseconds(600));
+  EXPECT_TRUE(fired.empty());
+  services.advance(milliseconds(500));
+  EXPECT_EQ(fired, std::vector<int>{2});
+
+  slot.start(1.0, fire(3), guard);
+  slot.cancel();
+  slot.start(1.0, fire(4), guard);
+  guard.cancel();  // its view went away
+  services.advance(milliseconds(3000));
+  EXPECT_EQ(fired, std::vector<int>{2});
+  EXPECT_EQ(services.clock().pendingTimers(), 0u);
 }
 
 TEST_F(State, AStaleHandleWritesNothing) {

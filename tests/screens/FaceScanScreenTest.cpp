@@ -274,6 +274,19 @@ TEST_F(FaceScanScreen, LeavingBeforeTheCompletionDelayLeavesNoTimer) {
   EXPECT_TRUE(retries.empty());
 }
 
+TEST_F(FaceScanScreen, AHostTornDownMidScanLeavesNoRetryBehind) {
+  script(noFace(40));
+  int lateRetries = 0;
+  host.emplace(View(FaceScanView{nullptr, nullptr, [&lateRetries] { ++lateRetries; }}),
+               ScreenHostOptions{.size = Size{393, 852}});
+  host->update();
+  play(10);
+  host.reset();  // the host app closes the screen without a last update
+  services.advance(std::chrono::seconds(40));
+  EXPECT_EQ(lateRetries, 0);
+  EXPECT_EQ(logCount("Face scan retry - over 30 seconds"), 0u);
+}
+
 TEST_F(FaceScanScreen, AppearanceResetsRecordsAndDisappearanceDeletesTheRunFiles) {
   FaceCapture::shared().setFaceMeshData(std::string("{}"));
   script(fullCapture());

@@ -1,7 +1,6 @@
 #include "screens/face/FaceScanView.h"
 
 #include <limits>
-#include <optional>
 
 #include "components/CustomInfoButton.h"
 #include "components/RelativeSize.h"
@@ -9,7 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TimerSlot.h"
 #include "platform/ui/Views.h"
 #include "quellora/LogManager.h"
 #include "screens/face/FaceScreenTopBar.h"
@@ -24,18 +23,9 @@
 namespace Quellora {
 using namespace platform::ui;
 
-namespace {
-// The pending retry timer of the current appearance.
-struct RetryTask {
-  std::optional<Timer> timer;
-  void cancel() const {
-    if (timer) timer->cancel();
-  }
-};
-}  // namespace
-
 View FaceScanView::body(Ctx& ctx) const {
-  auto retryTask = ctx.stateObject<RetryTask>("retryTask", [] { return std::make_shared<RetryTask>(); });
+  // The pending retry timer of the current appearance.
+  auto retryTask = ctx.stateObject<TimerSlot>("retryTask", [] { return std::make_shared<TimerSlot>(); });
   auto instructionText = ctx.state<std::string>("instructionText", std::string(StringConstants::kLblTakeASelfie));
   auto hintText = ctx.state<std::string>("hintText", "");
   auto isProcessingComplete = ctx.state<bool>("isProcessingComplete", false);
@@ -73,12 +63,15 @@ View FaceScanView::body(Ctx& ctx) const {
                    .lineLimit(1)
                    .minimumScaleFactor(0.7);
 
-  auto onAppear = [retryTask, isProcessingComplete, onRetry = onRetry] {
-    retryTask->timer = Timer::after(retryDelay, [isProcessingComplete, onRetry] {
-      if (isProcessingComplete.get()) return;
-      logDebug("Face scan retry - over 30 seconds", "FaceScanView");
-      if (onRetry) onRetry();
-    });
+  auto onAppear = [retryTask, isProcessingComplete, onRetry = onRetry, guard = ctx.lifetime()] {
+    retryTask->start(
+        retryDelay,
+        [isProcessingComplete, onRetry] {
+          if (isProcessingComplete.get()) return;
+          logDebug("Face scan retry - over 30 seconds", "FaceScanView");
+          if (onRetry) onRetry();
+        },
+        guard);
   };
   // Only the top bar reads the geometry: what a geometry reader builds is laid
   // out late, and the liveness view's alert must be presented from the tree.

@@ -1,7 +1,6 @@
 #include "screens/face/LivenessView.h"
 
 #include <filesystem>
-#include <optional>
 
 #include "capture/FaceCapture.h"
 #include "capture/ScannedFace.h"
@@ -13,7 +12,7 @@
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/TimerSlot.h"
 #include "platform/ui/Views.h"
 #include "quellora/LogManager.h"
 #include "screens/face/FacePositioningView.h"
@@ -25,15 +24,6 @@ using platform::camera::AuthorizationStatus;
 
 namespace {
 constexpr std::string_view kSource = "LivenessView";
-
-// The pending 3.0 s completion action of one liveness view.
-struct CompletionTimer {
-  std::optional<Timer> timer;
-  void cancel() {
-    if (timer) timer->cancel();
-    timer.reset();
-  }
-};
 
 std::vector<SegmentState> unvisited() { return std::vector<SegmentState>(8, SegmentState::notVisited); }
 
@@ -72,7 +62,8 @@ View LivenessView::body(Ctx& ctx) const {
   auto alignmentDirection = ctx.state<std::string>("alignmentDirection", "");
   auto files = ctx.stateObject<LivenessFiles>(
       "files", [] { return std::make_shared<LivenessFiles>(LivenessFiles::inDataHome()); });
-  auto completion = ctx.stateObject<CompletionTimer>("completion", [] { return std::make_shared<CompletionTimer>(); });
+  // The pending 3.0 s completion action.
+  auto completion = ctx.stateObject<TimerSlot>("completion", [] { return std::make_shared<TimerSlot>(); });
 
   auto resetViewState = [*this, segmentStatus, showAlert, processingStage, alignmentDirection] {
     instructionText.set("");
@@ -116,8 +107,7 @@ View LivenessView::body(Ctx& ctx) const {
                        .foregroundColor(Color::system("systemGreen"))
                        .transition(Transition::opacity)
                        .onAppear([completion, processingComplete = processingComplete, guard = ctx.lifetime()] {
-                         completion->cancel();
-                         completion->timer = Timer::after(
+                         completion->start(
                              completionDelay,
                              [processingComplete] {
                                withAnimation(Animation{}, [processingComplete] { processingComplete.set(true); });
