@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/foundation/ErrorDescription.h"
+
 namespace Quellora {
 
 namespace {
@@ -29,15 +31,6 @@ constexpr std::array<CaseText, 13> kCases{{
 
 const CaseText& caseText(CertError::Kind kind) { return kCases.at(static_cast<size_t>(kind)); }
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
 }  // namespace
 
 CertError::CertError(Kind kind, std::string description, std::exception_ptr underlying)
@@ -46,7 +39,7 @@ CertError::CertError(Kind kind, std::string description, std::exception_ptr unde
 CertError::CertError(Kind kind) : CertError(kind, std::string(caseText(kind).description), nullptr) {}
 
 CertError CertError::networkError(std::exception_ptr underlying) {
-  std::string description = std::string(caseText(Kind::networkError).description) + describe(underlying);
+  std::string description = std::string(caseText(Kind::networkError).description) + platform::errorDescription(underlying, "unknown error");
   return CertError(Kind::networkError, std::move(description), std::move(underlying));
 }
 

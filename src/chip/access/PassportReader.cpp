@@ -6,6 +6,7 @@
 #include "chip/access/ChipReadingSequence.h"
 #include "chip/base/ChipLogger.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/ErrorDescription.h"
 #include "platform/foundation/TaskThreads.h"
 #include "platform/nfc/NFCReaderError.h"
 
@@ -45,16 +46,6 @@ ChipError endReportError(std::exception_ptr error) {
     platform::print(std::string("❌ NFC: Received non-NFCReaderError - ") + other.what());
   }
   return ChipError(ChipError::Kind::UnexpectedError);
-}
-
-std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    return known.what();
-  } catch (...) {
-    return "an error of unknown type";
-  }
 }
 
 }  // namespace
@@ -206,7 +197,7 @@ void PassportReader::Core::runReadingTask(std::shared_ptr<Read> read, std::share
     platform::print(std::string("❌ NFC: ZUDIvevaravIrarazError caught - ") + error.value());
     invalidateSession(read, NFCViewDisplayMessage::error(error), error);
   } catch (...) {
-    platform::print("❌ NFC: Failed to connect to tag or read data - " + describe(std::current_exception()));
+    platform::print("❌ NFC: Failed to connect to tag or read data - " + platform::errorDescription(std::current_exception()));
     invalidateSession(read, NFCViewDisplayMessage::error(ChipError(ChipError::Kind::ConnectionError)),
                       ChipError::Unknown(std::current_exception()));
   }

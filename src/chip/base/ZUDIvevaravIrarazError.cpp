@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "chip/base/LocalizedErrorText.h"
+#include "platform/foundation/ErrorDescription.h"
 
 namespace Quellora {
 
@@ -15,17 +16,6 @@ std::string hexString(int64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "%02" PRIX64, static_cast<uint64_t>(value));
   return text;
-}
-
-std::string describe(const std::exception_ptr& error) {
-  if (!error) return "";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 }  // namespace
 
@@ -91,7 +81,9 @@ std::string ZUDIvevaravIrarazError::composeValue(Kind kind, const Payload& paylo
     case Kind::PACEError: return "PACEError (" + payload.first + ") - " + payload.second;
     case Kind::InvalidDataPassed: return "Invalid data passed - " + payload.first;
     case Kind::NotYetSupported: return "Not yet supported - " + payload.first;
-    case Kind::Unknown: return "Unknown error: " + describe(payload.underlying);
+    case Kind::Unknown:
+      if (!payload.underlying) return "Unknown error: ";
+      return "Unknown error: " + platform::errorDescription(payload.underlying, "unknown error");
     default: return std::string(caseName(kind));
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/device/IdleTimer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ErrorDescription.h"
 #include "platform/nfc/InProcessSessionProvider.h"
 #include "platform/nfc/NfcAvailability.h"
 #include "screens/passport/ChipScanLog.h"
@@ -79,16 +80,6 @@ std::string textualForm(const ChipError& error) {
   std::string form(ChipError::caseName(error.kind()));
   if (!error.text().empty()) form += "(" + error.text() + ")";
   return form;
-}
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& known) {
-    return known.what();
-  } catch (...) {
-    return "an error of unknown type";
-  }
 }
 
 const ChipError* chipErrorOf(const std::exception_ptr& error, std::optional<ChipError>& holder) {
@@ -297,7 +288,7 @@ void ScanChipView::runRead(const std::shared_ptr<Attempt>& attempt) const {
     onMain([view = *this, attempt, model] { view.handleSuccess(*attempt, model); });
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    const std::string description = describe(error);
+    const std::string description = platform::errorDescription(error);
     log::console("❌ NFC: RFID scan failed with error: " + description, "❌ NFC: RFID scan failed with error: %s",
                  description.c_str());
     onMain([view = *this, attempt, error] { view.handleError(*attempt, error); });
