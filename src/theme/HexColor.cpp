@@ -4,27 +4,22 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/foundation/HexDigit.h"
 #include "sdk/UnicodeText.h"
 
 namespace Quellora {
 
 namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The leading run of hexadecimal digits, after an optional "0x"; 0 when there is
 // none; saturated on overflow.
 uint64_t scanHex(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      platform::hexDigitValue(text[2]) >= 0) {
     text.remove_prefix(2);
   }
   uint64_t value = 0;
   for (char c : text) {
-    const int digit = hexDigit(c);
+    const int digit = platform::hexDigitValue(c);
     if (digit < 0) break;
     value = value > (UINT64_MAX >> 4) ? UINT64_MAX : (value << 4) | static_cast<uint64_t>(digit);
   }

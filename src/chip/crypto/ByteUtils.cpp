@@ -6,6 +6,7 @@
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/OpenSSLUtils.h"
+#include "platform/foundation/HexDigit.h"
 
 namespace Quellora {
 
@@ -16,10 +17,9 @@ constexpr char kLowerDigits[] = "0123456789abcdef";
 [[noreturn]] void refuse(const std::string& why) { throw ZUDIvevaravIrarazError::InvalidDataPassed(why); }
 
 uint8_t hexDigit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-  refuse("not a hex digit");
+  const int value = platform::hexDigitValue(c);
+  if (value < 0) refuse("not a hex digit");
+  return static_cast<uint8_t>(value);
 }
 }  // namespace
 

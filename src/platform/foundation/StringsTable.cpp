@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/foundation/HexDigit.h"
+
 namespace Quellora::platform {
 
 namespace {
@@ -185,7 +187,7 @@ class Reader {
     uint32_t value = 0;
     for (int k = 0; k < 4; ++k) {
       const char h = peek();
-      const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      const int digit = hexDigitValue(h);
       if (digit < 0) throw Fault("bad \\U escape " + where());
       value = value << 4 | static_cast<uint32_t>(digit);
       ++at_;
