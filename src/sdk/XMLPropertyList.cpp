@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Utf8Coding.h"
 #include "sdk/Base64.h"
 #include "sdk/Utf8.h"
 
@@ -130,23 +131,9 @@ class Reader {
     expect(">");
   }
 
-  static void appendUtf8(std::string& out, uint32_t cp) {
+  static void appendCharacter(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw Malformed{};
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
+    platform::appendUtf8(out, cp);
   }
 
   void reference(std::string& out) {
@@ -168,7 +155,7 @@ class Reader {
     uint32_t cp = 0;
     const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
     if (digits.empty() || error != std::errc() || last != digits.data() + digits.size()) throw Malformed{};
-    appendUtf8(out, cp);
+    appendCharacter(out, cp);
   }
 
   // Character data up to the next tag.
