@@ -171,23 +171,7 @@ EnhancedSDKThemeConfiguration ThemeManager::createDefaultTheme() {
   EnhancedSDKThemeConfiguration theme;
   theme.brandName = "Quellora";
   theme.brandLogo = std::nullopt;
-  SDKColorScheme& s = theme.colorScheme;
-  s = SDKColorScheme{};
-  s.primaryColorHex = "#FFFFFF";
-  s.secondaryColorHex = "#F58220";
-  s.backgroundColorHex = "#22354D";
-  s.surfaceColorHex = "#22354D";
-  s.onPrimaryColorHex = "#22354D";
-  s.onSecondaryColorHex = "#FFFFFF";
-  s.onBackgroundColorHex = "#FFFFFF";
-  s.onSurfaceColorHex = "#FFFFFF";
-  s.successColorHex = "#4CAF50";
-  s.errorColorHex = "#D32F2F";
-  s.warningColorHex = "#FF9800";
-  s.primaryButtonColorHex = "#F58220";
-  s.primaryButtonTextColorHex = "#FFFFFF";
-  s.secondaryButtonColorHex = "#F58220";
-  s.secondaryButtonTextColorHex = "#FFFFFF";
+  theme.colorScheme = ColorManager::createDefaultQuelloraTheme().colorScheme;
   return theme;
 }
 

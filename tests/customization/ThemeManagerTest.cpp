@@ -139,6 +139,19 @@ TEST_F(ThemeManagerTest, DefaultsColoursFontsAndEnvironment) {
   EXPECT_EQ(built.colorScheme.secondaryColorHex, "#F58220");
   EXPECT_EQ(built.colorScheme.primaryButtonColorHex, "#F58220");
   EXPECT_FALSE(built.colorScheme.tertiaryColorHex);
+  const SDKColorScheme kit{.primaryColorHex = "#FFFFFF",
+                           .secondaryColorHex = "#F58220",
+                           .backgroundColorHex = "#22354D",
+                           .surfaceColorHex = "#22354D",
+                           .onPrimaryColorHex = "#22354D",
+                           .onSecondaryColorHex = "#FFFFFF",
+                           .onBackgroundColorHex = "#FFFFFF",
+                           .onSurfaceColorHex = "#FFFFFF",
+                           .primaryButtonColorHex = "#F58220",
+                           .primaryButtonTextColorHex = "#FFFFFF",
+                           .secondaryButtonColorHex = "#F58220",
+                           .secondaryButtonTextColorHex = "#FFFFFF"};
+  EXPECT_EQ(built.colorScheme, kit);
   EXPECT_FALSE(ColorManager::shared().getCurrentEnhancedTheme());  // only built, not pushed
   EXPECT_FALSE(manager().hasImageOverrides());
   EXPECT_FALSE(manager().imageOverride("x"));
