@@ -66,7 +66,25 @@ std::variant<Bytes, int> aes(const Bytes& key, const Bytes& message, const Bytes
   return run({cipher, encrypt, key, iv ? iv->data() : nullptr}, message);
 }
 
-// Two-key K1 K2 becomes K1 K2 K1; longer keys give their first 24 bytes.
+std::variant<Bytes, int> tripleDES(const Bytes& key, const Bytes& message, const Bytes& iv, bool encrypt) {
+  auto fullKey = tripleDESKey(key);
+  if (!fullKey) return kKeySizeError;
+  if (iv.size() < kDesBlock) return kIvSizeError;
+  return run({EVP_des_ede3_cbc(), encrypt, *fullKey, iv.data()}, message);
+}
+
+// Single DES runs as triple DES with three equal keys (E_K D_K E_K is E_K), so
+// the host process's OpenSSL setup stays untouched.
+std::variant<Bytes, int> des(const Bytes& key, const Bytes& message, const Bytes& iv, uint32_t options, bool encrypt) {
+  if (key.size() < 8) return kKeySizeError;
+  const Bytes tripled = singleDESAsTripleDESKey(key);
+  if (options == kCCOptionECBMode) return run({EVP_des_ede3_ecb(), encrypt, tripled, nullptr}, message);
+  if (options != 0) return kOptionsError;
+  if (iv.size() < kDesBlock) return kIvSizeError;
+  return run({EVP_des_ede3_cbc(), encrypt, tripled, iv.data()}, message);
+}
+}  // namespace
+
 std::optional<Bytes> tripleDESKey(const Bytes& key) {
   if (key.size() == 16) {
     Bytes full = key;
@@ -77,26 +95,11 @@ std::optional<Bytes> tripleDESKey(const Bytes& key) {
   return std::nullopt;
 }
 
-std::variant<Bytes, int> tripleDES(const Bytes& key, const Bytes& message, const Bytes& iv, bool encrypt) {
-  auto fullKey = tripleDESKey(key);
-  if (!fullKey) return kKeySizeError;
-  if (iv.size() < kDesBlock) return kIvSizeError;
-  return run({EVP_des_ede3_cbc(), encrypt, *fullKey, iv.data()}, message);
-}
-
-// Single DES runs as triple DES with three equal keys (E_K D_K E_K is E_K):
-// the default provider offers it, so the legacy provider is never loaded and
-// the host process's OpenSSL setup stays untouched.
-std::variant<Bytes, int> des(const Bytes& key, const Bytes& message, const Bytes& iv, uint32_t options, bool encrypt) {
-  if (key.size() < 8) return kKeySizeError;
+Bytes singleDESAsTripleDESKey(const Bytes& key, size_t offset) {
   Bytes tripled;
-  for (int i = 0; i < 3; ++i) tripled.insert(tripled.end(), key.begin(), key.begin() + 8);
-  if (options == kCCOptionECBMode) return run({EVP_des_ede3_ecb(), encrypt, tripled, nullptr}, message);
-  if (options != 0) return kOptionsError;
-  if (iv.size() < kDesBlock) return kIvSizeError;
-  return run({EVP_des_ede3_cbc(), encrypt, tripled, iv.data()}, message);
+  for (int i = 0; i < 3; ++i) tripled.insert(tripled.end(), key.begin() + offset, key.begin() + offset + 8);
+  return tripled;
 }
-}  // namespace
 
 Bytes AESEncrypt(const Bytes& key, const Bytes& message, const Bytes& iv) {
   return finish(aes(key, message, &iv, true), "AES Encrypt Error: %d");

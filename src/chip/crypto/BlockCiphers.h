@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "quellora/Bytes.h"
 
@@ -27,5 +29,12 @@ Bytes tripleDESDecrypt(const Bytes& key, const Bytes& message, const Bytes& iv);
 // 8 bytes of iv, kCCOptionECBMode is ECB (iv unused).
 Bytes DESEncrypt(const Bytes& key, const Bytes& message, const Bytes& iv, uint32_t options = 0);
 Bytes DESDecrypt(const Bytes& key, const Bytes& message, const Bytes& iv, uint32_t options);
+
+// The 24-byte triple-DES key of `key`: K1 K2 K1 for 16 bytes, the first 24 of a
+// longer one; none for any other length.
+std::optional<Bytes> tripleDESKey(const Bytes& key);
+// The 8 key bytes at `offset` three times: single DES run as triple DES, which
+// OpenSSL's default provider offers (the legacy provider is never loaded).
+Bytes singleDESAsTripleDESKey(const Bytes& key, size_t offset = 0);
 
 }  // namespace Quellora

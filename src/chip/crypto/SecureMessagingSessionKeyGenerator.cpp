@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/Hashes.h"
 
 namespace Quellora {
@@ -21,9 +22,7 @@ std::string lowerCased(std::string_view text) {
 
 Bytes desedeKey(const Bytes& digest, int64_t keyLength) {
   if (keyLength != 112 && keyLength != 128) refuse("Can only use DESede with 128-but key length");
-  Bytes key(digest.begin(), digest.begin() + 16);
-  key.insert(key.end(), digest.begin(), digest.begin() + 8);
-  return key;
+  return *tripleDESKey(Bytes(digest.begin(), digest.begin() + 16));
 }
 
 Bytes aesKey(const Bytes& digest, int64_t keyLength) {

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include "chip/base/ChipLogger.h"
+#include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/ByteUtils.h"
 #include "chip/crypto/CipherChoice.h"
 #include "chip/crypto/OpenSslHandles.h"
@@ -66,20 +67,6 @@ Bytes returned(Call call) {
   return output;
 }
 
-// Three copies of 8 key bytes: single DES as triple DES, which the default provider offers.
-KeyCopy tripledDesKey(const Bytes& key, size_t offset) {
-  KeyCopy tripled;
-  for (int i = 0; i < 3; ++i) tripled.bytes.insert(tripled.bytes.end(), key.begin() + offset, key.begin() + offset + 8);
-  return tripled;
-}
-
-// K1 K2 K1 for a 16-byte key, the first 24 bytes of a longer one.
-KeyCopy tripleDesKey(const Bytes& key) {
-  KeyCopy full{Bytes(key.begin(), key.begin() + std::min<size_t>(key.size(), 24))};
-  if (key.size() < 24) full.bytes.insert(full.bytes.end(), key.begin(), key.begin() + 8);
-  return full;
-}
-
 // The retail MAC's debug lines, as the one-shot desMAC writes them.
 void logRetailMac(ByteView message, ByteView chain, ByteView b, ByteView a) {
   const auto& log = ChipLogger::passportReader();
@@ -110,8 +97,8 @@ RetailMac::~RetailMac() = default;
 
 std::unique_ptr<RetailMac> RetailMac::make(const Bytes& key) {
   if (key.size() < 2 * kDesBlock) return nullptr;
-  const KeyCopy k1 = tripledDesKey(key, 0);
-  const KeyCopy k2 = tripledDesKey(key, kDesBlock);
+  const KeyCopy k1{singleDESAsTripleDESKey(key, 0)};
+  const KeyCopy k2{singleDESAsTripleDESKey(key, kDesBlock)};
   auto contexts = std::make_unique<Contexts>(Contexts{keyedContext(EVP_des_ede3_cbc(), k1.bytes, true),
                                                       keyedContext(EVP_des_ede3_ecb(), k2.bytes, false),
                                                       keyedContext(EVP_des_ede3_ecb(), k1.bytes, true), Bytes{}});
@@ -201,8 +188,9 @@ std::unique_ptr<SessionCrypto> SessionCrypto::make(SecureMessagingSupportedAlgor
                                                    const Bytes& ksmac) {
   auto contexts = std::make_unique<Contexts>();
   if (algorithm == SecureMessagingSupportedAlgorithms::DES) {
-    if (ksenc.size() < 2 * kDesBlock) return nullptr;
-    const KeyCopy key = tripleDesKey(ksenc);
+    auto full = tripleDESKey(ksenc);
+    if (!full) return nullptr;
+    const KeyCopy key{std::move(*full)};
     contexts->encrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, true);
     contexts->decrypt = keyedContext(EVP_des_ede3_cbc(), key.bytes, false);
     if (!contexts->encrypt || !contexts->decrypt) return nullptr;

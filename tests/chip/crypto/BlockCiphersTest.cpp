@@ -90,6 +90,21 @@ TEST(BlockCiphersTest, TwoKeyTripleDesIsK1K2K1) {
   EXPECT_EQ(tripleDESEncrypt(longer, s, iv), eIfd);
 }
 
+TEST(BlockCiphersTest, KeyExpansionsForTripleDes) {
+  const Bytes k1 = hex("0102030405060708"), k2 = hex("1112131415161718"), k3 = hex("2122232425262728");
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  EXPECT_EQ(tripleDESKey(join({k1, k2})), join({k1, k2, k1}));
+  EXPECT_EQ(tripleDESKey(join({k1, k2, k3})), join({k1, k2, k3}));
+  EXPECT_EQ(tripleDESKey(join({k1, k2, k3, k1})), join({k1, k2, k3}));
+  for (size_t size : {0u, 8u, 15u, 17u, 20u, 23u}) EXPECT_FALSE(tripleDESKey(Bytes(size, 0x01))) << size;
+  EXPECT_EQ(singleDESAsTripleDESKey(join({k1, k2})), join({k1, k1, k1}));
+  EXPECT_EQ(singleDESAsTripleDESKey(join({k1, k2}), 8), join({k2, k2, k2}));
+}
+
 // FIPS 81 example "Now is the time for all " under 0123456789ABCDEF.
 TEST(BlockCiphersTest, SingleDesKnownAnswers) {
   Bytes key = hex("0123456789ABCDEF");

@@ -79,6 +79,7 @@ TEST(SessionCryptoTest, KeysThatDoNotFitGiveNoSession) {
   const Bytes k8(8, 0x11), k16(16, 0x22), k20(20, 0x33);
   EXPECT_EQ(SessionCrypto::make(Algorithm::DES, k8, k16), nullptr);
   EXPECT_EQ(SessionCrypto::make(Algorithm::DES, k16, k8), nullptr);
+  EXPECT_EQ(SessionCrypto::make(Algorithm::DES, k20, k16), nullptr);  // as tripleDESEncrypt refuses it
   EXPECT_EQ(SessionCrypto::make(Algorithm::AES, k20, k16), nullptr);
   EXPECT_EQ(SessionCrypto::make(Algorithm::AES, k16, k20), nullptr);
   EXPECT_EQ(RetailMac::make(Bytes(15, 0x01)), nullptr);
