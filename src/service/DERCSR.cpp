@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/TrimmedText.h"
 #include "quellora/LogManager.h"
 #include "sdk/Utf8.h"
 #include "service/ASN1.h"
@@ -72,11 +73,6 @@ ASN1Element subjectPublicKeyInfo(const RSAKey& publicKey) {
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-std::string_view trimmed(std::string_view line) {
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
 }  // namespace
 
 Bytes DER::generateCSR(const Subject& subject, const RSAKey& publicKey, const RSAKey& privateKey) {
@@ -128,7 +124,7 @@ Bytes DER::convertPEMToDER(const Bytes& pem) {
       complete = collecting;
       break;
     } else if (collecting) {
-      base64 += trimmed(line);
+      base64 += platform::trimmed(line, " \t");
     }
   }
   // A text without a whole block, or a truncated one, holds no certificate.

@@ -14,6 +14,7 @@
 #include "chip/lds/DataGroupParser.h"
 #include "chip/lds/ChipAuthenticationPublicKeyInfo.h"
 #include "chip/lds/PACEInfo.h"
+#include "platform/foundation/TrimmedText.h"
 #include "sdk/Base64.h"
 
 namespace Quellora {
@@ -35,12 +36,7 @@ std::string replacingFill(std::string text) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  size_t first = text.find_first_not_of(space);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
+std::string trimmed(const std::string& text) { return std::string(platform::trimmed(text, " \t\n\r\f\v")); }
 
 // Every part between "<<" separators, empty ones included.
 std::vector<std::string> splitNames(const std::string& text) {

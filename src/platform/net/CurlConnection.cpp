@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/TrimmedText.h"
 #include "platform/net/CurlFailure.h"
 #include "platform/net/HTTPError.h"
 
@@ -24,12 +25,7 @@ bool isFieldValue(std::string_view text) {
   return std::ranges::none_of(text, [](unsigned char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
-std::string trimmed(std::string_view text) {
-  auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string trimmed(std::string_view text) { return std::string(platform::trimmed(text, " \t\r\n")); }
 
 // What has come of the reply so far.
 struct Reply {
