@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/AsciiCase.h"
 #include "sdk/UnicodeText.h"
 #include "sdk/Utf8.h"
 
@@ -84,9 +85,7 @@ bool hasSixDecimalDigits(std::string_view text) {
 
 std::string upperCased(std::string_view text) {
   if (!isAscii(text)) return UnicodeText::uppercased(text);
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
+  return platform::asciiUppercased(text);
 }
 
 std::string trimmed(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/foundation/AsciiCase.h"
+
 namespace Quellora {
 
 namespace {
@@ -29,14 +31,6 @@ std::string fractionDigits(int millis, size_t width) {
 
 std::string_view nameOf(std::string_view full, size_t width) { return width >= 4 ? full : full.substr(0, 3); }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // Reads a number of exactly `width` digits, or 1 to `maxWidth` digits when width is 1.
 std::optional<int> readNumber(std::string_view text, size_t& position, size_t width, size_t maxWidth) {
   const size_t limit = width == 1 ? maxWidth : width;
@@ -57,7 +51,7 @@ std::optional<int> readName(std::string_view text, size_t& position, size_t widt
                             const std::array<std::string_view, N>& names) {
   for (size_t i = 0; i < N; ++i) {
     const std::string_view name = nameOf(names[i], width);
-    if (equalsIgnoringCase(text.substr(position, name.size()), name)) {
+    if (platform::equalsIgnoringAsciiCase(text.substr(position, name.size()), name)) {
       position += name.size();
       return static_cast<int>(i);
     }
@@ -176,7 +170,7 @@ std::optional<DateFormat::TimePoint> DateFormat::parse(std::string_view text) co
         }
         break;
       case 'a':
-        if (equalsIgnoringCase(text.substr(position, 2), "AM") || equalsIgnoringCase(text.substr(position, 2), "PM")) {
+        if (platform::equalsIgnoringAsciiCase(text.substr(position, 2), "AM") || platform::equalsIgnoringAsciiCase(text.substr(position, 2), "PM")) {
           parsed.pm = std::tolower(static_cast<unsigned char>(text[position])) == 'p';
           position += 2;
           value = 0;

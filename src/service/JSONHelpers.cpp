@@ -1,8 +1,8 @@
 #include "service/JSONHelpers.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
+
+#include "platform/foundation/AsciiCase.h"
 
 namespace Quellora {
 
@@ -39,9 +39,7 @@ std::string mimeTypeForPath(std::string_view path) {
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
-  std::string extension(name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = platform::asciiLowercased(name.substr(dot + 1));
   const auto it = kTypes.find(extension);
   return it == kTypes.end() ? "application/octet-stream" : it->second;
 }

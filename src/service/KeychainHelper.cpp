@@ -1,11 +1,10 @@
 #include "service/KeychainHelper.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Console.h"
 #include "platform/keychain/KeychainStore.h"
 #include "sdk/Utf8.h"
@@ -31,12 +30,7 @@ std::string caseName(KeychainHelper::KeychainError::Kind kind) {
 
 void say(const std::string& line) { platform::print(std::string(kPrefix) + line); }
 
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string scopedTokenKey(const std::string& environment) { return "fcm_token_" + lowercased(environment); }
+std::string scopedTokenKey(const std::string& environment) { return "fcm_token_" + platform::asciiLowercased(environment); }
 
 KeychainQuery itemQuery(const std::string& service, const std::string& key) {
   KeychainQuery query;

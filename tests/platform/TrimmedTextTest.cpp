@@ -10,8 +10,12 @@ TEST(TrimmedText, TakesOnlyTheGivenCharactersFromBothEnds) {
     std::string_view text, characters, expected;
   };
   const Case cases[] = {
-      {"  a b \t", " \t", "a b"},   {"", " ", ""},           {" \t ", " \t", ""},
-      {"\r\nvalue\r\n", " \t", "\r\nvalue\r\n"}, {"\fx\v", " \f\v", "x"}, {"x", " ", "x"},
+      {"  a b \t", " \t", "a b"},
+      {"", " ", ""},
+      {" \t ", " \t", ""},
+      {"\r\nvalue\r\n", " \t", "\r\nvalue\r\n"},
+      {"\fx\v", " \f\v", "x"},
+      {"x", " ", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(trimmed(c.text, c.characters), c.expected) << c.text;
 }

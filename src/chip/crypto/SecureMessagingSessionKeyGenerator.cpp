@@ -5,6 +5,7 @@
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/Hashes.h"
+#include "platform/foundation/AsciiCase.h"
 
 namespace Quellora {
 
@@ -12,13 +13,6 @@ namespace {
 using SMSMode = SecureMessagingSessionKeyGenerator::SMSMode;
 
 [[noreturn]] void refuse(const std::string& text) { throw ZUDIvevaravIrarazError::InvalidDataPassed(text); }
-
-std::string lowerCased(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return lower;
-}
 
 Bytes desedeKey(const Bytes& digest, int64_t keyLength) {
   if (keyLength != 112 && keyLength != 128) refuse("Can only use DESede with 128-but key length");
@@ -73,7 +67,7 @@ std::string SecureMessagingSessionKeyGenerator::inferDigestAlgorithmFromCipherAl
 
 Bytes SecureMessagingSessionKeyGenerator::getHash(std::string_view algo,
                                                   const std::vector<Bytes>& dataElements) const {
-  std::string name = lowerCased(algo);
+  std::string name = platform::asciiLowercased(algo);
   if (name != "sha1" && name != "sha256" && name != "sha384" && name != "sha512") {
     throw ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::InvalidHashAlgorithmSpecified);
   }

@@ -8,14 +8,14 @@
 #include "platform/camera/StillImageSource.h"
 #include "platform/camera/V4L2Source.h"
 #include "platform/camera/VideoFileSource.h"
+#include "platform/foundation/AsciiCase.h"
 
 namespace Quellora::platform::camera {
 
 namespace fs = std::filesystem;
 
 bool isPictureFile(const fs::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string extension = asciiLowercased(path.extension().string());
   return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
 }
 

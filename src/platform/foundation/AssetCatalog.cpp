@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/AsciiCase.h"
 #include "platform/log/OSLog.h"
 
 namespace Quellora::platform {
@@ -28,11 +29,6 @@ std::vector<fs::path> plainFiles(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
 }
 
 std::optional<double> unit(const nlohmann::json& value) {
@@ -78,7 +74,7 @@ bool AssetCatalog::isKey(const std::string& key) {
 AssetCatalog::AssetCatalog(const fs::path& bundleRoot) {
   const fs::path assets = bundleRoot / "Assets";
   for (const fs::path& file : plainFiles(assets)) {
-    const std::string extension = lower(file.extension().string());
+    const std::string extension = asciiLowercased(file.extension().string());
     if (extension != ".png" && extension != ".jpg" && extension != ".jpeg") continue;
     std::string key = file.stem().string();
     double scale = 1;

@@ -1,16 +1,13 @@
 #include "platform/net/HTTPHeaders.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/foundation/AsciiCase.h"
 
 namespace Quellora::platform {
 
 namespace {
-bool sameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 }  // namespace
 
 std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name) {

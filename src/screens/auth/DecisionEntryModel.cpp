@@ -1,11 +1,10 @@
 #include "screens/auth/DecisionEntryModel.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "platform/Services.h"
 #include "platform/Task.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/AppNotificationState.h"
@@ -16,11 +15,6 @@
 namespace Quellora {
 namespace {
 std::string idText(const std::optional<int64_t>& id) { return id ? std::to_string(*id) : "nil"; }
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
 
@@ -38,7 +32,7 @@ Outcome sendApproval(const std::string& value) {
 Outcome sendAuthentication(const std::string& value) {
   const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value);
   if (!result) return {false, kitText("authentication_response_failed")};
-  return {upper(result->status) == "SUCCESS", result->message};
+  return {platform::equalsIgnoringAsciiCase(result->status, "SUCCESS"), result->message};
 }
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "screens/auth/RequestScreen.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -10,6 +8,7 @@
 #include "components/RelativeSize.h"
 #include "platform/Services.h"
 #include "platform/Task.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Ctx.h"
@@ -69,11 +68,6 @@ std::string kitText(const std::string& key) { return platform::Services::current
 Text hostText(const std::string& key) { return Text(LocalizedKey{key, BundleKind::host}); }
 const Color kGreen = Color::rgb(0.204, 0.780, 0.349);
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 std::string idText(const std::optional<int64_t>& id) { return id ? std::to_string(*id) : "nil"; }
 }  // namespace
 
@@ -130,7 +124,7 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
     main->async([weak, result, approved, callbacks] {
       auto model = weak.lock();
       if (!model) return;
-      if (!result || upper(result->status) != "SUCCESS") {
+      if (!result || !platform::equalsIgnoringAsciiCase(result->status, "SUCCESS")) {
         logError(result ? "[AuthenticationRequestView] API call failed: " + result->message
                         : std::string("[AuthenticationRequestView] API call failed"),
                  kDecisionSource);

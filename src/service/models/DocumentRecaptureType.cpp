@@ -1,9 +1,9 @@
 #include "quellora/DocumentRecaptureType.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/foundation/AsciiCase.h"
 
 namespace Quellora {
 
@@ -55,8 +55,7 @@ std::optional<DocumentRecaptureType> DocumentRecaptureType::fromHttpErrorCode(in
 }
 
 DocumentRecaptureType DocumentRecaptureType::fromErrorMessage(std::string_view message, bool isPassport) {
-  std::string lower(message);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = platform::asciiLowercased(message);
   const auto contains = [&lower](std::string_view word) { return lower.find(word) != std::string::npos; };
   if (contains("mrz")) return passportMRZError;
   if (contains("ocr") && isPassport) return passportOCRError;

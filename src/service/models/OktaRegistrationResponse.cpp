@@ -1,19 +1,14 @@
 #include "service/models/OktaRegistrationResponse.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/AsciiCase.h"
 #include "sdk/JSONFields.h"
 
 namespace Quellora {
 
 bool OktaRegistrationResponse::isSuccessful() const {
-  if (!status) return false;
-  std::string upper = *status;
-  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper == "SUCCESS";
+  return status && platform::equalsIgnoringAsciiCase(*status, "SUCCESS");
 }
 
 std::string OktaRegistrationResponse::resultMessage() const {
