@@ -29,7 +29,9 @@ openssl::BigNum bigNumOf(EVP_PKEY* key, const char* name) {
 }
 
 // The first private scalar 2, 3, ... whose public value g^x mod p on `domain`
-// has fewer bytes than p: its full-width form would begin with 00.
+// has exactly one byte fewer than p: its full-width form begins with one 00.
+// (The mapped generator changes with each session's nonce, so a shorter value
+// can come first.)
 Bytes scalarWithShortPublicValue(EVP_PKEY* domain) {
   openssl::BigNum p = bigNumOf(domain, OSSL_PKEY_PARAM_FFC_P);
   openssl::BigNum g = bigNumOf(domain, OSSL_PKEY_PARAM_FFC_G);
@@ -39,7 +41,7 @@ Bytes scalarWithShortPublicValue(EVP_PKEY* domain) {
   for (BN_ULONG candidate = 2;; ++candidate) {
     BN_set_word(x.get(), candidate);
     BN_mod_exp(y.get(), g.get(), x.get(), p.get(), context);
-    if (static_cast<size_t>(BN_num_bytes(y.get())) < kPrimeBytes) break;
+    if (static_cast<size_t>(BN_num_bytes(y.get())) == kPrimeBytes - 1) break;
   }
   BN_CTX_free(context);
   Bytes scalar(kOrderBytes);
