@@ -94,7 +94,7 @@ class Builders {
         [weak = weak_](const std::string& memberId, const std::string& message) {
           if (auto flow = weak.lock()) flow->handleOktaRegistrationFailure(memberId, message);
         },
-        send(FlowEvent::back)});
+        send(FlowEvent::back), nullptr});
   }
 
   View documentRecaptureView(DocumentRecaptureType type) const {
