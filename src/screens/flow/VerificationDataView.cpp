@@ -65,11 +65,13 @@ View statusBadge(const std::string& value, bool documentForm, bool showButtonSha
         .fontWeight(FontWeight::bold)
         .font(FontScheme::kLatoBold(getRelativeHeight(14)))
         .foregroundColor(ColorConstants::WhiteA700())
+        .minimumScaleFactor(1.0)
         .background(Rectangle().fill(status));
   }
   const Alignment alignment = documentForm ? Alignment::center() : Alignment::topLeading();
   View label = Text::verbatim(value)
                    .font(FontScheme::kLatoBold(getRelativeHeight(14)))
+                   .lineLimit(1)
                    .fontWeight(FontWeight::bold)
                    .padding(horizontalEdges, viewRelativeWidth(21))
                    .padding(verticalEdges, getRelativeHeight(6))
@@ -232,7 +234,8 @@ View VerificationDataView::body(Ctx& ctx) const {
                         .ignoresSafeArea();
   View page = VStack({.spacing = 0}, {identity, content})
                   .frame({.width = screen.width, .height = screen.height})
-                  .background(background);
+                  .background(background)
+                  .minimumScaleFactor(0.01);  // texts shrink to fit unless they say otherwise
   return NavigationStack(GeometryReader([page](const GeometryProxy&) { return page; }))
       .ignoresSafeArea()
       .testId("VerificationDataView");
