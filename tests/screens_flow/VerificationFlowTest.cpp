@@ -293,7 +293,7 @@ TEST_F(VerificationFlowTest, OneHostOutcomePerFlow) {
 
 TEST_F(VerificationFlowTest, AFlowLeftMidProcessingCallsNothing) {
   captureId();
-  service->script(kVerifyPath, testing::ScriptedAnswer::json(200, "{}").delayed(300ms));
+  service->script(kVerifyPath, testing::ScriptedAnswer::json(200, "{}").delayed(60s));
   flow->go(K::processing);
   auto shown = std::make_shared<Binding<bool>>();
   ScreenHost host(testing::Removable{shown, View(screen())});
@@ -301,7 +301,7 @@ TEST_F(VerificationFlowTest, AFlowLeftMidProcessingCallsNothing) {
   ASSERT_TRUE(settle(host, [&] { return verificationCalls() == 1; }));
   shown->set(false);
   host.runUntilIdle();
-  std::this_thread::sleep_for(500ms);
+  service->releaseHeldAnswers();
   ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
   host.advance(5.0);
   host.runUntilIdle();

@@ -184,14 +184,14 @@ TEST_F(VerificationProcessingViewTest, BackDuringTheHandOffCancelsIt) {
 
 TEST_F(VerificationProcessingViewTest, AScreenLeftWhileTheCallRunsOrDuringTheHandOffCallsNothing) {
   captureId();
-  service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}").delayed(300ms));
+  service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}").delayed(60s));
   auto shown = std::make_shared<Binding<bool>>();
   ScreenHost host(testing::Removable{shown, view()});
   host.runUntilIdle();
   ASSERT_TRUE(settle(host, [&] { return verificationCalls() == 1; }));
   shown->set(false);  // the reply is still held by the service
   host.runUntilIdle();
-  std::this_thread::sleep_for(500ms);
+  service->releaseHeldAnswers();
   ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
   host.advance(5.0);
   EXPECT_TRUE(results.empty());
