@@ -49,8 +49,8 @@ TEST_F(VerificationStepsTest, TheOktaRowFollowsTheFlagAndTheItemOfTheFacadesEnvi
       {"stored under the other form", true, Environment::sandbox, {{"00uXYZ", Environment::Sandbox}}, false, kWithOkta},
       {"stored under the capitalised form", true, Environment::Sandbox, {{"00uXYZ", Environment::Sandbox}}, false,
        kWithoutOkta},
-      // The kit cannot use a keychain it cannot read: no Okta step is offered.
-      {"keychain unreadable", true, Environment::sandbox, std::nullopt, true, kWithoutOkta},
+      // An item that cannot be read counts as none stored.
+      {"keychain unreadable", true, Environment::sandbox, std::nullopt, true, kWithOkta},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

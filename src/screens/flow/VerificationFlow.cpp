@@ -4,15 +4,13 @@
 
 #include "documents/Passport.h"
 #include "documents/PhotoID.h"
-#include "quellora/Environment.h"
 #include "quellora/LogManager.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationResponse.h"
+#include "screens/flow/OktaIDKeychain.h"
 #include "screens/passport/ScanChipView.h"
-#include "sdk/UnicodeText.h"
-#include "service/KeychainHelper.h"
 
 namespace Quellora {
 
@@ -241,15 +239,14 @@ bool VerificationFlow::shouldCollectOktaID() const {
     log("Okta ID collection disabled in SDK configuration");
     return false;
   }
-  const std::string account = "oktaUserId_" + std::string(rawValue(sdk.environment()));
   std::optional<std::string> value;
   try {
-    value = KeychainHelper::standard().getString(account);
+    value = OktaIDKeychain::stored();
   } catch (const std::exception&) {
     value.reset();  // an unreadable item counts as none
   }
-  if (value && !value->empty()) {
-    log("Okta ID already available in keychain: " + UnicodeText::prefix(*value, 10) + "..., skipping collection");
+  if (value) {
+    log("Okta ID already available in keychain: " + OktaIDKeychain::shortened(*value) + "..., skipping collection");
     return false;
   }
   log("Okta ID not set, showing collection view");

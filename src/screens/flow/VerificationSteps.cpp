@@ -103,7 +103,7 @@ bool VerificationSteps::shouldShowOktaIDStep() {
   try {
     return !OktaIDKeychain::stored().has_value();
   } catch (const KeychainHelper::KeychainError&) {
-    return false;
+    return true;  // an unreadable item counts as none stored
   }
 }
 
