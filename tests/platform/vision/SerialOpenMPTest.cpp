@@ -97,7 +97,8 @@ TEST(SerialOpenMPTest, OtherThreadsKeepTheRuntimesRegions) {
 // Tesseract's calls are bound by the process's symbol lookup: it must find
 // these entry points before the OpenMP runtime's.
 TEST(SerialOpenMPTest, TheProcessFindsTheInlineEntryPointsFirst) {
-  for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next", "GOMP_sections_end_nowait"}) {
+  for (const char* name :
+       {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next", "GOMP_sections_end_nowait"}) {
     Dl_info info{};
     ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
     EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr) << name << " " << info.dli_fname;
