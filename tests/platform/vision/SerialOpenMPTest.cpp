@@ -14,35 +14,32 @@
 namespace Quellora::platform::vision {
 namespace {
 
-// What the body of one region saw.
+// What the body of one region saw. The runtime's own regions are asked for
+// one thread: ThreadSanitizer cannot see how it hands work to its threads.
 struct RegionRun {
   int runs = 0;
   int level = -1;
   bool onCaller = true;
 };
 
-RegionRun parallelRegion() {
-  RegionRun seen;
-  std::atomic<int> runs{0};
+RegionRun parallelRegion(int threads) {
+  std::atomic<int> runs{0}, level{-1};
   std::atomic<bool> onCaller{true};
   const auto caller = std::this_thread::get_id();
-#pragma omp parallel num_threads(4)
+#pragma omp parallel num_threads(threads)
   {
     runs.fetch_add(1);
     if (std::this_thread::get_id() != caller) onCaller = false;
-#pragma omp critical
-    seen.level = omp_get_level();
+    level = omp_get_level();
   }
-  seen.runs = runs;
-  seen.onCaller = onCaller;
-  return seen;
+  return {runs, level, onCaller};
 }
 
 // How often each of three sections ran, and the nesting level they saw.
-std::array<int, 4> sectionRuns() {
+std::array<int, 4> sectionRuns(int threads) {
   std::array<std::atomic<int>, 3> runs{};
   std::atomic<int> level{-1};
-#pragma omp parallel sections num_threads(3)
+#pragma omp parallel sections num_threads(threads)
   {
 #pragma omp section
     {
@@ -59,11 +56,11 @@ std::array<int, 4> sectionRuns() {
 
 TEST(SerialOpenMPTest, RegionsRunInlineOnTheCallingThreadWhileItLives) {
   std::optional<SerialOpenMP> serial(std::in_place);
-  const RegionRun region = parallelRegion();
+  const RegionRun region = parallelRegion(4);
   EXPECT_EQ(region.runs, 1);
   EXPECT_EQ(region.level, 0);  // no team was made
   EXPECT_TRUE(region.onCaller);
-  EXPECT_EQ(sectionRuns(), (std::array<int, 4>{1, 1, 1, 0}));
+  EXPECT_EQ(sectionRuns(3), (std::array<int, 4>{1, 1, 1, 0}));
 
   std::array<std::atomic<int>, 100> iterations{};
 #pragma omp parallel for num_threads(4)
@@ -71,8 +68,8 @@ TEST(SerialOpenMPTest, RegionsRunInlineOnTheCallingThreadWhileItLives) {
   for (const auto& count : iterations) EXPECT_EQ(count, 1);
 
   serial.reset();
-  EXPECT_EQ(parallelRegion().level, 1);  // the runtime's own team again
-  EXPECT_EQ(sectionRuns(), (std::array<int, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(parallelRegion(1).level, 1);  // the runtime's own team again
+  EXPECT_EQ(sectionRuns(1), (std::array<int, 4>{1, 1, 1, 1}));
 }
 
 TEST(SerialOpenMPTest, AnInnerScopeLeavesTheOuterOneInForce) {
@@ -80,17 +77,17 @@ TEST(SerialOpenMPTest, AnInnerScopeLeavesTheOuterOneInForce) {
   {
     const SerialOpenMP outer;
     { const SerialOpenMP inner; }
-    EXPECT_EQ(parallelRegion().level, 0);
+    EXPECT_EQ(parallelRegion(4).level, 0);
     EXPECT_EQ(omp_get_max_active_levels(), 0);
   }
-  EXPECT_EQ(parallelRegion().level, 1);
+  EXPECT_EQ(parallelRegion(1).level, 1);
   EXPECT_EQ(omp_get_max_active_levels(), levels);
 }
 
 TEST(SerialOpenMPTest, OtherThreadsKeepTheRuntimesRegions) {
   const SerialOpenMP serial;
   RegionRun elsewhere;
-  std::thread([&] { elsewhere = parallelRegion(); }).join();
+  std::thread([&] { elsewhere = parallelRegion(1); }).join();
   EXPECT_EQ(elsewhere.level, 1);
 }
 
