@@ -132,7 +132,9 @@ const bool kAVX512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports
 // GCC 12's AVX-512 header makes its "undefined" vectors by self-initialisation.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 QUELLORA_AVX512 __m512 channelOf16(__m512i pixels, unsigned shift) {
   return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, shift), _mm512_set1_epi32(0xFF)));
