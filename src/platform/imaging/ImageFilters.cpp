@@ -121,6 +121,64 @@ __attribute__((target("avx2"))) int lumaMixRowAVX2(const uchar* in, uchar* out, 
   return x;
 }
 
+// Sixteen whole pixels per step on processors with AVX-512 (BW, VBMI),
+// checked at run time: the mix in the same float operations, rounded into
+// bytes by saturating packs (as saturate_cast rounds and clamps), then gain
+// and offset from the mix's byte table. The same bytes as the narrower code.
+const bool kAVX512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                     __builtin_cpu_supports("avx512vbmi");
+
+#define QUELLORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12's AVX-512 header makes its "undefined" vectors by self-initialisation.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+QUELLORA_AVX512 __m512 channelOf16(__m512i pixels, unsigned shift) {
+  return _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, shift), _mm512_set1_epi32(0xFF)));
+}
+
+// table[byte] for each of 64 bytes.
+QUELLORA_AVX512 __m512i lookUp(__m512i bytes, const __m512i (&table)[4]) {
+  const __m512i low = _mm512_permutex2var_epi8(table[0], bytes, table[1]);
+  const __m512i high = _mm512_permutex2var_epi8(table[2], bytes, table[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+QUELLORA_AVX512 int lumaMixRowAVX512(const uchar* in, uchar* out, int width, const LumaMix& mix,
+                                     const std::array<uchar, 256>& gained) {
+  __m512i table[4];
+  for (int i = 0; i < 4; ++i) table[i] = _mm512_loadu_si512(gained.data() + 64 * i);
+  // Per 128-bit lane the packs leave four pixels as b0-3 g0-3 r0-3 a0-3.
+  const __m512i interleave =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  constexpr __mmask64 kAlpha = 0x8888888888888888ull;
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m512i pixels = _mm512_loadu_si512(in + 4 * x);
+    const __m512 channel[3] = {channelOf16(pixels, 0), channelOf16(pixels, 8), channelOf16(pixels, 16)};
+    const __m512 luma = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(channel[0], _mm512_set1_ps(lumaBGR[0])),
+                                                    _mm512_mul_ps(channel[1], _mm512_set1_ps(lumaBGR[1]))),
+                                      _mm512_mul_ps(channel[2], _mm512_set1_ps(lumaBGR[2])));
+    __m512i mixed[3];
+    for (int c = 0; c < 3; ++c) {
+      mixed[c] = _mm512_cvtps_epi32(
+          _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(mix.direct[size_t(c)]), channel[c]),
+                        _mm512_mul_ps(_mm512_set1_ps(mix.toLuma[size_t(c)]), luma)));
+    }
+    const __m512i planar = _mm512_packus_epi16(_mm512_packs_epi32(mixed[0], mixed[1]),
+                                               _mm512_packs_epi32(mixed[2], _mm512_srli_epi32(pixels, 24)));
+    const __m512i bytes = _mm512_shuffle_epi8(planar, interleave);
+    _mm512_storeu_si512(out + 4 * x, _mm512_mask_blend_epi8(kAlpha, lookUp(bytes, table), bytes));
+  }
+  return x;
+}
+
+#pragma GCC diagnostic pop
+#undef QUELLORA_AVX512
+
 __attribute__((target("avx2"))) int greyRowAVX2(const uchar* in, uchar* out, int width, float gain, float offset,
                                                 uchar& alpha) {
   int x = 0;
@@ -141,10 +199,13 @@ __attribute__((target("avx2"))) int greyRowAVX2(const uchar* in, uchar* out, int
 }
 #endif
 
-void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
+void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix, const std::array<uchar, 256>& gained) {
   int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kAVX2) x = lumaMixRowAVX2(in, out, width, mix);
+  if (kAVX512) x = lumaMixRowAVX512(in, out, width, mix, gained);
+  if (kAVX2) x += lumaMixRowAVX2(in + 4 * x, out + 4 * x, width - x, mix);
+#else
+  (void)gained;
 #endif
 #if CV_SIMD128
   const cv::v_float32x4 wb = cv::v_setall_f32(lumaBGR[0]), wg = cv::v_setall_f32(lumaBGR[1]),
@@ -178,7 +239,9 @@ void lumaMixRow(const uchar* in, uchar* out, int width, const LumaMix& mix) {
 FilterImage lumaMixed(const FilterImage& input, const LumaMix& mix) {
   const cv::Mat& in = matOf(input);
   cv::Mat out = PixelPool::matrix(in.rows, in.cols, CV_8UC4);
-  forEachRow(in.rows, [&](int y) { lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix); });
+  std::array<uchar, 256> gained;
+  for (int v = 0; v < 256; ++v) gained[size_t(v)] = cv::saturate_cast<uchar>(mix.gain * float(v) + mix.offset);
+  forEachRow(in.rows, [&](int y) { lumaMixRow(in.ptr<uchar>(y), out.ptr<uchar>(y), in.cols, mix, gained); });
   return like(input, out);
 }
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <memory>
 
-#include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include "platform/vision/SerialOpenMP.h"
 #include "platform/vision/VisionBackend.h"
 
 namespace Quellora::platform::vision {
@@ -35,21 +35,6 @@ tesseract::TessBaseAPI& engine(bool languageCorrection) {
   if (!slot) slot = startEngine(languageCorrection);
   return *slot;
 }
-
-// Tesseract's LSTM asks OpenMP for teams of its own size. Next to other busy
-// threads their members spin waiting for each other and a read takes seconds
-// instead of a fraction of one. With no active parallel levels the calling
-// thread runs them alone; the setting is this thread's own and is put back.
-class SerialOpenMP {
- public:
-  SerialOpenMP() : levels_(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
-  ~SerialOpenMP() { omp_set_max_active_levels(levels_); }
-  SerialOpenMP(const SerialOpenMP&) = delete;
-  SerialOpenMP& operator=(const SerialOpenMP&) = delete;
-
- private:
-  int levels_;
-};
 
 int alphanumerics(const std::string& text) {
   int count = 0;

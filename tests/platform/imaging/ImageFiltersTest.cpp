@@ -145,6 +145,27 @@ TEST(ImageFiltersTest, ColourControlsMatchTheFormulaOnEveryPixel) {
   }
 }
 
+// Monochrome mixes each channel with its own luma weight (the tint): every
+// pixel of a random picture, in vector lanes and the ragged last columns.
+TEST(ImageFiltersTest, MonochromeMatchesTheFormulaOnEveryPixel) {
+  cv::Mat input(13, 61, CV_8UC4);
+  cv::RNG(9).fill(input, cv::RNG::UNIFORM, 0, 256);
+  const float tint[3] = {0.3f, 0.45f, 0.6f}, intensity = 0.7f;  // blue, green, red
+  const FilterImage out = monochrome(makeFilterImage(input, {{0, 0}, {61, 13}}), {0.6, 0.45, 0.3, 1}, intensity);
+  int wrong = 0;
+  for (int y = 0; y < input.rows; ++y) {
+    for (int x = 0; x < input.cols; ++x) {
+      const cv::Vec4b p = input.at<cv::Vec4b>(y, x);
+      const float luma = 0.114f * p[0] + 0.587f * p[1] + 0.299f * p[2];
+      for (int c = 0; c < 3; ++c) {
+        wrong += pixel(out, x, y)[c] != cv::saturate_cast<uint8_t>((1 - intensity) * p[c] + intensity * tint[c] * luma);
+      }
+      wrong += pixel(out, x, y)[3] != p[3] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // The one-channel grey sharpening gives the pixels of the two filters in turn,
 // opaque or not, in vector lanes and the ragged last columns.
 TEST(ImageFiltersTest, SharpenedGreyIsColourControlsThenUnsharpMask) {
