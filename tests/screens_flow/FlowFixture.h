@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -61,6 +62,22 @@ class FlowFixture : public PinnedServiceFixture {
     VerificationResponse::shared()->setResult(std::nullopt);
   }
   ~FlowFixture() override { resetRecords(); }
+
+  // Makes the kit's worker queue one serial queue, so a test can wait for the
+  // jobs it has taken (see `drained`).
+  static std::shared_ptr<platform::SerialQueue> serialWorker() {
+    auto& current = platform::Services::current();
+    auto worker = platform::SerialQueue::create("worker", current.clock());
+    current.setGlobalQueue(worker);
+    return worker;
+  }
+  // True once every job `worker` had when this was made has run (and posted what
+  // it posts); those jobs may wait on the main queue, so poll it with `settle`.
+  static std::function<bool()> drained(platform::SerialQueue& worker) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    worker.async([done] { *done = true; });
+    return [done] { return done->load(); };
+  }
 
   static void resetRecords() {
     PhotoID::shared().reset();

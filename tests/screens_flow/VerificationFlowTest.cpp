@@ -113,10 +113,23 @@ TEST_F(VerificationFlowTest, TransitionTable) {
     int cancelled = 0;
     machine->bind([](const VerificationResult&) { FAIL() << "no completion here"; }, [&] { ++cancelled; });
     machine->go(row.from);
-    machine->handle(row.event);
+    machine->handle(row.from, row.event);
     EXPECT_EQ(machine->currentStep(), row.to.value_or(row.from)) << machine->currentStep().name();
     EXPECT_EQ(cancelled, row.to ? 0 : 1);
   }
+}
+
+// A second call from a screen the flow already left acts on nothing, not on the step shown now.
+TEST_F(VerificationFlowTest, ALateCallbackFromAReplacedScreenMovesNothing) {
+  flow->go(K::chipIntro);
+  flow->handle(K::passportScan, FlowEvent::complete);
+  EXPECT_EQ(flow->currentStep(), VerificationStep(K::chipIntro));
+  flow->go(K::faceRetry);
+  flow->handle(K::faceScanning, FlowEvent::retry);
+  EXPECT_EQ(flow->currentStep(), VerificationStep(K::faceRetry));
+  flow->go(K::introduction);
+  flow->handle(K::processing, FlowEvent::back);
+  EXPECT_EQ(cancels, 0);
 }
 
 TEST_F(VerificationFlowTest, EachStepShowsItsScreen) {
@@ -209,7 +222,7 @@ TEST_F(VerificationFlowTest, RecaptureRoutingPerKind) {
     Passport::shared().setPassportRFIDData(std::make_shared<NFCPassportModel>());
     Passport::shared().setNfcRetryCount(2);
     flow->go(VerificationStep::documentRecapture(row.type));
-    flow->handle(FlowEvent::recapture);
+    flow->handle(flow->currentStep(), FlowEvent::recapture);
     EXPECT_EQ(flow->currentStep(), row.next) << flow->currentStep().name();
     const Records now = records();
     EXPECT_EQ(now.front, row.after.front);
@@ -293,6 +306,7 @@ TEST_F(VerificationFlowTest, OneHostOutcomePerFlow) {
 
 TEST_F(VerificationFlowTest, AFlowLeftMidProcessingCallsNothing) {
   captureId();
+  const auto worker = serialWorker();
   service->script(kVerifyPath, testing::ScriptedAnswer::json(200, "{}").delayed(60s));
   flow->go(K::processing);
   auto shown = std::make_shared<Binding<bool>>();
@@ -302,7 +316,9 @@ TEST_F(VerificationFlowTest, AFlowLeftMidProcessingCallsNothing) {
   shown->set(false);
   host.runUntilIdle();
   service->releaseHeldAnswers();
-  ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
+  ASSERT_TRUE(settle(host, drained(*worker)));  // the run has finished and posted what it had
+  host.runUntilIdle();
+  ASSERT_TRUE(VerificationResponse::shared()->result().has_value());
   host.advance(5.0);
   host.runUntilIdle();
   EXPECT_EQ(flow->currentStep(), K::processing);

@@ -184,6 +184,7 @@ TEST_F(VerificationProcessingViewTest, BackDuringTheHandOffCancelsIt) {
 
 TEST_F(VerificationProcessingViewTest, AScreenLeftWhileTheCallRunsOrDuringTheHandOffCallsNothing) {
   captureId();
+  const auto worker = serialWorker();
   service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}").delayed(60s));
   auto shown = std::make_shared<Binding<bool>>();
   ScreenHost host(testing::Removable{shown, view()});
@@ -192,7 +193,9 @@ TEST_F(VerificationProcessingViewTest, AScreenLeftWhileTheCallRunsOrDuringTheHan
   shown->set(false);  // the reply is still held by the service
   host.runUntilIdle();
   service->releaseHeldAnswers();
-  ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
+  ASSERT_TRUE(settle(host, drained(*worker)));  // the run has finished and posted what it had
+  host.runUntilIdle();
+  ASSERT_TRUE(VerificationResponse::shared()->result().has_value());
   host.advance(5.0);
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(backs, 0);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "components/RelativeSize.h"
-#include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/Ctx.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Views.h"
+#include "screens/document/DocumentScreenParts.h"
 #include "screens/face/FaceScreenTopBar.h"
 #include "screens/flow/OktaIDKeychain.h"
 #include "sdk/UnicodeText.h"
@@ -35,8 +35,6 @@ struct FocusTimer {
     timer.reset();
   }
 };
-
-std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
 
 Text hostText(const std::string& text) { return Text(LocalizedKey{text, BundleKind::host}); }
 
@@ -63,7 +61,7 @@ View inputBlock(const SDKColorScheme& scheme, Binding<std::string> text, Binding
           .font(FontScheme::kLatoMedium(getRelativeHeight(14)))
           .foregroundColor(scheme.onBackgroundColor())
           .padding(edge(Edge::leading), viewRelativeWidth(20)),
-      TextField(kitText("okta_id_placeholder"), std::move(text))
+      TextField(documentscreen::kitString("okta_id_placeholder"), std::move(text))
           .font(FontScheme::kLatoRegular(getRelativeHeight(16)))
           .foregroundColor(scheme.onBackgroundColor())
           .focused(std::move(focus))
@@ -171,7 +169,7 @@ View CollectOktaIDView::body(Ctx& ctx) const {
         focusTimer->cancel();
         focusTimer->timer = Timer::after(0.5, [focus] { focus.set(true); });
         try {
-          if (auto stored = KeychainHelper::standard().getString(OktaIDKeychain::account())) oktaID.set(*stored);
+          if (auto stored = OktaIDKeychain::stored()) oktaID.set(*stored);
         } catch (const KeychainHelper::KeychainError&) {
           // An unreadable keychain leaves the field as it is.
         }

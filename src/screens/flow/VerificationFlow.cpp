@@ -129,7 +129,8 @@ void VerificationFlow::go(VerificationStep step) {
   change([&] { currentStep_ = std::move(step); });
 }
 
-void VerificationFlow::handle(FlowEvent event) {
+void VerificationFlow::handle(const VerificationStep& from, FlowEvent event) {
+  if (from != currentStep_) return;
   const VerificationStep step = currentStep_;
   const FlowAction action = transition(step, event);
   if (const char* line = transitionLog(step.kind, event)) log(line);

@@ -49,8 +49,9 @@ class VerificationFlow final : public platform::ObservableObject,
   bool outcomeDelivered() const { return outcomeDelivered_; }
 
   void go(VerificationStep step);
-  // A screen callback of the current step.
-  void handle(FlowEvent event);
+  // A callback of the screen of `from`; a late call once that screen was
+  // replaced by another step's does nothing.
+  void handle(const VerificationStep& from, FlowEvent event);
 
   // Resets the chip scan state, then calls the host's onCancel (once per flow).
   void handleCancelAndReset();

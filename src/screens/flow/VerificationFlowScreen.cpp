@@ -58,8 +58,8 @@ class Builders {
 
  private:
   std::function<void()> send(FlowEvent event) const {
-    return [weak = weak_, event] {
-      if (auto flow = weak.lock()) flow->handle(event);
+    return [weak = weak_, step = flow_->currentStep(), event] {
+      if (auto flow = weak.lock()) flow->handle(step, event);
     };
   }
 
@@ -88,10 +88,10 @@ class Builders {
 
   View documentSelectionView() const {
     return View(SelectDocumentTypeView{
-        [weak = weak_](QuelloraVerificationView::DocumentType type) {
+        [weak = weak_, step = flow_->currentStep()](QuelloraVerificationView::DocumentType type) {
           if (auto flow = weak.lock()) {
-            flow->handle(type == QuelloraVerificationView::DocumentType::passport ? FlowEvent::selectPassport
-                                                                                  : FlowEvent::selectPhotoID);
+            flow->handle(step, type == QuelloraVerificationView::DocumentType::passport ? FlowEvent::selectPassport
+                                                                                        : FlowEvent::selectPhotoID);
           }
         },
         send(FlowEvent::back)});

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "components/GoNextButtonView.h"
-#include "platform/Services.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
 #include "quellora/QuelloraSDK.h"
+#include "screens/document/DocumentScreenParts.h"
 #include "screens/face/FaceScreenTopBar.h"
 #include "screens/flow/OktaIDKeychain.h"
 #include "service/KeychainHelper.h"
@@ -30,8 +29,6 @@ struct StepRow {
   std::string image;
   bool tinted;
 };
-
-std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
 
 View stepRow(const StepRow& row, const SDKColorScheme& scheme, double side) {
   Image image = Image::kitAsset(row.image).resizable();
@@ -59,7 +56,7 @@ View stepRow(const StepRow& row, const SDKColorScheme& scheme, double side) {
 View page(const VerificationSteps& view, const GeometryProxy& proxy) {
   const auto scheme = ColorManager::shared().getCurrentScheme();
   const double w = proxy.size.width;
-  View title = Text::verbatim(kitText("verify_steps_navTitle"))
+  View title = Text::verbatim(documentscreen::kitString("verify_steps_navTitle"))
                    .font(FontScheme::kLatoBold(getRelativeHeight(18)))
                    .foregroundColor(scheme.onBackgroundColor())
                    .lineLimit(1)
@@ -82,7 +79,7 @@ View page(const VerificationSteps& view, const GeometryProxy& proxy) {
                                .padding(horizontalEdges, 20)
                                .padding(edge(Edge::bottom), 8)};
   for (const StepRow& row : rows) column.push_back(stepRow(row, scheme, side));
-  column.push_back(View(GoNextButtonView{.buttonLabel = kitText("verify_steps_nextButtonLabel"),
+  column.push_back(View(GoNextButtonView{.buttonLabel = documentscreen::kitString("verify_steps_nextButtonLabel"),
                                          .action = [onComplete = view.onComplete] {
                                            if (onComplete) onComplete();
                                          }})

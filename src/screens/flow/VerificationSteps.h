@@ -18,9 +18,8 @@ struct VerificationSteps {
 
   platform::ui::View body(platform::ui::Ctx& ctx) const;
 
-  // True when the facade asks for Okta ids and none is stored for its environment.
-  // A keychain that cannot be read leaves the row out: no step is offered on a
-  // store the kit cannot use.
+  // True when the facade asks for Okta ids and none is stored for its environment;
+  // an item that cannot be read counts as none stored.
   static bool shouldShowOktaIDStep();
 };
 
