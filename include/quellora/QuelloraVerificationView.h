@@ -5,10 +5,20 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "quellora/VerificationResult.h"
+
+namespace Quellora::platform::ui {
+class Ctx;
+class View;
+}  // namespace Quellora::platform::ui
 
 namespace Quellora {
 
-// The public verification screen.
+// The public verification screen: runs one verification from the steps list
+// through the captures and the service call to the result, and ends it for the
+// host with one onCompletion(result) or onCancel(). It never dismisses itself.
 class QuelloraVerificationView {
  public:
   enum class QuelloraEnvironment { development, staging, production, sandbox, qa };
@@ -55,6 +65,17 @@ class QuelloraVerificationView {
 
     friend bool operator==(const Configuration&, const Configuration&) = default;
   };
+
+  // `cancel` may be empty: the cancel paths then only reset the chip scan state.
+  QuelloraVerificationView(Configuration configurationValue, std::function<void(const VerificationResult&)> completion,
+                           std::function<void()> cancel)
+      : configuration(std::move(configurationValue)), onCompletion(std::move(completion)), onCancel(std::move(cancel)) {}
+
+  Configuration configuration;
+  std::function<void(const VerificationResult&)> onCompletion;
+  std::function<void()> onCancel;
+
+  platform::ui::View body(platform::ui::Ctx& ctx) const;
 };
 
 }  // namespace Quellora

@@ -33,6 +33,10 @@ std::string lowercased(std::string_view text);
 
 // The text without the leading and trailing code points for which `trim` holds.
 std::string trimming(std::string_view text, const std::function<bool(char32_t)>& trim);
+// The White_Space code points (spaces, tabs, line and paragraph breaks).
+bool isWhitespaceOrNewline(char32_t codePoint);
+// The text without leading and trailing white space and line breaks.
+std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
 // Canonical equivalence: equal after NFC normalisation ("é" and "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);

@@ -76,6 +76,14 @@ TEST(UnicodeText, TrimmingByPredicate) {
   EXPECT_EQ(T::trimming("abc", [](char32_t) { return false; }), "abc");
 }
 
+TEST(UnicodeText, TrimmingWhitespaceAndNewlines) {
+  EXPECT_EQ(T::trimmingWhitespaceAndNewlines(" \t\r\n a b \n"), "a b");
+  // No-break space, ideographic space and line separator are white space; a zero-width joiner is not.
+  EXPECT_EQ(T::trimmingWhitespaceAndNewlines("\xC2\xA0x\xE3\x80\x80\xE2\x80\xA8"), "x");
+  EXPECT_EQ(T::trimmingWhitespaceAndNewlines("\xE2\x80\x8Dx"), "\xE2\x80\x8Dx");
+  EXPECT_EQ(T::trimmingWhitespaceAndNewlines("   "), "");
+}
+
 TEST(UnicodeText, CanonicalEquality) {
   EXPECT_TRUE(T::canonicallyEqual("\xC3\xA9", "e\xCC\x81"));
   EXPECT_TRUE(T::canonicallyEqual("abc", "abc"));
