@@ -13,6 +13,7 @@
 #include "screens/auth/IntroHomeView.h"
 #include "service/KeychainHelper.h"
 #include "testing/support/TestServices.h"
+#include "tests/auth_screens/AuthScreensFixture.h"
 
 namespace Quellora {
 namespace {
@@ -97,6 +98,38 @@ TEST_F(IntroHomeViewTest, TheTitleKeepsItsDesignSizeAndTheEntriesStayOnScreen) {
   EXPECT_NEAR(font->requestedSize, getRelativeHeight(32), 0.01);
   const auto entry = host.find(byId("authenticateEntry")).one().frame();
   EXPECT_LT(entry.origin.y + entry.size.height, 852);
+}
+
+}  // namespace
+}  // namespace Quellora
+
+namespace Quellora {
+namespace {
+
+using namespace platform::ui;
+
+// The home screen over the reference service: an authentication round and back.
+class IntroHomeAuthenticationTest : public testing::AuthScreensFixture {};
+
+TEST_F(IntroHomeAuthenticationTest, AnAuthenticationComesBackHomeAndPrintsTheAccountShortened) {
+  platform::Services::current().userDefaults()->set("appEnvironment", "sandbox");
+  platform::Services::current().userDefaults()->set("accountFullName", "Ada");
+  enrol("MEMBER-123456");
+  service->addMember("MEMBER-123456", true);
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(IntroHomeView{});
+  host.runUntilIdle();
+  ::testing::internal::CaptureStdout();
+  host.tap(host.find(byId("authenticateEntry")).one());
+  host.advance(0.5);
+  ASSERT_TRUE(settle(host, [&] { return shows(host, "successView"); }));
+  host.advance(1.0);
+  const bool home = settle(host, [&] { return shows(host, "verifyEntry"); });
+  const std::string lines = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(home);
+  EXPECT_NE(lines.find("✅ Authentication successful: "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("   Account: MEMB…\n"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("Account: MEMBER-123456"), std::string::npos) << lines;
 }
 
 }  // namespace
