@@ -1,6 +1,7 @@
 #include "screens/auth/ApprovalResponseView.h"
 
 #include "screens/auth/DecisionResultScreen.h"
+#include "sdk/UnicodeText.h"
 
 namespace Quellora {
 
@@ -12,7 +13,7 @@ platform::ui::View ApprovalResponseView::body(platform::ui::Ctx&) const {
                     : approval  ? "approval_response_approveTitle"
                                 : "approval_response_declineTitle";
   screen.isGreen = isSuccess_ && approval;
-  screen.sentence = message_.empty() ? defaultDecisionSentence("approval_response_viewText", lowercased(response_))
+  screen.sentence = message_.empty() ? defaultDecisionSentence("approval_response_viewText", UnicodeText::lowercased(response_))
                                      : message_;
   screen.action = [onGoNext = onGoNext] {
     if (onGoNext) onGoNext();

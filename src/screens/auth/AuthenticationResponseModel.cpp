@@ -1,7 +1,5 @@
 #include "screens/auth/AuthenticationResponseModel.h"
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "quellora/AuthenticationResponseService.h"
 #include "quellora/LogManager.h"
 #include "screens/auth/DecisionResultScreen.h"
+#include "sdk/UnicodeText.h"
 
 namespace Quellora {
 
@@ -24,11 +23,6 @@ struct Outcome {
   std::string message;
 };
 
-std::string uppercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 Outcome deliver(const std::string& decisionValue) {
   const auto reply = AuthenticationResponseService::shared().sendAuthenticationResponse(decisionValue);
   if (!reply) {
@@ -36,7 +30,7 @@ Outcome deliver(const std::string& decisionValue) {
     return {false, decisionKitText("authentication_response_failed")};
   }
   logDebug("Authentication decision sent: " + reply->message, kSource);
-  return {uppercased(reply->status) == "SUCCESS", reply->message};
+  return {UnicodeText::uppercased(reply->status) == "SUCCESS", reply->message};
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Ctx.h"
 #include "screens/auth/AuthenticationResponseModel.h"
 #include "screens/auth/DecisionResultScreen.h"
+#include "sdk/UnicodeText.h"
 
 namespace Quellora {
 using namespace platform::ui;
@@ -17,7 +18,7 @@ View AuthenticationResponseView::body(Ctx& ctx) const {
                                                              approval ? "approved" : "denied")
                                    : model->displayMessage();
   std::weak_ptr<AuthenticationResponseModel> weak = model;
-  auto done = [weak, onGoNext = onGoNext, answer = lowercased(response)] {
+  auto done = [weak, onGoNext = onGoNext, answer = UnicodeText::lowercased(response)] {
     auto m = weak.lock();
     if (!m || !m->isAnswered()) return;
     if (onGoNext) onGoNext(m->submissionSucceeded() ? answer : "authentication_failed");

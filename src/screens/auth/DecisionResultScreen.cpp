@@ -1,8 +1,5 @@
 #include "screens/auth/DecisionResultScreen.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "components/CustomBackButtonView.h"
 #include "components/GoNextButtonView.h"
 #include "components/RelativeSize.h"
@@ -13,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
+#include "sdk/UnicodeText.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
 #include "theme/SDKColorScheme.h"
@@ -28,12 +26,7 @@ std::string decisionKitText(const std::string& key) {
   return platform::Services::current().kitBundle()->localizedString(key);
 }
 
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-bool isApprovalAnswer(const std::string& response) { return lowercased(response) == "yes"; }
+bool isApprovalAnswer(const std::string& response) { return UnicodeText::lowercased(response) == "yes"; }
 
 std::string defaultDecisionSentence(const std::string& viewTextKey, const std::string& word) {
   return decisionKitText(viewTextKey) + " " + word + ".";

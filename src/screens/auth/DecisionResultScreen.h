@@ -29,7 +29,6 @@ DecisionResultScreen authenticationResultScreen(const std::string& response, boo
 std::string decisionKitText(const std::string& key);
 // An answer counts as an approval when it lower-cases to "yes".
 bool isApprovalAnswer(const std::string& response);
-std::string lowercased(std::string text);
 // The default sentence: the kit text of `viewTextKey`, a blank, `word` and a full stop.
 std::string defaultDecisionSentence(const std::string& viewTextKey, const std::string& word);
 
