@@ -26,7 +26,8 @@ using testing::ScriptedAnswer;
 const std::string kDecisionPath = "AuthenticationResponseFunction";
 const Color kGreen = Color::rgb(0.204, 0.780, 0.349);
 
-// What a result screen shows: its illustration, its title and the title's colour.
+// What a result screen shows: its illustration, its title and the title's
+// colour.
 struct Shown {
   std::string image;
   std::string titleKey;
@@ -82,18 +83,20 @@ class DecisionResultScreensTest : public testing::AuthScreensFixture {
 };
 
 TEST_F(DecisionResultScreensTest, TheDecisionIsSentOnceAfterThePassedGateAndASecondShowingShowsItsReply) {
-  service->script(kDecisionPath, ScriptedAnswer::json(200, R"({"status": "Success", "message": "Recorded"})")
-                                     .delayed(std::chrono::seconds(20)));
+  service->script(
+      kDecisionPath,
+      ScriptedAnswer::json(200, R"({"status": "Success", "message": "Recorded"})").delayed(std::chrono::seconds(20)));
   biometrics->enqueue({true, std::nullopt, std::chrono::milliseconds(300)});
   {
     ScreenHost host(responseView("Yes"));
     host.runUntilIdle();
-    EXPECT_EQ(requestCount(kDecisionPath), 0u);  // the owner has not passed the gate yet
+    EXPECT_EQ(requestCount(kDecisionPath),
+              0u);  // the owner has not passed the gate yet
     ASSERT_EQ(reasons().size(), 1u);
     EXPECT_FALSE(host.find(byText("Done")).one().isEnabled());
     host.advance(0.3);
     ASSERT_TRUE(service->waitForRequests(2, std::chrono::seconds(10)));  // the test push, then the decision
-    EXPECT_FALSE(tapDone(host));  // still waiting for the reply
+    EXPECT_FALSE(tapDone(host));                                         // still waiting for the reply
     EXPECT_EQ(shown(host), (Shown{"approved", "authentication_response_approveTitle", true}));
     EXPECT_EQ(sentence(host), defaultDecisionSentence("authentication_response_viewText", "approved"));
     service->releaseHeldAnswers();
@@ -137,18 +140,36 @@ TEST_F(DecisionResultScreensTest, RepliesAreJudgedByTheirStatusWhateverItsCase) 
     std::string done;
   };
   const std::vector<Case> cases{
-      {R"({"status": "success", "message": "Noted"})", "YES", {"approved", "authentication_response_approveTitle", true},
-       "Noted", "yes"},
-      {R"({"status": "SUCCESS", "message": ""})", "no", {"declined", "authentication_response_declineTitle", false},
-       "", "no"},
-      {R"({"status": "SUCCESSFUL", "message": "Odd"})", "yes", {"declined", "authentication_response_failed", false},
-       "Odd", "authentication_failed"},
-      {R"({"status": "FAILURE", "message": "Unknown challenge"})", "yes",
-       {"declined", "authentication_response_failed", false}, "Unknown challenge", "authentication_failed"},
-      {"not json", "yes", {"declined", "authentication_response_failed", false},
-       decisionKitText("authentication_response_failed"), "authentication_failed"},
-      {R"(["a list"])", "yes", {"declined", "authentication_response_failed", false},
-       decisionKitText("authentication_response_failed"), "authentication_failed"},
+      {R"({"status": "success", "message": "Noted"})",
+       "YES",
+       {"approved", "authentication_response_approveTitle", true},
+       "Noted",
+       "yes"},
+      {R"({"status": "SUCCESS", "message": ""})",
+       "no",
+       {"declined", "authentication_response_declineTitle", false},
+       "",
+       "no"},
+      {R"({"status": "SUCCESSFUL", "message": "Odd"})",
+       "yes",
+       {"declined", "authentication_response_failed", false},
+       "Odd",
+       "authentication_failed"},
+      {R"({"status": "FAILURE", "message": "Unknown challenge"})",
+       "yes",
+       {"declined", "authentication_response_failed", false},
+       "Unknown challenge",
+       "authentication_failed"},
+      {"not json",
+       "yes",
+       {"declined", "authentication_response_failed", false},
+       decisionKitText("authentication_response_failed"),
+       "authentication_failed"},
+      {R"(["a list"])",
+       "yes",
+       {"declined", "authentication_response_failed", false},
+       decisionKitText("authentication_response_failed"),
+       "authentication_failed"},
   };
   for (const Case& c : cases) {
     AuthenticationResponseModel::resetForTesting();
@@ -158,8 +179,8 @@ TEST_F(DecisionResultScreensTest, RepliesAreJudgedByTheirStatusWhateverItsCase) 
     ScreenHost host(responseView(c.response));
     ASSERT_TRUE(settle(host, [&] { return host.find(byText("Done")).one().isEnabled(); })) << c.reply;
     EXPECT_EQ(shown(host), c.form) << c.reply;
-    EXPECT_EQ(sentence(host), c.sentence.empty() ? defaultDecisionSentence("authentication_response_viewText", "denied")
-                                                 : c.sentence)
+    EXPECT_EQ(sentence(host),
+              c.sentence.empty() ? defaultDecisionSentence("authentication_response_viewText", "denied") : c.sentence)
         << c.reply;
     EXPECT_TRUE(tapDone(host));
     EXPECT_EQ(reported, std::vector<std::string>{c.done}) << c.reply;
@@ -195,9 +216,9 @@ TEST_F(DecisionResultScreensTest, TheRequestResponseScreenShowsAFailedDeliveryAs
                                                       [this](const std::string& v) { reported.push_back(v); }));
     host.runUntilIdle();
     EXPECT_EQ(shown(host), c.form) << c.response << c.isSuccess;
-    EXPECT_EQ(sentence(host), defaultDecisionSentence("authentication_response_viewText", c.done == "authentication_failed"
-                                                                                           ? std::string(c.response)
-                                                                                           : c.done));
+    EXPECT_EQ(sentence(host),
+              defaultDecisionSentence("authentication_response_viewText",
+                                      c.done == "authentication_failed" ? std::string(c.response) : c.done));
     EXPECT_TRUE(tapDone(host));
     EXPECT_EQ(reported, std::vector<std::string>{c.done});
   }

@@ -43,9 +43,12 @@ TEST_F(IntroHomeModelTest, AVerificationKeepsNameAndMemberIdPerEnvironment) {
   EXPECT_EQ(home.memberIdKey(), "verification-stage");
   EXPECT_FALSE(home.canAuthenticate());
   std::string message;
-  const std::string lines = printed([&] { message = home.verificationCompleted(verified("M-123456789", "Ada Lovelace")); });
+  const std::string lines =
+      printed([&] { message = home.verificationCompleted(verified("M-123456789", "Ada Lovelace")); });
   EXPECT_EQ(message, "Verification successful! Account: M-123456789");
-  EXPECT_EQ(lines, "✅ IntroHomeView: Saved member ID to keychain with key: verification-stage\n");
+  EXPECT_EQ(lines,
+            "✅ IntroHomeView: Saved member ID to keychain with key: "
+            "verification-stage\n");
   EXPECT_EQ(defaults().string("accountFullName"), "Ada Lovelace");
   // The round trip's store reads what the home screen wrote.
   EXPECT_EQ(KeychainHelper(std::string(KeychainHelper::legacyService)).getString("verification-stage"), "M-123456789");
@@ -54,7 +57,8 @@ TEST_F(IntroHomeModelTest, AVerificationKeepsNameAndMemberIdPerEnvironment) {
   EXPECT_EQ(home.authenticationConfiguration().accountNumber, "M-123456789");
   EXPECT_EQ(home.authenticationConfiguration().environment, QuelloraVerificationView::QuelloraEnvironment::staging);
 
-  defaults().set("appEnvironment", "qa-env");  // another environment: another key, no member id there
+  defaults().set("appEnvironment",
+                 "qa-env");  // another environment: another key, no member id there
   const IntroHomeModel qa = IntroHomeModel::current();
   EXPECT_EQ(qa.memberIdKey(), "verification-qa-env");
   EXPECT_FALSE(qa.canAuthenticate());
@@ -76,7 +80,10 @@ TEST_F(IntroHomeModelTest, AFailingKeychainIsReportedOnWriteAndReadsAsNoMemberId
   const IntroHomeModel home = IntroHomeModel::current();
   std::string message;
   const std::string lines = printed([&] { message = home.verificationCompleted(verified("M-1", "Ada")); });
-  EXPECT_EQ(lines.rfind("❌ IntroHomeView: Failed to save member ID to keychain with key: verification-stage", 0), 0u)
+  EXPECT_EQ(lines.rfind("❌ IntroHomeView: Failed to save member ID to keychain "
+                        "with key: verification-stage",
+                        0),
+            0u)
       << lines;
   EXPECT_EQ(lines.find("Saved member ID"), std::string::npos);
   EXPECT_EQ(message, "Verification successful! Account: M-1");
@@ -92,7 +99,7 @@ TEST_F(IntroHomeModelTest, ResultsWithoutNumberOrNameAndFailuresKeepWhatTheySay)
   EXPECT_EQ(printed([&] { message = home.verificationCompleted(verified(std::nullopt, std::nullopt)); }), "");
   EXPECT_EQ(message, "Verification successful! Account: N/A");
   EXPECT_FALSE(defaults().object("accountFullName").has_value());  // removed
-  EXPECT_EQ(home.memberId(), "M-9");                                // untouched
+  EXPECT_EQ(home.memberId(), "M-9");                               // untouched
 
   defaults().set("accountFullName", "");
   EXPECT_TRUE(home.canAuthenticate());  // an empty name counts as stored
@@ -119,7 +126,8 @@ TEST_F(IntroHomeModelTest, AuthenticationOutcomesPrintTheAccountNumberShortened)
   EXPECT_EQ(printed([&] { IntroHomeModel::authenticationCompleted(failure); }),
             "❌ Authentication failed: Account inactive\n");
   failure.errorMessage = "Network error";
-  EXPECT_EQ(printed([&] { IntroHomeModel::authenticationCompleted(failure); }), "❌ Authentication failed: Network error\n");
+  EXPECT_EQ(printed([&] { IntroHomeModel::authenticationCompleted(failure); }),
+            "❌ Authentication failed: Network error\n");
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST_F(IntroHomeViewTest, TheVerifyEntryPresentsTheFlowInTheStoredEnvironment) {
   EXPECT_EQ(host.find(byType<QuelloraVerificationView>()).count(), 1u);
 }
 
-// The title lines keep their 32-point design size: a 500-point system font would push
-// the entries off the screen.
+// The title lines keep their 32-point design size: a 500-point system font
+// would push the entries off the screen.
 TEST_F(IntroHomeViewTest, TheTitleKeepsItsDesignSizeAndTheEntriesStayOnScreen) {
   ScreenHost host(IntroHomeView{});
   host.runUntilIdle();

@@ -36,9 +36,9 @@ TYPED_TEST(NextScreenViewModelTest, EveryAssignmentIsAnnouncedBeforeItIsStored) 
   for (const Value& value : {Value("home"), Value("home"), Value(std::nullopt), Value(std::nullopt)}) {
     model->nextScreen.set(value);
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"will change from none", "now home", "will change from home",
-                                              "now home", "will change from home", "now none",
-                                              "will change from none", "now none"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"will change from none", "now home", "will change from home", "now home",
+                                      "will change from home", "now none", "will change from none", "now none"}));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/Services.h"
 #include "platform/foundation/UserDefaults.h"
@@ -122,7 +121,8 @@ TEST_F(SplashScreensTest, LogoSplashMakesItsModelOnceAndDefaultsToNoCallback) {
   plain.runUntilIdle();
   plain.advance(3.0);  // nothing to call, nothing fails
   const auto logo = plain.find(byId("splashLogo")).one().frame();
-  EXPECT_NEAR(logo.size.width, 272.5, 0.1);  // 260 design points on a 393-point screen
+  EXPECT_NEAR(logo.size.width, 272.5,
+              0.1);  // 260 design points on a 393-point screen
   EXPECT_NEAR(logo.size.height, 223.1, 0.1);
 }
 

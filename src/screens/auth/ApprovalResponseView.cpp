@@ -6,19 +6,12 @@
 namespace Quellora {
 
 platform::ui::View ApprovalResponseView::body(platform::ui::Ctx&) const {
-  const bool approval = isApprovalAnswer(response_);
-  DecisionResultScreen screen;
-  screen.image = isSuccess_ && approval ? "approved" : "declined";
-  screen.titleKey = !isSuccess_ ? "approval_response_failed"
-                    : approval  ? "approval_response_approveTitle"
-                                : "approval_response_declineTitle";
-  screen.isGreen = isSuccess_ && approval;
-  screen.sentence = message_.empty() ? defaultDecisionSentence("approval_response_viewText", UnicodeText::lowercased(response_))
-                                     : message_;
-  screen.action = [onGoNext = onGoNext] {
+  const std::string sentence =
+      message_.empty() ? defaultDecisionSentence("approval_response_viewText", UnicodeText::lowercased(response_))
+                       : message_;
+  return decisionResultScreen("approval", response_, isSuccess_, sentence, [onGoNext = onGoNext] {
     if (onGoNext) onGoNext();
-  };
-  return screen;
+  });
 }
 
 }  // namespace Quellora

@@ -7,10 +7,13 @@
 
 namespace Quellora {
 
-// The outcome of an approval answer as its presenter saw it; "Done" calls onGoNext.
+// The outcome of an approval answer as its presenter saw it; "Done" calls
+// onGoNext.
 struct ApprovalResponseView {
   ApprovalResponseView(std::string response, std::string message, bool isSuccess, std::function<void()> onGoNextValue)
-      : onGoNext(std::move(onGoNextValue)), response_(std::move(response)), message_(std::move(message)),
+      : onGoNext(std::move(onGoNextValue)),
+        response_(std::move(response)),
+        message_(std::move(message)),
         isSuccess_(isSuccess) {}
 
   std::function<void()> onGoNext;

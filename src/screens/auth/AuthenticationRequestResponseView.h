@@ -8,12 +8,14 @@
 namespace Quellora {
 
 // The outcome of an authentication answer as its presenter saw it. A failed
-// delivery shows the failure form whatever the answer; "Done" reports the answer
-// lower-cased, or "authentication_failed" when the delivery failed.
+// delivery shows the failure form whatever the answer; "Done" reports the
+// answer lower-cased, or "authentication_failed" when the delivery failed.
 struct AuthenticationRequestResponseView {
   AuthenticationRequestResponseView(std::string responseValue, std::string message, bool isSuccess,
                                     std::function<void(const std::string&)> onGoNextValue)
-      : response(std::move(responseValue)), onGoNext(std::move(onGoNextValue)), message_(std::move(message)),
+      : response(std::move(responseValue)),
+        onGoNext(std::move(onGoNextValue)),
+        message_(std::move(message)),
         isSuccess_(isSuccess) {}
 
   std::string response;

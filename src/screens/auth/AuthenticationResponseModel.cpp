@@ -79,7 +79,10 @@ void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
   if (state == AuthenticationState::authenticated) {
     send();
   } else if (state == AuthenticationState::authenticationFailed) {
-    logDebug("Authentication failed: the device owner was not verified; nothing sent", kSource);
+    logDebug(
+        "Authentication failed: the device owner was not verified; "
+        "nothing sent",
+        kSource);
     answer(false, decisionKitText("authentication_response_failed"));
   }
 }

@@ -11,10 +11,10 @@
 
 namespace Quellora {
 
-// The delivery behind AuthenticationResponseView: the device owner passes the gate,
-// then the decision is sent once per request id. Another showing for a request
-// already answered (or being answered) shows that reply and sends nothing.
-// Main thread only.
+// The delivery behind AuthenticationResponseView: the device owner passes the
+// gate, then the decision is sent once per request id. Another showing for a
+// request already answered (or being answered) shows that reply and sends
+// nothing. Main thread only.
 class AuthenticationResponseModel final : public platform::ObservableObject,
                                           public std::enable_shared_from_this<AuthenticationResponseModel> {
  public:
@@ -26,7 +26,8 @@ class AuthenticationResponseModel final : public platform::ObservableObject,
   bool submissionSucceeded() const { return submissionSucceeded_; }
   const std::string& displayMessage() const { return displayMessage_; }
 
-  // `decisionValue` is "Approved" or "Deny"; the gate's passes stop with `lifetime`.
+  // `decisionValue` is "Approved" or "Deny"; the gate's passes stop with
+  // `lifetime`.
   void appeared(const std::string& decisionValue, platform::ui::CancelToken lifetime);
   void gateChanged(AuthenticationState state);
 

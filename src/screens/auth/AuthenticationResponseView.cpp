@@ -13,18 +13,18 @@ View AuthenticationResponseView::body(Ctx& ctx) const {
       "model", [] { return std::make_shared<AuthenticationResponseModel>(); });
   ctx.observe(*model->gate());
   const bool approval = isApprovalAnswer(response);
-  const std::string sentence = model->displayMessage().empty()
-                                   ? defaultDecisionSentence("authentication_response_viewText",
-                                                             approval ? "approved" : "denied")
-                                   : model->displayMessage();
+  const std::string sentence =
+      model->displayMessage().empty()
+          ? defaultDecisionSentence("authentication_response_viewText", approval ? "approved" : "denied")
+          : model->displayMessage();
   std::weak_ptr<AuthenticationResponseModel> weak = model;
   auto done = [weak, onGoNext = onGoNext, answer = UnicodeText::lowercased(response)] {
     auto m = weak.lock();
     if (!m || !m->isAnswered()) return;
     if (onGoNext) onGoNext(m->submissionSucceeded() ? answer : "authentication_failed");
   };
-  DecisionResultScreen screen =
-      authenticationResultScreen(response, !model->isAnswered() || model->submissionSucceeded(), sentence, done);
+  DecisionResultScreen screen = decisionResultScreen(
+      "authentication", response, !model->isAnswered() || model->submissionSucceeded(), sentence, done);
   screen.doneDisabled = !model->isAnswered();
   return View(screen)
       .onAppear([weak, value = std::string(approval ? "Approved" : "Deny"), lifetime = ctx.lifetime()] {

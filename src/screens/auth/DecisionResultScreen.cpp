@@ -32,14 +32,14 @@ std::string defaultDecisionSentence(const std::string& viewTextKey, const std::s
   return decisionKitText(viewTextKey) + " " + word + ".";
 }
 
-DecisionResultScreen authenticationResultScreen(const std::string& response, bool delivered, const std::string& sentence,
-                                                std::function<void()> action) {
+DecisionResultScreen decisionResultScreen(const std::string& keyPrefix, const std::string& response, bool delivered,
+                                          const std::string& sentence, std::function<void()> action) {
   const bool approval = isApprovalAnswer(response);
   DecisionResultScreen screen;
   screen.image = delivered && approval ? "approved" : "declined";
-  screen.titleKey = !delivered ? "authentication_response_failed"
-                    : approval ? "authentication_response_approveTitle"
-                               : "authentication_response_declineTitle";
+  screen.titleKey = keyPrefix + (!delivered ? "_response_failed"
+                                 : approval ? "_response_approveTitle"
+                                            : "_response_declineTitle");
   screen.isGreen = delivered && approval;
   screen.sentence = sentence;
   screen.action = std::move(action);

@@ -33,8 +33,12 @@ bool IntroHomeModel::hasFullName() {
 bool IntroHomeModel::canAuthenticate() const { return hasFullName() && memberId().has_value(); }
 
 QuelloraAuthenticationView::Configuration IntroHomeModel::authenticationConfiguration() const {
-  return {1, 1, memberId().value_or("UNKNOWN"), QuelloraSDK::mapToVerificationEnvironment(environment),
-          "Authentication Required", "Please authenticate to continue"};
+  return {1,
+          1,
+          memberId().value_or("UNKNOWN"),
+          QuelloraSDK::mapToVerificationEnvironment(environment),
+          "Authentication Required",
+          "Please authenticate to continue"};
 }
 
 std::string IntroHomeModel::verificationCompleted(const VerificationResult& result) const {
@@ -51,8 +55,8 @@ std::string IntroHomeModel::verificationCompleted(const VerificationResult& resu
       memberIdStore().set(*result.accountNumber, key);
       platform::print("✅ IntroHomeView: Saved member ID to keychain with key: " + key);
     } catch (const KeychainHelper::KeychainError& error) {
-      platform::print("❌ IntroHomeView: Failed to save member ID to keychain with key: " + key + " (" +
-                      error.what() + ")");
+      platform::print("❌ IntroHomeView: Failed to save member ID to keychain with key: " + key + " (" + error.what() +
+                      ")");
     }
   }
   return "Verification successful! Account: " + result.accountNumber.value_or("N/A");

@@ -26,8 +26,8 @@ struct IntroHomeModel {
   bool canAuthenticate() const;
   QuelloraAuthenticationView::Configuration authenticationConfiguration() const;
 
-  // Keeps the full name (removed when the result has none) and the member id of a
-  // successful verification; the alert's message.
+  // Keeps the full name (removed when the result has none) and the member id of
+  // a successful verification; the alert's message.
   std::string verificationCompleted(const VerificationResult& result) const;
   static void authenticationCompleted(const QuelloraAuthenticationView::AuthenticationResult& result);
 };

@@ -26,7 +26,9 @@ using namespace platform::ui;
 namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-std::string hostText(const std::string& key) { return platform::Services::current().mainBundle()->localizedString(key); }
+std::string hostText(const std::string& key) {
+  return platform::Services::current().mainBundle()->localizedString(key);
+}
 
 Text titleText(const std::string& key, const Color& color) {
   return Text::verbatim(hostText(key))
@@ -58,15 +60,14 @@ struct HomeContent {
 
   View body(Ctx&) const {
     const auto screen = platform::Services::current().device()->screenSize;
-    return NavigationStack(
-               GeometryReader([*this, screen](const GeometryProxy& proxy) {
-                 return VStack({}, column(proxy.size.height))
-                     .frame({.width = screen.width, .height = screen.height})
-                     .background(View(LinearGradient{{{ColorConstants::Bluegray900(), 0}, {ColorConstants::Gray900(), 1}},
-                                                     {0, 0},
-                                                     {1, 1}})
-                                     .ignoresSafeArea());
-               }))
+    return NavigationStack(GeometryReader([*this, screen](const GeometryProxy& proxy) {
+             return VStack({}, column(proxy.size.height))
+                 .frame({.width = screen.width, .height = screen.height})
+                 .background(
+                     View(LinearGradient{
+                              {{ColorConstants::Bluegray900(), 0}, {ColorConstants::Gray900(), 1}}, {0, 0}, {1, 1}})
+                         .ignoresSafeArea());
+           }))
         .ignoresSafeArea();
   }
 
@@ -118,9 +119,11 @@ struct HomeContent {
 }  // namespace
 
 View IntroHomeView::body(Ctx& ctx) const {
-  const bool hasFullName = ctx.appStorage<std::optional<std::string>>("accountFullName", std::nullopt).get().has_value();
+  const bool hasFullName =
+      ctx.appStorage<std::optional<std::string>>("accountFullName", std::nullopt).get().has_value();
   const bool isDeveloperMode = ctx.appStorage<bool>("isDeveloperMode", false).get();
-  ctx.appStorage<std::string>("appEnvironment", "stage");  // redraws when the environment changes
+  ctx.appStorage<std::string>("appEnvironment",
+                              "stage");  // redraws when the environment changes
   auto enroll = ctx.state<bool>("enroll", false);
   auto authenticate = ctx.state<bool>("authenticate", false);
   auto showVerificationResult = ctx.state<bool>("showVerificationResult", false);
@@ -157,7 +160,8 @@ View IntroHomeView::body(Ctx& ctx) const {
   auto authenticateBinding = authenticate.binding();
   HomeContent content{hasFullName, [enrollBinding] { enrollBinding.set(!enrollBinding.get()); },
                       [authenticateBinding] {
-                        if (IntroHomeModel::current().canAuthenticate()) authenticateBinding.set(!authenticateBinding.get());
+                        if (IntroHomeModel::current().canAuthenticate())
+                          authenticateBinding.set(!authenticateBinding.get());
                       }};
   return View(content).alert(hostText("Verification Result"), showVerificationResult.binding(),
                              {AlertButton{hostText("OK")}}, verificationMessage.get());

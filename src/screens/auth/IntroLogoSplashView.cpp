@@ -30,9 +30,12 @@ View IntroLogoSplashView::body(Ctx& ctx) const {
   // The call belongs to this appearance: it is dropped once the view has gone.
   const CancelToken lifetime = ctx.lifetime();
   auto onAppear = [lifetime, onSplashComplete = onSplashComplete] {
-    Timer::after(kSplashSeconds, [onSplashComplete] {
-      if (onSplashComplete) onSplashComplete();
-    }, lifetime);
+    Timer::after(
+        kSplashSeconds,
+        [onSplashComplete] {
+          if (onSplashComplete) onSplashComplete();
+        },
+        lifetime);
   };
   return hideNavigationBar(ZStack(Alignment::center(), {logo}))
       .onAppear(onAppear)

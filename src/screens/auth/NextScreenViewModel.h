@@ -8,8 +8,8 @@
 
 namespace Quellora {
 
-// An observable next-screen name, absent until set. Every assignment, of an equal
-// value or of none too, reports objectWillChange before it is stored.
+// An observable next-screen name, absent until set. Every assignment, of an
+// equal value or of none too, reports objectWillChange before it is stored.
 class NextScreenViewModel : public platform::ObservableObject {
  public:
   platform::Published<std::optional<std::string>> nextScreen{std::nullopt, *this};
