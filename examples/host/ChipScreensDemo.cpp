@@ -88,6 +88,14 @@ void still(const View& view, Frames& frames, const std::string& name) {
 
 }  // namespace
 
+std::shared_ptr<platform::InProcessSessionProvider> putOnVirtualReader(std::shared_ptr<testing::VirtualChip> chip) {
+  auto sessions = std::make_shared<platform::InProcessSessionProvider>(
+      [chip] { return std::make_shared<testing::VirtualChipTag>(chip); });
+  platform::Services::current().setNfcAvailability(
+      std::make_shared<platform::nfc::NfcAvailability>(platform::nfc::NfcAvailability::Mode::virtualChip, sessions));
+  return sessions;
+}
+
 int runChipScreensDemo(const std::filesystem::path& out) {
   std::filesystem::create_directories(out);
   const std::string& mrz = testing::TestPassport::specimenMrz();
@@ -96,10 +104,7 @@ int runChipScreensDemo(const std::filesystem::path& out) {
   const testing::TemporaryFolder folder("quellora-chip-demo");
   const auto masterList = folder.path() / "masterlist.pem";
   std::ofstream(masterList) << passport.masterListPem();
-  auto sessions = std::make_shared<platform::InProcessSessionProvider>(
-      [chip] { return std::make_shared<testing::VirtualChipTag>(chip); });
-  platform::Services::current().setNfcAvailability(
-      std::make_shared<platform::nfc::NfcAvailability>(platform::nfc::NfcAvailability::Mode::virtualChip, sessions));
+  const auto sessions = putOnVirtualReader(chip);
   Passport& record = Passport::shared();
   record.setPassportMRZData(MRZLineOrder::parsePassportMRZWithLineOrder(mrz.substr(0, 44), mrz.substr(44, 44)));
   record.resetNFCRetryCount();

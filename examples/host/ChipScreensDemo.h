@@ -1,8 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+
+namespace Quellora::testing {
+class VirtualChip;
+}  // namespace Quellora::testing
+namespace Quellora::platform {
+class InProcessSessionProvider;
+}  // namespace Quellora::platform
 
 namespace QuelloraHost {
+
+// Makes NFC available with `chip` on the in-process reader; the reader's sessions.
+std::shared_ptr<Quellora::platform::InProcessSessionProvider> putOnVirtualReader(std::shared_ptr<Quellora::testing::VirtualChip> chip);
 
 // The chip step's screens on the real clock against the virtual chip of the
 // test passport: the intro, a read that succeeds, a series that fails (the

@@ -153,6 +153,13 @@ class Driver {
 std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
 }  // namespace
 
+void filmPictures(std::vector<cv::Mat> pictures) {
+  auto filmed = std::make_shared<Pictures>();
+  filmed->set(std::move(pictures));
+  for (const auto& device : platform::Services::current().camera()->devices())
+    device->setFrameSource([filmed] { return std::make_unique<PictureSource>(filmed->get()); });
+}
+
 int runDocumentScreensDemo(const std::filesystem::path& frames, const std::string& document, const std::filesystem::path& out) {
   std::error_code error;
   std::vector<std::filesystem::path> files;

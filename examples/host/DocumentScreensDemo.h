@@ -2,8 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
 
 namespace QuelloraHost {
+
+// Films `pictures` on every simulated camera of the services, each for about a
+// second, round and round.
+void filmPictures(std::vector<cv::Mat> pictures);
 
 // Runs the document screens headlessly on the real clock with the pictures of
 // `frames` fed to the simulated camera: the choice, then the ID intro, front,

@@ -66,6 +66,12 @@ platform::camera::PixelBuffer drawnFace() {
 }
 }  // namespace
 
+void installFacePoseScript(const std::filesystem::path& script, std::shared_ptr<platform::Clock> clock,
+                           std::shared_ptr<platform::RunLoopQueue> main) {
+  platform::Services::current().setFaceTracking(platform::ar::ScriptedFaceTrackingSession::create(
+      platform::ar::FaceTrackingScript::load(script), drawnFace(), std::move(clock), std::move(main)));
+}
+
 int runFaceScreensDemo(const std::filesystem::path& script, const std::filesystem::path& out) {
   auto& services = platform::Services::current();
   auto clock = std::make_shared<platform::ManualClock>();
@@ -75,8 +81,7 @@ int runFaceScreensDemo(const std::filesystem::path& script, const std::filesyste
   services.setGlobalQueue(main);  // GIFs decode in turn, so every frame shows them
   services.setCameraAuthorization(
       std::make_shared<platform::camera::CameraAuthorization>(platform::camera::AuthorizationStatus::authorized, main));
-  services.setFaceTracking(platform::ar::ScriptedFaceTrackingSession::create(platform::ar::FaceTrackingScript::load(script),
-                                                                            drawnFace(), clock, main));
+  installFacePoseScript(script, clock, main);
   std::filesystem::create_directories(out);
 
   Step step = Step::intro;

@@ -124,6 +124,11 @@ std::string visibleTargets(const ScreenHost& host) {
   return list.empty() ? "(none)" : list;
 }
 
+// A tap target that is not on screen (yet).
+struct MissingTarget : UIError {
+  using UIError::UIError;
+};
+
 // Runs one step; the event text, or throws UIError naming the line.
 std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
   const std::string where = "line " + std::to_string(step.line) + ": ";
@@ -147,7 +152,7 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
     recorder.linkTap(area);
     return "tap \"" + step.target + "\"";
   }
-  throw UIError(where + "\"" + step.target + "\" is not on screen to tap");
+  throw MissingTarget(where + "\"" + step.target + "\" is not on screen to tap");
 }
 }  // namespace
 
@@ -172,15 +177,21 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       break;
     }
     if (next < script.steps.size() && now >= script.steps[next].at) {
+      bool waiting = false;
       try {
         const std::string event = perform(host, recorder, script.steps[next]);
         recorder.write(elapsed(), event);
+      } catch (const MissingTarget& failure) {
+        waiting = now < script.steps[next].at + options.targetWait;
+        if (!waiting) error = std::string(failure.what()) + "\nvisible targets: " + visibleTargets(host);
       } catch (const UIError& failure) {
         error = std::string(failure.what()) + "\nvisible targets: " + visibleTargets(host);
-        break;
       }
-      ++next;
-      continue;
+      if (error) break;
+      if (!waiting) {
+        ++next;
+        continue;
+      }
     }
     const bool scriptDone = next == script.steps.size();
     if (scriptDone && script.error) {

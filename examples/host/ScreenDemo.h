@@ -12,6 +12,7 @@ struct ScreenDemoOptions {
   std::optional<std::filesystem::path> taps;
   double seconds = 60;  // the longest run
   double minimumSeconds = 0;  // the run does not end by itself earlier
+  double targetWait = 0;  // a tap whose target is not on screen yet is tried again for this long
 };
 
 // Hosts `root` on the real clock and writes a PNG per update (and every 100 ms

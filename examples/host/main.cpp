@@ -33,6 +33,7 @@
 #include "ComponentGallery.h"
 #include "CustomizationDemo.h"
 #include "FaceScreensDemo.h"
+#include "FlowScreensDemo.h"
 #include "DocumentScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
@@ -65,6 +66,7 @@ struct Options {
   bool enrol = false;
   bool readChip = false;
   bool approvals = false;
+  bool sampleScreen = false;  // --sample: the UI layer's sample screen instead of the verification flow
   std::optional<std::string> mrzKey;
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
@@ -92,7 +94,8 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
-               "       quellora_host --screens OUT [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
+               "       quellora_host --screens OUT [--taps FILE]   (the verification flow against the service)\n"
+               "       quellora_host --screens OUT --sample [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
                "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --screens OUT --approval|--authenticate [--mobile-template T] [--registration-template T]\n"
                "       quellora_host --themes OUT\n"
@@ -153,6 +156,10 @@ bool parse(int argc, char** argv, Options& options) {
     if (flag == "--approval" || flag == "--authenticate") {
       options.authScreens =
           flag == "--approval" ? QuelloraHost::AuthScreens::approval : QuelloraHost::AuthScreens::authenticate;
+      continue;
+    }
+    if (flag == "--sample") {
+      options.sampleScreen = true;
       continue;
     }
     if (flag == "--approvals") {
@@ -314,7 +321,10 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  if (options.screens && !options.authScreens) {
+  const bool flowScreens = options.screens && !options.authScreens && !options.sampleScreen &&
+                           !options.customization.theme && !options.customization.config && !options.imageOverrides &&
+                           !options.faceScript;
+  if (options.screens && !options.authScreens && !flowScreens) {
     if (options.screens->out.empty()) {
       usage();
       return 2;
@@ -349,6 +359,7 @@ int main(int argc, char** argv) {
   std::printf("  approval request %s\n", AppConstants::approvalRequestUrl().c_str());
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
+  if (flowScreens && !options.screens->out.empty()) return QuelloraHost::runFlowScreensDemo(*options.screens);
   if (options.authScreens) {
     return QuelloraHost::runAuthScreensDemo(*options.authScreens, *options.screens, "DEMO-MEMBER-0001");
   }

@@ -1,16 +1,18 @@
 // Runs the reference service until SIGINT or SIGTERM.
-//   reference_service [--port N] [--out FOLDER] [--member ID]...
+//   reference_service [--port N] [--out FOLDER] [--member ID]... [--verification-status N]
 // With --out, writes the trust material a client needs to FOLDER:
 // api-cert-chain.pem (the server's CA certificates, for pinning) and
 // client-ca.pem (the authority client certificates must come from).
 // Certificate registration and face-mesh upload answer like the real service.
-// Each --member ID is a member authentication knows, with an active account.
+// Each --member ID is a member authentication knows, with an active account;
+// --verification-status N answers the first verification with that envelope status.
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "testing/reference_service/TestPKI.h"
 
 using Quellora::testing::ReferenceService;
+using Quellora::testing::ScriptedAnswer;
 using Quellora::testing::TestCredential;
 using Quellora::testing::TestPKI;
 
@@ -29,7 +32,9 @@ void write(const std::filesystem::path& file, const std::string& text) {
 }
 
 int usage() {
-  std::cerr << "usage: reference_service [--port N] [--out FOLDER] [--member ID]...\n";
+  std::cerr << "usage: reference_service [--port N] [--out FOLDER] [--member ID]... [--verification-status N]\n"
+               "--verification-status answers the first verification with the status N in its envelope\n"
+               "(600 to 604 ask for a recapture); later ones are answered as usual.\n";
   return 2;
 }
 }  // namespace
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
   uint16_t port = 0;
   std::filesystem::path out;
   std::vector<std::string> members;
+  std::optional<long> verificationStatus;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (i + 1 >= argc) return usage();
@@ -47,6 +53,8 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (option == "--member") {
       members.emplace_back(argv[++i]);
+    } else if (option == "--verification-status") {
+      verificationStatus = std::strtol(argv[++i], nullptr, 10);
     } else {
       return usage();
     }
@@ -61,6 +69,11 @@ int main(int argc, char** argv) {
     ReferenceService service(pki);
     service.serveKitFunctions(pki);
     for (const auto& member : members) service.addMember(member);
+    if (verificationStatus) {
+      const std::string envelope = "{\"verification_data\": {\"statusCode\": " + std::to_string(*verificationStatus) +
+                                   ", \"message\": \"scripted\"}}";
+      service.scriptOnce("verifi/api/verification", ScriptedAnswer::json(200, envelope));
+    }
     if (!out.empty()) {
       std::filesystem::create_directories(out);
       write(out / "api-cert-chain.pem",
