@@ -112,7 +112,11 @@ struct HomeContent {
                          .minimumScaleFactor(0.01)
                          .testId("authNeeded"));
     }
-    rows.push_back(View(VersionView{}).padding(edge(Edge::top), getRelativeHeight(40)));
+    // The label's 500-point text shrinks to the line it is given.
+    rows.push_back(View(VersionView{})
+                       .lineLimit(1)
+                       .frame({.height = getRelativeHeight(20)})
+                       .padding(edge(Edge::top), getRelativeHeight(40)));
     return rows;
   }
 };
@@ -122,8 +126,7 @@ View IntroHomeView::body(Ctx& ctx) const {
   const bool hasFullName =
       ctx.appStorage<std::optional<std::string>>("accountFullName", std::nullopt).get().has_value();
   const bool isDeveloperMode = ctx.appStorage<bool>("isDeveloperMode", false).get();
-  ctx.appStorage<std::string>("appEnvironment",
-                              "stage");  // redraws when the environment changes
+  ctx.appStorage<std::string>("appEnvironment", "stage");  // redraws when the environment changes
   auto enroll = ctx.state<bool>("enroll", false);
   auto authenticate = ctx.state<bool>("authenticate", false);
   auto showVerificationResult = ctx.state<bool>("showVerificationResult", false);
@@ -137,24 +140,31 @@ View IntroHomeView::body(Ctx& ctx) const {
     auto message = verificationMessage.binding();
     return QuelloraVerificationView(
         QuelloraVerificationView::Configuration(1, std::nullopt, environment, std::nullopt, isDeveloperMode),
-        [home, enrollBinding, shown, message](const VerificationResult& result) {
+        [home, enrollBinding, shown, message, verified = observer.verified](const VerificationResult& result) {
           message.set(home.verificationCompleted(result));
           shown.set(true);
           enrollBinding.set(false);
+          if (verified) verified(result);
         },
-        [enrollBinding] { enrollBinding.set(false); });
+        [enrollBinding, cancelled = observer.cancelled] {
+          enrollBinding.set(false);
+          if (cancelled) cancelled();
+        });
   }
   if (authenticate.get()) {
     auto authenticateBinding = authenticate.binding();
-    return QuelloraAuthenticationView{home.authenticationConfiguration(),
-                                      [authenticateBinding](const QuelloraAuthenticationView::AuthenticationResult& r) {
-                                        IntroHomeModel::authenticationCompleted(r);
-                                        authenticateBinding.set(false);
-                                      },
-                                      [authenticateBinding] {
-                                        platform::print("Authentication cancelled by user");
-                                        authenticateBinding.set(false);
-                                      }};
+    auto completed = [authenticateBinding, authenticated = observer.authenticated](
+                         const QuelloraAuthenticationView::AuthenticationResult& result) {
+      IntroHomeModel::authenticationCompleted(result);
+      authenticateBinding.set(false);
+      if (authenticated) authenticated(result);
+    };
+    auto cancelled = [authenticateBinding, cancelled = observer.cancelled] {
+      platform::print("Authentication cancelled by user");
+      authenticateBinding.set(false);
+      if (cancelled) cancelled();
+    };
+    return QuelloraAuthenticationView{home.authenticationConfiguration(), completed, cancelled};
   }
   auto enrollBinding = enroll.binding();
   auto authenticateBinding = authenticate.binding();
