@@ -40,7 +40,8 @@ View IntroLogoSplashView::body(Ctx& ctx) const {
   return hideNavigationBar(ZStack(Alignment::center(), {logo}))
       .onAppear(onAppear)
       .frame({.width = screen.width, .height = screen.height})
-      .background(View(ColorManager::shared().getGradient()).ignoresSafeArea());
+      .background(View(ColorManager::shared().getGradient()).ignoresSafeArea())
+      .ignoresSafeArea();
 }
 
 }  // namespace Quellora
