@@ -233,6 +233,8 @@ TEST_F(DecisionResultScreensTest, TheApprovalScreenHasItsOwnFailureTitleAndItsBa
   failed.tap(failed.find(byText("Done")).one());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(failed.find(byId("decisionBackBar")).count(), 0u);
+  const ColorComponents top = failed.pixel(2, 2);  // the gradient reaches under the status bar
+  EXPECT_LT(top.r + top.g + top.b, 2.5);
 
   platform::Services::current().userDefaults()->set("isDeveloperMode", true);
   ScreenHost approved(ApprovalResponseView("YES", "", true, [&calls] { ++calls; }));

@@ -11,6 +11,7 @@
 #include "platform/ui/Views.h"
 #include "screens/auth/IntroLogoSplashView.h"
 #include "screens/auth/SplashView.h"
+#include "theme/ColorManager.h"
 #include "testing/support/TestServices.h"
 
 namespace Quellora {
@@ -124,6 +125,22 @@ TEST_F(SplashScreensTest, LogoSplashMakesItsModelOnceAndDefaultsToNoCallback) {
   EXPECT_NEAR(logo.size.width, 272.5,
               0.1);  // 260 design points on a 393-point screen
   EXPECT_NEAR(logo.size.height, 223.1, 0.1);
+}
+
+// The gradient reaches the top and bottom edges of the screen, under the safe areas.
+TEST_F(SplashScreensTest, BothSplashesCoverTheWholeScreen) {
+  const auto gradientTop = ColorManager::shared().getGradientColors()[0].components();
+  ASSERT_TRUE(gradientTop);
+  for (const View& splash : {View(SplashView{}), View(IntroLogoSplashView{})}) {
+    ScreenHost host(splash);
+    host.runUntilIdle();
+    const ColorComponents top = host.pixel(2, 2);
+    EXPECT_NEAR(top.r, gradientTop->r, 0.05);
+    EXPECT_NEAR(top.g, gradientTop->g, 0.05);
+    EXPECT_NEAR(top.b, gradientTop->b, 0.05);
+    const ColorComponents bottom = host.pixel(2, 850);
+    EXPECT_LT(bottom.r + bottom.g + bottom.b, 2.5) << "the white system background shows at the bottom";
+  }
 }
 
 }  // namespace

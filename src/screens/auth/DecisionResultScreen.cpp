@@ -1,10 +1,11 @@
 #include "screens/auth/DecisionResultScreen.h"
 
+#include <limits>
+
 #include "components/CustomBackButtonView.h"
 #include "components/GoNextButtonView.h"
 #include "components/RelativeSize.h"
 #include "platform/Services.h"
-#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Image.h"
@@ -49,7 +50,6 @@ DecisionResultScreen decisionResultScreen(const std::string& keyPrefix, const st
 View DecisionResultScreen::body(Ctx& ctx) const {
   const bool isDeveloperMode = ctx.appStorage<bool>("isDeveloperMode", false).get();
   const auto scheme = ColorManager::shared().getCurrentScheme();
-  const auto screen = platform::Services::current().device()->screenSize;
   auto act = [action = action] {
     if (action) action();
   };
@@ -85,7 +85,8 @@ View DecisionResultScreen::body(Ctx& ctx) const {
                        .testId("doneButton")
                        .padding(edge(Edge::top), getRelativeHeight(125)));
   return VStack({}, std::move(column))
-      .frame({.width = screen.width, .height = screen.height})
+      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                           .maxHeight = std::numeric_limits<double>::infinity()})
       .background(View(ColorManager::shared().getGradient()).ignoresSafeArea())
       .ignoresSafeArea();
 }

@@ -1,9 +1,9 @@
 #include "screens/auth/IntroLogoSplashView.h"
 
+#include <limits>
+
 #include "components/NavigationBarExtensions.h"
 #include "components/RelativeSize.h"
-#include "platform/Services.h"
-#include "platform/device/DeviceInfo.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Timer.h"
@@ -19,7 +19,6 @@ constexpr double kSplashSeconds = 2.0;
 
 View IntroLogoSplashView::body(Ctx& ctx) const {
   ctx.stateObject<IntroLogoSplashViewModel>("introLogoSplashViewModel", makeModel);
-  const auto screen = platform::Services::current().device()->screenSize;
   View logo = View(Image::kitAsset("img_frame1").resizable())
                   .frame({.width = viewRelativeWidth(260), .height = getRelativeHeight(230)})
                   .testId("splashLogo")
@@ -39,7 +38,8 @@ View IntroLogoSplashView::body(Ctx& ctx) const {
   };
   return hideNavigationBar(ZStack(Alignment::center(), {logo}))
       .onAppear(onAppear)
-      .frame({.width = screen.width, .height = screen.height})
+      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                           .maxHeight = std::numeric_limits<double>::infinity()})
       .background(View(ColorManager::shared().getGradient()).ignoresSafeArea())
       .ignoresSafeArea();
 }

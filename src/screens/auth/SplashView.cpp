@@ -1,9 +1,9 @@
 #include "screens/auth/SplashView.h"
 
 #include <chrono>
+#include <limits>
 
 #include "platform/Services.h"
-#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Image.h"
@@ -23,7 +23,6 @@ View SplashView::body(Ctx& ctx) const {
   auto isActive = ctx.state<bool>("isActive", false);
   const platform::TimePoint dateTime = ctx.state<platform::TimePoint>("dateTime", createdAt_).get();
   auto displaySplashScreen = ctx.appStorage<bool>("displaySplashScreen", true);
-  const auto screen = platform::Services::current().device()->screenSize;
   const LinearGradient gradient = ColorManager::shared().getGradient();
 
   auto content = GeometryReader([gradient](const GeometryProxy& proxy) {
@@ -37,7 +36,8 @@ View SplashView::body(Ctx& ctx) const {
   });
   auto isActiveBinding = isActive.binding();
   return View(content)
-      .frame({.width = screen.width, .height = screen.height})
+      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                           .maxHeight = std::numeric_limits<double>::infinity()})
       .background(View(gradient).ignoresSafeArea())
       .ignoresSafeArea()
       .onAppear([dateTime, displaySplashScreen, isActiveBinding] {
