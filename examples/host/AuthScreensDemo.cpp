@@ -71,15 +71,20 @@ void writeTaps(const std::filesystem::path& file, const char* lines) {
 }
 }  // namespace
 
+bool enrolClientCertificate() {
+  try {
+    Quellora::CertificateManager::shared().checkAndGenerateCertificate();
+    return true;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "enrolment failed: %s\n", error.what());
+    return false;
+  }
+}
+
 int runAuthScreensDemo(AuthScreens which, const ScreenDemoOptions& options, const char* member) {
   using namespace Quellora;
   auto& services = platform::Services::current();
-  try {
-    CertificateManager::shared().checkAndGenerateCertificate();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "enrolment failed: %s\n", error.what());
-    return 1;
-  }
+  if (!enrolClientCertificate()) return 1;
   auto biometrics = std::make_shared<platform::auth::ScriptedBiometricPolicy>(services.globalQueue(), services.clock());
   biometrics->enqueue({true, std::nullopt, std::chrono::milliseconds(1500)});  // the owner looks at the phone
   services.setBiometrics(biometrics);

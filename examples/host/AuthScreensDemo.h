@@ -4,6 +4,10 @@
 
 namespace QuelloraHost {
 
+// Enrols the kit's client certificate with the configured service; false (with a
+// message on stderr) when that fails.
+bool enrolClientCertificate();
+
 enum class AuthScreens { approval, authenticate };
 
 // With the kit configured for a running service: enrols the client certificate,

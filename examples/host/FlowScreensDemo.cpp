@@ -1,9 +1,11 @@
 #include "FlowScreensDemo.h"
 
 #include <cstdio>
-#include <exception>
+#include <algorithm>
+#include <array>
 #include <string>
 
+#include "AuthScreensDemo.h"
 #include "ChipScreensDemo.h"
 #include "DocumentScreensDemo.h"
 #include "FaceScreensDemo.h"
@@ -14,7 +16,6 @@
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/QuelloraVerificationView.h"
-#include "service/CertificateManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
 #include "testing/fixtures/Mrz.h"
@@ -72,12 +73,7 @@ View verificationFlowRoot(std::shared_ptr<FlowOutcome> outcome) {
 
 int runFlowScreensDemo(const ScreenDemoOptions& options, const FlowRoot& root) {
   auto& services = platform::Services::current();
-  try {
-    CertificateManager::shared().checkAndGenerateCertificate();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "enrolment failed: %s\n", error.what());
-    return 1;
-  }
+  if (!enrolClientCertificate()) return 1;
   services.setCameraAuthorization(std::make_shared<platform::camera::CameraAuthorization>(
       platform::camera::AuthorizationStatus::authorized, services.mainQueue()));
   installFacePoseScript(std::filesystem::path(QUELLORA_HOST_DIR) / "face-scan.jsonl", services.clock(),

@@ -14,7 +14,9 @@
 #include "documents/PhotoID.h"
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
+#include "platform/ui/Views.h"
 #include "quellora/Environment.h"
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationResponse.h"
@@ -24,6 +26,17 @@
 #include "tests/service/PinnedServiceFixture.h"
 
 namespace Quellora::testing {
+
+// Hosts `content` until the test clears the binding.
+struct Removable {
+  std::shared_ptr<platform::ui::Binding<bool>> shown;
+  platform::ui::View content;
+  platform::ui::View body(platform::ui::Ctx& ctx) const {
+    auto state = ctx.state<bool>("shown", true);
+    *shown = state.binding();
+    return platform::ui::If(state.get(), content);
+  }
+};
 
 // The reference service behind the facade with a client identity, a main queue
 // on the manual clock the screens advance, and empty capture records.

@@ -33,16 +33,6 @@ using namespace std::chrono_literals;
 using K = VerificationStep::Kind;
 using Env = QuelloraVerificationView::QuelloraEnvironment;
 
-struct Removable {
-  std::shared_ptr<Binding<bool>> shown;
-  View content;
-  View body(Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return If(state.get(), content);
-  }
-};
-
 VerificationResult success() {
   VerificationResult result;
   result.isSuccessful = true;
@@ -292,7 +282,7 @@ TEST_F(VerificationFlowTest, OneHostOutcomePerFlow) {
   const auto lines = logLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Dropped onCancel: this verification has already ended"), lines.end());
 
-  // Without a host cancel handler the cancel paths only reset: a completion can still follow.
+  // Without a host cancel handler the cancel paths only reset and the screen stays: a completion can still follow.
   auto quiet = std::make_shared<VerificationFlow>();
   quiet->bind([this](const VerificationResult& r) { completions.push_back(r); }, nullptr);
   quiet->handleCancelAndReset();
@@ -303,15 +293,15 @@ TEST_F(VerificationFlowTest, OneHostOutcomePerFlow) {
 
 TEST_F(VerificationFlowTest, AFlowLeftMidProcessingCallsNothing) {
   captureId();
-  service->script(kVerifyPath, testing::ScriptedAnswer::json(200, "{}").delayed(300ms));
+  service->script(kVerifyPath, testing::ScriptedAnswer::json(200, "{}").delayed(60s));
   flow->go(K::processing);
   auto shown = std::make_shared<Binding<bool>>();
-  ScreenHost host(Removable{shown, View(screen())});
+  ScreenHost host(testing::Removable{shown, View(screen())});
   host.runUntilIdle();
   ASSERT_TRUE(settle(host, [&] { return verificationCalls() == 1; }));
   shown->set(false);
   host.runUntilIdle();
-  std::this_thread::sleep_for(500ms);
+  service->releaseHeldAnswers();
   ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
   host.advance(5.0);
   host.runUntilIdle();
@@ -336,6 +326,14 @@ TEST_F(VerificationFlowTest, ThePublicViewRunsFromItsIntroductionAndCancelsOnce)
   host.tap(host.find(byText(kit("back_button"))).one());
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(completed, 0);
+}
+
+TEST_F(VerificationFlowTest, WithoutACancelHandlerBackLeavesTheIntroductionOnScreen) {
+  ScreenHost host(QuelloraVerificationView({7, std::nullopt, Env::qa, std::nullopt}, [](const VerificationResult&) {}, nullptr));
+  host.runUntilIdle();
+  host.tap(host.find(byText(kit("back_button"))).one());
+  host.runUntilIdle();
+  EXPECT_GT(host.find(byType<VerificationSteps>()).count(), 0u);
 }
 
 TEST_F(VerificationFlowTest, OktaRuleAndFailureCallback) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "documents/PhotoID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
@@ -20,17 +21,6 @@ namespace {
 
 using namespace platform::ui;
 using namespace std::chrono_literals;
-
-// Hosts `content` until the test clears the binding.
-struct Removable {
-  std::shared_ptr<Binding<bool>> shown;
-  View content;
-  View body(Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return If(state.get(), content);
-  }
-};
 
 class VerificationProcessingViewTest : public testing::FlowFixture {
  protected:
@@ -132,6 +122,53 @@ TEST_F(VerificationProcessingViewTest, InactiveAccountTextsInAnyCaseStayOnThePan
   EXPECT_FALSE(VerificationProcessingView::isFinalFailure(std::nullopt));
 }
 
+TEST_F(VerificationProcessingViewTest, ASuccessWithoutANameKeepsTheStoredOneAndAFailureWithoutTextShowsTheKitText) {
+  auto defaults = platform::Services::current().userDefaults();
+  defaults->set("accountFullName", std::string("Earlier Name"));
+  ScreenHost host(view([] {
+    VerificationResult passed;
+    passed.isSuccessful = true;
+    return passed;
+  }));
+  untilAnswered(host);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(defaults->string("accountFullName"), "Earlier Name");
+
+  results.clear();
+  ScreenHost failed(view([] { return VerificationResult{}; }));
+  untilAnswered(failed);
+  ASSERT_TRUE(failurePanel(failed));
+  EXPECT_EQ(message(failed), documentscreen::kitString("verify_process_fail_viewText"));
+  failed.advance(2.0);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].errorMessage);
+}
+
+TEST_F(VerificationProcessingViewTest, TheDeveloperBlockShowsOnlyInDeveloperMode) {
+  auto defaults = platform::Services::current().userDefaults();
+  const auto blocked = [] { return VerificationResult{}; };
+  {
+    ScreenHost host(view(blocked));
+    host.runUntilIdle();
+    EXPECT_FALSE(shows(host, "developerBlock"));
+  }
+  defaults->set("isDeveloperMode", true);
+  {
+    ScreenHost host(view(blocked));
+    host.runUntilIdle();
+    ASSERT_TRUE(shows(host, "developerBlock"));
+    EXPECT_EQ(host.find(byKind("Image").within(host.find(byId("developerBlock")).one())).count(), 0u);
+    EXPECT_GT(host.find(byText("DEVELOPER MODE")).count(), 0u);
+  }
+  PhotoID::shared().setFrontScan(drawnScan());
+  {
+    ScreenHost host(view(blocked));
+    host.runUntilIdle();
+    EXPECT_EQ(host.find(byKind("Image").within(host.find(byId("developerBlock")).one())).count(), 1u);
+  }
+  defaults->set("isDeveloperMode", false);
+}
+
 TEST_F(VerificationProcessingViewTest, BackDuringTheHandOffCancelsIt) {
   captureId();
   service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}"));
@@ -147,14 +184,14 @@ TEST_F(VerificationProcessingViewTest, BackDuringTheHandOffCancelsIt) {
 
 TEST_F(VerificationProcessingViewTest, AScreenLeftWhileTheCallRunsOrDuringTheHandOffCallsNothing) {
   captureId();
-  service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}").delayed(300ms));
+  service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}").delayed(60s));
   auto shown = std::make_shared<Binding<bool>>();
-  ScreenHost host(Removable{shown, view()});
+  ScreenHost host(testing::Removable{shown, view()});
   host.runUntilIdle();
   ASSERT_TRUE(settle(host, [&] { return verificationCalls() == 1; }));
   shown->set(false);  // the reply is still held by the service
   host.runUntilIdle();
-  std::this_thread::sleep_for(500ms);
+  service->releaseHeldAnswers();
   ASSERT_TRUE(settle(host, [&] { return VerificationResponse::shared()->result().has_value(); }));
   host.advance(5.0);
   EXPECT_TRUE(results.empty());
@@ -163,7 +200,7 @@ TEST_F(VerificationProcessingViewTest, AScreenLeftWhileTheCallRunsOrDuringTheHan
   // Left on the failure panel, before the hand-off.
   service->script(kVerifyPath, testing::ScriptedAnswer::json(500, "{}"));
   auto second = std::make_shared<Binding<bool>>();
-  ScreenHost again(Removable{second, view()});
+  ScreenHost again(testing::Removable{second, view()});
   ASSERT_TRUE(settle(again, [&] { return failurePanel(again); }));
   second->set(false);
   again.runUntilIdle();

@@ -27,9 +27,9 @@ View FaceScreenTopBar::body(Ctx&) const {
   if (trailing.empty()) row.push_back(Spacer());
   row.insert(row.end(), trailing.begin(), trailing.end());
   return HStack(row)
-      .padding(horizontalEdges, 20)
+      .padding(horizontalEdges, horizontalPadding)
       .padding(edge(Edge::top), std::max(topInset + 16, 60.0))
-      .padding(edge(Edge::bottom), 12);
+      .padding(edge(Edge::bottom), bottomPadding);
 }
 
 }  // namespace Quellora

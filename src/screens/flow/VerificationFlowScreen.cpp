@@ -37,20 +37,19 @@ class Builders {
     switch (step.kind) {
       case K::documentRecapture: return documentRecaptureView(*step.recaptureType);
       case K::introduction: return introductionView();
-      case K::faceIntro: return View(FaceScanIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::faceScanning:
-        return View(FaceScanView{send(FlowEvent::complete), send(FlowEvent::back), send(FlowEvent::retry)});
-      case K::faceRetry: return View(FaceScanRetryView{send(FlowEvent::retry), send(FlowEvent::back)});
+      case K::faceIntro: return faceIntroView();
+      case K::faceScanning: return faceScanView();
+      case K::faceRetry: return faceRetryView();
       case K::documentSelection: return documentSelectionView();
-      case K::documentIntro: return View(ScanIDIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::documentFront: return View(ScanIDFrontView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::documentBackIntro: return View(ScanIDBackIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::documentBack: return View(ScanIDBackView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::passportIntro: return View(ScanPassportIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::passportScan: return View(ScanPassportView{send(FlowEvent::complete), send(FlowEvent::back)});
-      case K::chipIntro: return View(ScanChipIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
+      case K::documentIntro: return documentIntroView();
+      case K::documentFront: return documentFrontView();
+      case K::documentBackIntro: return documentBackIntroView();
+      case K::documentBack: return documentBackView();
+      case K::passportIntro: return passportIntroView();
+      case K::passportScan: return passportScanView();
+      case K::chipIntro: return chipIntroView();
       case K::chipScan: return chipScanView();
-      case K::oktaIDCollection: return EmptyView();
+      case K::oktaIDCollection: return oktaIDCollectionView();
       case K::processing: return processingView();
       case K::completionScreen: return completionScreenView();
     }
@@ -67,6 +66,25 @@ class Builders {
   View introductionView() const {
     return View(VerificationSteps{environment_, send(FlowEvent::complete), send(FlowEvent::back)});
   }
+
+  View faceIntroView() const { return View(FaceScanIntroView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  View faceScanView() const {
+    return View(FaceScanView{send(FlowEvent::complete), send(FlowEvent::back), send(FlowEvent::retry)});
+  }
+  View faceRetryView() const { return View(FaceScanRetryView{send(FlowEvent::retry), send(FlowEvent::back)}); }
+  View documentIntroView() const { return View(ScanIDIntroView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  View documentFrontView() const { return View(ScanIDFrontView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  View documentBackIntroView() const {
+    return View(ScanIDBackIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
+  }
+  View documentBackView() const { return View(ScanIDBackView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  View passportIntroView() const {
+    return View(ScanPassportIntroView{send(FlowEvent::complete), send(FlowEvent::back)});
+  }
+  View passportScanView() const { return View(ScanPassportView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  View chipIntroView() const { return View(ScanChipIntroView{send(FlowEvent::complete), send(FlowEvent::back)}); }
+  // The Okta step is never entered; it shows nothing.
+  static View oktaIDCollectionView() { return EmptyView(); }
 
   View documentSelectionView() const {
     return View(SelectDocumentTypeView{

@@ -78,6 +78,7 @@ View page(const VerificationSteps& view, const GeometryProxy& proxy) {
                                .multilineTextAlignment(TextAlignment::center)
                                .lineLimit(3)
                                .minimumScaleFactor(0.7)
+                               .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity()})
                                .padding(horizontalEdges, 20)
                                .padding(edge(Edge::bottom), 8)};
   for (const StepRow& row : rows) column.push_back(stepRow(row, scheme, side));
