@@ -13,6 +13,7 @@
 #include "screens/auth/SplashView.h"
 #include "theme/ColorManager.h"
 #include "testing/support/TestServices.h"
+#include "tests/auth_screens/RemovableView.h"
 
 namespace Quellora {
 namespace {
@@ -20,16 +21,7 @@ namespace {
 using namespace platform::ui;
 using namespace std::chrono_literals;
 
-// Shows `content` while the binding it hands out holds.
-struct Shown {
-  std::shared_ptr<Binding<bool>> shown;
-  View content;
-  View body(Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return If(state.get(), content);
-  }
-};
+using testing::Removable;
 
 class SplashScreensTest : public ::testing::Test {
  protected:
@@ -79,7 +71,7 @@ TEST_F(SplashScreensTest, SplashWithoutACallbackStillTogglesTheFlag) {
 
 TEST_F(SplashScreensTest, LogoSplashCallsBackTwoSecondsAfterEachAppearanceAndNeverAfterLeaving) {
   auto shown = std::make_shared<Binding<bool>>();
-  ScreenHost host(Shown{shown, IntroLogoSplashView({}, [this] { ++completions; })});
+  ScreenHost host(Removable{shown, IntroLogoSplashView({}, [this] { ++completions; })});
   host.runUntilIdle();
   host.advance(1.99);
   EXPECT_EQ(completions, 0);
