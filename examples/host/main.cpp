@@ -34,6 +34,7 @@
 #include "CustomizationDemo.h"
 #include "FaceScreensDemo.h"
 #include "FlowScreensDemo.h"
+#include "HomeScreensDemo.h"
 #include "DocumentScreensDemo.h"
 #include "SampleScreen.h"
 #include "ScreenDemo.h"
@@ -94,7 +95,7 @@ void usage() {
                "                     [--enrol] [--approvals] [--read-chip [--mrz-key KEY]] [--camera SOURCE [--document id]]\n"
                "                     [--read-barcode FILE] [--analyze-passport PAGE [--read-chip]]\n"
                "                     [--analyze-id FRONT BACK] [--verify PAGE FACE]\n"
-               "       quellora_host --screens OUT [--taps FILE]   (the verification flow against the service)\n"
+               "       quellora_host --screens OUT [--taps FILE]   (splash, demo home, verification flow, authentication)\n"
                "       quellora_host --screens OUT --sample [--taps FILE] [--seconds N] [--image-overrides FILE]\n"
                "                     [--theme FILE] [--config FILE]\n"
                "       quellora_host --screens OUT --approval|--authenticate [--mobile-template T] [--registration-template T]\n"
@@ -359,7 +360,7 @@ int main(int argc, char** argv) {
   std::printf("  approval request %s\n", AppConstants::approvalRequestUrl().c_str());
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
-  if (flowScreens && !options.screens->out.empty()) return QuelloraHost::runFlowScreensDemo(*options.screens);
+  if (flowScreens && !options.screens->out.empty()) return QuelloraHost::runHomeScreensDemo(*options.screens);
   if (options.authScreens) {
     return QuelloraHost::runAuthScreensDemo(*options.authScreens, *options.screens, "DEMO-MEMBER-0001");
   }

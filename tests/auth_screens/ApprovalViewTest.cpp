@@ -17,6 +17,7 @@
 #include "screens/auth/DecisionEntryModel.h"
 #include "screens/auth/RequestScreen.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
+#include "tests/auth_screens/RemovableView.h"
 
 namespace Quellora {
 namespace {
@@ -30,15 +31,7 @@ const std::string kGateTitle = "Approval Authentication";
 const std::string kGateBody = "\n\nAuthenticate to approve this request";
 
 // Hosts a screen that a test can take off screen again.
-struct Removable {
-  std::shared_ptr<Binding<bool>> shown;
-  View content;
-  View body(Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return If(state.get(), content);
-  }
-};
+using testing::Removable;
 
 class ApprovalViewTest : public testing::AuthScreensFixture {
  protected:

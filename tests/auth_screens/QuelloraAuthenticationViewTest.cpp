@@ -14,6 +14,7 @@
 #include "quellora/QuelloraAuthenticationView.h"
 #include "screens/auth/AccountAuthenticationModel.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
+#include "tests/auth_screens/RemovableView.h"
 
 namespace Quellora {
 namespace {
@@ -31,15 +32,7 @@ ScriptedAnswer reply(int statusCode, const std::string& message, const std::stri
   return ScriptedAnswer::json(200, body.dump());
 }
 
-struct Removable {
-  std::shared_ptr<Binding<bool>> shown;
-  View content;
-  View body(Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return If(state.get(), content);
-  }
-};
+using testing::Removable;
 
 class QuelloraAuthenticationViewTest : public testing::AuthScreensFixture {
  protected:

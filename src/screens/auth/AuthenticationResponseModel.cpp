@@ -1,0 +1,125 @@
+#include "screens/auth/AuthenticationResponseModel.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/Task.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "quellora/AppNotificationState.h"
+#include "quellora/AuthenticationResponseService.h"
+#include "quellora/LogManager.h"
+#include "screens/auth/DecisionResultScreen.h"
+#include "sdk/UnicodeText.h"
+
+namespace Quellora {
+
+namespace {
+constexpr const char* kSource = "AuthenticationResponseView";
+
+struct Outcome {
+  bool succeeded = false;
+  std::string message;
+};
+
+Outcome deliver(const std::string& decisionValue) {
+  const auto reply = AuthenticationResponseService::shared().sendAuthenticationResponse(decisionValue);
+  if (!reply) {
+    logDebug("Authentication failed: no response", kSource);
+    return {false, decisionKitText("authentication_response_failed")};
+  }
+  logDebug("Authentication decision sent: " + reply->message, kSource);
+  return {UnicodeText::uppercased(reply->status) == "SUCCESS", reply->message};
+}
+}  // namespace
+
+// One request's decision: its outcome once in, and the screens waiting for it.
+struct AuthenticationResponseModel::Delivery {
+  std::optional<Outcome> outcome;
+  std::vector<std::function<void(const Outcome&)>> waiters;
+
+  void finish(const Outcome& result) {
+    outcome = result;
+    for (auto& waiter : std::exchange(waiters, {})) waiter(result);
+  }
+};
+
+namespace {
+std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>>& deliveries() {
+  static std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>> byRequest;
+  return byRequest;
+}
+}  // namespace
+
+AuthenticationResponseModel::AuthenticationResponseModel()
+    : gate_(std::make_shared<BiometricGate>(
+          BiometricGateTexts{"Authentication Request", "Authenticate to send your decision", kSource, ""})) {}
+
+void AuthenticationResponseModel::resetForTesting() { deliveries().clear(); }
+
+void AuthenticationResponseModel::appeared(const std::string& decisionValue, platform::ui::CancelToken lifetime) {
+  decisionValue_ = decisionValue;
+  requestId_ = AppNotificationState::shared().requestId();
+  if (!requestId_) {
+    logDebug("Authentication failed: no request to answer", kSource);
+    answer(false, decisionKitText("authentication_response_failed"));
+    return;
+  }
+  if (auto found = deliveries().find(*requestId_); found != deliveries().end()) {
+    logDebug("Decision for request " + std::to_string(*requestId_) + " already sent: showing its reply", kSource);
+    attach(found->second);
+    return;
+  }
+  gate_->start(std::move(lifetime));
+}
+
+void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
+  if (isAttached_ || isAnswered_ || !requestId_) return;
+  if (state == AuthenticationState::authenticated) {
+    send();
+  } else if (state == AuthenticationState::authenticationFailed) {
+    logDebug(
+        "Authentication failed: the device owner was not verified; "
+        "nothing sent",
+        kSource);
+    answer(false, decisionKitText("authentication_response_failed"));
+  }
+}
+
+void AuthenticationResponseModel::send() {
+  auto& byRequest = deliveries();
+  if (auto found = byRequest.find(*requestId_); found != byRequest.end()) {
+    attach(found->second);  // another showing sent it meanwhile
+    return;
+  }
+  auto delivery = std::make_shared<Delivery>();
+  byRequest.emplace(*requestId_, delivery);
+  attach(delivery);
+  auto main = platform::Services::current().mainQueue();
+  platform::Task::run([delivery, main, value = decisionValue_] {
+    const Outcome outcome = deliver(value);
+    main->async([delivery, outcome] { delivery->finish(outcome); });
+  });
+}
+
+void AuthenticationResponseModel::attach(const std::shared_ptr<Delivery>& delivery) {
+  isAttached_ = true;
+  if (delivery->outcome) {
+    answer(delivery->outcome->succeeded, delivery->outcome->message);
+    return;
+  }
+  std::weak_ptr<AuthenticationResponseModel> weak = weak_from_this();
+  delivery->waiters.push_back([weak](const Outcome& outcome) {
+    if (auto model = weak.lock()) model->answer(outcome.succeeded, outcome.message);
+  });
+}
+
+void AuthenticationResponseModel::answer(bool succeeded, std::string message) {
+  objectWillChange().send();
+  isAnswered_ = true;
+  submissionSucceeded_ = succeeded;
+  displayMessage_ = std::move(message);
+}
+
+}  // namespace Quellora
