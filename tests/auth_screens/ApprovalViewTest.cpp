@@ -135,12 +135,24 @@ TEST_F(ApprovalViewTest, TheEntryModelRefusesAnAnswerAfterOneWasDelivered) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(outcomes, std::vector<std::string>{"no"});
-  EXPECT_TRUE(model->responseDelivered());
+  EXPECT_TRUE(model->responseDelivered(id));
   model->handleDecision("yes", id, true, record);
   EXPECT_FALSE(model->isSubmittingResponse());  // refused at once: nothing started
   mainQueue->runPending();
   EXPECT_EQ(outcomes, std::vector<std::string>{"no"});
   EXPECT_EQ(requestCount(kApprovalPath), 1u);
+
+  // A later request is answered as usual.
+  const int64_t next = pushRequest();
+  ASSERT_NE(next, id);
+  EXPECT_FALSE(model->responseDelivered(next));
+  model->handleDecision("yes", next, true, record);
+  for (int i = 0; i < 4000 && outcomes.size() < 2; ++i) {
+    mainQueue->runPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"no", "yes"}));
+  EXPECT_EQ(requestCount(kApprovalPath), 2u);
 }
 
 TEST_F(ApprovalViewTest, WithoutARequestIdNothingIsSentAndTheFailureComesAtOnce) {

@@ -87,7 +87,9 @@ std::variant<Bytes, int> des(const Bytes& key, const Bytes& message, const Bytes
 
 std::optional<Bytes> tripleDESKey(const Bytes& key) {
   if (key.size() == 16) {
-    Bytes full = key;
+    Bytes full;
+    full.reserve(24);
+    full = key;
     full.insert(full.end(), key.begin(), key.begin() + 8);
     return full;
   }
@@ -97,6 +99,8 @@ std::optional<Bytes> tripleDESKey(const Bytes& key) {
 
 Bytes singleDESAsTripleDESKey(const Bytes& key, size_t offset) {
   Bytes tripled;
+  if (offset > key.size() || key.size() - offset < 8) return tripled;
+  tripled.reserve(24);
   for (int i = 0; i < 3; ++i) tripled.insert(tripled.end(), key.begin() + offset, key.begin() + offset + 8);
   return tripled;
 }

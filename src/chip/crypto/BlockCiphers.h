@@ -35,6 +35,7 @@ Bytes DESDecrypt(const Bytes& key, const Bytes& message, const Bytes& iv, uint32
 std::optional<Bytes> tripleDESKey(const Bytes& key);
 // The 8 key bytes at `offset` three times: single DES run as triple DES, which
 // OpenSSL's default provider offers (the legacy provider is never loaded).
+// Empty when the key has fewer than 8 bytes there.
 Bytes singleDESAsTripleDESKey(const Bytes& key, size_t offset = 0);
 
 }  // namespace Quellora

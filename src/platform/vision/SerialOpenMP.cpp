@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <omp.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using Region = void (*)(void*);
@@ -15,11 +18,32 @@ struct Sections {
 };
 thread_local Sections* inlineSections = nullptr;
 
-// The OpenMP runtime's own entry point of that name.
+// The OpenMP runtime's own entry point of that name (also when the runtime came
+// in with a library opened locally); without one there is nothing to hand to.
 template <class Function>
 Function runtime(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  void* symbol = dlsym(RTLD_NEXT, name);
+  if (!symbol) {
+    if (void* library = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) symbol = dlsym(library, name);
+  }
+  if (!symbol) {
+    std::fprintf(stderr, "OpenMP runtime entry %s not found\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<Function>(symbol);
 }
+
+// The sections of the inline region being run, for the extent of one region body.
+class SectionsScope {
+ public:
+  explicit SectionsScope(Sections* sections) : outer_(inlineSections) { inlineSections = sections; }
+  ~SectionsScope() { inlineSections = outer_; }
+  SectionsScope(const SectionsScope&) = delete;
+  SectionsScope& operator=(const SectionsScope&) = delete;
+
+ private:
+  Sections* outer_;
+};
 
 }  // namespace
 
@@ -29,7 +53,10 @@ Function runtime(const char* name) {
 extern "C" {
 
 void GOMP_parallel(Region fn, void* data, unsigned threads, unsigned flags) {
-  if (inlineRegions) return fn(data);
+  if (inlineRegions) {
+    const SectionsScope none(nullptr);  // sections opened inside belong to the runtime
+    return fn(data);
+  }
   static const auto next = runtime<void (*)(Region, void*, unsigned, unsigned)>("GOMP_parallel");
   next(fn, data, threads, flags);
 }
@@ -37,11 +64,8 @@ void GOMP_parallel(Region fn, void* data, unsigned threads, unsigned flags) {
 void GOMP_parallel_sections(Region fn, void* data, unsigned threads, unsigned count, unsigned flags) {
   if (inlineRegions) {
     Sections sections{1, count};
-    Sections* const outer = inlineSections;
-    inlineSections = &sections;
-    fn(data);
-    inlineSections = outer;
-    return;
+    const SectionsScope scope(&sections);
+    return fn(data);
   }
   static const auto next =
       runtime<void (*)(Region, void*, unsigned, unsigned, unsigned)>("GOMP_parallel_sections");
@@ -58,6 +82,13 @@ unsigned GOMP_sections_next() {
 void GOMP_sections_end_nowait() {
   if (inlineSections) return;
   static const auto next = runtime<void (*)()>("GOMP_sections_end_nowait");
+  next();
+}
+
+// The end of sections with a barrier: nothing to wait for in an inline region.
+void GOMP_sections_end() {
+  if (inlineSections) return;
+  static const auto next = runtime<void (*)()>("GOMP_sections_end");
   next();
 }
 

@@ -57,7 +57,7 @@ void DecisionEntryModel::handleDecision(const std::string& decision, std::option
                " triggered, requestId=" + idText(requestId),
            source());
   if (isSubmittingResponse_) return;  // the answer in flight is the only one
-  if (responseDelivered_) {
+  if (responseDelivered(requestId)) {
     logWarning("FCM Orchestrator: a response was already delivered, " + decision + " ignored", source());
     return;
   }
@@ -74,29 +74,29 @@ void DecisionEntryModel::handleDecision(const std::string& decision, std::option
     if (onCompletion) onCompletion(failure());
     return;
   }
-  submit(decision, std::move(onCompletion));
+  submit(decision, *requestId, std::move(onCompletion));
 }
 
-void DecisionEntryModel::submit(const std::string& decision, Completion onCompletion) {
+void DecisionEntryModel::submit(const std::string& decision, int64_t requestId, Completion onCompletion) {
   objectWillChange().send();
   isSubmittingResponse_ = true;
   const std::string value = decision == "yes" ? "Approved" : "Deny";
   const bool approval = kind_ == DecisionEntryKind::approval;
   auto self = shared_from_this();  // the answer outlives the screen and still reports
   auto main = platform::Services::current().mainQueue();
-  platform::Task::run([self, main, approval, value, decision, onCompletion = std::move(onCompletion)] {
+  platform::Task::run([self, main, approval, value, decision, requestId, onCompletion = std::move(onCompletion)] {
     const Outcome outcome = approval ? sendApproval(value) : sendAuthentication(value);
-    main->async([self, outcome, decision, onCompletion] {
-      self->finish(decision, outcome.success, outcome.failureMessage, onCompletion);
+    main->async([self, outcome, decision, requestId, onCompletion] {
+      self->finish(decision, requestId, outcome.success, outcome.failureMessage, onCompletion);
     });
   });
 }
 
-void DecisionEntryModel::finish(const std::string& decision, bool success, const std::string& failureMessage,
-                                const Completion& onCompletion) {
+void DecisionEntryModel::finish(const std::string& decision, int64_t requestId, bool success,
+                                const std::string& failureMessage, const Completion& onCompletion) {
   objectWillChange().send();
   isSubmittingResponse_ = false;
-  responseDelivered_ = success;
+  if (success) deliveredRequestId_ = requestId;
   const std::string what = kind_ == DecisionEntryKind::approval ? "Approval" : "Authentication";
   logDebug(what + " response submission finished (success=" + (success ? "true" : "false") + ")", source());
   if (!success) logWarning(what + " response failed: " + failureMessage, source());

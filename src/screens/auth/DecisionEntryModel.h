@@ -24,7 +24,10 @@ class DecisionEntryModel final : public platform::ObservableObject,
   explicit DecisionEntryModel(DecisionEntryKind kind) : kind_(kind) {}
 
   bool isSubmittingResponse() const { return isSubmittingResponse_; }
-  bool responseDelivered() const { return responseDelivered_; }
+  // A response was delivered for `requestId`.
+  bool responseDelivered(std::optional<int64_t> requestId) const {
+    return deliveredRequestId_ && deliveredRequestId_ == requestId;
+  }
   void appeared(std::optional<int64_t> requestId) const;
   // `decision` is "yes" or "no"; `requestId` the environment object's.
   void handleDecision(const std::string& decision, std::optional<int64_t> requestId, bool environmentIsShared,
@@ -32,15 +35,15 @@ class DecisionEntryModel final : public platform::ObservableObject,
   void cancel(const std::function<void()>& onCancel) const;
 
  private:
-  void submit(const std::string& decision, Completion onCompletion);
-  void finish(const std::string& decision, bool success, const std::string& failureMessage,
+  void submit(const std::string& decision, int64_t requestId, Completion onCompletion);
+  void finish(const std::string& decision, int64_t requestId, bool success, const std::string& failureMessage,
               const Completion& onCompletion);
   std::string source() const;
   std::string failure() const;
 
   DecisionEntryKind kind_;
   bool isSubmittingResponse_ = false;
-  bool responseDelivered_ = false;
+  std::optional<int64_t> deliveredRequestId_;
 };
 
 }  // namespace Quellora

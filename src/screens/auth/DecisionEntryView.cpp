@@ -29,10 +29,10 @@ View DecisionEntryView::body(Ctx& ctx) const {
     if (auto m = weak.lock()) m->cancel(onCancel);
   };
   RequestScreenCallbacks callbacks{decide("yes"), decide("no"), cancel};
-  const bool answered = model->responseDelivered();
+  const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
+  const bool answered = model->responseDelivered(requestId);
   View screen = kind == DecisionEntryKind::approval ? View(ApprovalRequestView{callbacks, answered})
                                                     : View(AuthenticationRequestRequestView{callbacks, answered});
-  const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
   View overlay = Optional(model->isSubmittingResponse()
                               ? std::optional<View>(
                                     VStack({ProgressView(), Text(LocalizedKey{"Submitting response…", BundleKind::host})})

@@ -99,7 +99,7 @@ void RequestScreenModel::failDecision() {
 void RequestScreenModel::handleAuthenticationDecision(bool approved, bool environmentIsShared,
                                                       RequestScreenCallbacks callbacks) {
   const std::string value = approved ? "Approved" : "Deny";
-  if (isSending_ || decisionDelivered_) {
+  if (isSending_ || decisionDelivered()) {
     logDebug("[AuthenticationRequestView] Decision \"" + value + "\" ignored: " +
                  (isSending_ ? "one is being sent" : "one was delivered"),
              kDecisionSource);
@@ -119,9 +119,9 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
   }
   std::weak_ptr<RequestScreenModel> weak = weak_from_this();
   auto main = platform::Services::current().mainQueue();
-  platform::Task::run([weak, main, value, approved, callbacks = std::move(callbacks)] {
+  platform::Task::run([weak, main, value, approved, current, callbacks = std::move(callbacks)] {
     const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value);
-    main->async([weak, result, approved, callbacks] {
+    main->async([weak, result, approved, current, callbacks] {
       auto model = weak.lock();
       if (!model) return;
       if (!result || !platform::equalsIgnoringAsciiCase(result->status, "SUCCESS")) {
@@ -134,7 +134,7 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
       logDebug("[AuthenticationRequestView] API call successful: " + result->message, kDecisionSource);
       model->objectWillChange().send();
       model->isSending_ = false;
-      model->decisionDelivered_ = true;
+      model->deliveredRequestId_ = current;
       logDebug(std::string("[AuthenticationRequestView] Calling ") + (approved ? "onApprove" : "onDeny") +
                    " callback",
                kDecisionSource);

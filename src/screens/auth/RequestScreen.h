@@ -41,7 +41,8 @@ class RequestScreenModel final : public platform::ObservableObject,
   // refused (nothing sent) without that request in the shared state.
   void handleAuthenticationDecision(bool approved, bool environmentIsShared, RequestScreenCallbacks callbacks);
   bool isSending() const { return isSending_; }
-  bool decisionDelivered() const { return decisionDelivered_; }
+  // A decision was delivered for the request shown now.
+  bool decisionDelivered() const { return deliveredRequestId_ && deliveredRequestId_ == shownRequestId_; }
 
  private:
   void failDecision();
@@ -51,7 +52,7 @@ class RequestScreenModel final : public platform::ObservableObject,
   std::optional<int64_t> shownRequestId_;
   bool isSending_ = false;
   bool decisionFailed_ = false;
-  bool decisionDelivered_ = false;
+  std::optional<int64_t> deliveredRequestId_;
 };
 
 // The frame and state blocks of a request screen; `answered` disables the

@@ -103,6 +103,8 @@ TEST(BlockCiphersTest, KeyExpansionsForTripleDes) {
   for (size_t size : {0u, 8u, 15u, 17u, 20u, 23u}) EXPECT_FALSE(tripleDESKey(Bytes(size, 0x01))) << size;
   EXPECT_EQ(singleDESAsTripleDESKey(join({k1, k2})), join({k1, k1, k1}));
   EXPECT_EQ(singleDESAsTripleDESKey(join({k1, k2}), 8), join({k2, k2, k2}));
+  EXPECT_TRUE(singleDESAsTripleDESKey(k1, 1).empty());  // fewer than 8 bytes at the offset
+  EXPECT_TRUE(singleDESAsTripleDESKey(k1, 9).empty());
 }
 
 // FIPS 81 example "Now is the time for all " under 0123456789ABCDEF.

@@ -91,11 +91,46 @@ TEST(SerialOpenMPTest, OtherThreadsKeepTheRuntimesRegions) {
   EXPECT_EQ(elsewhere.level, 1);
 }
 
+// A section that opens a region with its own work-sharing sections: each
+// construct counts its own sections.
+TEST(SerialOpenMPTest, SectionsInsideARegionInsideASectionKeepTheirOwnCount) {
+  const SerialOpenMP serial;
+  std::array<std::atomic<int>, 2> outer{};
+  std::array<std::atomic<int>, 3> inner{};
+  std::atomic<int> regions{0};
+#pragma omp parallel sections num_threads(2)
+  {
+#pragma omp section
+    {
+      outer[0].fetch_add(1);
+#pragma omp parallel num_threads(2)
+      {
+        regions.fetch_add(1);  // keeps the region and its sections two constructs
+#pragma omp sections
+        {
+#pragma omp section
+          inner[0].fetch_add(1);
+#pragma omp section
+          inner[1].fetch_add(1);
+#pragma omp section
+          inner[2].fetch_add(1);
+        }
+      }
+    }
+#pragma omp section
+    outer[1].fetch_add(1);
+  }
+  for (const auto& count : outer) EXPECT_EQ(count, 1);
+  for (const auto& count : inner) EXPECT_EQ(count, 1);
+  EXPECT_EQ(regions, 1);
+}
+
 // Tesseract's calls are bound by the process's symbol lookup: it must find
 // these entry points before the OpenMP runtime's.
 TEST(SerialOpenMPTest, TheProcessFindsTheInlineEntryPointsFirst) {
   for (const char* name :
-       {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next", "GOMP_sections_end_nowait"}) {
+       {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next", "GOMP_sections_end_nowait",
+        "GOMP_sections_end"}) {
     Dl_info info{};
     ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
     EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr) << name << " " << info.dli_fname;
