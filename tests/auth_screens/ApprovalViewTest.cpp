@@ -17,7 +17,7 @@
 #include "screens/auth/DecisionEntryModel.h"
 #include "screens/auth/RequestScreen.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
-#include "tests/auth_screens/RemovableView.h"
+#include "testing/support/RemovableView.h"
 
 namespace Quellora {
 namespace {

@@ -14,7 +14,7 @@
 #include "quellora/QuelloraAuthenticationView.h"
 #include "screens/auth/AccountAuthenticationModel.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
-#include "tests/auth_screens/RemovableView.h"
+#include "testing/support/RemovableView.h"
 
 namespace Quellora {
 namespace {

@@ -13,7 +13,7 @@
 #include "screens/auth/SplashView.h"
 #include "theme/ColorManager.h"
 #include "testing/support/TestServices.h"
-#include "tests/auth_screens/RemovableView.h"
+#include "testing/support/RemovableView.h"
 
 namespace Quellora {
 namespace {

@@ -24,20 +24,11 @@
 #include "service/ServiceTransportStartUp.h"
 #include "service/TLSSessionManager.h"
 #include "testing/reference_service/ScriptedAnswer.h"
+#include "testing/support/RemovableView.h"
 #include "tests/service/PinnedServiceFixture.h"
 
 namespace Quellora::testing {
 
-// Hosts `content` until the test clears the binding.
-struct Removable {
-  std::shared_ptr<platform::ui::Binding<bool>> shown;
-  platform::ui::View content;
-  platform::ui::View body(platform::ui::Ctx& ctx) const {
-    auto state = ctx.state<bool>("shown", true);
-    *shown = state.binding();
-    return platform::ui::If(state.get(), content);
-  }
-};
 
 // The reference service behind the facade with a client identity, a main queue
 // on the manual clock the screens advance, and empty capture records.
