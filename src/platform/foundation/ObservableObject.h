@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/foundation/Signal.h"
 
 namespace Quellora::platform {
@@ -11,6 +13,13 @@ class ObservableObject {
   virtual ~ObservableObject() = default;
 
   const Signal<>& objectWillChange() const { return objectWillChange_; }
+
+ protected:
+  // Announces a change, then makes it: for state kept outside Published members.
+  void change(const std::function<void()>& write) {
+    objectWillChange_.send();
+    write();
+  }
 
  private:
   Signal<> objectWillChange_;

@@ -40,11 +40,6 @@ void AccountAuthenticationModel::bind(const QuelloraAuthenticationView& view) {
   onCancel_ = view.onCancel;
 }
 
-void AccountAuthenticationModel::change(const std::function<void()>& write) {
-  objectWillChange().send();
-  write();
-}
-
 void AccountAuthenticationModel::appeared() {
   if (authenticationState_ == AuthState::initial) scheduleStart();
 }

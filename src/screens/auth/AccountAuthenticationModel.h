@@ -56,7 +56,6 @@ class AccountAuthenticationModel final : public platform::ObservableObject,
   void deliverLater(Result result, double seconds);
   void deliverPending();
   void cancelPending();
-  void change(const std::function<void()>& write);
   static Result successResult(const std::string& accountNumber);
 
   QuelloraAuthenticationView::Configuration configuration_;

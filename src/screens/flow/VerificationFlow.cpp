@@ -120,11 +120,6 @@ void VerificationFlow::observeResponse() {
   });
 }
 
-void VerificationFlow::change(const std::function<void()>& write) {
-  objectWillChange().send();
-  write();
-}
-
 void VerificationFlow::go(VerificationStep step) {
   change([&] { currentStep_ = std::move(step); });
 }

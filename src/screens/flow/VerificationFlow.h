@@ -68,7 +68,6 @@ class VerificationFlow final : public platform::ObservableObject,
   void handleOktaRegistrationFailure(const std::string& memberId, const std::string& errorMessage);
 
  private:
-  void change(const std::function<void()>& write);
   // True the first time; later outcomes are logged as dropped.
   bool claimOutcome(const char* outcome);
 

@@ -36,11 +36,6 @@ void VerificationProcessingModel::bind(std::function<void(const VerificationResu
   verify_ = std::move(verify);
 }
 
-void VerificationProcessingModel::change(const std::function<void()>& write) {
-  objectWillChange().send();
-  write();
-}
-
 void VerificationProcessingModel::cancelAll() {
   runToken_.cancel();
   handOffToken_.cancel();

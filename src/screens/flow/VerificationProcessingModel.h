@@ -31,7 +31,6 @@ class VerificationProcessingModel final : public platform::ObservableObject,
 
  private:
   void handle(const VerificationResult& result);
-  void change(const std::function<void()>& write);
   void cancelAll();
 
   std::function<void(const VerificationResult&)> onComplete_;
