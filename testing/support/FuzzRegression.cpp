@@ -7,9 +7,9 @@
 
 namespace Quellora::testing {
 
-std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& corpusRoot, const std::string& name) {
+std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& name) {
   std::vector<std::pair<std::string, Bytes>> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(corpusRoot) / name)) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUELLORA_FUZZ_CORPUS_DIR) / name)) {
     std::ifstream file(entry.path(), std::ios::binary);
     seeds.emplace_back(entry.path().filename().string(),
                        Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));

@@ -13,8 +13,8 @@ namespace Quellora::testing {
 
 using FuzzFeed = std::function<void(const Bytes&)>;
 
-// The files of `corpusRoot`/`name`, as (file name, bytes).
-std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& corpusRoot, const std::string& name);
+// The files of the seed corpus `name` (tests/fuzz/corpus/`name`), as (file name, bytes).
+std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& name);
 // The empty input and every input of one or two bytes.
 void feedShortInputs(const FuzzFeed& feed);
 // `rounds` seeds, each with one to four bytes changed, dropped or appended.

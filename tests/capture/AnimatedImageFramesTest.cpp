@@ -134,7 +134,7 @@ TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
 }
 
 void feed(const Bytes& input) { quelloraFramesFuzzOneInput(input.data(), input.size()); }
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "frames"); }
+auto seedCorpus() { return testing::fuzzSeeds("frames"); }
 
 TEST(AnimatedFramesFuzzRegressionTest, SeedsRunClean) {
   const auto seeds = seedCorpus();

@@ -10,7 +10,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraAamvaFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "aamva"); }
+auto seedCorpus() { return testing::fuzzSeeds("aamva"); }
 
 TEST(AamvaFuzzRegressionTest, SeedCorpusRunsClean) {
   auto seeds = seedCorpus();

@@ -10,7 +10,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraMrzFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "mrz"); }
+auto seedCorpus() { return testing::fuzzSeeds("mrz"); }
 
 TEST(MrzFuzzRegressionTest, SeedCorpusRunsClean) {
   auto seeds = seedCorpus();

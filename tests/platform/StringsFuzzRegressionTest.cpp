@@ -10,7 +10,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraStringsFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "strings"); }
+auto seedCorpus() { return testing::fuzzSeeds("strings"); }
 
 TEST(StringsFuzzRegressionTest, SeedCorpusRunsClean) {
   auto seeds = seedCorpus();

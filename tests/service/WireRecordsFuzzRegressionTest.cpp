@@ -13,7 +13,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraRecordsFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "records"); }
+auto seedCorpus() { return testing::fuzzSeeds("records"); }
 
 TEST(WireRecordsFuzzRegressionTest, SeedsAreJSONAndRunClean) {
   ::testing::internal::CaptureStdout();

@@ -11,7 +11,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraPayloadFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "payload"); }
+auto seedCorpus() { return testing::fuzzSeeds("payload"); }
 
 TEST(VerificationPayloadFuzzRegressionTest, SeedsRunClean) {
   const auto seeds = seedCorpus();

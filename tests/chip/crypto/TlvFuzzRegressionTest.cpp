@@ -10,7 +10,7 @@ namespace {
 
 void feed(const Bytes& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "tlv"); }
+auto seedCorpus() { return testing::fuzzSeeds("tlv"); }
 
 TEST(TlvFuzzRegressionTest, SeedCorpusRunsClean) {
   auto seeds = seedCorpus();

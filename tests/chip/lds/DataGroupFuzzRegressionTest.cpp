@@ -14,7 +14,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraDataGroupFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "datagroup"); }
+auto seedCorpus() { return testing::fuzzSeeds("datagroup"); }
 
 TEST(DataGroupFuzzRegressionTest, SeedsAreValidFilesAndRunClean) {
   testing::LogCapture quiet;

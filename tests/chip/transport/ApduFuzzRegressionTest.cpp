@@ -16,7 +16,7 @@ class ApduFuzzRegressionTest : public ::testing::Test {
   void SetUp() override { previous_ = platform::OSLog::setSink([](const platform::OSLogRecord&) {}); }
   void TearDown() override { platform::OSLog::setSink(previous_); }
 
-  static auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "apdu"); }
+  static auto seedCorpus() { return testing::fuzzSeeds("apdu"); }
   static void feed(const Bytes& input) { quelloraApduFuzzOneInput(input.data(), input.size()); }
 
  private:

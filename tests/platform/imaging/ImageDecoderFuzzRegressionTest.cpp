@@ -11,7 +11,7 @@ namespace {
 
 void feed(const Bytes& input) { quelloraImageFuzzOneInput(input.data(), input.size()); }
 
-auto seedCorpus() { return testing::fuzzSeeds(QUELLORA_FUZZ_CORPUS_DIR, "image"); }
+auto seedCorpus() { return testing::fuzzSeeds("image"); }
 
 TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeAndRunClean) {
   const auto seeds = seedCorpus();
