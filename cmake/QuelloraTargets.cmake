@@ -21,9 +21,30 @@ function(quellora_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest_main GTest::gmock)
   quellora_warnings(${target})
-  # A test that hangs fails after a few minutes instead of holding the run.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+  quellora_test_suites(${target})
+endfunction()
+
+# ctest runs each test suite of a GoogleTest program as one test, in one process: one
+# start-up per suite, not per test. The suites are listed when ctest starts, once the
+# program is newer than its last listing. A suite that hangs fails after fifteen minutes.
+function(quellora_test_suites target)
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake" CONTENT
+"set(EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(SUITES_FILE [==[${suites_file}]==])
+if(NOT EXISTS \"\${EXECUTABLE}\")
+  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+  return()
+endif()
+if(NOT EXISTS \"\${SUITES_FILE}\" OR \"\${EXECUTABLE}\" IS_NEWER_THAN \"\${SUITES_FILE}\")
+  set(TARGET [==[${target}]==])
+  set(ENVIRONMENT [==[QUELLORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
+  set(TIMEOUT 900)
+  include([==[${PROJECT_SOURCE_DIR}/cmake/QuelloraListSuites.cmake]==])
+endif()
+include(\"\${SUITES_FILE}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
 function(quellora_warnings target)
