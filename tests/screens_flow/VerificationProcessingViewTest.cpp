@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,16 @@ TEST_F(VerificationProcessingViewTest, TheDeveloperBlockShowsOnlyInDeveloperMode
     EXPECT_EQ(host.find(byKind("Image").within(host.find(byId("developerBlock")).one())).count(), 1u);
   }
   defaults->set("isDeveloperMode", false);
+}
+
+TEST_F(VerificationProcessingViewTest, TheMessageColumnScalesFromThe375PointDesignWidth) {
+  const auto blocked = [] { return VerificationResult{}; };
+  ScreenHost host(view(blocked), {.size = Size{393, 852}});
+  host.runUntilIdle();
+  std::optional<NodeRef> frame = host.find(byId("processingMessage")).one();
+  while (frame && frame->kind() != "Frame") frame = frame->parent();
+  ASSERT_TRUE(frame);
+  EXPECT_NEAR(frame->frame().size.width, 393.0 * 344 / 375, 0.01);
 }
 
 TEST_F(VerificationProcessingViewTest, BackDuringTheHandOffCancelsIt) {

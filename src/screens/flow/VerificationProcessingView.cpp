@@ -47,16 +47,16 @@ View developerBlock(const SDKColorScheme& scheme) {
     return fitText(text.font(Font::textStyle(TextStyle::caption)).fontWeight(FontWeight::medium)
                        .foregroundColor(color))
         .multilineTextAlignment(TextAlignment::center)
-        .frame({.width = getRelativeWidth(344)})
+        .frame({.width = viewRelativeWidth(344)})
         .padding(edge(Edge::bottom), getRelativeHeight(10));
   };
   return VStack({},
                 {caption(Text::verbatim(std::string(StringConstants::kLblDeveloperMode)), scheme.secondaryColor()),
                  caption(Text::verbatim("Device Id: " + Utilities::getDeviceId()), Color::white()),
-                 capturedImage(PhotoID::shared().frontScan(), {.width = getRelativeWidth(200)}),
-                 capturedImage(PhotoID::shared().backScan(), {.width = getRelativeWidth(200)}),
+                 capturedImage(PhotoID::shared().frontScan(), {.width = viewRelativeWidth(200)}),
+                 capturedImage(PhotoID::shared().backScan(), {.width = viewRelativeWidth(200)}),
                  capturedImage(Passport::shared().passportScan(),
-                               {.width = getRelativeWidth(300), .height = getRelativeHeight(300)})
+                               {.width = viewRelativeWidth(300), .height = getRelativeHeight(300)})
                      .padding(edge(Edge::top), getRelativeHeight(-20))})
       .testId("developerBlock");
 }
@@ -68,7 +68,7 @@ View message(const std::string& text, const SDKColorScheme& scheme, FrameSize fr
       .multilineTextAlignment(TextAlignment::center)
       .frame(frame)
       .padding(edge(Edge::top), getRelativeHeight(26))
-      .padding(horizontalEdges, getRelativeWidth(20));
+      .padding(horizontalEdges, viewRelativeWidth(20));
 }
 
 View progressContent(const std::string& displayMessage, const SDKColorScheme& scheme) {
@@ -78,11 +78,11 @@ View progressContent(const std::string& displayMessage, const SDKColorScheme& sc
                              .font(FontScheme::kLatoBold(getRelativeHeight(32))).fontWeight(FontWeight::bold)
                              .foregroundColor(scheme.onBackgroundColor()))
                      .multilineTextAlignment(TextAlignment::leading)
-                     .frame({.width = getRelativeWidth(168), .height = getRelativeHeight(39),
+                     .frame({.width = viewRelativeWidth(168), .height = getRelativeHeight(39),
                              .alignment = Alignment::topLeading()})
                      .padding(edge(Edge::top), getRelativeHeight(83))
-                     .padding(horizontalEdges, getRelativeWidth(20)),
-                 message(displayMessage, scheme, {.width = getRelativeWidth(344), .height = getRelativeHeight(83)})})
+                     .padding(horizontalEdges, viewRelativeWidth(20)),
+                 message(displayMessage, scheme, {.width = viewRelativeWidth(344), .height = getRelativeHeight(83)})})
       .testId("processingProgress");
 }
 
@@ -98,8 +98,8 @@ View failurePanel(const std::string& displayMessage, const SDKColorScheme& schem
                 {Spacer(),
                  Image::kitAsset("img_system_error").resizable().aspectRatio(std::nullopt)
                      .frame({.height = getRelativeHeight(220)})
-                     .padding(horizontalEdges, getRelativeWidth(40)),
-                 message(displayMessage, scheme, {.width = getRelativeWidth(344)}),
+                     .padding(horizontalEdges, viewRelativeWidth(40)),
+                 message(displayMessage, scheme, {.width = viewRelativeWidth(344)}),
                  backButton(std::move(back)).padding(edge(Edge::top), getRelativeHeight(40)),
                  Spacer()})
       .testId("processingFailure");
