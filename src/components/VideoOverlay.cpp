@@ -19,8 +19,11 @@ std::shared_ptr<VideoOverlay::Coordinator> VideoOverlay::makeCoordinator() const
 }
 
 void VideoOverlay::Coordinator::observeValue(PlayerItem* item) {
-  if (item && item->status() == PlayerItem::Status::failed) {
+  if (!item) return;
+  if (item->status() == PlayerItem::Status::failed) {
     logDebug("Error: " + item->errorDescription().value_or("Unknown error"), source);
+  } else if (item->status() == PlayerItem::Status::readyToPlay) {
+    item->seek(0);
   }
 }
 

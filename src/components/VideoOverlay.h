@@ -13,7 +13,8 @@ namespace platform::ui {
 class PlayerItem;
 }
 
-// A muted video filling its frame (aspect fill), back to the start at each end.
+// A muted video filling its frame (aspect fill), played once: at its end it goes
+// back to the start and stays there, paused.
 // A video that cannot be played shows nothing and logs why.
 struct VideoOverlay {
   platform::URL videoURL;
@@ -27,7 +28,8 @@ struct VideoOverlay {
 class VideoOverlay::Coordinator : public platform::ObservableObject {
  public:
   explicit Coordinator(VideoOverlay overlay) : parent(std::move(overlay)) {}
-  // A failed item logs "Error: " and its reason (or "Unknown error").
+  // A failed item logs "Error: " and its reason (or "Unknown error"); a ready one
+  // goes back to its start.
   void observeValue(platform::ui::PlayerItem* item);
 
   const VideoOverlay parent;

@@ -88,7 +88,7 @@ class VideoOverlayTest : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(VideoOverlayTest, PlaysFilledAndLoopsBackToTheStart) {
+TEST_F(VideoOverlayTest, PlaysFilledOnceThenRestsPausedAtTheStart) {
   const auto file = writeVideo(services.home());
   ScreenHost host(onWhite(View(VideoOverlay{fileURL(file)})), {.size = Size{393, 852}, .insets = EdgeInsets{}});
   watchEnds();
@@ -108,15 +108,34 @@ TEST_F(VideoOverlayTest, PlaysFilledAndLoopsBackToTheStart) {
   waitForEnd(1);
   EXPECT_FALSE(onMainThread.load()) << "the notice comes from a worker";
   EXPECT_EQ(view.player()->seekCount(), 2);
+  EXPECT_EQ(view.player()->rate(), 0) << "no further play request";
+  EXPECT_DOUBLE_EQ(view.player()->currentTime(), 0);
   host.advance(0.05);
   EXPECT_TRUE(isRed(host.pixel(x, origin + side / 2))) << "back at the start";
-  host.advance(0.6);
-  EXPECT_TRUE(isBlue(host.pixel(x, origin + side / 2))) << "and playing again";
-  host.advance(0.5);
-  waitForEnd(2);
-  host.advance(0.05);
-  EXPECT_TRUE(isRed(host.pixel(x, origin + side / 2)));
+  host.advance(2.0);
+  services.drainMainQueue();
+  EXPECT_TRUE(isRed(host.pixel(x, origin + side / 2))) << "and resting there";
+  EXPECT_EQ(endNotices.load(), 1);
+  EXPECT_DOUBLE_EQ(view.player()->currentTime(), 0);
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(VideoOverlayTest, APlayerPausesOnTheLastFrameAtTheEndUntilPlayedAgain) {
+  const auto file = writeVideo(services.home());
+  auto item = std::make_shared<PlayerItem>(file);
+  auto player = Player::create(item);
+  watchEnds();
+  player->play();
+  services.clock().advance(std::chrono::milliseconds(1100));
+  waitForEnd(1);
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_DOUBLE_EQ(player->currentTime(), 1.0);
+  player->seek(0);
+  services.clock().advance(std::chrono::milliseconds(500));
+  EXPECT_DOUBLE_EQ(player->currentTime(), 0) << "a seek does not resume playback";
+  player->play();
+  services.clock().advance(std::chrono::milliseconds(500));
+  EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
 }
 
 TEST_F(VideoOverlayTest, UnplayableVideosGiveAnEmptyOverlayAnErrorAndNoLoop) {
@@ -152,22 +171,27 @@ TEST_F(VideoOverlayTest, EndNoticesOfOtherItemsAreIgnored) {
   EXPECT_TRUE(isBlue(host.pixel(origin + side / 2, origin + side / 2))) << "not moved back";
 }
 
-TEST_F(VideoOverlayTest, StatusHandlerLogsAFailedItem) {
+TEST_F(VideoOverlayTest, StatusHandlerLogsAFailedItemAndRewindsAReadyOne) {
   AppConstants::setLogLevel(LogLevel::debug);
   LogManager::resetForTesting();
   const auto file = writeVideo(services.home());
   VideoOverlay overlay{fileURL(file)};
   auto coordinator = overlay.makeCoordinator();
   PlayerItem failed(services.home() / "nothing-here.mov");
-  PlayerItem ready(file);
+  auto ready = std::make_shared<PlayerItem>(file);
+  auto player = Player::create(ready);
+  player->play();
+  services.clock().advance(std::chrono::milliseconds(400));
   coordinator->observeValue(nullptr);
-  coordinator->observeValue(&ready);
+  coordinator->observeValue(ready.get());
+  EXPECT_EQ(player->seekCount(), 1) << "a ready item goes back to its start";
+  EXPECT_DOUBLE_EQ(player->currentTime(), 0);
   coordinator->observeValue(&failed);
   const auto lines = errors();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Error: " + *failed.errorDescription());
-  EXPECT_EQ(ready.status(), PlayerItem::Status::readyToPlay);
-  EXPECT_EQ(ready.frameCount(), 10);
-  EXPECT_DOUBLE_EQ(ready.duration(), 1.0);
+  EXPECT_EQ(ready->status(), PlayerItem::Status::readyToPlay);
+  EXPECT_EQ(ready->frameCount(), 10);
+  EXPECT_DOUBLE_EQ(ready->duration(), 1.0);
   AppConstants::resetForTesting();
 }

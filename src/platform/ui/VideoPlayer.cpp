@@ -69,8 +69,24 @@ std::optional<imaging::Image> PlayerItem::frameAt(double seconds) {
   return cached_;
 }
 
+void PlayerItem::seek(double seconds, std::function<void(bool)> completion) {
+  std::shared_ptr<Player> player;
+  {
+    std::lock_guard lock(mutex_);
+    player = player_.lock();
+  }
+  if (player) {
+    player->seek(seconds, std::move(completion));
+  } else if (completion) {
+    completion(false);
+  }
+}
+
 std::shared_ptr<Player> Player::create(std::shared_ptr<PlayerItem> item) {
-  return std::shared_ptr<Player>(new Player(std::move(item)));
+  auto player = std::shared_ptr<Player>(new Player(item));
+  std::lock_guard lock(item->mutex_);
+  item->player_ = player;
+  return player;
 }
 
 Player::Player(std::shared_ptr<PlayerItem> item) : item_(std::move(item)), clock_(Services::current().clock()) {
@@ -141,6 +157,10 @@ void Player::scheduleEnd(std::unique_lock<std::mutex>&) {
         {
           std::lock_guard lock(self->mutex_);
           if (generation != self->generation_) return;
+          // The end pauses on the last frame.
+          self->base_ = self->item_->duration();
+          self->since_ = self->clock_->now();
+          self->rate_ = 0;
           item = self->item_->identifier();
         }
         Services::current().notificationCenter()->post(PlayerItem::didPlayToEndTimeNotification, item);

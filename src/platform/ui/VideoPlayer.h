@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,8 @@ class VideoCapture;
 }
 
 namespace Quellora::platform::ui {
+
+class Player;
 
 // A video file decoded with OpenCV videoio. Opening it decides its status: ready
 // with at least one decodable frame, otherwise failed with a reason.
@@ -37,8 +40,11 @@ class PlayerItem {
   double duration() const;
   // The picture shown at `seconds` (the last one from the end on); none when failed.
   std::optional<imaging::Image> frameAt(double seconds);
+  // Moves the player that plays this item; finished is false when none does.
+  void seek(double seconds, std::function<void(bool finished)> completion = {});
 
  private:
+  friend class Player;
   void fail(std::string reason);
 
   std::filesystem::path file_;
@@ -52,12 +58,13 @@ class PlayerItem {
   int cachedIndex_ = -1;
   int nextIndex_ = 0;  // where the capture reads next
   std::optional<imaging::Image> cached_;
+  std::weak_ptr<Player> player_;
 };
 
-// Plays one item on the services' clock. When playback reaches the end it posts
-// the item's end notice from the global queue and stays on the last frame, still
-// at its rate: a seek back to zero plays again. A failed or frameless item never
-// ends (no notice).
+// Plays one item on the services' clock. When playback reaches the end it pauses
+// on the last frame and posts the item's end notice from the global queue: a seek
+// back to zero shows the first frame, paused, until the next play(). A failed or
+// frameless item never ends (no notice).
 class Player : public std::enable_shared_from_this<Player> {
  public:
   static std::shared_ptr<Player> create(std::shared_ptr<PlayerItem> item);
