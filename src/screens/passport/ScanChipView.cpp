@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "chip/access/PassportReader.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
@@ -45,6 +46,11 @@ struct ProcessState {
   std::atomic<uint64_t> retrySequence{0};
   std::mutex readLock;
   std::shared_ptr<PassportReader> readingReader;
+  // The generation of the attempt that holds the guard, and an attempt turned
+  // away by the hold of a cancelled one: it runs once that hold ends.
+  std::mutex waitLock;
+  uint64_t holder = 0;
+  std::function<void()> waiting;
 };
 
 ProcessState& processState() {
@@ -68,6 +74,34 @@ void cancelAttempts(bool cancelRead) {
 }
 
 void onMain(std::function<void()> work) { Services::current().mainQueue()->async(std::move(work)); }
+
+void holdGuardFor(uint64_t generation) {
+  std::lock_guard lock(processState().waitLock);
+  processState().holder = generation;
+}
+
+// A new series kept out by a cancelled series' read waits for that read to end;
+// a duplicate within the running series is dropped.
+void waitForCancelledHold(std::function<void()> attempt) {
+  ProcessState& process = processState();
+  {
+    std::lock_guard lock(process.waitLock);
+    if (process.holder == process.generation.load()) return;
+    process.waiting = std::move(attempt);
+  }
+  log::console("🔵 NFC: Waiting for the cancelled read to end");
+}
+
+void releaseGuard(uint64_t guardResets) {
+  ProcessState& process = processState();
+  process.retryGuard.releaseIfNotResetSince(guardResets);
+  std::function<void()> next;
+  {
+    std::lock_guard lock(process.waitLock);
+    next = std::exchange(process.waiting, nullptr);
+  }
+  if (next) onMain(std::move(next));
+}
 
 void setIdleTimerDisabled(bool disabled) { Services::current().idleTimer()->setDisabled(disabled); }
 
@@ -189,21 +223,25 @@ void ScanChipView::manualRetry() const {
   launchAttempt();
 }
 
-void ScanChipView::launchAttempt() const {
-  onMain([view = *this, generation = processState().generation.load()] {
+std::function<void()> ScanChipView::attemptWhileCurrent() const {
+  return [view = *this, generation = processState().generation.load()] {
     if (processState().generation.load() == generation) view.asyncFunction();
-  });
+  };
 }
+
+void ScanChipView::launchAttempt() const { onMain(attemptWhileCurrent()); }
 
 void ScanChipView::asyncFunction() const {
   NFCRetryGuard& guard = processState().retryGuard;
   if (!guard.tryAcquire()) {
     log::console("⚠️ NFC: Blocking duplicate asyncFunction call - retry already in progress");
+    waitForCancelledHold(attemptWhileCurrent());
     return;
   }
   auto attempt = std::make_shared<Attempt>();
   attempt->generation = processState().generation.load();
   attempt->guardResets = guard.resets();
+  holdGuardFor(attempt->generation);
   attempt->reader = passportReader;
 
   const long number = passport->nfcRetryCount() + 1;
@@ -225,7 +263,7 @@ void ScanChipView::asyncFunction() const {
     onMain([view = *this, attempt] {
       if (attempt->isCurrent()) view.clearPageAndRescan();
     });
-    guard.releaseIfNotResetSince(attempt->guardResets);
+    releaseGuard(attempt->guardResets);
     return;
   }
   attempt->mrzKey = *key;
@@ -241,7 +279,7 @@ void ScanChipView::asyncFunction() const {
     onMain([view = *this, attempt] {
       if (attempt->isCurrent() && view.onComplete) view.onComplete();
     });
-    guard.releaseIfNotResetSince(attempt->guardResets);
+    releaseGuard(attempt->guardResets);
     return;
   }
   log::console("✅ NFC: NFCNDEFReaderSession.readingAvailable = TRUE");
@@ -348,7 +386,7 @@ void ScanChipView::finishRead(const Attempt& attempt) const {
   setIdleTimerDisabled(false);
   log::console("🔵 NFC: Device idle timer re-enabled after scan completion");
   if (attempt.isCurrent()) state->isScanning.set(false);
-  processState().retryGuard.releaseIfNotResetSince(attempt.guardResets);
+  releaseGuard(attempt.guardResets);
 }
 
 void ScanChipView::countFailure(const Attempt& attempt, bool afterTimeout) const {

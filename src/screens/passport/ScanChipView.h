@@ -67,6 +67,7 @@ struct ScanChipView {
   struct Attempt;
   // Posts an attempt that runs unless the screen was left or reset meanwhile.
   void launchAttempt() const;
+  std::function<void()> attemptWhileCurrent() const;
   void startRead(const std::shared_ptr<Attempt>& attempt) const;
   void readOnWorker(const std::shared_ptr<Attempt>& attempt) const;
   void runRead(const std::shared_ptr<Attempt>& attempt) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "ChipScanFixture.h"
 #include "chip/lds/NFCPassportModel.h"
 #include "documents/PassportMRZData.h"
@@ -274,6 +276,81 @@ TEST_F(ChipScanTest, AReleaseAfterAResetLeavesTheNewerHoldInPlace) {
   EXPECT_FALSE(ScanChipView::retryGuard().tryAcquire());
   second.asyncFunction();
   EXPECT_EQ(sessions->made.load(), 2);
+}
+
+// The first session's begin() waits for the test, so its read is still in flight
+// after a cancel; later sessions are those of the virtual chip.
+class HeldFirstSession : public platform::TagReaderSessionProvider {
+ public:
+  explicit HeldFirstSession(std::shared_ptr<ChipSessions> chip) : chip_(std::move(chip)) {}
+  ~HeldFirstSession() override { open(); }
+
+  bool readingAvailable() const override { return true; }
+  std::shared_ptr<platform::TagReaderSession> makeSession(
+      std::weak_ptr<platform::TagReaderSessionDelegate> delegate) override {
+    if (held.exchange(true)) return chip_->makeSession(std::move(delegate));
+    platform::Services::current().mainQueue()->async([] {});
+    return std::make_shared<Held>(opened_);
+  }
+  void finishReports() override { chip_->finishReports(); }
+  void open() {
+    if (!isOpen_.exchange(true)) gate_.set_value();
+  }
+
+  std::atomic<bool> held{false};
+
+ private:
+  struct Held : SilentSession {
+    explicit Held(std::shared_future<void> gate) : opened(std::move(gate)) {}
+    void begin() override { opened.wait(); }
+    std::shared_future<void> opened;
+  };
+  std::shared_ptr<ChipSessions> chip_;
+  std::promise<void> gate_;
+  std::shared_future<void> opened_ = gate_.get_future().share();
+  std::atomic<bool> isOpen_{false};
+};
+
+TEST_F(ChipScanTest, ANewScreenKeptOutByALeftScreensReadStartsWhenThatReadEnds) {
+  auto held = std::make_shared<HeldFirstSession>(sessions);
+  const auto reader = std::make_shared<PassportReader>(std::nullopt, held);
+  ScanChipView first([this] { ++completed; }, [this] { ++wentBack; }, nullptr, "", reader);
+  first.onAppear();
+  runMainUntil([&] { return held->held.load(); });
+  services.drainMainQueue();
+  first.onDisappear();  // cancels the read; its worker has not given the guard back yet
+  ScanChipView second([this] { ++completed; }, [this] { ++wentBack; }, nullptr, "", reader);
+  second.onAppear();
+  services.drainMainQueue();
+  EXPECT_EQ(logged("⚠️ NFC: Blocking duplicate asyncFunction call - retry already in progress"), 1u);
+  EXPECT_EQ(status(second), "Idle");
+
+  held->open();
+  waitForReadsToEnd();
+  services.drainMainQueue();
+  ASSERT_EQ(logged("🔵 NFC: Creating Task to run RFID scan..."), 2u) << "the second screen's attempt ran";
+  runMainUntil([&] { return completed == 1; });
+  waitForReadsToEnd();
+  EXPECT_EQ(status(second), "Tag read successfully");
+  EXPECT_EQ(status(first), "Polling for tag...");
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(sessions->made.load(), 1);
+}
+
+TEST_F(ChipScanTest, ADuplicateWithinTheRunningSeriesIsDroppedNotKeptForLater) {
+  sessions->silentSessions = 5;
+  ScanChipView view = makeScreen();
+  view.onAppear();
+  waitForSessions(1);
+  view.asyncFunction();  // turned away by the series' own read
+  advance(31);           // the watchdog ends that read
+  waitForTimeouts(1);
+  services.drainMainQueue();
+  EXPECT_EQ(logged("🔵 NFC: Creating Task to run RFID scan..."), 1u) << "nothing ran when the guard freed";
+  EXPECT_EQ(status(view), "Retrying in 1s...");
+  advance(1.5);
+  waitForSessions(2);
+  EXPECT_EQ(logged("🔵 NFC: Creating Task to run RFID scan..."), 2u);
 }
 
 }  // namespace
