@@ -29,7 +29,8 @@ void ScreenAlertPresenter::present(const Alert& alert) {
   std::vector<platform::ui::AlertButton> buttons;
   for (const auto& action : alert.actions) {
     const bool cancel = action.style == Alert::Action::Style::cancel;
-    buttons.push_back({action.title, cancel ? platform::ui::AlertButton::Role::cancel : platform::ui::AlertButton::Role::standard});
+    buttons.push_back({action.title, cancel ? platform::ui::AlertButton::Role::cancel : platform::ui::AlertButton::Role::standard,
+                       action.handler});
   }
   platform::Services::current().mainQueue()->async([target = target_, alert, buttons] {
     std::lock_guard lock(target->mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct Alert {
     enum class Style { defaultStyle, cancel };
     std::string title;
     Style style = Style::defaultStyle;
+    std::function<void()> handler{};  // runs on the main queue when tapped
   };
 
   std::string title;

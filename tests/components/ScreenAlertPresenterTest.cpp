@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "components/ScreenAlertPresenter.h"
 #include "platform/ui/ScreenHost.h"
@@ -30,6 +32,23 @@ TEST(ScreenAlertPresenter, KitAlertsShowOverTheHostAndTheirButtonsDismissThem) {
   presenter->detach();
   Utilities::showAlertMessage("Late", "");
   host.runUntilIdle();
+  EXPECT_FALSE(host.alert());
+  Utilities::setAlertPresenter(nullptr);
+}
+
+TEST(ScreenAlertPresenter, AButtonRunsItsActionsHandler) {
+  Quellora::testing::TestServices services;
+  ScreenHost host(Text::verbatim("Screen"));
+  auto presenter = ScreenAlertPresenter::install(host);
+  std::vector<std::string> tapped;
+  Utilities::showAlert({"Title", "Message",
+                        {{"Go", Alert::Action::Style::defaultStyle, [&] { tapped.push_back("Go"); }},
+                         {"Cancel", Alert::Action::Style::cancel}}});
+  host.runUntilIdle();
+  ASSERT_TRUE(host.alert());
+  EXPECT_TRUE(host.tap(host.find(byText("Go").within(*host.alert())).one()).handled);
+  host.runUntilIdle();
+  EXPECT_EQ(tapped, std::vector<std::string>{"Go"});
   EXPECT_FALSE(host.alert());
   Utilities::setAlertPresenter(nullptr);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/Ctx.h"
 #include "platform/ui/HostedNode.h"
 #include "platform/ui/ScreenHost.h"
@@ -8,6 +11,7 @@
 #include "screens/document/DocumentReaderView.h"
 #include "tests/screens_document/PreviewHarness.h"
 #include "components/ScreenAlertPresenter.h"
+#include "platform/device/SettingsOpener.h"
 
 namespace Quellora::test {
 namespace {
@@ -187,6 +191,13 @@ TEST(DocumentReaderViewTest, RefusedCameraShowsTheAlertAndLeavesThePreviewDark) 
   const Rect preview = host.find(byKind("Hosted")).one().frame();
   const auto c = host.pixel(preview.origin.x + 10, preview.origin.y + preview.size.height / 4);
   EXPECT_LT(c.r + c.g + c.b, 0.1);
+  // "Settings" opens the app's settings page.
+  platform::SettingsOpener::shared().reset();
+  EXPECT_TRUE(host.tap(host.find(byText("Settings").within(*alert)).one()).handled);
+  host.runUntilIdle();
+  EXPECT_FALSE(host.alert());
+  EXPECT_EQ(platform::SettingsOpener::shared().opened(), std::vector<std::string>{"app-settings:"});
+  platform::SettingsOpener::shared().reset();
   presenter->detach();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/SettingsOpener.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/LogManager.h"
 #include "sdk/Utilities.h"
@@ -86,9 +87,11 @@ Orientation exifOrientationForCurrentDeviceOrientation() {
 void presentCameraAccessAlert() {
   auto main = Services::current().mainQueue();
   main->async([] {
+    const auto openSettings = [] { platform::SettingsOpener::shared().open(platform::SettingsOpener::openSettingsURLString); };
     Utilities::showAlert({"Camera Access Needed",
                           "Please enable camera access in Settings.",
-                          {{"Settings", Alert::Action::Style::defaultStyle}, {"Cancel", Alert::Action::Style::cancel}}});
+                          {{"Settings", Alert::Action::Style::defaultStyle, openSettings},
+                           {"Cancel", Alert::Action::Style::cancel}}});
   });
 }
 
