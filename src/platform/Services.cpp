@@ -146,7 +146,9 @@ std::shared_ptr<SystemSounds> Services::systemSounds() {
 
 std::shared_ptr<ar::FaceTrackingSession> Services::faceTracking() {
   return get<ar::FaceTrackingSession>(faceTracking_, [this] {
-    return ar::faceTrackingFromEnvironment(clock(), mainQueue(), QUELLORA_FACE_SCRIPT);
+    return ar::faceTrackingFromEnvironment(clock(), mainQueue(), QUELLORA_FACE_SCRIPT, [] {
+      return Services::current().cameraAuthorization()->status() == camera::AuthorizationStatus::authorized;
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -79,8 +80,10 @@ class RecordingSession final : public platform::ar::FaceTrackingSession {
   void run() override { ++runs; }
   void pause() override { ++pauses; }
   bool isRunning() const override { return false; }
-  void setDidUpdate(UpdateHandler) override {}
   int runs = 0, pauses = 0;
+
+ protected:
+  void replaceDidUpdate(UpdateHandler) override {}
 
  private:
   bool supported_;
@@ -120,11 +123,13 @@ class FaceScanScreen : public ::testing::Test {
     camera = std::make_shared<platform::camera::CameraAuthorization>(status, platform::Services::current().mainQueue());
     platform::Services::current().setCameraAuthorization(camera);
   }
-  void script(std::vector<PoseKeyframe> keyframes) {
+  // A session that, like the camera, delivers nothing without camera access.
+  void script(std::vector<PoseKeyframe> keyframes,
+              platform::camera::PixelBuffer picture = {platform::camera::PixelFormat::bgra8, 4, 2}) {
     scripted = platform::ar::ScriptedFaceTrackingSession::create(
-        FaceTrackingScript::fromKeyframes(keyframes),
-        platform::camera::PixelBuffer(platform::camera::PixelFormat::bgra8, 4, 2),
-        platform::Services::current().clock(), platform::Services::current().mainQueue());
+        FaceTrackingScript::fromKeyframes(keyframes), std::move(picture), platform::Services::current().clock(),
+        platform::Services::current().mainQueue(),
+        [camera = camera] { return camera->status() == AuthorizationStatus::authorized; });
     platform::Services::current().setFaceTracking(scripted);
   }
   void show() {
@@ -251,6 +256,48 @@ TEST_F(FaceScanScreen, RefusedCameraShowsTheAlertAndSettingsIsRecorded) {
     EXPECT_FALSE(host->alert());
     EXPECT_EQ(platform::SettingsOpener::shared().opened(), std::vector<std::string>{"app-settings:"});
   }
+}
+
+TEST_F(FaceScanScreen, WithoutCameraAccessTheCaptureNeverStarts) {
+  setCamera(AuthorizationStatus::denied);
+  script(fullCapture());
+  show();
+  play(20);
+  EXPECT_FALSE(hasCheckMark());
+  EXPECT_TRUE(ScannedFace::shared().scannedMeshes().empty());
+  EXPECT_FALSE(FaceCapture::shared().faceMeshData());
+}
+
+TEST_F(FaceScanScreen, AnEmptyCameraFrameIsSkipped) {
+  script(fullCapture(), platform::camera::PixelBuffer(platform::camera::PixelFormat::bgra8, 0, 0));
+  show();
+  EXPECT_NO_THROW(play(2));
+}
+
+// Shows the face scan screen under a key the test changes.
+struct KeyedScanHost {
+  std::optional<StateHandle<int>>* key;
+  FaceScanView screen;
+  View body(Ctx& ctx) const {
+    auto current = ctx.state<int>("key", 0);
+    *key = current;
+    return View(screen).id(std::to_string(current.get()));
+  }
+};
+
+TEST_F(FaceScanScreen, AScreenReplacedWithinOneUpdateKeepsTheSessionFeedingTheNewOne) {
+  script(captureAfter(3));
+  std::optional<StateHandle<int>> key;
+  host.emplace(View(KeyedScanHost{&key, FaceScanView{[this] { completions.push_back(host->now()); }, nullptr, nullptr}}),
+               ScreenHostOptions{.size = Size{393, 852}});
+  host->update();
+  play(1);
+  key->set(1);  // the old container is taken down after the new one was made
+  host->update();
+  EXPECT_EQ(logCount("[LivenessView] Cleaning up AR resources"), 1u);
+  EXPECT_TRUE(scripted->isRunning());
+  play(14);
+  EXPECT_TRUE(hasCheckMark());
 }
 
 TEST_F(FaceScanScreen, LeavingBeforeTheCompletionDelayLeavesNoTimer) {

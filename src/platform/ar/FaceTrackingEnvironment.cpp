@@ -34,7 +34,8 @@ std::optional<camera::PixelBuffer> pictureBuffer(const std::string& file) {
 
 std::shared_ptr<FaceTrackingSession> faceTrackingFromEnvironment(std::shared_ptr<Clock> clock,
                                                                  std::shared_ptr<DispatchQueue> mainQueue,
-                                                                 const std::filesystem::path& defaultScript) {
+                                                                 const std::filesystem::path& defaultScript,
+                                                                 std::function<bool()> cameraAccess) {
   const std::string image = variable("QUELLORA_FACE_IMAGE");
   if (image.empty()) return std::make_shared<UnsupportedFaceTrackingSession>();
   auto picture = pictureBuffer(image);
@@ -46,7 +47,7 @@ std::shared_ptr<FaceTrackingSession> faceTrackingFromEnvironment(std::shared_ptr
   try {
     auto script = FaceTrackingScript::load(scriptFile.empty() ? defaultScript : std::filesystem::path(scriptFile));
     return ScriptedFaceTrackingSession::create(std::move(script), std::move(*picture), std::move(clock),
-                                               std::move(mainQueue));
+                                               std::move(mainQueue), std::move(cameraAccess));
   } catch (const FaceScriptError& error) {
     arLog().log(OSLogType::error, std::string(error.what()) + "; no face tracking");
     return std::make_shared<UnsupportedFaceTrackingSession>();

@@ -7,16 +7,17 @@ namespace Quellora::platform::ar {
 
 std::shared_ptr<ScriptedFaceTrackingSession> ScriptedFaceTrackingSession::create(
     FaceTrackingScript script, camera::PixelBuffer picture, std::shared_ptr<Clock> clock,
-    std::shared_ptr<DispatchQueue> mainQueue) {
-  return std::shared_ptr<ScriptedFaceTrackingSession>(
-      new ScriptedFaceTrackingSession(std::move(script), std::move(picture), std::move(clock), std::move(mainQueue)));
+    std::shared_ptr<DispatchQueue> mainQueue, CameraAccess cameraAccess) {
+  return std::shared_ptr<ScriptedFaceTrackingSession>(new ScriptedFaceTrackingSession(
+      std::move(script), std::move(picture), std::move(clock), std::move(mainQueue), std::move(cameraAccess)));
 }
 
 ScriptedFaceTrackingSession::ScriptedFaceTrackingSession(FaceTrackingScript script, camera::PixelBuffer picture,
                                                          std::shared_ptr<Clock> clock,
-                                                         std::shared_ptr<DispatchQueue> mainQueue)
+                                                         std::shared_ptr<DispatchQueue> mainQueue,
+                                                         CameraAccess cameraAccess)
     : script_(std::move(script)), picture_(std::move(picture)), clock_(std::move(clock)),
-      mainQueue_(std::move(mainQueue)) {}
+      mainQueue_(std::move(mainQueue)), cameraAccess_(std::move(cameraAccess)) {}
 
 ScriptedFaceTrackingSession::~ScriptedFaceTrackingSession() {
   if (timer_) clock_->cancel(*timer_);
@@ -46,7 +47,7 @@ bool ScriptedFaceTrackingSession::isRunning() const {
   return running_;
 }
 
-void ScriptedFaceTrackingSession::setDidUpdate(UpdateHandler handler) {
+void ScriptedFaceTrackingSession::replaceDidUpdate(UpdateHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = handler ? std::make_shared<UpdateHandler>(std::move(handler)) : nullptr;
 }
@@ -64,7 +65,12 @@ void ScriptedFaceTrackingSession::scheduleNext() {
 void ScriptedFaceTrackingSession::deliverDue() {
   std::lock_guard lock(mutex_);
   if (!running_ || next_ >= script_.steps().size()) return;
-  FaceTrackingUpdate update = updateOf(script_.steps()[next_++], clock_->now());
+  const FaceTrackingScript::Step& step = script_.steps()[next_++];
+  if (cameraAccess_ && !cameraAccess_()) {
+    scheduleNext();
+    return;
+  }
+  FaceTrackingUpdate update = updateOf(step, clock_->now());
   std::weak_ptr<ScriptedFaceTrackingSession> weak = weak_from_this();
   mainQueue_->async([weak, generation = generation_, update = std::move(update)] {
     auto self = weak.lock();

@@ -17,24 +17,32 @@ namespace Quellora::platform::ar {
 
 // Plays a script on the clock: each step falls due at its script time, counted
 // only while the session runs (pause() holds the script where it is). Every
-// frame carries the same picture. The script ends with its last step.
+// frame carries the same picture. The script ends with its last step. A step that
+// falls due while the camera is not allowed is dropped, as a camera without access
+// delivers nothing.
 class ScriptedFaceTrackingSession final : public FaceTrackingSession,
                                           public std::enable_shared_from_this<ScriptedFaceTrackingSession> {
  public:
+  // Whether the app may use the camera now; absent: always.
+  using CameraAccess = std::function<bool()>;
+
   static std::shared_ptr<ScriptedFaceTrackingSession> create(FaceTrackingScript script, camera::PixelBuffer picture,
                                                              std::shared_ptr<Clock> clock,
-                                                             std::shared_ptr<DispatchQueue> mainQueue);
+                                                             std::shared_ptr<DispatchQueue> mainQueue,
+                                                             CameraAccess cameraAccess = {});
   ~ScriptedFaceTrackingSession() override;
 
   bool isSupported() const override { return true; }
   void run() override;
   void pause() override;
   bool isRunning() const override;
-  void setDidUpdate(UpdateHandler handler) override;
+
+ protected:
+  void replaceDidUpdate(UpdateHandler handler) override;
 
  private:
   ScriptedFaceTrackingSession(FaceTrackingScript script, camera::PixelBuffer picture, std::shared_ptr<Clock> clock,
-                              std::shared_ptr<DispatchQueue> mainQueue);
+                              std::shared_ptr<DispatchQueue> mainQueue, CameraAccess cameraAccess);
   void scheduleNext();  // with mutex_ held
   void deliverDue();
   FaceTrackingUpdate updateOf(const FaceTrackingScript::Step& step, TimePoint now) const;
@@ -43,6 +51,7 @@ class ScriptedFaceTrackingSession final : public FaceTrackingSession,
   const camera::PixelBuffer picture_;
   const std::shared_ptr<Clock> clock_;
   const std::shared_ptr<DispatchQueue> mainQueue_;
+  const CameraAccess cameraAccess_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<UpdateHandler> handler_;

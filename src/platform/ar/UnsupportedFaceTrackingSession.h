@@ -11,7 +11,9 @@ class UnsupportedFaceTrackingSession final : public FaceTrackingSession {
   void run() override {}
   void pause() override {}
   bool isRunning() const override { return false; }
-  void setDidUpdate(UpdateHandler) override {}
+
+ protected:
+  void replaceDidUpdate(UpdateHandler) override {}
 };
 
 }  // namespace Quellora::platform::ar

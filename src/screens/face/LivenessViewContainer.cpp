@@ -40,6 +40,11 @@ class FaceTrackingView final : public HostedView {
   }
 };
 
+// An empty frame keeps the picture shown.
+void showPicture(FaceTrackingView& view, const platform::camera::PixelBuffer& frame) {
+  if (frame.width() > 0 && frame.height() > 0) view.picture = platform::camera::imageOf(frame);
+}
+
 // Queues `work` on the main queue, holding the view weakly.
 std::function<void(const platform::Notification&)> onMain(std::weak_ptr<FaceTrackingView> view,
                                                            void (*work)(FaceTrackingView&)) {
@@ -62,13 +67,14 @@ View LivenessViewContainer::body(Ctx&) const {
         auto view = std::make_shared<FaceTrackingView>();
         view->session = platform::Services::current().faceTracking();
         std::weak_ptr<FaceTrackingView> weakView = view;
-        view->session->setDidUpdate([weakView, weakCoordinator = std::weak_ptr(coordinator)](
-                                        const platform::ar::FaceTrackingUpdate& update) {
-          auto v = weakView.lock();
-          if (!v || v->removed) return;
-          if (update.currentFrame) v->picture = platform::camera::imageOf(update.currentFrame->capturedImage);
-          if (auto c = weakCoordinator.lock()) c->didUpdate(update);
-        });
+        view->session->setDidUpdate(
+            [weakView, weakCoordinator = std::weak_ptr(coordinator)](const platform::ar::FaceTrackingUpdate& update) {
+              auto v = weakView.lock();
+              if (!v || v->removed) return;
+              if (update.currentFrame) showPicture(*v, update.currentFrame->capturedImage);
+              if (auto c = weakCoordinator.lock()) c->didUpdate(update);
+            },
+            view.get());
         if (!view->session->isSupported()) {
           logDebug("face tracking not supported", kSource);
           return view;
@@ -89,8 +95,8 @@ View LivenessViewContainer::body(Ctx&) const {
         logDebug("[LivenessView] Cleaning up AR resources", kSource);
         if (coordinator) std::static_pointer_cast<LivenessCoordinator>(coordinator)->cleanup();
         view.observers.clear();
-        view.session->setDidUpdate(nullptr);
-        view.session->pause();
+        // A container that replaced this one within the same update owns the session now.
+        if (view.session->clearDidUpdate(&view)) view.session->pause();
         view.scene = std::make_shared<Layer>();
         view.removed = true;
       },

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/ar/FaceTrackingEnvironment.h"
 #include "platform/ar/FaceTrackingSession.h"
+#include "platform/camera/CameraAuthorization.h"
 #include "testing/fixtures/FaceDrawing.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TemporaryFolder.h"
@@ -52,6 +53,27 @@ TEST_F(FaceTrackingEnvironmentTest, PlaysTheScriptOverThePicture) {
   EXPECT_EQ(picture.format(), camera::PixelFormat::nv12FullRange);
   EXPECT_EQ(picture.width(), 640);  // trimmed to an even width
   EXPECT_EQ(picture.height(), 480);
+}
+
+TEST_F(FaceTrackingEnvironmentTest, TheServicesSessionDeliversNothingWithoutCameraAccess) {
+  std::ofstream(folder.path() / "script.jsonl")
+      << R"({"t": 0, "pitch": 0, "yaw": 0, "roll": 0, "distance": 0.4, "offsetY": 0, "blinkL": 0, "blinkR": 0})" << "\n"
+      << R"({"t": 2, "pitch": 0, "yaw": 0, "roll": 0, "distance": 0.4, "offsetY": 0, "blinkL": 0, "blinkR": 0})" << "\n";
+  ::setenv("QUELLORA_FACE_IMAGE", (folder.path() / "face.png").c_str(), 1);
+  ::setenv("QUELLORA_FACE_SCRIPT", (folder.path() / "script.jsonl").c_str(), 1);
+  auto camera = std::make_shared<camera::CameraAuthorization>(camera::AuthorizationStatus::denied,
+                                                              Services::current().mainQueue());
+  Services::current().setCameraAuthorization(camera);
+  auto session = Services::current().faceTracking();
+  ASSERT_TRUE(session->isSupported());
+  size_t updates = 0;
+  session->setDidUpdate([&](const FaceTrackingUpdate&) { ++updates; });
+  session->run();
+  services.advance(std::chrono::seconds(1));
+  EXPECT_EQ(updates, 0u);
+  camera->setStatus(camera::AuthorizationStatus::authorized);
+  services.advance(std::chrono::seconds(1));
+  EXPECT_GT(updates, 0u);
 }
 
 TEST_F(FaceTrackingEnvironmentTest, WithoutAPlayableScriptOrPictureThereIsNoTracking) {

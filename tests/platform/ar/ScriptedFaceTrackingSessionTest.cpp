@@ -138,6 +138,39 @@ TEST_F(ScriptedFaceTrackingSessionTest, AnUpdateQueuedBeforePauseIsNotDelivered)
   EXPECT_TRUE(recorder.updates.empty());
 }
 
+TEST_F(ScriptedFaceTrackingSessionTest, StepsDueWithoutCameraAccessAreDropped) {
+  bool allowed = false;
+  auto session = ScriptedFaceTrackingSession::create(FaceTrackingScript::parsePoseScript(kScript, "test"), picture(),
+                                                     Services::current().clock(), Services::current().mainQueue(),
+                                                     [&allowed] { return allowed; });
+  recorder.attach(*session);
+  const TimePoint start = services.clock().now();
+  session->run();
+  playTo(start, 1.0 - 1e-6);
+  EXPECT_TRUE(recorder.updates.empty());
+  allowed = true;
+  playTo(start, 1.0);
+  ASSERT_EQ(recorder.updates.size(), 1u);  // the step at t = 1: the script went on meanwhile
+  EXPECT_NEAR(recorder.updates[0].anchors[0].transform.columns[1].z, std::sin(30.0 * M_PI / 180), 1e-4);
+}
+
+TEST_F(ScriptedFaceTrackingSessionTest, OnlyTheOwnerOfTheHandlerClearsIt) {
+  auto session = make();
+  int first = 0, second = 0;
+  session->setDidUpdate([&first](const FaceTrackingUpdate&) { ++first; }, &first);
+  session->setDidUpdate([&second](const FaceTrackingUpdate&) { ++second; }, &second);
+  EXPECT_FALSE(session->clearDidUpdate(&first)) << "replaced: no longer its handler";
+  EXPECT_FALSE(session->clearDidUpdate(nullptr));
+  session->run();
+  services.advance(Duration::zero());
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(session->clearDidUpdate(&second));
+  services.advance(kTick);
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(session->clearDidUpdate(&second));
+}
+
 TEST_F(ScriptedFaceTrackingSessionTest, AppActivityNoticesAloneChangeNothing) {
   auto session = make();
   recorder.attach(*session);
