@@ -21,13 +21,17 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // A fixed English text, translated by the host's string table when it has an entry.
 Text hostText(const std::string& text) { return Text(LocalizedKey{text, BundleKind::host}); }
 
+// A text with counts: the host's entry for the format key, filled with the counts.
+Text hostText(const std::string& format, std::vector<platform::FormatArgument> counts) {
+  return Text(LocalizedKey{format, BundleKind::host, "Localizable", std::move(counts)});
+}
+
 View instructionRow(const std::string& text) {
   return HStack({.alignment = Alignment::top(), .spacing = 8}, {Text::verbatim("•"), Text::verbatim(text), Spacer()});
 }
 
-View wideButton(const std::string& label, Color textColor, Color fill, const std::function<void()>& action,
-                const std::string& id) {
-  View shown = View(hostText(label).font(FontScheme::kLatoBold(getRelativeHeight(16))).foregroundColor(textColor))
+View wideButton(Text label, Color textColor, Color fill, const std::function<void()>& action, const std::string& id) {
+  View shown = View(std::move(label).font(FontScheme::kLatoBold(getRelativeHeight(16))).foregroundColor(textColor))
                    .frame(FlexibleFrame{.maxWidth = infinity})
                    .frame({.height = getRelativeHeight(50)})
                    .background(View(Rectangle().fill(fill)))
@@ -44,12 +48,12 @@ ScanChipRetryView::ScanChipRetryView(int64_t currentRetryCount, std::function<vo
                                      std::function<void()> skip)
     : onRetry(std::move(retry)), onBack(std::move(back)), onSkip(std::move(skip)), currentRetryCount_(currentRetryCount) {}
 
-std::string ScanChipRetryView::attemptText() const {
-  return "Attempt " + std::to_string(currentRetryCount_) + " of " + std::to_string(maxRetries_) + " failed";
+Text ScanChipRetryView::attemptText() const {
+  return hostText("Attempt %lld of %lld failed", {currentRetryCount_, maxRetries_});
 }
 
-std::string ScanChipRetryView::retryText() const {
-  return "Try Again (" + std::to_string(currentRetryCount_ + 1) + "/" + std::to_string(maxRetries_) + ")";
+Text ScanChipRetryView::retryText() const {
+  return hostText("Try Again (%lld/%lld)", {currentRetryCount_ + 1, maxRetries_});
 }
 
 std::string ScanChipRetryView::skipText() const {
@@ -80,7 +84,7 @@ View ScanChipRetryView::body(Ctx&) const {
                    .padding(horizontalEdges, viewRelativeWidth(32))
                    .lineSpacing(4)};
            if (view.currentRetryCount_ > 0) {
-             message.push_back(hostText(view.attemptText())
+             message.push_back(view.attemptText()
                                    .font(FontScheme::kLatoRegular(getRelativeHeight(14)))
                                    .foregroundColor(scheme.onBackgroundColor().opacity(0.7)));
            }
@@ -105,7 +109,7 @@ View ScanChipRetryView::body(Ctx&) const {
              buttons.push_back(wideButton(view.retryText(), scheme.primaryButtonTextColor(), scheme.primaryButtonColor(),
                                           view.onRetry, "retryButton"));
            }
-           buttons.push_back(wideButton(view.skipText(), scheme.secondaryButtonTextColor(), scheme.secondaryButtonColor(),
+           buttons.push_back(wideButton(hostText(view.skipText()), scheme.secondaryButtonTextColor(), scheme.secondaryButtonColor(),
                                         view.onSkip, "skipButton"));
            return VStack(StackOptions{.spacing = 0},
                          {header, Spacer(), VStack({.spacing = getRelativeHeight(24)}, std::move(message)), Spacer(),

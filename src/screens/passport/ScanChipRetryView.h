@@ -6,6 +6,10 @@
 
 #include "platform/ui/View.h"
 
+namespace Quellora::platform::ui {
+class Text;
+}
+
 namespace Quellora {
 
 // A failed chip read: the tips for a good read, a retry button while attempts
@@ -23,9 +27,10 @@ class ScanChipRetryView {
   std::function<void()> onBack;
   std::function<void()> onSkip;
 
-  // "Attempt n of 3 failed"; "Try Again (n+1/3)"; the skip label for the count.
-  std::string attemptText() const;
-  std::string retryText() const;
+  // "Attempt n of 3 failed" and "Try Again (n+1/3)": the host's entries for their
+  // format keys, filled with the counts. Then the skip label for the count.
+  platform::ui::Text attemptText() const;
+  platform::ui::Text retryText() const;
   std::string skipText() const;
 
   platform::ui::View body(platform::ui::Ctx& ctx) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "ChipScanFixture.h"
 #include "platform/ui/ScreenHost.h"
@@ -55,6 +57,20 @@ TEST_F(ChipScreensLayoutTest, TheFailureScreenShowsItsTextsAndButtonsByCount) {
     EXPECT_NEAR(icon.size.width, 80, 0.01);
     EXPECT_NEAR(icon.size.height, 80, 0.01);
     EXPECT_NEAR(host.find(byId("skipButton")).one().frame().size.height, 48.5, 0.01);
+  }
+}
+
+TEST_F(ChipScreensLayoutTest, OneHostTranslationOfTheCountedTextsServesEveryCount) {
+  std::filesystem::create_directories(services.home() / "en.lproj");
+  std::ofstream(services.home() / "en.lproj" / "Localizable.strings")
+      << "\"Attempt %lld of %lld failed\" = \"Versuch %lld von %lld fehlgeschlagen\";\n"
+      << "\"Try Again (%lld/%lld)\" = \"Erneut versuchen (%lld/%lld)\";\n";
+  for (const int64_t count : {1, 2}) {
+    SCOPED_TRACE(count);
+    ScreenHost host{View(ScanChipRetryView(count, nullptr, nullptr, nullptr)), {.size = Size{375, 852}}};
+    const std::string shown = std::to_string(count);
+    EXPECT_EQ(host.find(byText("Versuch " + shown + " von 3 fehlgeschlagen")).count(), 1u);
+    EXPECT_EQ(host.find(byText("Erneut versuchen (" + std::to_string(count + 1) + "/3)")).count(), 1u);
   }
 }
 
