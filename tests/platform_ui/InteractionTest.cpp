@@ -113,6 +113,7 @@ TEST(Interaction, ShapeStylesAreRecordedAndDecideWhereTapsLand) {
       tappable(Capsule().fill(Material::thin).inset(3).inset(2), "material"),
       tappable(RoundedRectangle(-5).strokeBorder(Color::clear()), "clearBorder"),
       tappable(Rectangle().foregroundColor(Color::red()), "tinted"),
+      tappable(View(Rectangle().stroke(Color::blue())).allowsHitTesting(false), "passThrough"),
   }));
   const ShapeDrawing ring = *host.find(byKind("Circle")).one().shapeDrawing();
   EXPECT_EQ(ring.stroke, ShapeStyle(gradient));
@@ -123,9 +124,13 @@ TEST(Interaction, ShapeStylesAreRecordedAndDecideWhereTapsLand) {
   EXPECT_EQ(host.find(byKind("Capsule")).one().shapeDrawing()->inset, 5);
   EXPECT_TRUE(host.find(byKind("RoundedRectangle")).one().shapeDrawing()->strokeInside);
   EXPECT_EQ(host.find(byKind("Rectangle").nth(1)).one().fill(), ShapeStyle(Color::red()));
-  // A clear fill or stroke lets the tap through to the button below.
-  for (const auto& [id, passes] : std::vector<std::pair<std::string, bool>>{
-           {"ring", false}, {"clearFill", true}, {"material", false}, {"clearBorder", true}, {"tinted", false}}) {
+  // A clear fill or stroke, or a view that allows no hit testing, lets the tap through to the button below.
+  for (const auto& [id, passes] : std::vector<std::pair<std::string, bool>>{{"ring", false},
+                                                                            {"clearFill", true},
+                                                                            {"material", false},
+                                                                            {"clearBorder", true},
+                                                                            {"tinted", false},
+                                                                            {"passThrough", true}}) {
     EXPECT_EQ(host.tap(host.find(byId(id)).one()).handled, passes) << id << "\n" << host.dump();
   }
 }

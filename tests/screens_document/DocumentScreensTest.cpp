@@ -102,7 +102,11 @@ TEST(DocumentScreensTest, ChoiceCardsReportTheirKind) {
   ScreenHost host(View(SelectDocumentTypeView{.onSelect = [&](DocumentType t) { chosen.push_back(t.rawValue()); },
                                               .onBack = [&] { ++backs; }}),
                   {.size = Size{393, 852}});
-  host.tap(host.find(byId("stateIdCard")).one());
+  // Each card's outline is drawn over it, and taps pass through it to the card.
+  const Found outlines = host.find(byId("documentCardOutline"));
+  ASSERT_EQ(outlines.count(), 2u);
+  for (const NodeRef& outline : outlines.all()) EXPECT_EQ(outline.parent()->kind(), "Overlay") << host.dump();
+  EXPECT_TRUE(host.tap(host.find(byId("stateIdCard")).one()).handled);
   host.tap(host.find(byText("Passport")).one());  // the card's label
   host.tap(host.find(byId("backButton")).one());
   EXPECT_EQ(chosen, (std::vector<int>{1, 2}));

@@ -105,6 +105,8 @@ class Node : public std::enable_shared_from_this<Node> {
   std::vector<AnimatedValue> animated;
   // A removed subtree still fading out: drawn, never hit.
   bool ghost = false;
+  // False: the subtree is drawn but taps pass through it.
+  bool hitTesting = true;
   // Drawing effects: nested shadows (each shadows the node with the ones before),
   // a shape whose outline clips, a view whose alpha masks. Both are laid out in the frame.
   std::vector<Shadow> shadows;

@@ -36,7 +36,7 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
 }
 
 Node* hitTest(Node& node, Point p) {
-  if (node.ghost || node.opacity <= 0) return nullptr;
+  if (node.ghost || !node.hitTesting || node.opacity <= 0) return nullptr;
   if (const Affine e = node.effect(); !e.isIdentity()) {
     auto inverse = e.inverted();
     if (!inverse) return nullptr;

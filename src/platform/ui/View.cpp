@@ -389,6 +389,11 @@ View View::disabled(bool isDisabled) const {
   return environment(env::isEnabled, false);
 }
 
+View View::allowsHitTesting(bool enabled) const {
+  if (enabled) return *this;
+  return attribute(*this, "AllowsHitTesting", [](Node& n) { n.hitTesting = false; });
+}
+
 View View::onTapGesture(std::function<void()> action) const {
   return attribute(*this, "OnTapGesture", [action = std::move(action)](Node& n) {
     if (!n.action) n.action = action;

@@ -122,6 +122,8 @@ class View {
   View id(std::string key) const;
   View testId(std::string id) const;
   View disabled(bool isDisabled = true) const;
+  // False: taps pass through this view to what lies behind it.
+  View allowsHitTesting(bool enabled) const;
   View onTapGesture(std::function<void()> action) const;
   // Focus follows the binding (see Ctx::focusState); the host keeps one focused node.
   View focused(Binding<bool> isFocused) const;

@@ -65,8 +65,9 @@ View cardView(const Card& card, const SDKColorScheme& scheme, const std::functio
       .testId(type == DocumentType::photoID ? "stateIdCard" : "passportCard")
       .frame({.width = viewRelativeWidth(340)})
       .padding()
-      // Drawn behind the card (taps reach the button through it).
-      .background(RoundedRectangle(30).inset(5).stroke(Color::blue(), {.lineWidth = 0.4}));
+      .overlay(View(RoundedRectangle(30).inset(5).stroke(Color::blue(), {.lineWidth = 0.4}))
+                   .allowsHitTesting(false)
+                   .testId("documentCardOutline"));
 }
 
 void printDiagnostics(const SDKColorScheme& scheme) {
