@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
@@ -91,6 +95,16 @@ TEST_F(QuelloraAuthenticationViewTest, AnActiveAccountAndABiometricSuccessDelive
   host.tap(host.find(byText("Back Home")).one());
   host.advance(5.0);
   EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(QuelloraAuthenticationViewTest, TheTitleGoesThroughTheHostTextTable) {
+  const auto strings = platform::Services::current().mainBundle()->bundlePath() / "en.lproj";
+  std::filesystem::create_directories(strings);
+  std::ofstream(strings / "Localizable.strings") << "\"Authentication\" = \"Anmeldung\";\n";
+  ScreenHost host(view());
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byId("authenticationTitle")).one().text(), "Anmeldung");
+  std::filesystem::remove_all(strings);
 }
 
 TEST_F(QuelloraAuthenticationViewTest, BackHomeBeforeTheDelayDeliversOnceAtOnce) {

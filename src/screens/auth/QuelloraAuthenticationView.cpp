@@ -96,7 +96,7 @@ View header(const SDKColorScheme& scheme, std::function<void()> back) {
                         std::move(back))
                      .testId("authenticationBack"),
                  Spacer(),
-                 Text::verbatim("Authentication").font(Font::system(18, FontWeight::semibold))
+                 hostText("Authentication").font(Font::system(18, FontWeight::semibold))
                      .foregroundColor(scheme.secondaryColor())
                      .testId("authenticationTitle")
                      .fixedSize(),
