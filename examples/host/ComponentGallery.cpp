@@ -141,7 +141,7 @@ void drawCaptureParts(Gallery& gallery) {
 
 void drawFlash(Gallery& gallery) {
   int completions = 0;
-  ScreenHost host(View(DocumentCaptureSuccessView{"front", [&] { ++completions; }}));
+  ScreenHost host(View(DocumentCaptureSuccessView{[&] { ++completions; }, "front"}));
   double at = 0;
   for (double step : {0.0, 0.3, 0.6, 1.5, 1.65, 1.8}) {
     host.advance(step - at);

@@ -13,8 +13,8 @@ namespace Quellora {
 // the main queue's clock; leaving the screen cancels it, so onComplete runs at
 // most once and never for a flash that was removed early.
 struct DocumentCaptureSuccessView {
-  std::string documentType;  // "front", "back"; anything else reads as passport
   std::function<void()> onComplete;
+  std::string documentType;  // "front", "back"; anything else reads as passport
 
   static std::string sideLine(const std::string& documentType);
   platform::ui::View body(platform::ui::Ctx& ctx) const;

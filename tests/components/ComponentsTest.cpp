@@ -129,7 +129,7 @@ TEST_F(ComponentsFixture, FlashCompletesOnceAndNotAfterAnEarlyDisappear) {
   std::optional<StateHandle<bool>> shown;
   int completions = 0;
   ScreenHost host(View(Toggle{&shown, true, [&](Binding<bool> flag) {
-                                return If(flag.get(), View(DocumentCaptureSuccessView{"front", [&] { ++completions; }}));
+                                return If(flag.get(), View(DocumentCaptureSuccessView{[&] { ++completions; }, "front"}));
                               }}));
   EXPECT_EQ(platform::Services::current().systemSounds()->played(), std::vector<uint32_t>{1108});
   EXPECT_EQ(host.find(byText("Front captured successfully")).count(), 1u);

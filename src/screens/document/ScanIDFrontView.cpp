@@ -26,10 +26,11 @@ View captureScreen(Ctx& ctx, Side side, bool cornerMarks, const std::function<vo
   auto isProcessingComplete = ctx.state<bool>("isProcessingComplete", false);
   auto instructionText = ctx.state<std::string>("instructionText", "");
   if (showSuccessFlash.get()) {
-    return DocumentCaptureSuccessView{front ? "front" : "back", [showSuccessFlash, onComplete]() mutable {
+    return DocumentCaptureSuccessView{[showSuccessFlash, onComplete]() mutable {
                                         showSuccessFlash.set(false);
                                         if (onComplete) onComplete();
-                                      }};
+                                      },
+                                      front ? "front" : "back"};
   }
   const auto scheme = ColorManager::shared().getCurrentScheme();
   View preview = View(DocumentReaderView{.instructionText = instructionText.binding(),

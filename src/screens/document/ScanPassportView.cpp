@@ -30,10 +30,11 @@ View ScanPassportView::body(Ctx& ctx) const {
   auto instructionText = ctx.state<std::string>("instructionText", "");
   const auto done = onComplete;
   if (showSuccessFlash.get()) {
-    return DocumentCaptureSuccessView{"passport", [showSuccessFlash, done]() mutable {
+    return DocumentCaptureSuccessView{[showSuccessFlash, done]() mutable {
                                         showSuccessFlash.set(false);
                                         if (done) done();
-                                      }};
+                                      },
+                                      "passport"};
   }
   const auto scheme = ColorManager::shared().getCurrentScheme();
   std::vector<View> layers{View(PassportReaderView{.hintText = hintText.binding(),
