@@ -391,12 +391,18 @@ TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
   ASSERT_TRUE(FaceCapture::shared().faceMeshData());
   const auto last = ScannedFace::shared().scannedMeshes().back();
   EXPECT_EQ(*FaceCapture::shared().faceMeshData(), *faceMeshJSON(*last.faceMesh));
-  size_t failures = 0;
+  size_t failures = 0, paths = 0;
   for (const auto& message : debugMessages()) {
-    failures += message.rfind("Failed to write face data to file: ", 0) == 0;
+    // The failure line carries the error's description alone; the path has a line of its own.
+    if (message.rfind("Failed to write face data to file: ", 0) == 0) {
+      ++failures;
+      EXPECT_EQ(message, "Failed to write face data to file: Not a directory");
+    }
+    paths += message.rfind("Face data file not written: " + (home / "blo\\ncked").string(), 0) == 0;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
   EXPECT_EQ(failures, 9u);
+  EXPECT_EQ(paths, 9u);
 }
 
 TEST(LivenessFiles, MeshJSONKeepsFloatWidthAndEmptyGeometry) {

@@ -142,9 +142,10 @@ std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedM
       break;
     }
     std::string json = std::move(*encoded);
-    if (const auto failure = writePrivateFile(file, json))
-      debug("Failed to write face data to file: " + *failure + " (" + file.string() + ")");
-    else
+    if (const auto failure = writePrivateFile(file, json)) {
+      debug("Failed to write face data to file: " + *failure);
+      debug("Face data file not written: " + file.string());
+    } else
       debug("Successfully wrote face data to file: file://" + file.string());
     last = std::move(json);
   }
