@@ -35,6 +35,19 @@ platform::TimePoint toSystemTime(fs::file_time_type time) {
   return std::chrono::time_point_cast<platform::Duration>(std::chrono::file_clock::to_sys(time));
 }
 
+// Written + whole seconds of the duration, saturated to the clock's range: a
+// duration past it never expires (or, negative, always has).
+platform::TimePoint expiryOf(platform::TimePoint written, int64_t durationMs) {
+  using std::chrono::seconds;
+  using std::chrono::duration_cast;
+  const int64_t validity = durationMs / 1000;  // whole seconds
+  const int64_t at = duration_cast<seconds>(written.time_since_epoch()).count();
+  // Seconds count within the clock's range (about ±292 years), so none of these overflow.
+  if (validity >= duration_cast<seconds>(platform::Duration::max()).count() - at - 1) return platform::TimePoint::max();
+  if (validity <= duration_cast<seconds>(platform::Duration::min()).count() - at + 1) return platform::TimePoint::min();
+  return written + seconds(validity);
+}
+
 }  // namespace
 
 ImageCache& ImageCache::shared() {
@@ -140,8 +153,7 @@ bool ImageCache::isCacheExpired(const fs::path& file) const {
   std::error_code error;
   const auto modified = fs::last_write_time(file, error);
   if (error) return true;
-  const auto validity = std::chrono::seconds(cacheDurationMs_.load() / 1000);
-  return clock_->now() > toSystemTime(modified) + validity;
+  return clock_->now() > expiryOf(toSystemTime(modified), cacheDurationMs_.load());
 }
 
 template <class Result>

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <future>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -37,19 +37,27 @@ std::optional<platform::imaging::Image> decodeImage(const Bytes& bytes) {
   return frames->front();
 }
 
-std::optional<platform::imaging::Image> assetImage(const platform::Bundle& bundle, const std::string& name) {
+// An asset's picture: absent when the bundle has no picture of that name, a
+// size refusal (invalidImageData) when its file is past the cap.
+std::optional<ImageLoader::Result> assetImage(const platform::Bundle& bundle, const std::string& name) {
   const auto file = bundle.assets().image(name);
   if (!file) return std::nullopt;
   const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat status {};
+  bool tooLarge = ::fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) > ImageLoader::maximumBodyBytes;
   Bytes bytes;
   uint8_t buffer[65536];
   ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= ImageLoader::maximumBodyBytes)
+  while (!tooLarge && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
     bytes.insert(bytes.end(), buffer, buffer + got);
+    tooLarge = bytes.size() > ImageLoader::maximumBodyBytes;
+  }
   ::close(fd);
+  if (tooLarge) return ImageLoadingError(ImageLoadingError::Kind::invalidImageData, name);
   auto image = decodeImage(bytes);
-  if (!image || !image->bitmap()) return image;
+  if (!image) return std::nullopt;
+  if (!image->bitmap()) return *image;
   return platform::imaging::Image(*image->bitmap(), file->scale);
 }
 
@@ -138,18 +146,22 @@ void ImageLoader::loadFromAsset(const std::string& name, Completion completion,
                                 std::shared_ptr<const platform::Bundle> bundle) {
   if (!bundle) bundle = platform::Services::current().mainBundle();
   globalQueue_->async([self = shared_from_this(), name, bundle, completion = std::move(completion)]() mutable {
-    if (auto image = assetImage(*bundle, name)) {
+    auto found = assetImage(*bundle, name);
+    const char* line = "✅ ImageLoader: Loaded asset: ";
+    if (!found) {
+      if (auto sdk = sdkResourceBundle()) found = assetImage(*sdk, name);
+      line = "✅ ImageLoader: Loaded SDK asset: ";
+    }
+    if (!found) {
+      return self->finish(std::move(completion), ImageLoadingError(Kind::assetNotFound, name),
+                          "⚠️ ImageLoader: Asset not found: " + name);
+    }
+    if (const auto* image = std::get_if<Image>(&*found)) {
       self->cacheImage(*image, name);
-      return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded asset: " + name);
+      return self->finish(std::move(completion), *found, line + name);
     }
-    if (auto sdk = sdkResourceBundle()) {
-      if (auto image = assetImage(*sdk, name)) {
-        self->cacheImage(*image, name);
-        return self->finish(std::move(completion), *image, "✅ ImageLoader: Loaded SDK asset: " + name);
-      }
-    }
-    self->finish(std::move(completion), ImageLoadingError(Kind::assetNotFound, name),
-                 "⚠️ ImageLoader: Asset not found: " + name);
+    self->finish(std::move(completion), *found,
+                 "⚠️ ImageLoader: Asset too large: " + name + " (over " + std::to_string(maximumBodyBytes) + " bytes)");
   });
 }
 
@@ -271,19 +283,39 @@ size_t ImageLoader::activeTaskCount() const {
 }
 
 ImageLoader::Image ImageLoader::loadImageAsync(const std::string& source, ImageLoadingStrategy strategy) {
-  auto promise = std::make_shared<std::promise<Image>>();
-  auto answered = std::make_shared<std::once_flag>();
-  auto future = promise->get_future();
-  loadImage(source, strategy, [promise, answered](const Result& result) {
-    std::call_once(*answered, [&] {
-      if (const auto* image = std::get_if<Image>(&result)) {
-        promise->set_value(*image);
-      } else {
-        promise->set_exception(std::make_exception_ptr(std::get<ImageLoadingError>(result)));
-      }
-    });
+  return awaitImage([&](Completion done) { loadImage(source, strategy, std::move(done)); });
+}
+
+ImageLoader::Image ImageLoader::awaitImage(const std::function<void(Completion)>& start) {
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<Result> result;
+  };
+  auto answer = std::make_shared<Answer>();
+  auto main = platform::Services::current().mainQueue();
+  start([answer, main](const Result& result) {
+    {
+      std::lock_guard lock(answer->mutex);
+      if (answer->result) return;
+      answer->result = result;
+    }
+    answer->arrived.notify_all();
+    if (!main->isCurrent()) main->async([] {});  // wakes a main queue waiting for this answer
   });
-  return future.get();
+  const auto answered = [&answer] {
+    std::lock_guard lock(answer->mutex);
+    return answer->result.has_value();
+  };
+  if (main->isCurrent()) {
+    main->runUntil(answered);
+  } else {
+    std::unique_lock lock(answer->mutex);
+    answer->arrived.wait(lock, [&answer] { return answer->result.has_value(); });
+  }
+  std::lock_guard lock(answer->mutex);
+  if (const auto* image = std::get_if<Image>(&*answer->result)) return *image;
+  throw std::get<ImageLoadingError>(*answer->result);
 }
 
 }  // namespace Quellora

@@ -54,8 +54,11 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   // Cancels every download registered under `key`; they end with urlLoadingFailed.
   void cancelLoading(const std::string& key);
   void cancelAllLoading();
-  // Blocks until loadImage answers; throws ImageLoadingError. Never on the main queue.
+  // Waits for loadImage's answer; throws ImageLoadingError. On the main queue it
+  // keeps running the main queue's work meanwhile, so it never blocks it.
   Image loadImageAsync(const std::string& source, ImageLoadingStrategy strategy);
+  // Starts a load with `start` and waits for its one answer as loadImageAsync does.
+  static Image awaitImage(const std::function<void(Completion)>& start);
 
   // http(s):// gives url; file:// or any '/' gives file; else asset.
   static ImageLoadingStrategy detectStrategy(const std::string& source);

@@ -1,6 +1,5 @@
 #include "customization/ImageOverrideManager.h"
 
-#include <future>
 #include <mutex>
 
 #include "customization/ImageCache.h"
@@ -119,16 +118,7 @@ void ImageOverrideManager::loadDefaultImage(const std::string& key, Completion c
 }
 
 ImageLoader::Image ImageOverrideManager::loadImageAsync(const std::string& key) {
-  auto promise = std::make_shared<std::promise<ImageLoader::Image>>();
-  auto answered = std::make_shared<std::once_flag>();
-  auto future = promise->get_future();
-  loadImage(key, [promise, answered](const ImageLoader::Result& result) {
-    std::call_once(*answered, [&] {
-      if (const auto* image = std::get_if<ImageLoader::Image>(&result)) return promise->set_value(*image);
-      promise->set_exception(std::make_exception_ptr(std::get<ImageLoadingError>(result)));
-    });
-  });
-  return future.get();
+  return ImageLoader::awaitImage([&](Completion done) { loadImage(key, std::move(done)); });
 }
 
 void ImageOverrideManager::preloadImages() {
@@ -137,22 +127,25 @@ void ImageOverrideManager::preloadImages() {
   if (isPreloading.value()) return platform::print("⏳ ImageOverrideManager: Already preloading");
   isPreloading.set(true);
   preloadProgress.set(0.0);
+  const uint64_t run = ++preloadRun_;
   platform::print("📥 ImageOverrideManager: Starting image preload...");
   std::weak_ptr<ImageOverrideManager> weak = weak_from_this();
   auto main = platform::Services::current().mainQueue();
   ImagePreloader::shared().preloadFromConfiguration(
       *record,
-      [weak, main](int64_t finished, int64_t total) {
-        main->async([weak, finished, total] {
-          if (auto self = weak.lock()) self->preloadProgress.set(static_cast<double>(finished) / static_cast<double>(total));
+      [weak, main, run](int64_t finished, int64_t total) {
+        main->async([weak, finished, total, run] {
+          auto self = weak.lock();
+          if (self && self->preloadRun_.load() == run)
+            self->preloadProgress.set(static_cast<double>(finished) / static_cast<double>(total));
         });
       },
-      [weak, main](int64_t successes, int64_t failures) {
-        main->async([weak, successes, failures] {
-          if (auto self = weak.lock()) {
-            self->isPreloading.set(false);
-            self->preloadProgress.set(1.0);
-          }
+      [weak, main, run](int64_t successes, int64_t failures) {
+        main->async([weak, successes, failures, run] {
+          auto self = weak.lock();
+          if (!self || self->preloadRun_.load() != run) return;  // cancelled here, or superseded
+          self->isPreloading.set(false);
+          self->preloadProgress.set(1.0);
           platform::print("✅ ImageOverrideManager: Preload complete");
           platform::print("   Success: " + std::to_string(successes));
           platform::print("   Failed: " + std::to_string(failures));
@@ -161,7 +154,8 @@ void ImageOverrideManager::preloadImages() {
 }
 
 void ImageOverrideManager::cancelPreloading() {
-  ImagePreloader::shared().cancelAll();  // the preload's later reports are dropped there
+  ++preloadRun_;  // the cancelled preload's later reports change nothing
+  ImagePreloader::shared().cancelAll();
   isPreloading.set(false);
   preloadProgress.set(0.0);
   platform::print("🚫 ImageOverrideManager: Preloading cancelled");

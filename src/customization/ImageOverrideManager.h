@@ -38,7 +38,7 @@ class ImageOverrideManager : public platform::ObservableObject,
   void setLogging(bool enabled) { enableLogging_.store(enabled); }
 
   void loadImage(const std::string& key, Completion completion);
-  // Blocks until loadImage answers; throws ImageLoadingError. Never on the main queue.
+  // Waits for loadImage's answer as ImageLoader::loadImageAsync does; throws ImageLoadingError.
   ImageLoader::Image loadImageAsync(const std::string& key);
   void preloadImages();
   void cancelPreloading();
@@ -64,6 +64,7 @@ class ImageOverrideManager : public platform::ObservableObject,
   void loadDefaultImage(const std::string& key, Completion completion);
 
   std::atomic<bool> enableLogging_{false};
+  std::atomic<uint64_t> preloadRun_{0};  // the preload whose reports count
 };
 
 }  // namespace Quellora

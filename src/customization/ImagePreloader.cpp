@@ -42,35 +42,48 @@ ImagePreloader::ImagePreloader() {
 }
 
 void ImagePreloader::preload(const std::string& source, ImageLoadingStrategy strategy, Completion completion) {
-  const uint64_t generation = generation_.load();
-  bool underWay = false;
+  start(source, strategy, std::move(completion), false);
+}
+
+void ImagePreloader::start(const std::string& source, ImageLoadingStrategy strategy, Completion completion, bool join) {
+  std::shared_ptr<Load> load;
   {
     std::lock_guard lock(taskLock_);
-    underWay = !preloadingTasks_.emplace(source, generation).second;
+    auto [entry, inserted] = preloadingTasks_.try_emplace(source);
+    if (inserted) {
+      entry->second = load = std::make_shared<Load>();
+    } else if (join) {
+      entry->second->joined.push_back(completion);
+    }
   }
   const std::string shown = redactedURL(source);
-  if (underWay) {
+  if (!load) {
     platform::print("⏳ ImagePreloader: Already preloading: " + shown);
-    if (completion) completion(false);
+    if (!join && completion) completion(false);
     return;
   }
   platform::print("📥 ImagePreloader: Starting preload: " + shown);
   auto self = shared_from_this();
-  preloadQueue_->async([self, source, shown, strategy, generation, completion = std::move(completion)] {
-    ImageLoader::shared().loadImage(source, strategy, [self, source, shown, generation, completion](const ImageLoader::Result& result) {
+  preloadQueue_->async([self, source, shown, strategy, load, completion = std::move(completion)] {
+    ImageLoader::shared().loadImage(source, strategy, [self, source, shown, load, completion](const ImageLoader::Result& result) {
+      std::vector<Completion> joined;
       {
         std::lock_guard lock(self->taskLock_);
         const auto entry = self->preloadingTasks_.find(source);
-        if (entry != self->preloadingTasks_.end() && entry->second == generation) self->preloadingTasks_.erase(entry);
+        if (entry != self->preloadingTasks_.end() && entry->second == load) self->preloadingTasks_.erase(entry);
+        joined.swap(load->joined);
       }
-      if (!self->isCurrent(generation)) return;  // cancelled: reports nothing further
+      Result outcome = true;
       if (const auto* error = std::get_if<ImageLoadingError>(&result)) {
         platform::print("⚠️ ImagePreloader: Failed to preload: " + shown + " - " + plainText(*error));
-        if (completion) completion(*error);
-        return;
+        outcome = *error;
+      } else {
+        platform::print("✅ ImagePreloader: Preloaded: " + shown);
       }
-      platform::print("✅ ImagePreloader: Preloaded: " + shown);
-      if (completion) completion(true);
+      if (completion) completion(outcome);
+      for (const auto& waiter : joined) {
+        if (waiter) waiter(outcome);
+      }
     });
   });
 }
@@ -84,29 +97,27 @@ void ImagePreloader::preloadBatch(const std::vector<std::string>& sources, Image
   platform::print("📦 ImagePreloader: Preloading batch of " + std::to_string(sources.size()) + " images");
   auto batch = std::make_shared<Batch>();
   batch->total = static_cast<int64_t>(sources.size());
-  const uint64_t generation = generation_.load();
   auto self = shared_from_this();
   for (const auto& source : sources) {
-    preload(source, strategy, [self, batch, generation, progress, completion](const Result& result) {
+    start(source, strategy, [self, batch, progress, completion](const Result& result) {
       std::lock_guard lock(batch->lock);
-      if (const auto* loaded = std::get_if<bool>(&result)) {
-        batch->successes += *loaded ? 1 : 0;
+      if (std::holds_alternative<bool>(result)) {
+        ++batch->successes;
       } else {
         ++batch->failures;
       }
       const int64_t finished = ++batch->finished;
       // Queued under the batch's lock, so reports reach the main queue in order.
-      self->mainQueue_->async([self, generation, progress, finished, total = batch->total] {
-        if (progress && self->isCurrent(generation)) progress(finished, total);
+      self->mainQueue_->async([progress, finished, total = batch->total] {
+        if (progress) progress(finished, total);
       });
       if (finished < batch->total) return;
-      self->mainQueue_->async([self, generation, completion, successes = batch->successes, failures = batch->failures] {
-        if (!self->isCurrent(generation)) return;
+      self->mainQueue_->async([completion, successes = batch->successes, failures = batch->failures] {
         platform::print("✅ ImagePreloader: Batch complete - Success: " + std::to_string(successes) +
                         ", Failed: " + std::to_string(failures));
         if (completion) completion(successes, failures);
       });
-    });
+    }, true);
   }
 }
 
@@ -133,11 +144,10 @@ void ImagePreloader::preloadFromConfiguration(const SDKImageOverrides& overrides
 }
 
 void ImagePreloader::cancelAll() {
-  std::map<std::string, uint64_t> underWay;
+  std::map<std::string, std::shared_ptr<Load>> underWay;
   {
     std::lock_guard lock(taskLock_);
     underWay.swap(preloadingTasks_);
-    ++generation_;
   }
   for (const auto& [source, _] : underWay) ImageLoader::shared().cancelLoading(source);
   platform::print("🚫 ImagePreloader: Cancelled all preloading");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,8 +21,10 @@ class RunLoopQueue;
 }  // namespace platform
 
 // Warms the image cache: loads sources through ImageLoader without handing the
-// images on. A source already under way is not started twice. cancelAll()
-// cancels the downloads under way; nothing started before it reports again.
+// images on. A source already under way is not started twice: preload() answers
+// false for it at once, a batch item shares its outcome. cancelAll() forgets the
+// sources under way and cancels their downloads; those preloads still end (a
+// cancelled download as a failure), so every batch still completes.
 class ImagePreloader : public std::enable_shared_from_this<ImagePreloader> {
  public:
   // True when loaded by this call, false when the source was already under way; or the failure.
@@ -53,14 +54,18 @@ class ImagePreloader : public std::enable_shared_from_this<ImagePreloader> {
   ~ImagePreloader() = default;
 
  private:
+  // One source's load; batch items that found it under way wait on it.
+  struct Load {
+    std::vector<Completion> joined;  // under taskLock_
+  };
   ImagePreloader();
-  bool isCurrent(uint64_t generation) const { return generation == generation_.load(); }
+  // Starts `source` unless under way; then `join` shares that load's outcome, else answers false.
+  void start(const std::string& source, ImageLoadingStrategy strategy, Completion completion, bool join);
 
   std::shared_ptr<platform::DispatchQueue> preloadQueue_;
   std::shared_ptr<platform::RunLoopQueue> mainQueue_;
   mutable std::mutex taskLock_;
-  std::map<std::string, uint64_t> preloadingTasks_;  // source -> generation it started in
-  std::atomic<uint64_t> generation_{0};
+  std::map<std::string, std::shared_ptr<Load>> preloadingTasks_;
 };
 
 }  // namespace Quellora

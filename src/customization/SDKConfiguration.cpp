@@ -88,13 +88,14 @@ void SDKConfiguration::updateLogging(bool on, std::optional<LogLevel> level) {
 SDKConfiguration SDKConfiguration::decode(const nlohmann::json& json) {
   using Kind = DecodingError::Kind;
   const JSONFields fields(json);
+  std::string apiKey = fields.requireString("apiKey");
   const std::string environmentText = fields.requireString("environment");
   const auto environment = fromRawValue<Environment>(environmentText);
   if (!environment) {
     throw DecodingError(Kind::dataCorrupted, fields.pathOf("environment"),
                         "Cannot initialize Environment from invalid String value " + environmentText);
   }
-  SDKConfiguration c(fields.requireString("apiKey"), *environment);
+  SDKConfiguration c(std::move(apiKey), *environment);
   c.baseUrl = fields.optionalString("baseUrl");
   c.clientId = fields.requireInt("clientId");
   c.clientGroupId = fields.requireInt("clientGroupId");
@@ -138,8 +139,8 @@ nlohmann::json SDKConfiguration::encode() const {
   json["sharedCertificateContext"] = sharedCertificateContext;
   json["sharedFirebaseContext"] = sharedFirebaseContext;
   json["localizationOverrides"] = localizationOverrides;
-  if (imageOverrides) json["imageOverrides"] = imageOverrides->encode();
-  json["requestTimeout"] = requestTimeout;
+  if (imageOverrides) putRecord(json, "imageOverrides", *imageOverrides);
+  putNumber(json, "requestTimeout", requestTimeout);
   json["enableCertificatePinning"] = enableCertificatePinning;
   putIfPresent(json, "certificatePins", certificatePins);
   json["enableNFC"] = enableNFC;

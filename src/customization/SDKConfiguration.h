@@ -58,6 +58,7 @@ struct SDKConfiguration {
   // Throws DecodingError: every non-optional key is required; the optional ones
   // may be missing or null. Absent optionals are left out of the encoding.
   static SDKConfiguration decode(const nlohmann::json& json);
+  // Throws EncodingError naming the first number that is not finite.
   nlohmann::json encode() const;
 };
 

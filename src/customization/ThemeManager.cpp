@@ -50,6 +50,7 @@ void ThemeManager::setTheme(const EnhancedSDKThemeConfiguration& configuration) 
 }
 
 void ThemeManager::setTheme(std::shared_ptr<const AppTheme> theme) {
+  if (!theme) return platform::print("⚠️ ThemeManager: No theme given; keeping the current one");
   auto configuration = theme->enhancedConfiguration();
   currentTheme.set(std::move(theme));
   currentConfiguration.set(std::move(configuration));

@@ -41,7 +41,7 @@ class ThemeManager : public platform::ObservableObject {
 
   // Applied even when invalid; the problems are printed.
   void setTheme(const EnhancedSDKThemeConfiguration& configuration);
-  // Leaves ColorManager alone and validates nothing.
+  // Leaves ColorManager alone and validates nothing. An empty theme is refused with a line.
   void setTheme(std::shared_ptr<const AppTheme> theme);
   void setSDKConfiguration(const SDKConfiguration& configuration);
   void initialize(const EnhancedSDKThemeConfiguration& theme, const SDKConfiguration& configuration);
@@ -60,7 +60,7 @@ class ThemeManager : public platform::ObservableObject {
   bool hasImageOverrides() const;
 
   void loadImage(const std::string& key, ImageLoader::Completion completion);
-  // Blocks until the image layer answers; throws ImageLoadingError. Never on the main queue.
+  // Waits for the image layer's answer as ImageLoader::loadImageAsync does; throws ImageLoadingError.
   ImageLoader::Image loadImageAsync(const std::string& key);
   void preloadImages();
   double imagePreloadProgress() const;

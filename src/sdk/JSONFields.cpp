@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sdk/DecodingError.h"
+#include "sdk/EncodingError.h"
 
 namespace Quellora {
 
@@ -158,6 +159,11 @@ int64_t JSONFields::lenientInt(std::string_view key) const {
 std::string JSONFields::stringOrEmpty(std::string_view key) const {
   const auto it = object_.find(key);
   return it != object_.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void putNumber(nlohmann::json& object, const char* key, double value) {
+  if (!std::isfinite(value)) throw EncodingError(key, "a number that is not finite has no JSON form");
+  object[key] = value;
 }
 
 }  // namespace Quellora

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sdk/EncodingError.h"
+
 namespace Quellora {
 
 // Strict field reads for decoding JSON records, in the manner of a keyed decoder:
@@ -58,6 +60,20 @@ class JSONFields {
 template <class T>
 void putIfPresent(nlohmann::json& object, const char* key, const std::optional<T>& value) {
   if (value) object[key] = *value;
+}
+
+// A number member; one that is not finite has no JSON form and throws
+// EncodingError naming `key`.
+void putNumber(nlohmann::json& object, const char* key, double value);
+
+// A nested record's member; its EncodingError names the path through `key`.
+template <class Record>
+void putRecord(nlohmann::json& object, const char* key, const Record& record) {
+  try {
+    object[key] = record.encode();
+  } catch (const EncodingError& error) {
+    throw error.within(key);
+  }
 }
 
 // An integer held as a JSON number (integral) ; absent otherwise.

@@ -83,13 +83,13 @@ nlohmann::json EnhancedSDKThemeConfiguration::encode() const {
   nlohmann::json json = nlohmann::json::object();
   json["brandName"] = brandName;
   putIfPresent(json, "brandLogo", brandLogo);
-  json["typography"] = typography.encode();
-  json["colorScheme"] = colorScheme.encode();
-  json["iconTheme"] = iconTheme.encode();
-  json["textContent"] = textContent.encode();
-  json["componentStyling"] = componentStyling.encode();
-  json["layoutConfig"] = layoutConfig.encode();
-  json["animationConfig"] = animationConfig.encode();
+  putRecord(json, "typography", typography);
+  putRecord(json, "colorScheme", colorScheme);
+  putRecord(json, "iconTheme", iconTheme);
+  putRecord(json, "textContent", textContent);
+  putRecord(json, "componentStyling", componentStyling);
+  putRecord(json, "layoutConfig", layoutConfig);
+  putRecord(json, "animationConfig", animationConfig);
   return json;
 }
 

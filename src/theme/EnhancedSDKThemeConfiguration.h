@@ -57,6 +57,7 @@ struct EnhancedSDKThemeConfiguration {
   // The theme document. Every sub-record object is required (an empty
   // "textContent" object is fine); "brandLogo" may be missing or null.
   static EnhancedSDKThemeConfiguration decode(const nlohmann::json& json, const std::string& path = "");
+  // Throws EncodingError naming the first number that is not finite.
   nlohmann::json encode() const;
   bool operator==(const EnhancedSDKThemeConfiguration& other) const;
 };

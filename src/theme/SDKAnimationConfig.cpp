@@ -112,9 +112,9 @@ nlohmann::json SDKAnimationConfig::encode() const {
   json["modalTransitionStyle"] = modalTransitionStyle;
   json["defaultAnimationCurve"] = defaultAnimationCurve;
   json["buttonAnimationCurve"] = buttonAnimationCurve;
-  json["springResponse"] = springResponse;
-  json["springDampingFraction"] = springDampingFraction;
-  json["springBlendDuration"] = springBlendDuration;
+  putNumber(json, "springResponse", springResponse);
+  putNumber(json, "springDampingFraction", springDampingFraction);
+  putNumber(json, "springBlendDuration", springBlendDuration);
   return json;
 }
 

@@ -66,31 +66,31 @@ SDKComponentStyling SDKComponentStyling::decode(const nlohmann::json& json, cons
 
 nlohmann::json SDKComponentStyling::encode() const {
   nlohmann::json json = nlohmann::json::object();
-  json["buttonCornerRadius"] = buttonCornerRadius;
-  json["cardCornerRadius"] = cardCornerRadius;
-  json["inputFieldCornerRadius"] = inputFieldCornerRadius;
-  json["dialogCornerRadius"] = dialogCornerRadius;
-  json["bottomSheetCornerRadius"] = bottomSheetCornerRadius;
-  json["buttonHeight"] = buttonHeight;
-  json["smallButtonHeight"] = smallButtonHeight;
-  json["largeButtonHeight"] = largeButtonHeight;
-  json["inputFieldHeight"] = inputFieldHeight;
-  json["toolbarHeight"] = toolbarHeight;
-  json["buttonElevation"] = buttonElevation;
-  json["cardElevation"] = cardElevation;
-  json["dialogElevation"] = dialogElevation;
-  json["bottomSheetElevation"] = bottomSheetElevation;
-  json["borderWidth"] = borderWidth;
-  json["thickBorderWidth"] = thickBorderWidth;
-  json["inputFieldBorderWidth"] = inputFieldBorderWidth;
-  json["buttonHorizontalPadding"] = buttonHorizontalPadding;
-  json["buttonVerticalPadding"] = buttonVerticalPadding;
-  json["cardPadding"] = cardPadding;
-  json["dialogPadding"] = dialogPadding;
-  json["disabledOpacity"] = disabledOpacity;
-  json["overlayOpacity"] = overlayOpacity;
-  json["pressedOpacity"] = pressedOpacity;
-  json["dividerThickness"] = dividerThickness;
+  putNumber(json, "buttonCornerRadius", buttonCornerRadius);
+  putNumber(json, "cardCornerRadius", cardCornerRadius);
+  putNumber(json, "inputFieldCornerRadius", inputFieldCornerRadius);
+  putNumber(json, "dialogCornerRadius", dialogCornerRadius);
+  putNumber(json, "bottomSheetCornerRadius", bottomSheetCornerRadius);
+  putNumber(json, "buttonHeight", buttonHeight);
+  putNumber(json, "smallButtonHeight", smallButtonHeight);
+  putNumber(json, "largeButtonHeight", largeButtonHeight);
+  putNumber(json, "inputFieldHeight", inputFieldHeight);
+  putNumber(json, "toolbarHeight", toolbarHeight);
+  putNumber(json, "buttonElevation", buttonElevation);
+  putNumber(json, "cardElevation", cardElevation);
+  putNumber(json, "dialogElevation", dialogElevation);
+  putNumber(json, "bottomSheetElevation", bottomSheetElevation);
+  putNumber(json, "borderWidth", borderWidth);
+  putNumber(json, "thickBorderWidth", thickBorderWidth);
+  putNumber(json, "inputFieldBorderWidth", inputFieldBorderWidth);
+  putNumber(json, "buttonHorizontalPadding", buttonHorizontalPadding);
+  putNumber(json, "buttonVerticalPadding", buttonVerticalPadding);
+  putNumber(json, "cardPadding", cardPadding);
+  putNumber(json, "dialogPadding", dialogPadding);
+  putNumber(json, "disabledOpacity", disabledOpacity);
+  putNumber(json, "overlayOpacity", overlayOpacity);
+  putNumber(json, "pressedOpacity", pressedOpacity);
+  putNumber(json, "dividerThickness", dividerThickness);
   return json;
 }
 

@@ -68,26 +68,26 @@ SDKLayoutConfig SDKLayoutConfig::decode(const nlohmann::json& json, const std::s
 
 nlohmann::json SDKLayoutConfig::encode() const {
   nlohmann::json json = nlohmann::json::object();
-  json["screenPadding"] = screenPadding;
-  json["screenTopPadding"] = screenTopPadding;
-  json["screenBottomPadding"] = screenBottomPadding;
-  json["extraSmallSpacing"] = extraSmallSpacing;
-  json["smallSpacing"] = smallSpacing;
-  json["componentSpacing"] = componentSpacing;
-  json["largeSpacing"] = largeSpacing;
-  json["extraLargeSpacing"] = extraLargeSpacing;
-  json["sectionHeaderSpacing"] = sectionHeaderSpacing;
-  json["sectionContentSpacing"] = sectionContentSpacing;
-  json["betweenSectionsSpacing"] = betweenSectionsSpacing;
-  json["listItemSpacing"] = listItemSpacing;
-  json["gridItemSpacing"] = gridItemSpacing;
+  putNumber(json, "screenPadding", screenPadding);
+  putNumber(json, "screenTopPadding", screenTopPadding);
+  putNumber(json, "screenBottomPadding", screenBottomPadding);
+  putNumber(json, "extraSmallSpacing", extraSmallSpacing);
+  putNumber(json, "smallSpacing", smallSpacing);
+  putNumber(json, "componentSpacing", componentSpacing);
+  putNumber(json, "largeSpacing", largeSpacing);
+  putNumber(json, "extraLargeSpacing", extraLargeSpacing);
+  putNumber(json, "sectionHeaderSpacing", sectionHeaderSpacing);
+  putNumber(json, "sectionContentSpacing", sectionContentSpacing);
+  putNumber(json, "betweenSectionsSpacing", betweenSectionsSpacing);
+  putNumber(json, "listItemSpacing", listItemSpacing);
+  putNumber(json, "gridItemSpacing", gridItemSpacing);
   json["gridColumns"] = gridColumns;
-  putIfPresent(json, "maxContentWidth", maxContentWidth);
-  json["minTouchTargetSize"] = minTouchTargetSize;
-  json["cameraOverlayHorizontalInset"] = cameraOverlayHorizontalInset;
-  json["cameraOverlayVerticalInset"] = cameraOverlayVerticalInset;
-  json["documentOverlayAspectRatio"] = documentOverlayAspectRatio;
-  json["faceOverlaySizeRatio"] = faceOverlaySizeRatio;
+  if (maxContentWidth) putNumber(json, "maxContentWidth", *maxContentWidth);
+  putNumber(json, "minTouchTargetSize", minTouchTargetSize);
+  putNumber(json, "cameraOverlayHorizontalInset", cameraOverlayHorizontalInset);
+  putNumber(json, "cameraOverlayVerticalInset", cameraOverlayVerticalInset);
+  putNumber(json, "documentOverlayAspectRatio", documentOverlayAspectRatio);
+  putNumber(json, "faceOverlaySizeRatio", faceOverlaySizeRatio);
   return json;
 }
 

@@ -84,25 +84,25 @@ SDKTypography SDKTypography::decode(const nlohmann::json& json, const std::strin
 nlohmann::json SDKTypography::encode() const {
   nlohmann::json json = nlohmann::json::object();
   json["fontFamily"] = fontFamily;
-  json["headlineLarge"] = headlineLarge;
-  json["headlineMedium"] = headlineMedium;
-  json["headlineSmall"] = headlineSmall;
-  json["titleLarge"] = titleLarge;
-  json["titleMedium"] = titleMedium;
-  json["titleSmall"] = titleSmall;
-  json["bodyLarge"] = bodyLarge;
-  json["bodyMedium"] = bodyMedium;
-  json["bodySmall"] = bodySmall;
-  json["label"] = label;
-  json["caption"] = caption;
+  putNumber(json, "headlineLarge", headlineLarge);
+  putNumber(json, "headlineMedium", headlineMedium);
+  putNumber(json, "headlineSmall", headlineSmall);
+  putNumber(json, "titleLarge", titleLarge);
+  putNumber(json, "titleMedium", titleMedium);
+  putNumber(json, "titleSmall", titleSmall);
+  putNumber(json, "bodyLarge", bodyLarge);
+  putNumber(json, "bodyMedium", bodyMedium);
+  putNumber(json, "bodySmall", bodySmall);
+  putNumber(json, "label", label);
+  putNumber(json, "caption", caption);
   json["headlineWeight"] = headlineWeight;
   json["titleWeight"] = titleWeight;
   json["bodyWeight"] = bodyWeight;
   json["labelWeight"] = labelWeight;
   json["captionWeight"] = captionWeight;
-  json["letterSpacing"] = letterSpacing;
-  json["lineHeight"] = lineHeight;
-  json["paragraphSpacing"] = paragraphSpacing;
+  putNumber(json, "letterSpacing", letterSpacing);
+  putNumber(json, "lineHeight", lineHeight);
+  putNumber(json, "paragraphSpacing", paragraphSpacing);
   return json;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
 #include "platform/imaging/ImageCodec.h"
 #include "quellora/Bytes.h"
 
@@ -28,7 +29,14 @@ ThemedIconView::ThemedIconView(platform::imaging::Image shown, std::optional<pla
   highlightedImage = std::move(highlighted);
 }
 
+bool ThemedIconView::refuses(const std::shared_ptr<const AppTheme>& theme) {
+  if (theme) return false;
+  platform::print("⚠️ ThemedIconView: No theme given; keeping the current one");
+  return true;
+}
+
 void ThemedIconView::setIcon(const std::string& named, IconCategory category, std::shared_ptr<const AppTheme> theme) {
+  if (refuses(theme)) return;
   iconCategory_ = category;
   iconTheme_ = std::move(theme);
   auto loaded = hostImage(named);
@@ -39,6 +47,7 @@ void ThemedIconView::setIcon(const std::string& named, IconCategory category, st
 }
 
 void ThemedIconView::updateTheme(std::shared_ptr<const AppTheme> theme) {
+  if (refuses(theme)) return;
   iconTheme_ = std::move(theme);
   tintColor = iconTheme_->primaryIconColor();
 }

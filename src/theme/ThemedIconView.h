@@ -21,6 +21,7 @@ class ThemedIconView : public platform::ui::ImageView {
   // Origin and size, as the view asks for them.
   platform::ui::Rect frame{};
 
+  // An empty theme is refused (the view keeps what it has; a line is printed) by both.
   // Keeps the role and theme; with a host image of that name, shows it as a
   // template and sizes the frame to the theme's medium icon size (tint untouched).
   void setIcon(const std::string& named, IconCategory category, std::shared_ptr<const AppTheme> theme);
@@ -33,6 +34,8 @@ class ThemedIconView : public platform::ui::ImageView {
   std::optional<platform::ui::Size> intrinsicSize() const override;
 
  private:
+  static bool refuses(const std::shared_ptr<const AppTheme>& theme);
+
   IconCategory iconCategory_ = IconCategory::primary;
   std::shared_ptr<const AppTheme> iconTheme_;
 };

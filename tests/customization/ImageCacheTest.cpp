@@ -99,6 +99,20 @@ TEST_F(ImageCacheTest, DiskFilesExpireByModificationTimeWholeSecondsOfTheDuratio
   EXPECT_FALSE(retrieveFromDisk("fresh"));
 }
 
+TEST_F(ImageCacheTest, DurationsPastTheClocksRangeNeverExpire) {
+  for (const int64_t duration : {INT64_MAX, int64_t{10'000'000'000'000}}) {
+    cache().setCacheDuration(duration);
+    ASSERT_TRUE(storeToDisk(solidImage(4, 4), "long"));
+    cache().clearMemoryCache();
+    services.clock().advance(24h * 365);
+    EXPECT_TRUE(retrieveFromDisk("long")) << duration;
+    EXPECT_EQ(clearExpired(), 0) << duration;
+  }
+  cache().setCacheDuration(INT64_MIN);  // as far the other way: already expired
+  cache().clearMemoryCache();
+  EXPECT_FALSE(retrieveFromDisk("long"));
+}
+
 TEST_F(ImageCacheTest, CorruptFileIsAMissAndIsRemoved) {
   const auto file = *cache().diskCacheFileURL("broken");
   for (const std::string& bytes : std::vector<std::string>{"not a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)}) {

@@ -206,6 +206,18 @@ TEST_F(ImageLoaderTest, AssetsComeFromTheHostBundleThenItsResourceBundle) {
   EXPECT_FALSE(cached("host_logo"));
 }
 
+TEST_F(ImageLoaderTest, AnOversizedAssetIsRefusedForItsSizeNotReportedMissing) {
+  const fs::path huge = services.home() / "Assets" / "huge.png";
+  writeBytes(huge, pngBytes(2, 2));
+  fs::resize_file(huge, ImageLoader::maximumBodyBytes + 1);
+  ::testing::internal::CaptureStdout();
+  const auto result = loadImage("huge");
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(failureOf(result), Kind::invalidImageData);
+  EXPECT_NE(printed.find("⚠️ ImageLoader: Asset too large: huge"), std::string::npos) << printed;
+  EXPECT_FALSE(cached("huge"));
+}
+
 TEST(ImageSourceText, RedactedUrlsDropUserInfoQueryAndFragment) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"https://user:pw@cdn.test/a.png?token=abc#f", "https://cdn.test/a.png"},

@@ -31,10 +31,12 @@ class ImagePreloaderTest : public ::testing::Test {
     ImageCache::resetForTesting();
     ImageLoader::resetForTesting(platform::HTTPSession::create(configuration));
     ImagePreloader::resetForTesting();
+    ImageOverrideManager::resetForTesting();
     png = *platform::imaging::ImageCodec::encodePNG(solidImage(4, 4));
   }
   void TearDown() override {
     service.releaseHeldAnswers();
+    ImageOverrideManager::resetForTesting();
     ImagePreloader::resetForTesting();
     ImageLoader::resetForTesting();
     ImageCache::resetForTesting();
@@ -71,27 +73,51 @@ TEST_F(ImagePreloaderTest, BatchProgressCountsFinishedItemsAndEndsWithTheTotals)
   ASSERT_EQ(progress.size(), sources.size());
   for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], std::make_pair(int64_t(i + 1), int64_t(6)));
   EXPECT_FALSE(progressAfterEnd);
-  EXPECT_EQ(*totals, std::make_pair(int64_t(2), int64_t(3)));  // the repeated file is neither
+  EXPECT_EQ(*totals, std::make_pair(int64_t(3), int64_t(3)));  // the repeated file shares its first's success
   EXPECT_FALSE(ImagePreloader::shared().isPreloading());
   EXPECT_TRUE(ImageCache::shared().retrieveFromMemory(good));
 }
 
-TEST_F(ImagePreloaderTest, ACancelledBatchReportsNothingFurther) {
+TEST_F(ImagePreloaderTest, ACancelledBatchStillCompletesWithItsCancelledItemsAsFailures) {
   service.script("slow.png", ScriptedAnswer::bytes(200, png, "image/png").delayed(60s));
-  int reports = 0;
-  ImagePreloader::shared().preloadBatch({service.url("slow.png")}, Strategy::url,
-                                        [&](int64_t, int64_t) { ++reports; }, [&](int64_t, int64_t) { ++reports; });
+  std::vector<std::pair<int64_t, int64_t>> progress;
+  std::optional<std::pair<int64_t, int64_t>> totals;
+  const std::string slow = service.url("slow.png");
+  ImagePreloader::shared().preloadBatch({slow, slow}, Strategy::url,
+                                        [&](int64_t finished, int64_t total) { progress.emplace_back(finished, total); },
+                                        [&](int64_t successes, int64_t failures) { totals = {successes, failures}; });
   // The cache miss comes on the main queue before the download starts.
   for (int i = 0; i < 2000 && !service.waitForRequests(1, 10ms); ++i) services.mainQueue().runPending();
   ASSERT_TRUE(service.waitForRequests(1, 0ms));
   EXPECT_EQ(ImagePreloader::shared().preloadingCount(), 1);
   ImagePreloader::shared().cancelAll();
   EXPECT_FALSE(ImagePreloader::shared().isPreloading());
-  int items = 0;  // the cancelled download's answer is the only work left for the main queue
-  services.mainQueue().runUntil([&] { return ++items >= 1; });
-  services.mainQueue().runPending();
-  EXPECT_EQ(reports, 0);
+  services.mainQueue().runUntil([&] { return totals.has_value(); });
+  EXPECT_EQ(*totals, std::make_pair(int64_t(0), int64_t(2)));  // the duplicate shares the cancelled download's end
+  EXPECT_EQ(progress, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {2, 2}}));
   EXPECT_EQ(ImageLoader::shared().activeTaskCount(), 0u);
+  EXPECT_EQ(service.receivedRequests().size(), 1u);
+}
+
+TEST_F(ImagePreloaderTest, AHostCancelDuringTheManagersPreloadStillEndsIt) {
+  service.script("slow.png", ScriptedAnswer::bytes(200, png, "image/png").delayed(60s));
+  auto& manager = ImageOverrideManager::shared();
+  SDKImageOverrides record;
+  record.brandLogo = service.url("slow.png");
+  manager.setConfiguration(record);
+  manager.preloadImages();
+  ASSERT_TRUE(manager.isPreloading.value());
+  for (int i = 0; i < 2000 && !service.waitForRequests(1, 10ms); ++i) services.mainQueue().runPending();
+  ASSERT_TRUE(service.waitForRequests(1, 0ms));
+  ImagePreloader::shared().cancelAll();  // the host's own call, past the manager
+  services.mainQueue().runUntil([&] { return !manager.isPreloading.value(); });
+  EXPECT_EQ(manager.preloadProgress.value(), 1.0);
+  ::testing::internal::CaptureStdout();
+  manager.preloadImages();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().find("Already preloading"), std::string::npos);
+  EXPECT_TRUE(manager.isPreloading.value());
+  manager.cancelPreloading();
+  EXPECT_FALSE(manager.isPreloading.value());
 }
 
 TEST_F(ImagePreloaderTest, ConfigurationSourcesAndEmptyBatches) {

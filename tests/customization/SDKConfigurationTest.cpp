@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/DecodingError.h"
+#include "sdk/EncodingError.h"
 
 using namespace Quellora;
 using Kind = DecodingError::Kind;
@@ -135,6 +136,30 @@ TEST(SDKConfiguration, JsonRoundTripAndStrictDecoding) {
     }
   }
   EXPECT_THROW(SDKConfiguration::decode(nlohmann::json::array()), DecodingError);
+
+  auto neither = preset;  // the first fault in field order is reported
+  neither.erase("apiKey");
+  neither["environment"] = "nowhere";
+  try {
+    SDKConfiguration::decode(neither);
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodingError& error) {
+    EXPECT_EQ(error.kind(), Kind::keyNotFound);
+    EXPECT_EQ(error.codingPath(), "apiKey");
+  }
+}
+
+TEST(SDKConfiguration, NumbersThatAreNotFiniteFailTheEncodeNamingTheField) {
+  for (const double timeout : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    SDKConfiguration configuration("key", Environment::sandbox);
+    configuration.requestTimeout = timeout;
+    try {
+      configuration.encode();
+      ADD_FAILURE() << timeout << " encoded";
+    } catch (const EncodingError& error) {
+      EXPECT_EQ(error.codingPath(), "requestTimeout");
+    }
+  }
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TEST_F(ThemeManagerTest, ConfigurationThemeReachesTheScreensAppThemeDoesNot) {
   EXPECT_FALSE(manager().currentConfiguration.value());
   EXPECT_NE(manager().getDebugInfo().find("Current Theme:\n- Using legacy theme"), std::string::npos);
   EXPECT_EQ(manager().getCurrentThemeConfig(), purple);  // held by the colour manager
+
+  const auto kept = manager().currentTheme.value();
+  EXPECT_EQ(printed([&] { manager().setTheme(std::shared_ptr<const AppTheme>()); }),
+            "⚠️ ThemeManager: No theme given; keeping the current one\n");
+  EXPECT_EQ(manager().currentTheme.value(), kept);
+  EXPECT_EQ(manager().color(ColorType::primary), kept->colorScheme().primaryColor());
 }
 
 TEST_F(ThemeManagerTest, InvalidThemeIsAppliedAndReported) {

@@ -204,6 +204,17 @@ TEST(ThemedIconView, SizesFromTheThemeAndTintsOnUpdate) {
   view.updateTheme(theme);
   EXPECT_EQ(view.tintColor, colorFromHex("#F58220"));
   EXPECT_EQ(view.intrinsicSize(), (platform::ui::Size{24, 24}));
+
+  // An empty theme is refused with one line each time; the view keeps its theme, role and look.
+  ::testing::internal::CaptureStdout();
+  view.setIcon("badge", IconCategory::nfc, nullptr);
+  view.updateTheme(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "⚠️ ThemedIconView: No theme given; keeping the current one\n"
+            "⚠️ ThemedIconView: No theme given; keeping the current one\n");
+  EXPECT_EQ(view.iconTheme(), theme);
+  EXPECT_EQ(view.iconCategory(), IconCategory::scan);
+  EXPECT_EQ(view.tintColor, colorFromHex("#F58220"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/DecodingError.h"
+#include "sdk/EncodingError.h"
 #include "theme/EnhancedSDKThemeConfiguration.h"
 #include "theme/HexColor.h"
 #include "theme/SDKIcon.h"
@@ -220,6 +221,41 @@ TEST(ThemeRecords, DecodingErrorsNameTheField) {
   EXPECT_EQ(SDKTypography::decode(integers).caption, 11.0);
   json ignoredKeys = json::object({{"welcome_title", "x"}, {"WelcomeTitle", "y"}, {"welcomeTitle", nullptr}});
   EXPECT_EQ(SDKTextContent::decode(ignoredKeys), SDKTextContent{});
+}
+
+TEST(ThemeRecords, NumbersThatAreNotFiniteFailTheEncodeNamingTheField) {
+  using Theme = EnhancedSDKThemeConfiguration;
+  const std::pair<std::string, std::function<void(Theme&)>> cases[] = {
+      {"typography.headlineLarge", [](Theme& t) { t.typography.headlineLarge = std::nan(""); }},
+      {"typography.paragraphSpacing", [](Theme& t) { t.typography.paragraphSpacing = INFINITY; }},
+      {"componentStyling.pressedOpacity", [](Theme& t) { t.componentStyling.pressedOpacity = -INFINITY; }},
+      {"layoutConfig.screenPadding", [](Theme& t) { t.layoutConfig.screenPadding = std::nan(""); }},
+      {"layoutConfig.maxContentWidth", [](Theme& t) { t.layoutConfig.maxContentWidth = INFINITY; }},
+      {"animationConfig.springBlendDuration", [](Theme& t) { t.animationConfig.springBlendDuration = std::nan(""); }},
+  };
+  for (const auto& [path, spoil] : cases) {
+    Theme theme = Theme::darkPurple();
+    spoil(theme);
+    try {
+      theme.encode();
+      ADD_FAILURE() << path << " encoded";
+    } catch (const EncodingError& error) {
+      EXPECT_EQ(error.codingPath(), path);
+    }
+  }
+  Theme both = Theme::darkPurple();  // the first in field order is named
+  both.typography.caption = INFINITY;
+  both.typography.headlineMedium = INFINITY;
+  EXPECT_THROW(
+      {
+        try {
+          both.typography.encode();
+        } catch (const EncodingError& error) {
+          EXPECT_EQ(error.codingPath(), "headlineMedium");
+          throw;
+        }
+      },
+      EncodingError);
 }
 
 TEST(ThemeRecords, EqualityFollowsTheFields) {
