@@ -6,7 +6,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "capture/AnimatedImageFrames.h"
 #include "customization/ImageCache.h"
@@ -85,6 +84,7 @@ platform::HTTPSessionConfiguration ImageLoader::sessionConfiguration() {
   configuration.resourceTimeout = std::chrono::seconds(60);
   configuration.maximumRedirects = 5;
   configuration.maximumBodyBytes = maximumBodyBytes;
+  configuration.maximumConnectionsPerHost = maximumDownloads;
   return configuration;
 }
 
@@ -93,7 +93,17 @@ ImageLoader::ImageLoader(std::shared_ptr<platform::HTTPSession> session)
   auto& services = platform::Services::current();
   taskQueue_ = platform::SerialQueue::create("com.quellora.imageloader.tasks", services.clock());
   globalQueue_ = services.globalQueue();
+  downloadQueue_ = platform::ConcurrentQueue::create("com.quellora.imageloader.downloads", services.clock(),
+                                                     maximumDownloads);
   mainQueue_ = services.mainQueue();
+}
+
+ImageLoader::~ImageLoader() {
+  closing_.store(true);
+  taskQueue_->sync([&] {
+    for (auto& [_, task] : activeTasks_) task.stop->request_stop();
+  });
+  downloadQueue_.reset();  // joins the workers; queued downloads end at once
 }
 
 ImageLoadingStrategy ImageLoader::detectStrategy(const std::string& source) {
@@ -178,9 +188,12 @@ void ImageLoader::loadFromURL(const std::string& url, Completion completion) {
     id = nextTaskId_++;
     activeTasks_.emplace(id, ActiveTask{url, stop});
   });
-  std::thread([self = shared_from_this(), url, id, stop, completion = std::move(completion)]() mutable {
+  // The workers hold the loader by address: its destructor waits for them.
+  downloadQueue_->async([self = this, url, id, stop, completion = std::move(completion)]() mutable {
+    if (self->closing_.load()) return;
     Result result = self->download(url, stop->get_token());
     self->taskQueue_->sync([&] { self->activeTasks_.erase(id); });  // only this download's own entry
+    if (self->closing_.load()) return;
     std::string line;
     if (std::holds_alternative<Image>(result)) {
       self->cacheImage(std::get<Image>(result), url);
@@ -191,7 +204,7 @@ void ImageLoader::loadFromURL(const std::string& url, Completion completion) {
       line = "⚠️ ImageLoader: Invalid image data from URL";
     }
     self->finish(std::move(completion), std::move(result), std::move(line));
-  }).detach();
+  });
 }
 
 ImageLoader::Result ImageLoader::download(const std::string& url, std::stop_token stop) {

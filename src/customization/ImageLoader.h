@@ -33,9 +33,12 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   using Result = std::variant<Image, ImageLoadingError>;
   using Completion = std::function<void(const Result&)>;
   static constexpr size_t maximumBodyBytes = 20'000'000;
+  // Downloads at once: the loader's worker threads and its connections per host.
+  static constexpr size_t maximumDownloads = 6;
 
   static ImageLoader& shared();
-  // The loader's own session settings: 5 https-only redirects, a 20 MB body cap, 30 s / 60 s time-outs.
+  // The loader's own session settings: 5 https-only redirects, a 20 MB body cap, 30 s / 60 s time-outs,
+  // up to maximumDownloads connections per host.
   static platform::HTTPSessionConfiguration sessionConfiguration();
   // A fresh loader over the current services and `session` (else one of sessionConfiguration()).
   static void resetForTesting(std::shared_ptr<platform::HTTPSession> session = nullptr);
@@ -66,7 +69,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
-  ~ImageLoader() = default;
+  // Cancels the downloads under way and waits for its workers; nothing answers after.
+  ~ImageLoader();
 
  private:
   struct ActiveTask {
@@ -83,9 +87,11 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   std::shared_ptr<platform::HTTPSession> urlSession_;
   std::shared_ptr<platform::DispatchQueue> taskQueue_;
   std::shared_ptr<platform::DispatchQueue> globalQueue_;
+  std::shared_ptr<platform::DispatchQueue> downloadQueue_;  // maximumDownloads workers of the loader's own
   std::shared_ptr<platform::RunLoopQueue> mainQueue_;
   std::atomic<bool> enableCaching_{true};
   std::atomic<bool> enableFallback_{true};
+  std::atomic<bool> closing_{false};
   std::map<uint64_t, ActiveTask> activeTasks_;  // only on taskQueue_
   uint64_t nextTaskId_ = 1;                     // only on taskQueue_
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "CustomizationTestSupport.h"
 #include "customization/ImageCache.h"
@@ -113,6 +114,32 @@ TEST_F(ImageLoadAsyncTest, EveryEntryAnswersOnTheMainQueueWithoutBlockingIt) {
       EXPECT_EQ(fromMainQueue([&, &source = source] { return entry(source); }), expected) << entryName << ", " << caseName;
     }
   }
+}
+
+TEST_F(ImageLoadAsyncTest, TwentyOverridesFromOneServerLoadTogetherWithinTheirTimeOut) {
+  using namespace std::chrono_literals;
+  // One at a time, 20 answers of 200 ms each would take 4 s, past this time-out.
+  auto configuration = ImageLoader::sessionConfiguration();
+  configuration.serverTrust = [](const platform::ServerTrust&) { return true; };
+  configuration.resourceTimeout = 3s;
+  ImageLoader::resetForTesting(platform::HTTPSession::create(configuration));
+  service.script("slow.png", ScriptedAnswer::bytes(200, png(3), "image/png").delayed(200ms));
+  SDKImageOverrides record;
+  record.enableFallback = false;
+  for (int i = 0; i < 20; ++i) record.customOverrides["key" + std::to_string(i)] = service.url("slow.png") + "?n=" + std::to_string(i);
+  ImageOverrideManager::shared().setConfiguration(record);
+  std::map<std::string, ImageLoader::Result> answers;
+  for (const auto& [key, _] : record.customOverrides) {
+    ImageOverrideManager::shared().loadImage(key, [&answers, key = key](const ImageLoader::Result& result) {
+      answers.emplace(key, result);
+    });
+  }
+  services.mainQueue().runUntil([&] { return answers.size() == 20; });
+  for (const auto& [key, result] : answers) {
+    const auto* error = std::get_if<ImageLoadingError>(&result);
+    EXPECT_FALSE(error) << key << ": " << (error ? error->what() : "");
+  }
+  EXPECT_EQ(service.receivedRequests().size(), 20u);
 }
 
 }  // namespace

@@ -39,10 +39,13 @@ class ImageLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     service.start();
+    ImageCache::resetForTesting();
+    ImageLoader::resetForTesting(trustingSession());
+  }
+  static std::shared_ptr<platform::HTTPSession> trustingSession() {
     auto configuration = ImageLoader::sessionConfiguration();
     configuration.serverTrust = [](const platform::ServerTrust&) { return true; };  // the test CA's server
-    ImageCache::resetForTesting();
-    ImageLoader::resetForTesting(platform::HTTPSession::create(configuration));
+    return platform::HTTPSession::create(configuration);
   }
   void TearDown() override {
     service.releaseHeldAnswers();
@@ -143,6 +146,21 @@ TEST_F(ImageLoaderTest, CancellingASlowDownloadEndsOnlyItAndTheRegistryKeepsTheO
   services.mainQueue().runUntil([&] { return answers.size() == 2; });
   EXPECT_EQ(failureOf(answers.back()), Kind::urlLoadingFailed);
   EXPECT_EQ(loader().activeTaskCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, ALoaderThatGoesCancelsItsDownloadsAndWaitsForThem) {
+  const std::string url = service.url("held.png");
+  service.script("held.png", ScriptedAnswer::bytes(200, pngBytes(3, 3), "image/png").delayed(60s));
+  bool oldAnswered = false;
+  loader().loadFromURL(url, [&](const ImageLoader::Result&) { oldAnswered = true; });
+  ASSERT_TRUE(service.waitForRequests(1, 20s));
+  ImageLoader::resetForTesting(trustingSession());  // returns once the held download has ended
+  service.script("held.png", ScriptedAnswer::bytes(200, pngBytes(3, 3), "image/png"));
+  service.releaseHeldAnswers();
+  const auto fresh = load([&](auto done) { loader().loadFromURL(url, done); });
+  EXPECT_FALSE(failureOf(fresh));
+  services.mainQueue().runPending();
+  EXPECT_FALSE(oldAnswered);
 }
 
 TEST_F(ImageLoaderTest, FileSourcesAreParsedAsFileUrlsAndOnlyRegularFilesAreRead) {

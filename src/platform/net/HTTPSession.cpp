@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "platform/net/CurlConnection.h"
 #include "platform/net/HTTPError.h"
 
@@ -52,18 +54,15 @@ class HTTPSession::LaneUse {
  public:
   LaneUse(HTTPSession& session, const Target& target, std::chrono::steady_clock::time_point deadline,
           std::stop_token cancellation)
-      : session_(session),
-        key_(target.key),
-        connection_(session.acquire(target.key, target.host, deadline, std::move(cancellation))) {}
-  ~LaneUse() { session_.release(key_); }
+      : session_(session), lane_(session.acquire(target.key, target.host, deadline, std::move(cancellation))) {}
+  ~LaneUse() { session_.release(lane_); }
   LaneUse(const LaneUse&) = delete;
   LaneUse& operator=(const LaneUse&) = delete;
-  CurlConnection& connection() { return connection_; }
+  CurlConnection& connection() { return *lane_.connection; }
 
  private:
   HTTPSession& session_;
-  std::string key_;
-  CurlConnection& connection_;
+  Lane& lane_;
 };
 
 std::shared_ptr<HTTPSession> HTTPSession::create(HTTPSessionConfiguration configuration) {
@@ -77,36 +76,46 @@ HTTPSession::~HTTPSession() = default;
 
 HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token cancellation) {
   auto keepAlive = shared_from_this();  // the session outlives its transfers
-  auto deadline = std::chrono::steady_clock::now() + configuration_.resourceTimeout;
   Target target = targetOf(request.url);
   if (target.scheme != "https" && configuration_.onlyHTTPS())
     throw HTTPError(HTTPError::Kind::invalidURL,
                     "a session that judges the server or presents a client certificate sends only over https, not to \"" +
                         request.url + "\"");
-  LaneUse lane(*this, target, deadline, cancellation);
+  LaneUse lane(*this, target, std::chrono::steady_clock::now() + configuration_.resourceTimeout, cancellation);
+  const auto deadline = std::chrono::steady_clock::now() + configuration_.resourceTimeout;  // from the send
   CurlConnection& connection = lane.connection();
   std::stop_callback onStop(cancellation, [&connection] { connection.cancel(); });
   return connection.perform(request, request.timeout.value_or(configuration_.requestTimeout), until(deadline));
 }
 
-CurlConnection& HTTPSession::acquire(const std::string& key, const std::string& host,
-                                     std::chrono::steady_clock::time_point deadline, std::stop_token cancellation) {
+HTTPSession::Lane& HTTPSession::acquire(const std::string& key, const std::string& host,
+                                        std::chrono::steady_clock::time_point deadline, std::stop_token cancellation) {
   std::unique_lock lock(mutex_);
-  Lane& lane = lanes_[key];
-  bool free = laneFreed_.wait_until(lock, cancellation, deadline, [&] { return invalidated_ || !lane.busy; });
+  auto& lanes = lanes_[key];
+  const size_t most = std::max<size_t>(configuration_.maximumConnectionsPerHost, 1);
+  Lane* chosen = nullptr;
+  const bool free = laneFreed_.wait_until(lock, cancellation, deadline, [&] {
+    if (invalidated_) return true;
+    chosen = nullptr;
+    for (auto& lane : lanes) {
+      if (!lane->busy && (!chosen || !chosen->connection)) chosen = lane.get();  // an open one first
+    }
+    return chosen || lanes.size() < most;
+  });
   if (invalidated_) throw HTTPError(HTTPError::Kind::cancelled, "the session was invalidated");
   if (cancellation.stop_requested()) throw HTTPError(HTTPError::Kind::cancelled, "the request was cancelled");
   if (!free) throw HTTPError(HTTPError::Kind::timedOut, "waited too long for a connection to " + key);
-  if (!lane.connection) lane.connection = std::make_unique<CurlConnection>(host, configuration_);
-  lane.busy = true;
-  lane.connection->rearm();
-  return *lane.connection;
+  if (!chosen) chosen = lanes.emplace_back(std::make_unique<Lane>()).get();
+  if (!chosen->connection) chosen->connection = std::make_unique<CurlConnection>(host, configuration_);
+  chosen->busy = true;
+  chosen->connection->rearm();
+  return *chosen;
 }
 
-void HTTPSession::release(const std::string& key) {
+void HTTPSession::release(Lane& lane) {
   {
     std::lock_guard lock(mutex_);
-    lanes_[key].busy = false;
+    lane.busy = false;
   }
   laneFreed_.notify_all();
 }
@@ -115,8 +124,10 @@ void HTTPSession::invalidateAndCancel() {
   {
     std::lock_guard lock(mutex_);
     invalidated_ = true;
-    for (auto& [key, lane] : lanes_) {
-      if (lane.busy) lane.connection->cancel();
+    for (auto& [key, lanes] : lanes_) {
+      for (auto& lane : lanes) {
+        if (lane->busy) lane->connection->cancel();
+      }
     }
   }
   laneFreed_.notify_all();

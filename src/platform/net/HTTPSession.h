@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "platform/net/HTTPRequest.h"
 #include "platform/net/HTTPResponse.h"
@@ -16,8 +17,9 @@ namespace Quellora::platform {
 
 class CurlConnection;
 
-// An HTTP(S) session over libcurl and OpenSSL: TLS 1.2 to 1.3, one connection
-// per host (requests to one host wait their turn), an optional client identity
+// An HTTP(S) session over libcurl and OpenSSL: TLS 1.2 to 1.3, up to the
+// configured connections per host (further requests to that host wait their
+// turn, and the wait does not count against the resource time-out), an optional client identity
 // and server-trust hook. HTTP/1.1, http and https only (https only with a
 // trust hook or client identity), redirects followed only to https and only as
 // far as the configuration allows. send() may be
@@ -48,15 +50,15 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   class LaneUse;
 
   explicit HTTPSession(HTTPSessionConfiguration configuration);
-  CurlConnection& acquire(const std::string& key, const std::string& host,
-                          std::chrono::steady_clock::time_point deadline, std::stop_token cancellation);
-  void release(const std::string& key);
+  Lane& acquire(const std::string& key, const std::string& host, std::chrono::steady_clock::time_point deadline,
+                std::stop_token cancellation);
+  void release(Lane& lane);
 
   const HTTPSessionConfiguration configuration_;
   mutable std::mutex mutex_;
   std::condition_variable_any laneFreed_;
   bool invalidated_ = false;
-  std::map<std::string, Lane> lanes_;  // by scheme, host and port
+  std::map<std::string, std::vector<std::unique_ptr<Lane>>> lanes_;  // by scheme, host and port
 };
 
 }  // namespace Quellora::platform

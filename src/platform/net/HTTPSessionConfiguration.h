@@ -13,7 +13,8 @@ namespace Quellora::platform {
 struct HTTPSessionConfiguration {
   // Longest wait for a connection or for more data.
   std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
-  // Longest time for a whole request, from send to the last byte of the reply.
+  // Longest time for a whole request, from sending it (once it has a connection)
+  // to the last byte of the reply; also the longest wait for a free connection.
   std::chrono::milliseconds resourceTimeout = std::chrono::seconds(300);
   // Presented when a server asks for a client certificate.
   std::optional<ClientIdentity> clientIdentity;
@@ -24,6 +25,9 @@ struct HTTPSessionConfiguration {
   // Redirects followed per request (0: none; the 3xx reply is the result).
   // Redirect targets must be https.
   long maximumRedirects = 0;
+  // Connections kept to one host (scheme, host and port); a request waits while
+  // all are busy. At least one.
+  size_t maximumConnectionsPerHost = 1;
   // A reply body longer than this fails with HTTPError::Kind::responseTooLarge.
   std::optional<size_t> maximumBodyBytes;
 

@@ -3,6 +3,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
@@ -367,6 +368,36 @@ TEST_F(HTTPSessionTest, StopTokenCancelsItsOwnRequestOnly) {
   EXPECT_EQ(client->send(get("quick")).status, 200);
   EXPECT_EQ(service_.receivedRequests().size(), 3u);
   service_.releaseHeldAnswers();
+}
+
+TEST_F(HTTPSessionTest, SeveralConnectionsPerHostServeRequestsTogether) {
+  service_.script(kEcho, ScriptedAnswer::json(200, "{}").delayed(kHeld));
+  HTTPSessionConfiguration configuration;
+  configuration.serverTrust = trust_.hook();
+  configuration.maximumConnectionsPerHost = 3;
+  auto client = HTTPSession::create(configuration);
+  std::vector<std::future<HTTPResponse>> sent;
+  for (int i = 0; i < 4; ++i) sent.push_back(std::async(std::launch::async, [&] { return client->send(get(kEcho)); }));
+  ASSERT_TRUE(service_.waitForRequests(3, kWait));  // three at once; the fourth waits for one of them
+  EXPECT_EQ(service_.receivedRequests().size(), 3u);
+  service_.releaseHeldAnswers();
+  ASSERT_TRUE(service_.waitForRequests(4, kWait));
+  service_.releaseHeldAnswers();
+  for (auto& response : sent) EXPECT_EQ(response.get().status, 200);
+  EXPECT_EQ(trust_.count(), 3u);  // three connections, each judged once
+}
+
+TEST_F(HTTPSessionTest, TheResourceTimeOutRunsFromTheSendNotFromTheWaitForAConnection) {
+  service_.script(kEcho, ScriptedAnswer::json(200, "{}").delayed(700ms));
+  HTTPSessionConfiguration configuration;
+  configuration.serverTrust = trust_.hook();
+  configuration.resourceTimeout = 1s;  // more than one answer, less than two
+  auto client = HTTPSession::create(configuration);
+  auto first = std::async(std::launch::async, [&] { return client->send(get(kEcho)); });
+  ASSERT_TRUE(service_.waitForRequests(1, kWait));
+  auto second = std::async(std::launch::async, [&] { return client->send(get(kEcho)); });
+  EXPECT_EQ(first.get().status, 200);
+  EXPECT_EQ(second.get().status, 200);
 }
 
 TEST_F(HTTPSessionTest, DroppedSessionLetsItsRequestFinish) {
