@@ -1,8 +1,10 @@
 #include "customization/ImageCache.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "chip/crypto/ByteUtils.h"
 #include "chip/crypto/Hashes.h"
@@ -69,6 +71,9 @@ std::shared_ptr<ImageCache> ImageCache::create() {
       memoryWarningNotification, [weak](const platform::Notification&) {
         if (auto alive = weak.lock()) alive->handleMemoryWarning();
       });
+  cache->diskQueue_->async([weak] {
+    if (auto alive = weak.lock()) alive->removeExpiredFiles();
+  });
   return cache;
 }
 
@@ -181,8 +186,46 @@ void ImageCache::storeToDisk(const Image& image, const std::string& key, std::fu
       platform::print(std::string("⚠️ ImageCache: Failed to write to disk: ") + error.what());
       return false;
     }
-    return true;
+    return cache.keepWithinBudget(*file);
   });
+}
+
+bool ImageCache::keepWithinBudget(const fs::path& kept) const {
+  struct Entry {
+    fs::path path;
+    fs::file_time_type modified;
+    uint64_t size;
+  };
+  std::vector<Entry> entries;
+  uint64_t total = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(diskCacheURL_, error)) {
+    std::error_code attribute;
+    if (!entry.is_regular_file(attribute)) continue;
+    const uint64_t size = entry.file_size(attribute);
+    const auto modified = entry.last_write_time(attribute);
+    if (attribute) continue;
+    entries.push_back({entry.path(), modified, size});
+    total += size;
+  }
+  // Oldest first; the file just written goes last of its age.
+  std::sort(entries.begin(), entries.end(), [&kept](const Entry& a, const Entry& b) {
+    if (a.modified != b.modified) return a.modified < b.modified;
+    return (a.path != kept) && (b.path == kept);
+  });
+  const auto countLimit = static_cast<size_t>(std::max<int64_t>(diskCountLimit_.load(), 0));
+  const uint64_t sizeLimit = diskSizeLimit_.load();
+  size_t count = entries.size();
+  bool keptStays = true;
+  for (const auto& entry : entries) {
+    if (count <= countLimit && total <= sizeLimit) break;
+    std::error_code removal;
+    if (!fs::remove(entry.path, removal) || removal) continue;
+    --count;
+    total -= entry.size;
+    if (entry.path == kept) keptStays = false;
+  }
+  return keptStays;
 }
 
 void ImageCache::retrieveFromDisk(const std::string& key, std::function<void(std::optional<Image>)> completion) {
@@ -235,20 +278,22 @@ void ImageCache::clearDiskCache(std::function<void(bool)> completion) {
 }
 
 void ImageCache::clearExpiredDiskCache(std::function<void(int64_t)> completion) {
-  onDisk<int64_t>(0, std::move(completion), [](ImageCache& cache) -> int64_t {
-    std::error_code error;
-    fs::directory_iterator entries(cache.diskCacheURL_, error);
-    if (error) {
-      platform::print("⚠️ ImageCache: Failed to clear expired cache: " + error.message());
-      return 0;
-    }
-    int64_t removed = 0;
-    for (const auto& entry : entries) {
-      std::error_code removal;
-      if (cache.isCacheExpired(entry.path()) && fs::remove(entry.path(), removal) && !removal) ++removed;
-    }
-    return removed;
-  });
+  onDisk<int64_t>(0, std::move(completion), [](ImageCache& cache) { return cache.removeExpiredFiles(); });
+}
+
+int64_t ImageCache::removeExpiredFiles() const {
+  std::error_code error;
+  fs::directory_iterator entries(diskCacheURL_, error);
+  if (error) {
+    platform::print("⚠️ ImageCache: Failed to clear expired cache: " + error.message());
+    return 0;
+  }
+  int64_t removed = 0;
+  for (const auto& entry : entries) {
+    std::error_code removal;
+    if (isCacheExpired(entry.path()) && fs::remove(entry.path(), removal) && !removal) ++removed;
+  }
+  return removed;
 }
 
 void ImageCache::getStatistics(std::function<void(CacheStatistics)> completion) {

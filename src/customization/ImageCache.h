@@ -25,7 +25,8 @@ class Clock;
 
 // Override images kept in memory (LRU, bounded by count and decoded size) and on
 // disk (one PNG per key under Caches/com.quellora.imagecache, valid for the cache
-// duration after it was written). Disk work runs on a serial queue; its
+// duration after it was written, within a count and byte budget; expired files
+// are swept when the cache opens). Disk work runs on a serial queue; its
 // completions come on the main queue.
 class ImageCache : public std::enable_shared_from_this<ImageCache> {
  public:
@@ -33,12 +34,20 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   static constexpr const char* memoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
   static constexpr int64_t maxMemoryCacheCount = 100;
   static constexpr int64_t maxMemoryCacheSize = 52'428'800;
+  // The disk level's default budget; a store past it removes the oldest files first.
+  static constexpr int64_t maxDiskCacheCount = 500;
+  static constexpr uint64_t maxDiskCacheSize = 104'857'600;
 
   static ImageCache& shared();
   // A fresh instance over the current platform services.
   static void resetForTesting();
 
   void setCacheDuration(int64_t milliseconds) { cacheDurationMs_.store(milliseconds); }
+  // The disk level's budget: most files and most bytes kept.
+  void setDiskLimits(int64_t count, uint64_t bytes) {
+    diskCountLimit_.store(count);
+    diskSizeLimit_.store(bytes);
+  }
   int64_t cacheDurationMs() const { return cacheDurationMs_.load(); }
 
   void storeInMemory(const Image& image, const std::string& key);
@@ -85,6 +94,9 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
               std::function<Result(ImageCache&)> work);
   std::optional<Image> readFromDisk(const std::string& key) const;
   bool isCacheExpired(const std::filesystem::path& file) const;
+  // Removes the oldest files until the folder is within budget; false when `kept` itself had to go.
+  bool keepWithinBudget(const std::filesystem::path& kept) const;
+  int64_t removeExpiredFiles() const;
   void evictLocked();
   void handleMemoryWarning();
 
@@ -94,6 +106,8 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   int64_t totalCost_ = 0;
   std::filesystem::path diskCacheURL_;
   std::atomic<int64_t> cacheDurationMs_{3'600'000};
+  std::atomic<int64_t> diskCountLimit_{maxDiskCacheCount};
+  std::atomic<uint64_t> diskSizeLimit_{maxDiskCacheSize};
   std::shared_ptr<platform::DispatchQueue> diskQueue_;
   std::shared_ptr<platform::RunLoopQueue> mainQueue_;
   std::shared_ptr<platform::Clock> clock_;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
 
@@ -63,6 +65,15 @@ std::optional<ImageLoader::Result> assetImage(const platform::Bundle& bundle, co
 bool isWebURL(const std::string& source) {
   const auto url = platform::URL::parse(source);
   return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
+// An http (not https) address, the scheme in any case.
+bool isPlainHTTP(const std::string& url) {
+  const auto parsed = platform::URL::parse(url);
+  if (!parsed) return false;
+  std::string scheme = parsed->scheme();
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  return scheme == "http";
 }
 
 }  // namespace
@@ -176,6 +187,10 @@ void ImageLoader::loadFromAsset(const std::string& name, Completion completion,
 }
 
 void ImageLoader::loadFromURL(const std::string& url, Completion completion) {
+  if (isPlainHTTP(url) && !allowInsecureHTTP()) {
+    return finish(std::move(completion), ImageLoadingError(Kind::invalidSource),
+                  "⚠️ ImageLoader: Refused plain http source (not allowed by the overrides): " + redactedURL(url));
+  }
   auto stop = std::make_shared<std::stop_source>();
   uint64_t id = 0;
   taskQueue_->sync([&] {

@@ -47,6 +47,9 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   void setEnableCaching(bool on) { enableCaching_.store(on); }
   bool enableFallback() const { return enableFallback_.load(); }
   void setEnableFallback(bool on) { enableFallback_.store(on); }
+  // Off by default: an http (not https) source then fails with invalidSource.
+  bool allowInsecureHTTP() const { return allowInsecureHTTP_.load(); }
+  void setAllowInsecureHTTP(bool on) { allowInsecureHTTP_.store(on); }
 
   void loadImage(const std::string& source, ImageLoadingStrategy strategy, Completion completion);
   // The host's bundle (`bundle`, by default the main one), then its "QuelloraSDK.bundle".
@@ -91,6 +94,7 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   std::shared_ptr<platform::RunLoopQueue> mainQueue_;
   std::atomic<bool> enableCaching_{true};
   std::atomic<bool> enableFallback_{true};
+  std::atomic<bool> allowInsecureHTTP_{false};
   std::atomic<bool> closing_{false};
   std::map<uint64_t, ActiveTask> activeTasks_;  // only on taskQueue_
   uint64_t nextTaskId_ = 1;                     // only on taskQueue_

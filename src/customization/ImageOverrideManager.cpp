@@ -63,6 +63,7 @@ void ImageOverrideManager::setConfiguration(const SDKImageOverrides& overrides) 
   ImageCache::shared().setCacheDuration(overrides.cacheDurationMs);
   ImageLoader::shared().setEnableCaching(overrides.enableCaching);
   ImageLoader::shared().setEnableFallback(overrides.enableFallback);
+  ImageLoader::shared().setAllowInsecureHTTP(overrides.allowInsecureHTTP);
   if (overrides.preloadImages) preloadImages();
   if (!enableLogging_.load()) return;
   platform::print("⚙️ ImageOverrideManager: Configuration updated");

@@ -84,6 +84,7 @@ O O::decode(const nlohmann::json& json) {
   record.enableFallback = fields.requireBool("enableFallback");
   record.preloadImages = fields.requireBool("preloadImages");
   record.customOverrides = fields.requireStringMap("customOverrides");
+  record.allowInsecureHTTP = fields.optionalBool("allowInsecureHTTP").value_or(false);
   return record;
 }
 
@@ -96,6 +97,7 @@ nlohmann::json O::encode() const {
   json["enableFallback"] = enableFallback;
   json["preloadImages"] = preloadImages;
   json["customOverrides"] = customOverrides;
+  if (allowInsecureHTTP) json["allowInsecureHTTP"] = true;
   return json;
 }
 

@@ -31,6 +31,9 @@ struct SDKImageOverrides {
   bool enableFallback = true;
   bool preloadImages = false;
   std::map<std::string, std::string> customOverrides;
+  // Plain http sources are refused unless the host turns this on. Optional in
+  // JSON ("allowInsecureHTTP", false when missing), written only when on.
+  bool allowInsecureHTTP = false;
 
   // A slot field with its JSON key, in declaration order.
   struct Slot {

@@ -136,6 +136,40 @@ TEST_F(ImageCacheTest, StatisticsCountEntriesAndBytes) {
   EXPECT_DOUBLE_EQ((CacheStatistics{1, 1048576}.diskSizeMB()), 1.0);
 }
 
+TEST_F(ImageCacheTest, StoresKeepTheDiskWithinItsCountAndByteBudgetOldestFirst) {
+  EXPECT_EQ(ImageCache::maxDiskCacheCount, 500);
+  cache().setDiskLimits(3, UINT64_MAX);
+  for (const char* key : {"a", "b", "c", "d"}) {
+    ASSERT_TRUE(storeToDisk(solidImage(4, 4), key)) << key;
+    services.clock().advance(1s);
+  }
+  EXPECT_EQ(statistics().diskCount, 3);
+  EXPECT_FALSE(fs::exists(*cache().diskCacheFileURL("a")));  // the oldest went
+  EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("d")));
+
+  const uint64_t one = fs::file_size(*cache().diskCacheFileURL("d"));
+  cache().setDiskLimits(100, 2 * one);  // room for two such files
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "e"));
+  EXPECT_EQ(statistics().diskCount, 2);
+  EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("d")));
+  EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("e")));
+
+  cache().setDiskLimits(100, one - 1);  // a file past the whole budget is not kept
+  EXPECT_FALSE(storeToDisk(solidImage(4, 4), "f"));
+  EXPECT_EQ(statistics().diskCount, 0);
+}
+
+TEST_F(ImageCacheTest, OpeningTheCacheSweepsExpiredFiles) {
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "old"));
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "fresh"));
+  const auto oldFile = *cache().diskCacheFileURL("old");
+  fs::last_write_time(oldFile, fs::last_write_time(oldFile) - 3601s);  // past the default hour
+  ImageCache::resetForTesting();
+  EXPECT_EQ(statistics().diskCount, 1);  // the sweep runs before any later disk work
+  EXPECT_FALSE(fs::exists(oldFile));
+  EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("fresh")));
+}
+
 TEST_F(ImageCacheTest, ClearsReportFailedRemovalsAndCountOnlyRealOnes) {
   ASSERT_TRUE(storeToDisk(solidImage(2, 2), "a"));
   ASSERT_TRUE(storeToDisk(solidImage(2, 2), "b"));

@@ -9,6 +9,7 @@
 
 #include "CustomizationTestSupport.h"
 #include "customization/ImageCache.h"
+#include "customization/ImageOverrideManager.h"
 #include "customization/ImageSourceText.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
@@ -127,6 +128,27 @@ TEST_F(ImageLoaderTest, InvalidWebSourcesFailAtOnceOnTheCallingThread) {
     loader().loadImage(source, Strategy::url, [&](const ImageLoader::Result& result) { failure = failureOf(result); });
     EXPECT_EQ(failure, Kind::invalidSource) << source;
   }
+}
+
+TEST_F(ImageLoaderTest, PlainHttpSourcesAreRefusedUnlessTheOverridesAllowThem) {
+  const std::string closed = "http://127.0.0.1:9/a.png?sig=secret";  // nothing listens there
+  for (const std::string& source : {closed, std::string("HTTP://127.0.0.1:9/a.png")}) {
+    ::testing::internal::CaptureStdout();
+    const auto refused = load([&](auto done) { loader().loadFromURL(source, done); });
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failureOf(refused), Kind::invalidSource) << source;
+    EXPECT_NE(printed.find("⚠️ ImageLoader: Refused plain http source (not allowed by the overrides): "), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("secret"), std::string::npos);
+  }
+  EXPECT_EQ(failureOf(loadImage(closed)), Kind::invalidSource);
+
+  SDKImageOverrides record;
+  record.allowInsecureHTTP = true;
+  ImageOverrideManager::shared().setConfiguration(record);  // the host opts in
+  EXPECT_TRUE(loader().allowInsecureHTTP());
+  EXPECT_EQ(failureOf(loadImage(closed)), Kind::urlLoadingFailed);  // tried, and nobody answered
+  ImageOverrideManager::resetForTesting();
 }
 
 TEST_F(ImageLoaderTest, CancellingASlowDownloadEndsOnlyItAndTheRegistryKeepsTheOtherEntry) {

@@ -43,6 +43,20 @@ TEST(SDKImageOverrides, SettingsOnlyRecordHasNoSlotsAndRoundTrips) {
   EXPECT_EQ(full.encode()["stateIdIcon"], "src-stateIdIcon");
 }
 
+TEST(SDKImageOverrides, PlainHttpIsAllowedOnlyWhenTheRecordSaysSo) {
+  const auto record = SDKImageOverrides::decode(settingsOnly());
+  EXPECT_FALSE(record.allowInsecureHTTP);  // missing: off
+  EXPECT_FALSE(record.encode().contains("allowInsecureHTTP"));
+  json allowing = settingsOnly();
+  allowing["allowInsecureHTTP"] = true;
+  const auto opted = SDKImageOverrides::decode(allowing);
+  EXPECT_TRUE(opted.allowInsecureHTTP);
+  EXPECT_NE(opted, record);
+  EXPECT_EQ(SDKImageOverrides::decode(opted.encode()), opted);
+  allowing["allowInsecureHTTP"] = "yes";
+  EXPECT_THROW(SDKImageOverrides::decode(allowing), DecodingError);
+}
+
 TEST(SDKImageOverrides, DecodingErrorsNameTheFirstBadMember) {
   struct Case {
     const char* what;
