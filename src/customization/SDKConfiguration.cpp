@@ -1,5 +1,7 @@
 #include "customization/SDKConfiguration.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Console.h"
@@ -7,6 +9,7 @@
 #include "sdk/FloatText.h"
 #include "sdk/JSONFields.h"
 #include "sdk/UnicodeText.h"
+#include "theme/TextEquality.h"
 
 namespace Quellora {
 
@@ -148,6 +151,26 @@ nlohmann::json SDKConfiguration::encode() const {
   json["enableDocumentScanning"] = enableDocumentScanning;
   json["enableAnalytics"] = enableAnalytics;
   return json;
+}
+
+bool SDKConfiguration::operator==(const SDKConfiguration& other) const {
+  const auto samePins = [](const auto& a, const auto& b) {
+    if (!a || !b) return !a && !b;
+    return std::equal(a->begin(), a->end(), b->begin(), b->end(),
+                      [](const std::string& x, const std::string& y) { return sameText(x, y); });
+  };
+  return sameText(apiKey, other.apiKey) && sameText(baseUrl, other.baseUrl) && environment == other.environment &&
+         clientId == other.clientId && clientGroupId == other.clientGroupId && enableLogging == other.enableLogging &&
+         logLevel == other.logLevel && handleFirebaseNotifications == other.handleFirebaseNotifications &&
+         sameText(customFcmToken, other.customFcmToken) &&
+         sameText(hostAppBundleIdentifier, other.hostAppBundleIdentifier) &&
+         sharedCertificateContext == other.sharedCertificateContext &&
+         sharedFirebaseContext == other.sharedFirebaseContext &&
+         sameTexts(localizationOverrides, other.localizationOverrides) && imageOverrides == other.imageOverrides &&
+         requestTimeout == other.requestTimeout && enableCertificatePinning == other.enableCertificatePinning &&
+         samePins(certificatePins, other.certificatePins) && enableNFC == other.enableNFC &&
+         enableFaceVerification == other.enableFaceVerification &&
+         enableDocumentScanning == other.enableDocumentScanning && enableAnalytics == other.enableAnalytics;
 }
 
 }  // namespace Quellora

@@ -53,7 +53,8 @@ struct SDKConfiguration {
   void updateFCMToken(std::optional<std::string> token);
   void updateLogging(bool enabled, std::optional<LogLevel> level = std::nullopt);
 
-  bool operator==(const SDKConfiguration&) const = default;
+  // Field by field; texts compare canonically ("é" equals "e" + U+0301).
+  bool operator==(const SDKConfiguration& other) const;
 
   // Throws DecodingError: every non-optional key is required; the optional ones
   // may be missing or null. Absent optionals are left out of the encoding.

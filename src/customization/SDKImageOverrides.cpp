@@ -4,6 +4,7 @@
 
 #include "sdk/DecodingError.h"
 #include "sdk/JSONFields.h"
+#include "theme/TextEquality.h"
 
 namespace Quellora {
 
@@ -99,6 +100,16 @@ nlohmann::json O::encode() const {
   json["customOverrides"] = customOverrides;
   if (allowInsecureHTTP) json["allowInsecureHTTP"] = true;
   return json;
+}
+
+bool O::operator==(const O& other) const {
+  for (const auto& slot : slots()) {
+    if (!sameText(this->*slot.field, other.*slot.field)) return false;
+  }
+  return defaultLoadingStrategy == other.defaultLoadingStrategy && enableCaching == other.enableCaching &&
+         cacheDurationMs == other.cacheDurationMs && enableFallback == other.enableFallback &&
+         preloadImages == other.preloadImages && sameTexts(customOverrides, other.customOverrides) &&
+         allowInsecureHTTP == other.allowInsecureHTTP;
 }
 
 }  // namespace Quellora

@@ -51,7 +51,8 @@ struct SDKImageOverrides {
   // The default strategy; under autoDetect, worked out from the source's prefix.
   ImageLoadingStrategy loadingStrategy(const std::optional<std::string>& source) const;
 
-  bool operator==(const SDKImageOverrides&) const = default;
+  // Field by field; texts compare canonically ("é" equals "e" + U+0301).
+  bool operator==(const SDKImageOverrides& other) const;
 
   // Throws DecodingError; absent slots are left out of the encoding.
   static SDKImageOverrides decode(const nlohmann::json& json);

@@ -62,8 +62,9 @@ Transition SDKAnimationConfig::modalTransition() const {
 }
 
 namespace {
+// Absent: no animation here, whatever an enclosing one asks.
 View keyedOnFreshUUID(const View& view, const std::optional<Animation>& animation) {
-  return animation ? view.animation(*animation, platform::makeUUIDString()) : view;
+  return view.animation(animation.value_or(Animation::none()), platform::makeUUIDString());
 }
 }  // namespace
 

@@ -48,7 +48,8 @@ struct SDKAnimationConfig {
   platform::ui::Transition modalTransition() const;
 
   // The button animation keyed on a fresh UUID at every evaluation, so every
-  // update below is animated with it; unchanged when it is switched off.
+  // update below is animated with it; switched off, those updates jump (even
+  // inside a withAnimation).
   platform::ui::View withButtonAnimation(const platform::ui::View& view) const;
   // The page transition, then its animation keyed the same way.
   platform::ui::View withPageTransition(const platform::ui::View& view) const;

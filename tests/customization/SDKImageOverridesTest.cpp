@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "customization/SDKConfiguration.h"
 #include "sdk/DecodingError.h"
 
 using namespace Quellora;
@@ -41,6 +42,38 @@ TEST(SDKImageOverrides, SettingsOnlyRecordHasNoSlotsAndRoundTrips) {
   EXPECT_EQ(full.overrideCount(), 26);
   EXPECT_EQ(SDKImageOverrides::decode(full.encode()), full);
   EXPECT_EQ(full.encode()["stateIdIcon"], "src-stateIdIcon");
+}
+
+TEST(SDKImageOverrides, TextsCompareCanonically) {
+  const std::string composed = "caf\u00e9.png";
+  const std::string decomposed = "cafe\u0301.png";
+  SDKImageOverrides a;
+  SDKImageOverrides b;
+  a.brandLogo = composed;
+  b.brandLogo = decomposed;
+  a.customOverrides = {{"extra", composed}};
+  b.customOverrides = {{"extra", decomposed}};
+  EXPECT_EQ(a, b);
+  b.brandLogo = "cafe.png";
+  EXPECT_NE(a, b);
+  b.brandLogo = decomposed;
+  b.customOverrides = {{"extra", "cafe.png"}};
+  EXPECT_NE(a, b);
+
+  SDKConfiguration first(composed, Environment::sandbox);
+  SDKConfiguration second(decomposed, Environment::sandbox);
+  first.localizationOverrides = {{"welcome_title", composed}};
+  second.localizationOverrides = {{"welcome_title", decomposed}};
+  first.certificatePins = std::vector<std::string>{composed};
+  second.certificatePins = std::vector<std::string>{decomposed};
+  first.imageOverrides = a;
+  second.imageOverrides = a;
+  EXPECT_EQ(first, second);
+  second.certificatePins = std::vector<std::string>{decomposed, decomposed};
+  EXPECT_NE(first, second);
+  second.certificatePins = first.certificatePins;
+  second.apiKey = "cafe.png";
+  EXPECT_NE(first, second);
 }
 
 TEST(SDKImageOverrides, PlainHttpIsAllowedOnlyWhenTheRecordSaysSo) {

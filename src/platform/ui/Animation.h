@@ -25,6 +25,9 @@ struct Animation {
   static Animation spring(double response = 0.55, double damping = 1) {
     return {Curve::spring, 0, response, damping};
   }
+  // No animation: a tag (.animation(none, value)) under which changes jump,
+  // also when an enclosing withAnimation would animate them.
+  static Animation none() { return {Curve::linear, 0}; }
   Animation repeatForever(bool reverses = true) const {
     Animation a = *this;
     a.repeatsForever = true;
