@@ -192,12 +192,16 @@ std::string ImageOverrideManager::getDebugInfo() const {
   } else {
     text += "- No configuration set\n";
   }
-  const double percent = preloadProgress.value() * 100.0;
-  const int64_t shown = percent >= -1e15 && percent <= 1e15 ? static_cast<int64_t>(percent) : 0;
+  const long long shown = progressPercent(preloadProgress.value());
   text += "\nPreloading:\n";
   text += std::string("- Active: ") + trueFalse(isPreloading.value()) + "\n";
   text += "- Progress: " + std::to_string(shown) + "%";
   return text;
+}
+
+long long ImageOverrideManager::progressPercent(double progress) {
+  const double percent = progress * 100.0;
+  return percent >= -1e15 && percent <= 1e15 ? static_cast<long long>(percent) : 0;
 }
 
 void ImageOverrideManager::printDebugInfo() const { platform::print(getDebugInfo()); }

@@ -47,6 +47,8 @@ class ImageOverrideManager : public platform::ObservableObject,
   void clearExpiredCache(std::function<void(int64_t)> completion = {});
   void getCacheStatistics(std::function<void(CacheStatistics)> completion);
 
+  // A progress as a whole percentage, cut toward zero (0 for what is not a sensible number).
+  static long long progressPercent(double progress);
   std::string getDebugInfo() const;
   void printDebugInfo() const;
 

@@ -43,6 +43,14 @@ View SDKAsyncImageView::body(Ctx& ctx) const {
   });
 }
 
+View SDKAsyncImageView::frame(std::optional<double> width, std::optional<double> height) const {
+  return View(*this).frame({.width = width, .height = height, .alignment = Alignment::center()});
+}
+
+View SDKAsyncImageView::cornerRadius(double radius) const {
+  return View(*this).clipShape(RoundedRectangle(radius, CornerStyle::continuous));
+}
+
 namespace {
 SDKAsyncImageView slot(std::string key) {
   SDKAsyncImageView view;
@@ -51,17 +59,13 @@ SDKAsyncImageView slot(std::string key) {
 }
 }  // namespace
 
-View SDKAsyncImageView::brandLogo(double height) { return View(slot("brand_logo")).frame({.height = height}); }
+View SDKAsyncImageView::brandLogo(double height) { return slot("brand_logo").frame(std::nullopt, height); }
 View SDKAsyncImageView::faceOverlay() { return slot("face_overlay"); }
 View SDKAsyncImageView::passportOverlay() { return slot("passport_overlay"); }
 View SDKAsyncImageView::stateIdFrontOverlay() { return slot("stateid_front_overlay"); }
 View SDKAsyncImageView::stateIdBackOverlay() { return slot("stateid_back_overlay"); }
-View SDKAsyncImageView::successIcon(double size) {
-  return View(slot("success_icon")).frame({.width = size, .height = size});
-}
-View SDKAsyncImageView::errorIcon(double size) {
-  return View(slot("error_icon")).frame({.width = size, .height = size});
-}
+View SDKAsyncImageView::successIcon(double size) { return slot("success_icon").frame(size, size); }
+View SDKAsyncImageView::errorIcon(double size) { return slot("error_icon").frame(size, size); }
 
 View ImagePreloadProgressView::body(Ctx& ctx) const {
   auto& manager = ImageOverrideManager::shared();
@@ -72,7 +76,7 @@ View ImagePreloadProgressView::body(Ctx& ctx) const {
   return VStack({.spacing = 12},
                 {ProgressView(progress),
                  Text(LocalizedKey{"Loading images...", BundleKind::host}).font(Font::textStyle(TextStyle::caption)).foregroundColor(secondary),
-                 Text::verbatim(std::to_string(static_cast<int64_t>(progress * 100.0)) + "%")
+                 Text(LocalizedKey{"%lld%%", BundleKind::host, "Localizable", {ImageOverrideManager::progressPercent(progress)}})
                      .font(Font::textStyle(TextStyle::caption2))
                      .foregroundColor(secondary)})
       .padding()

@@ -22,6 +22,10 @@ struct SDKAsyncImageView {
   std::function<View(const ImageLoadingError&)> errorView;
 
   View body(platform::ui::Ctx& ctx) const;
+  // This view in a centred frame; an absent side follows the content.
+  View frame(std::optional<double> width, std::optional<double> height) const;
+  // This view clipped to a rounded rectangle with continuous corners.
+  View cornerRadius(double radius) const;
 
   static View defaultPlaceholder();
   // Shown after a failure when there is no error view.

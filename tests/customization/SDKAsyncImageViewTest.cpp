@@ -4,11 +4,16 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "CustomizationTestSupport.h"
 #include "customization/ImageCache.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Nodes.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 
@@ -62,6 +67,25 @@ TEST_F(SDKAsyncImageViewTest, ShowsLoadingThenTheImageOrTheBrokenImageSign) {
   ASSERT_TRUE(waitFor(custom, byText("Asset not found: done_icon")));
 }
 
+TEST_F(SDKAsyncImageViewTest, FrameAndContinuousCornerClip) {
+  SDKAsyncImageView view;
+  view.imageKey = "done_icon";
+  ScreenHost clipped(view.cornerRadius(10));
+  const auto& clip = clipped.find(byKind("ProgressView")).one().node().clipShape;
+  ASSERT_TRUE(clip);
+  const auto* shape = dynamic_cast<const ShapeNode*>(clip.get());
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->cornerStyle, CornerStyle::continuous);
+  EXPECT_EQ(shape->cornerRadii, (std::array<double, 4>{10, 10, 10, 10}));
+
+  ScreenHost framed(view.frame(40, std::nullopt));
+  const auto placeholder = framed.find(byKind("ProgressView")).one();
+  const auto frame = placeholder.parent()->frame();
+  EXPECT_EQ(frame.size.width, 40);
+  EXPECT_EQ(frame.size.height, placeholder.frame().size.height);  // the content's own height
+  EXPECT_DOUBLE_EQ(placeholder.frame().origin.x + placeholder.frame().size.width / 2, frame.origin.x + 20);  // centred
+}
+
 TEST_F(SDKAsyncImageViewTest, PreloadProgressCardShowsOnlyWhilePreloading) {
   ScreenHost host(ImagePreloadProgressView{});
   EXPECT_EQ(host.find(byKind("ProgressView")).count(), 0u);
@@ -74,6 +98,18 @@ TEST_F(SDKAsyncImageViewTest, PreloadProgressCardShowsOnlyWhilePreloading) {
   manager.isPreloading.set(false);
   host.runUntilIdle();
   EXPECT_EQ(host.find(byText("37%")).count(), 0u);
+}
+
+TEST_F(SDKAsyncImageViewTest, PreloadPercentageComesThroughTheHostsTextTable) {
+  fs::create_directories(services.home() / "en.lproj");
+  std::ofstream(services.home() / "en.lproj" / "Localizable.strings") << "\"%lld%%\" = \"%lld pour cent\";\n";
+  platform::Services::current().setMainBundle(std::make_shared<const platform::Bundle>(services.home(), nlohmann::json::object()));
+  auto& manager = ImageOverrideManager::shared();
+  manager.isPreloading.set(true);
+  manager.preloadProgress.set(0.999);
+  ScreenHost host(ImagePreloadProgressView{});
+  EXPECT_EQ(host.find(byText("99 pour cent")).count(), 1u);
+  manager.isPreloading.set(false);
 }
 
 }  // namespace
