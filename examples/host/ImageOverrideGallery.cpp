@@ -1,8 +1,9 @@
 #include "ImageOverrideGallery.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,9 +114,9 @@ void loadAll(const std::vector<Tile>& tiles) {
 }  // namespace
 
 int runImageOverrideGallery(const std::filesystem::path& file, ScreenDemoOptions options) {
-  SDKImageOverrides record;
+  std::optional<SDKImageOverrides> read;
   try {
-    record = readRecord(file);
+    read = readRecord(file);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "image overrides: %s: %s\n", file.c_str(), error.what());
     return 1;
@@ -125,6 +126,7 @@ int runImageOverrideGallery(const std::filesystem::path& file, ScreenDemoOptions
   service.script("images/served.png", Quellora::testing::ScriptedAnswer::bytes(200, servedPNG(), "image/png"));
   service.start();
   ImageLoader::resetForTesting(pinnedSession(pki));
+  SDKImageOverrides record = *read;
   record.customOverrides[servedKey] = service.url("images/served.png");
   record.customOverrides[missingKey] = service.url("images/missing.png");
   record.preloadImages = false;

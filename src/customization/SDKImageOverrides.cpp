@@ -69,9 +69,18 @@ ImageLoadingStrategy O::loadingStrategy(const std::optional<std::string>& source
   return ImageLoadingStrategy::asset;
 }
 
+O::SDKImageOverrides(ImageLoadingStrategy strategy, bool caching, int64_t durationMs, bool fallback, bool preload,
+                     std::map<std::string, std::string> custom)
+    : defaultLoadingStrategy(strategy),
+      enableCaching(caching),
+      cacheDurationMs(durationMs),
+      enableFallback(fallback),
+      preloadImages(preload),
+      customOverrides(std::move(custom)) {}
+
 O O::decode(const nlohmann::json& json) {
   const JSONFields fields(json);
-  O record;
+  O record(ImageLoadingStrategy::autoDetect, false, 0, false, false, {});  // every setting is read below
   for (const auto& slot : slots()) record.*slot.field = fields.optionalString(slot.name);
   const std::string strategy = fields.requireString("defaultLoadingStrategy");
   const auto parsed = fromRawValue<ImageLoadingStrategy>(strategy);

@@ -25,15 +25,20 @@ struct SDKImageOverrides {
   Source noGlassesIcon, noHatIcon, noMaskIcon, goodLightIcon;
   Source brandLogo, brandImage, passportIcon, stateIdIcon;
 
-  ImageLoadingStrategy defaultLoadingStrategy = ImageLoadingStrategy::autoDetect;
-  bool enableCaching = true;
-  int64_t cacheDurationMs = 3'600'000;
-  bool enableFallback = true;
-  bool preloadImages = false;
+  ImageLoadingStrategy defaultLoadingStrategy;
+  bool enableCaching;
+  int64_t cacheDurationMs;
+  bool enableFallback;
+  bool preloadImages;
   std::map<std::string, std::string> customOverrides;
   // Plain http sources are refused unless the host turns this on. Optional in
   // JSON ("allowInsecureHTTP", false when missing), written only when on.
   bool allowInsecureHTTP = false;
+
+  // The six settings have no defaults: a record is made with all of them (its
+  // slots start absent and are set afterwards).
+  SDKImageOverrides(ImageLoadingStrategy strategy, bool caching, int64_t durationMs, bool fallback, bool preload,
+                    std::map<std::string, std::string> custom);
 
   // A slot field with its JSON key, in declaration order.
   struct Slot {

@@ -7,6 +7,7 @@
 #include "customization/ImageLoader.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
+#include "customization/SDKImageOverrides.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/support/TestServices.h"
@@ -16,6 +17,12 @@ namespace Quellora::testing {
 // A solid BGRA picture of the given size.
 inline platform::imaging::Image solidImage(int width, int height, uint8_t blue = 40) {
   return platform::imaging::Image(platform::imaging::makeBitmap(cv::Mat(height, width, CV_8UC4, cv::Scalar(blue, 90, 200, 255))));
+}
+
+// A record with the usual settings: auto-detect, caching for an hour, fallback,
+// no preload and no custom sources.
+inline SDKImageOverrides usualOverrides() {
+  return SDKImageOverrides(ImageLoadingStrategy::autoDetect, true, 3'600'000, true, false, {});
 }
 
 // Fresh image-layer singletons: cache, loader, preloader and override manager.

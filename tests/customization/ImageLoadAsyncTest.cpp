@@ -89,14 +89,14 @@ TEST_F(ImageLoadAsyncTest, EveryEntryAnswersOnTheMainQueueWithoutBlockingIt) {
          return ImageLoader::shared().loadImageAsync(source, ImageLoadingStrategy::autoDetect);
        }},
       {"ImageOverrideManager", [](const std::string& source) {
-         SDKImageOverrides record;
+         SDKImageOverrides record = Quellora::testing::usualOverrides();
          record.enableFallback = false;
          record.customOverrides = {{"slot", source}};
          ImageOverrideManager::shared().setConfiguration(record);
          return ImageOverrideManager::shared().loadImageAsync("slot");
        }},
       {"ThemeManager", [](const std::string& source) {
-         SDKImageOverrides record;
+         SDKImageOverrides record = Quellora::testing::usualOverrides();
          record.enableFallback = false;
          record.customOverrides = {{"slot", source}};
          SDKConfiguration configuration("key", Environment::sandbox);
@@ -124,7 +124,7 @@ TEST_F(ImageLoadAsyncTest, TwentyOverridesFromOneServerLoadTogetherWithinTheirTi
   configuration.resourceTimeout = 3s;
   ImageLoader::resetForTesting(platform::HTTPSession::create(configuration));
   service.script("slow.png", ScriptedAnswer::bytes(200, png(3), "image/png").delayed(200ms));
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.enableFallback = false;
   for (int i = 0; i < 20; ++i) record.customOverrides["key" + std::to_string(i)] = service.url("slow.png") + "?n=" + std::to_string(i);
   ImageOverrideManager::shared().setConfiguration(record);

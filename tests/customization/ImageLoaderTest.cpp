@@ -143,7 +143,7 @@ TEST_F(ImageLoaderTest, PlainHttpSourcesAreRefusedUnlessTheOverridesAllowThem) {
   }
   EXPECT_EQ(failureOf(loadImage(closed)), Kind::invalidSource);
 
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.allowInsecureHTTP = true;
   ImageOverrideManager::shared().setConfiguration(record);  // the host opts in
   EXPECT_TRUE(loader().allowInsecureHTTP());

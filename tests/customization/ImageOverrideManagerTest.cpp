@@ -60,7 +60,7 @@ TEST_F(ImageOverrideManagerTest, SlotsWithoutASourceUseTheirDefaultImage) {
   manager().loadImage("done_icon", [&](const ImageLoader::Result& r) { atOnce = errorOf(r)->detail() == "done_icon"; });
   EXPECT_TRUE(atOnce);
 
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.enableFallback = false;
   record.customOverrides = {{"brand_logo", "unused"}, {"Brand_logo", "file://" + writePng("custom.png", 3)}};
   manager().setConfiguration(record);
@@ -70,7 +70,7 @@ TEST_F(ImageOverrideManagerTest, SlotsWithoutASourceUseTheirDefaultImage) {
 
 TEST_F(ImageOverrideManagerTest, FailedSourcesFallBackOnlyWhenAllowed) {
   writePng("Assets/logo_ios.png", 7);
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.brandLogo = "file://" + (services.home() / "missing.png").string();
   record.defaultLoadingStrategy = ImageLoadingStrategy::autoDetect;
   record.enableFallback = true;
@@ -88,7 +88,7 @@ TEST_F(ImageOverrideManagerTest, FailedSourcesFallBackOnlyWhenAllowed) {
 }
 
 TEST_F(ImageOverrideManagerTest, PreloadProgressRisesToOneAndCancelStopsReports) {
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.faceOverlay = writePng("a.png", 2);
   record.brandLogo = writePng("b.png", 2);
   record.passportIcon = (services.home() / "none.png").string();
@@ -119,7 +119,7 @@ TEST_F(ImageOverrideManagerTest, DebugInfo) {
   EXPECT_EQ(manager().getDebugInfo(),
             "Image Override Manager Debug Info:\n\nConfiguration:\n- No configuration set\n\nPreloading:\n"
             "- Active: false\n- Progress: 0%");
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.cacheDurationMs = -1500;
   record.brandLogo = "logo";
   record.enableCaching = false;

@@ -102,7 +102,7 @@ TEST_F(ImagePreloaderTest, ACancelledBatchStillCompletesWithItsCancelledItemsAsF
 TEST_F(ImagePreloaderTest, AHostCancelDuringTheManagersPreloadStillEndsIt) {
   service.script("slow.png", ScriptedAnswer::bytes(200, png, "image/png").delayed(60s));
   auto& manager = ImageOverrideManager::shared();
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.brandLogo = service.url("slow.png");
   manager.setConfiguration(record);
   manager.preloadImages();
@@ -121,7 +121,7 @@ TEST_F(ImagePreloaderTest, AHostCancelDuringTheManagersPreloadStillEndsIt) {
 }
 
 TEST_F(ImagePreloaderTest, ConfigurationSourcesAndEmptyBatches) {
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.brandLogo = "logo";
   record.faceOverlay = "face";
   record.goodLightIcon = "light";
@@ -129,7 +129,7 @@ TEST_F(ImagePreloaderTest, ConfigurationSourcesAndEmptyBatches) {
   record.customOverrides = {{"extra", "https://cdn.test/x.png"}};
   EXPECT_EQ(ImagePreloader::sourcesOf(record), (std::vector<std::string>{"face", "logo", "https://cdn.test/x.png"}));
 
-  SDKImageOverrides none;
+  SDKImageOverrides none = Quellora::testing::usualOverrides();
   none.goodLightIcon = "light";
   std::optional<std::pair<int64_t, int64_t>> totals;
   int progress = 0;

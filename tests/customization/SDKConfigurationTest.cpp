@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CustomizationTestSupport.h"
 #include "sdk/DecodingError.h"
 #include "sdk/EncodingError.h"
 
@@ -91,7 +92,7 @@ TEST(SDKConfiguration, JsonRoundTripAndStrictDecoding) {
   full.customFcmToken = "tok";
   full.hostAppBundleIdentifier = "com.example.host";
   full.localizationOverrides = {{"welcome_title", "Hi"}};
-  full.imageOverrides = SDKImageOverrides{};
+  full.imageOverrides = Quellora::testing::usualOverrides();
   full.imageOverrides->brandLogo = "logo";
   full.certificatePins = std::vector<std::string>{"pin1"};
   full.requestTimeout = 12.5;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <nlohmann/json.hpp>
 
+#include "CustomizationTestSupport.h"
 #include "customization/SDKConfiguration.h"
 #include "sdk/DecodingError.h"
 
@@ -44,11 +47,24 @@ TEST(SDKImageOverrides, SettingsOnlyRecordHasNoSlotsAndRoundTrips) {
   EXPECT_EQ(full.encode()["stateIdIcon"], "src-stateIdIcon");
 }
 
+TEST(SDKImageOverrides, TheInitialiserIsGivenEverySetting) {
+  static_assert(!std::is_default_constructible_v<SDKImageOverrides>);
+  const SDKImageOverrides record(Strategy::url, false, -5, false, true, {{"k", "v"}});
+  EXPECT_EQ(record.defaultLoadingStrategy, Strategy::url);
+  EXPECT_FALSE(record.enableCaching);
+  EXPECT_EQ(record.cacheDurationMs, -5);
+  EXPECT_FALSE(record.enableFallback);
+  EXPECT_TRUE(record.preloadImages);
+  EXPECT_EQ(record.customOverrides.at("k"), "v");
+  for (const auto& slot : SDKImageOverrides::slots()) EXPECT_FALSE(record.*slot.field) << slot.name;
+  EXPECT_FALSE(record.allowInsecureHTTP);
+}
+
 TEST(SDKImageOverrides, TextsCompareCanonically) {
   const std::string composed = "caf\u00e9.png";
   const std::string decomposed = "cafe\u0301.png";
-  SDKImageOverrides a;
-  SDKImageOverrides b;
+  SDKImageOverrides a = Quellora::testing::usualOverrides();
+  SDKImageOverrides b = Quellora::testing::usualOverrides();
   a.brandLogo = composed;
   b.brandLogo = decomposed;
   a.customOverrides = {{"extra", composed}};
@@ -122,7 +138,7 @@ TEST(SDKImageOverrides, DecodingErrorsNameTheFirstBadMember) {
 }
 
 TEST(SDKImageOverrides, CountsAndStrategies) {
-  SDKImageOverrides record;
+  SDKImageOverrides record = Quellora::testing::usualOverrides();
   record.crossPlatformImage = "x";
   record.successIcon = "y";
   EXPECT_FALSE(record.hasOverrides());

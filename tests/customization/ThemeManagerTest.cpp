@@ -89,7 +89,7 @@ TEST_F(ThemeManagerTest, InvalidThemeIsAppliedAndReported) {
 
 TEST_F(ThemeManagerTest, ConfigurationForwardsToBothManagers) {
   auto first = configuration();
-  first.imageOverrides = SDKImageOverrides{};
+  first.imageOverrides = Quellora::testing::usualOverrides();
   first.imageOverrides->customOverrides = {{"hero", "hero_asset"}};
   first.imageOverrides->brandLogo = "logo_asset";
   first.localizationOverrides = {{"welcome_title", "Howdy"}};
