@@ -138,7 +138,8 @@ bool isGif(const Bytes& data) { return data.size() >= 3 && std::memcmp(data.data
 
 std::optional<std::vector<Image>> extractFrames(const Bytes& data) {
   if (!isGif(data)) {
-    auto still = platform::imaging::ImageCodec::decode(data);
+    using platform::imaging::ImageCodec;
+    auto still = ImageCodec::decode(data, ImageCodec::artworkBudget);
     if (!still) return std::nullopt;
     return std::vector<Image>{std::move(*still)};
   }

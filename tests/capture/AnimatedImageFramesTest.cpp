@@ -138,9 +138,9 @@ auto seedCorpus() { return testing::fuzzSeeds("frames"); }
 
 TEST(AnimatedFramesFuzzRegressionTest, SeedsRunClean) {
   const auto seeds = seedCorpus();
-  ASSERT_GE(seeds.size(), 3u);
+  ASSERT_GE(seeds.size(), 5u);
   for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(extractFrames(seed)) << name;
+    EXPECT_EQ(extractFrames(seed).has_value(), !name.starts_with("bomb-")) << name;
     feed(seed);
   }
 }

@@ -41,9 +41,9 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
   return encode(image, ".jpg", {cv::IMWRITE_JPEG_QUALITY, q});
 }
 
-std::optional<Image> ImageCodec::decode(const Bytes& bytes) {
+std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget) {
   const auto header = PictureHeader::read(bytes);
-  if (!header || header->width > maxPixels / header->height) return std::nullopt;
+  if (!header || header->width > maxPixels / header->height || header->decodingBytes() > budget) return std::nullopt;
   try {
     const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
     const cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);

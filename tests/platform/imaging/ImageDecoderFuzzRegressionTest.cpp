@@ -13,11 +13,12 @@ void feed(const Bytes& input) { quelloraImageFuzzOneInput(input.data(), input.si
 
 auto seedCorpus() { return testing::fuzzSeeds("image"); }
 
-TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeAndRunClean) {
+TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeOrAreRefusedAsBombsAndRunClean) {
+  using platform::imaging::ImageCodec;
   const auto seeds = seedCorpus();
-  ASSERT_GE(seeds.size(), 7u);
+  ASSERT_GE(seeds.size(), 9u);
   for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(platform::imaging::ImageCodec::decode(seed)) << name;
+    EXPECT_EQ(ImageCodec::decode(seed, ImageCodec::cameraFrameBudget).has_value(), !name.starts_with("bomb-")) << name;
     feed(seed);
   }
 }
