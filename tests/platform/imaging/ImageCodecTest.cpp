@@ -178,6 +178,13 @@ Bytes pngClaiming(uint32_t width, uint32_t height) {
   return out;
 }
 
+// "DICM" at byte 128, where OpenCV's DICOM reader looks.
+Bytes withDicomMark(Bytes bytes) {
+  EXPECT_GT(bytes.size(), 132u);
+  std::copy_n("DICM", 4, bytes.begin() + 128);
+  return bytes;
+}
+
 TEST(ImageCodecTest, BadInputGivesNoImage) {
   const cv::Mat bgr = [] {
     cv::Mat out;
@@ -201,6 +208,8 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"over the pixel cap", pngClaiming(10000, 5001)},
       {"zero width", pngClaiming(0, 10)},
       {"bitmap (foreign format)", encoded(bgr, ".bmp")},
+      {"jpeg 2000 with the DICOM reader's mark", withDicomMark(jp2)},
+      {"code stream with the DICOM reader's mark", withDicomMark(codeStreamOf(jp2))},
   };
   for (const auto& [name, bytes] : cases) EXPECT_FALSE(ImageCodec::decode(bytes)) << name;
   // At the pixel cap itself the budget refuses the picture before the garbage is reached.
