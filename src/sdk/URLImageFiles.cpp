@@ -119,15 +119,17 @@ std::optional<fs::path> filePath(const URL& url) {
   return fs::path(path);
 }
 
-// Writes documents/`inside` as a regular file, never through a link.
+// Writes documents/`inside` as a regular file, never through a link (a file
+// with a second hard link, which may lie outside, is not written either).
 void writeFile(const fs::path& inside, const Bytes& bytes) {
   const std::string name = inside.string();
   const auto folder = folderOf(inside);
   if (!folder) throw Refused{"the folder of " + name + " could not be opened"};
   Descriptor file(::openat(folder->get(), inside.filename().c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
   struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+      ::ftruncate(file.get(), 0) != 0) {
     throw Refused{"the file " + name + " could not be opened for writing"};
   }
   size_t written = 0;

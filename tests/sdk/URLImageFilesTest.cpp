@@ -198,7 +198,9 @@ TEST_F(URLImageFilesTest, KeysNeverLeadThroughALinkPlantedInTheDocumentsFolder) 
   fs::create_symlink(outside / "target.png", documents / "face.png");
   fs::create_symlink(outside / "target.jpg", documents / "face.jpg");
   fs::create_directory_symlink(outside, documents / "album");
+  fs::create_hard_link(outside / "target.png", documents / "hard.png");
 
+  saveImage(receiver, "hard", picture(3, 3));
   saveImage(receiver, "face", picture(3, 3));
   saveImage(receiver, "face", std::optional<Image>(picture(3, 3)));
   saveImage(receiver, "album/new", picture(3, 3));
@@ -211,7 +213,7 @@ TEST_F(URLImageFilesTest, KeysNeverLeadThroughALinkPlantedInTheDocumentsFolder) 
   EXPECT_FALSE(fs::exists(outside / "new.png"));
   EXPECT_FALSE(fs::exists(outside / "new.jpg"));
   EXPECT_FALSE(platform::Services::current().userDefaults()->object("face"));
-  EXPECT_EQ(debugLines().size(), 2u);  // the two PNG saves
+  EXPECT_EQ(debugLines().size(), 3u);  // the three PNG saves
 }
 
 }  // namespace
