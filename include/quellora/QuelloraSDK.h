@@ -109,9 +109,11 @@ class QuelloraSDK {
   // Keeps the verification body as pretty JSON text with sorted keys and a
   // summary with the images replaced by markers, then queues
   // verificationRequestWillSendNotification {"payload", "summary"} of this
-  // capture on the main queue. A body that cannot be written as JSON keeps the
-  // earlier text.
+  // capture on the main queue. A body that cannot be written as JSON leaves no
+  // text: its notification carries the empty payload and an "error".
   void captureVerificationRequestPayload(const nlohmann::json& body);
+  // Drops the captured text, images and all, once its request has gone out; the summary stays.
+  void releaseVerificationRequestPayload();
   std::optional<std::string> lastVerificationRequestPayload() const;
   std::optional<nlohmann::json> lastVerificationRequestPayloadSummary() const;
   // The summary as pretty JSON text with sorted keys; absent before any capture.

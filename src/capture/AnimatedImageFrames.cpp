@@ -42,7 +42,8 @@ class GifFrames {
   explicit GifFrames(GifFileType* gif) : gif_(gif) {}
 
   std::vector<Image> read() {
-    if (gif_->SWidth <= 0 || gif_->SHeight <= 0 || int64_t(gif_->SWidth) * gif_->SHeight > maxAnimationPixels) return {};
+    if (gif_->SWidth <= 0 || gif_->SHeight <= 0 || canvasBytes() > maxAnimationBytes) return {};
+    bytesUsed_ = canvasBytes();
     GifRecordType record;
     while (frames_.size() < maxAnimationFrames && DGifGetRecordType(gif_, &record) == GIF_OK) {
       if (record == TERMINATE_RECORD_TYPE) break;
@@ -68,10 +69,12 @@ class GifFrames {
     if (DGifGetImageDesc(gif_) != GIF_OK) return false;
     const GifImageDesc& desc = gif_->Image;
     const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
-    // Decoded and composed pixels both count against the cap.
-    const int64_t cost = int64_t(desc.Width) * desc.Height + int64_t(gif_->SWidth) * gif_->SHeight;
-    if (desc.Width <= 0 || desc.Height <= 0 || !colours || pixelsUsed_ + cost > maxAnimationPixels) return false;
-    pixelsUsed_ += cost;
+    if (desc.Width <= 0 || desc.Height <= 0 || !colours) return false;
+    // The frame's indices, the composed frame and the canvas kept to restore.
+    const uint64_t cost = uint64_t(desc.Width) * uint64_t(desc.Height) +
+                          canvasBytes() * (control_.DisposalMode == DISPOSE_PREVIOUS ? 2 : 1);
+    if (bytesUsed_ + cost > maxAnimationBytes) return false;
+    bytesUsed_ += cost;
     if (canvas_.empty()) canvas_ = cv::Mat(gif_->SHeight, gif_->SWidth, CV_8UC4, cv::Scalar(0, 0, 0, 0));
     std::vector<GifPixelType> indices(size_t(desc.Width) * size_t(desc.Height));
     if (!readIndices(desc, indices)) return false;
@@ -82,6 +85,8 @@ class GifFrames {
     control_ = GraphicsControlBlock{0, false, 0, NO_TRANSPARENT_COLOR};
     return true;
   }
+
+  uint64_t canvasBytes() const { return uint64_t(gif_->SWidth) * uint64_t(gif_->SHeight) * 4; }
 
   bool readIndices(const GifImageDesc& desc, std::vector<GifPixelType>& indices) {
     auto row = [&](int y) { return indices.data() + size_t(y) * size_t(desc.Width); };
@@ -128,7 +133,7 @@ class GifFrames {
   GifFileType* gif_;
   cv::Mat canvas_;
   GraphicsControlBlock control_{0, false, 0, NO_TRANSPARENT_COLOR};
-  int64_t pixelsUsed_ = 0;
+  uint64_t bytesUsed_ = 0;
   std::vector<Image> frames_;
 };
 
@@ -138,7 +143,8 @@ bool isGif(const Bytes& data) { return data.size() >= 3 && std::memcmp(data.data
 
 std::optional<std::vector<Image>> extractFrames(const Bytes& data) {
   if (!isGif(data)) {
-    auto still = platform::imaging::ImageCodec::decode(data);
+    using platform::imaging::ImageCodec;
+    auto still = ImageCodec::decode(data, ImageCodec::artworkBudget);
     if (!still) return std::nullopt;
     return std::vector<Image>{std::move(*still)};
   }

@@ -6,17 +6,21 @@
 #include <vector>
 
 #include "platform/imaging/Image.h"
+#include "platform/imaging/ImageCodec.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora {
 
 inline constexpr size_t maxAnimationFrames = 1000;
-inline constexpr int64_t maxAnimationPixels = 25'000'000;
+// What reading a GIF may take in all, in bytes: the BGRA canvas, each frame's
+// colour indices and each composed frame (twice for "restore to previous").
+inline constexpr uint64_t maxAnimationBytes = platform::imaging::ImageCodec::artworkBudget;
 
 // The frames of a GIF, each composed on the GIF's canvas, in file order: at
-// most maxAnimationFrames, and no more than maxAnimationPixels decoded and
-// composed in all; damaged data gives the frames read before the damage. Any
-// other picture the codecs read gives one frame. None for data that is no picture.
+// most maxAnimationFrames within maxAnimationBytes; damaged data gives the
+// frames read before the damage, and a frame past the budget ends them. Any
+// other picture the codecs read within the artwork budget gives one frame.
+// None for data that is no picture or would take more to decode.
 std::optional<std::vector<platform::imaging::Image>> extractFrames(const Bytes& data);
 
 }  // namespace Quellora

@@ -11,7 +11,7 @@ void PhotoCaptureDelegate::photoOutput(platform::camera::PhotoOutput&, const pla
     return;
   }
   if (const auto& data = photo.fileDataRepresentation()) {
-    if (auto image = platform::imaging::ImageCodec::decode(*data)) {
+    if (auto image = platform::imaging::ImageCodec::decode(*data, platform::imaging::ImageCodec::cameraFrameBudget)) {
       completion_(std::move(image), std::nullopt);
       return;
     }

@@ -1,9 +1,5 @@
 #include "customization/ImageLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -17,6 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
@@ -43,22 +40,13 @@ std::optional<platform::imaging::Image> decodeImage(const Bytes& bytes) {
 std::optional<ImageLoader::Result> assetImage(const platform::Bundle& bundle, const std::string& name) {
   const auto file = bundle.assets().image(name);
   if (!file) return std::nullopt;
-  const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  bool tooLarge = ::fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) > ImageLoader::maximumBodyBytes;
-  Bytes bytes;
-  uint8_t buffer[65536];
-  ssize_t got;
-  while (!tooLarge && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    tooLarge = bytes.size() > ImageLoader::maximumBodyBytes;
+  const auto bytes = platform::readRegularFile(file->path.string(), ImageLoader::maximumBodyBytes);
+  if (const auto* error = std::get_if<platform::FileReadError>(&bytes)) {
+    if (*error == platform::FileReadError::tooLarge) return ImageLoadingError(ImageLoadingError::Kind::invalidImageData, name);
+    return std::nullopt;
   }
-  ::close(fd);
-  if (tooLarge) return ImageLoadingError(ImageLoadingError::Kind::invalidImageData, name);
-  auto image = decodeImage(bytes);
-  if (!image) return std::nullopt;
-  if (!image->bitmap()) return *image;
+  auto image = decodeImage(std::get<Bytes>(bytes));
+  if (!image || !image->bitmap()) return image;
   return platform::imaging::Image(*image->bitmap(), file->scale);
 }
 
@@ -254,28 +242,17 @@ void ImageLoader::loadFromFile(const std::string& path, Completion completion) {
 }
 
 // Only an absolute path to a regular file within the size cap is read; a FIFO
-// or device is never opened for reading (O_NONBLOCK, then fstat).
+// or device is never read.
 ImageLoader::Result ImageLoader::readFile(const std::string& source) {
   const auto path = filePathOfSource(source);
   if (!path) return ImageLoadingError(Kind::fileNotFound, source);
   const std::string clean = path->string();
-  const int fd = ::open(clean.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ImageLoadingError(Kind::fileNotFound, clean);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return ImageLoadingError(Kind::fileNotFound, clean);
+  const auto bytes = platform::readRegularFile(clean, maximumBodyBytes);
+  if (const auto* error = std::get_if<platform::FileReadError>(&bytes)) {
+    return ImageLoadingError(*error == platform::FileReadError::notFound ? Kind::fileNotFound : Kind::invalidImageData,
+                             clean);
   }
-  Bytes bytes;
-  bool tooLarge = static_cast<uint64_t>(status.st_size) > maximumBodyBytes;
-  uint8_t buffer[65536];
-  ssize_t got = 0;
-  while (!tooLarge && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    tooLarge = bytes.size() > maximumBodyBytes;
-  }
-  ::close(fd);
-  auto image = tooLarge || got < 0 ? std::nullopt : decodeImage(bytes);
+  auto image = decodeImage(std::get<Bytes>(bytes));
   if (!image) return ImageLoadingError(Kind::invalidImageData, clean);
   return *image;
 }

@@ -30,10 +30,11 @@ nlohmann::json summaryOf(const nlohmann::json& body) {
 }
 
 // Pretty JSON with sorted keys (object keys are kept sorted); absent when the value holds text that is not UTF-8.
-std::optional<std::string> prettyJSON(const nlohmann::json& value) {
+std::optional<std::string> prettyJSON(const nlohmann::json& value, std::string* error = nullptr) {
   try {
     return value.dump(2);
-  } catch (const nlohmann::json::exception&) {
+  } catch (const nlohmann::json::exception& exception) {
+    if (error) *error = exception.what();
     return std::nullopt;
   }
 }
@@ -59,21 +60,26 @@ std::optional<std::string> QuelloraSDK::getFCMToken() const {
 }
 
 void QuelloraSDK::captureVerificationRequestPayload(const nlohmann::json& body) {
-  const std::optional<std::string> text = prettyJSON(body);
+  std::string error;
+  const std::optional<std::string> text = prettyJSON(body, &error);
   auto summary = std::make_shared<const nlohmann::json>(summaryOf(body));
-  std::optional<std::string> payload;
   {
     std::lock_guard lock(mutex_);
-    if (text) lastVerificationRequestPayload_ = text;
+    lastVerificationRequestPayload_ = text;  // never an earlier capture's text
     lastVerificationRequestPayloadSummary_ = summary;
-    payload = lastVerificationRequestPayload_;
   }
   if (text) logInfo("📋 Verification request payload captured (" + std::to_string(text->size()) + " bytes)", kSource);
-  // The text of this capture goes with its own summary, even when another capture follows before the post.
-  platform::Services::current().mainQueue()->async([payload = payload.value_or(""), summary] {
-    platform::Services::current().notificationCenter()->post(
-        std::string(verificationRequestWillSendNotification), kObject, {{"payload", payload}, {"summary", *summary}});
+  nlohmann::json userInfo = {{"payload", text.value_or("")}, {"summary", *summary}};
+  if (!text) userInfo["error"] = "The verification request could not be written as JSON: " + error;
+  platform::Services::current().mainQueue()->async([userInfo = std::move(userInfo)] {
+    platform::Services::current().notificationCenter()->post(std::string(verificationRequestWillSendNotification),
+                                                             kObject, userInfo);
   });
+}
+
+void QuelloraSDK::releaseVerificationRequestPayload() {
+  std::lock_guard lock(mutex_);
+  lastVerificationRequestPayload_.reset();
 }
 
 std::optional<std::string> QuelloraSDK::lastVerificationRequestPayload() const {

@@ -1,14 +1,20 @@
 #include "sdk/URLImageFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imaging/ImageCodec.h"
 #include "quellora/LogManager.h"
@@ -22,21 +28,60 @@ using platform::imaging::ImageCodec;
 
 namespace {
 
+constexpr size_t maxPictureFileBytes = 20'000'000;
+
 struct Refused {
   std::string description;
 };
 
-// documents/key.extension when it stays inside the documents folder.
-std::optional<fs::path> documentFile(const std::string& key, const char* extension) {
-  const fs::path documents = platform::Services::current().files()->documents().lexically_normal();
-  const fs::path relative(key + extension);
-  if (key.find('\0') != std::string::npos || relative.has_root_path()) return std::nullopt;
-  const fs::path file = (documents / relative).lexically_normal();
-  const fs::path inside = file.lexically_relative(documents);
-  if (inside.empty() || *inside.begin() == ".." || *inside.begin() == "." || !file.has_filename()) {
+fs::path documentsFolder() { return platform::Services::current().files()->documents().lexically_normal(); }
+
+// `file` as a path inside the documents folder, when it stays inside it.
+std::optional<fs::path> insideDocuments(const fs::path& file) {
+  if (file.native().find('\0') != std::string::npos) return std::nullopt;
+  const fs::path inside = file.lexically_normal().lexically_relative(documentsFolder());
+  if (inside.empty() || *inside.begin() == ".." || *inside.begin() == "." || !inside.has_filename()) {
     return std::nullopt;
   }
-  return file;
+  return inside;
+}
+
+// documents/key.extension, inside the documents folder.
+std::optional<fs::path> documentFile(const std::string& key, const char* extension) {
+  const fs::path relative(key + extension);
+  if (relative.has_root_path()) return std::nullopt;
+  return insideDocuments(documentsFolder() / relative);
+}
+
+// An open descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The folder holding documents/`inside`, opened one folder at a time without
+// following a link, so that nothing planted in the documents folder leads out of it.
+std::optional<Descriptor> folderOf(const fs::path& inside) {
+  Descriptor folder(::open(documentsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return std::nullopt;
+  for (const auto& part : inside.parent_path()) {
+    Descriptor next(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) return std::nullopt;
+    folder = std::move(next);
+  }
+  return folder;
 }
 
 bool isUnreserved(unsigned char c) {
@@ -74,19 +119,40 @@ std::optional<fs::path> filePath(const URL& url) {
   return fs::path(path);
 }
 
-void writeFile(const fs::path& file, const Bytes& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw Refused{"the file " + file.string() + " could not be opened for writing"};
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out.flush()) throw Refused{"the file " + file.string() + " could not be written"};
+// Writes documents/`inside` as a regular file, never through a link (a file
+// with a second hard link, which may lie outside, is not written either).
+void writeFile(const fs::path& inside, const Bytes& bytes) {
+  const std::string name = inside.string();
+  const auto folder = folderOf(inside);
+  if (!folder) throw Refused{"the folder of " + name + " could not be opened"};
+  Descriptor file(::openat(folder->get(), inside.filename().c_str(),
+                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+      ::ftruncate(file.get(), 0) != 0) {
+    throw Refused{"the file " + name + " could not be opened for writing"};
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Refused{"the file " + name + " could not be written"};
+    written += static_cast<size_t>(n);
+  }
 }
 
-std::optional<Image> readPicture(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return ImageCodec::decode(bytes);
+// The picture in documents/`inside`, read only from a regular file within the cap.
+std::optional<Image> readPicture(const fs::path& inside) {
+  const auto folder = folderOf(inside);
+  if (!folder) return std::nullopt;
+  const auto bytes = platform::readRegularFile(inside.filename().string(), maxPictureFileBytes, folder->get(), O_NOFOLLOW);
+  if (!std::holds_alternative<Bytes>(bytes)) return std::nullopt;
+  return ImageCodec::decode(std::get<Bytes>(bytes), ImageCodec::cameraFrameBudget);
+}
+
+// Removes documents/`inside` when it is a file or a link (never what a link leads to).
+void removeFile(const fs::path& inside) {
+  if (const auto folder = folderOf(inside)) ::unlinkat(folder->get(), inside.filename().c_str(), 0);
 }
 
 }  // namespace
@@ -98,7 +164,7 @@ void saveImage(const URL&, const std::string& key, const Image& image) {
     const auto file = documentFile(key, ".png");
     if (!file) throw Refused{"the key \"" + key + "\" names a file outside the documents folder"};
     writeFile(*file, *png);
-    platform::Services::current().userDefaults()->set(key, fileURLText(*file));
+    platform::Services::current().userDefaults()->set(key, fileURLText(documentsFolder() / *file));
   } catch (const Refused& refused) {
     logDebug("Unable to Write Data to Disk (" + refused.description + ")", "URLExtension");
   }
@@ -110,16 +176,15 @@ std::optional<Image> loadImage(const URL&, const std::string& key) {
 }
 
 void loadImage(const URL& receiver, std::optional<Image>& image) {
-  const auto file = filePath(receiver);
+  const auto path = filePath(receiver);
+  const auto file = path ? insideDocuments(*path) : std::nullopt;
   image = file ? readPicture(*file) : std::nullopt;
 }
 
 void saveImage(const URL& receiver, const std::string& key, const std::optional<Image>& image) {
   if (!image) {
-    if (const auto file = filePath(receiver)) {
-      std::error_code ignored;
-      fs::remove(*file, ignored);
-    }
+    const auto path = filePath(receiver);
+    if (const auto file = path ? insideDocuments(*path) : std::nullopt) removeFile(*file);
     return;
   }
   const auto jpeg = ImageCodec::encodeJPEG(*image, 1.0);

@@ -67,7 +67,8 @@ std::string Utilities::stringify(const nlohmann::json& json, bool prettyPrinted)
 platform::imaging::Image Utilities::base64StringToImage(const std::string& base64String) {
   const auto bytes = Base64::decode(base64String);
   if (!bytes) return {};
-  return platform::imaging::ImageCodec::decode(*bytes).value_or(platform::imaging::Image());
+  using platform::imaging::ImageCodec;
+  return ImageCodec::decode(*bytes, ImageCodec::cameraFrameBudget).value_or(platform::imaging::Image());
 }
 
 std::string Utilities::getDeviceId() {

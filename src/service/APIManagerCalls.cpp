@@ -142,6 +142,9 @@ std::shared_ptr<VerificationResponse> APIManager::verify(const platform::URL& se
   if (!verificationRequest.frontImageBase64) throw APIError::invalidData();
   const nlohmann::json body = verificationBody(verificationRequest);
   QuelloraSDK::shared().captureVerificationRequestPayload(body);
+  struct ReleasePayload {
+    ~ReleasePayload() { QuelloraSDK::shared().releaseVerificationRequestPayload(); }
+  } releasedOnceSent;
   const StatusHandler<VerificationReply> handler = [](int64_t status) {
     const auto& shared = VerificationResponse::shared();
     shared->setVerificationData({status, "Error while attempting to verify", std::nullopt});

@@ -123,10 +123,13 @@ TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
   const auto none = extractFrames(Bytes(header.begin(), header.end() - 1));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
-  // A canvas above the picture cap gives nothing.
+  // A canvas above the budget gives nothing; so does one whose first composed frame would pass it.
   const auto huge = extractFrames(gif(65535, 65535, {{0, 0, 1, 1, 1}}));
   ASSERT_TRUE(huge);
   EXPECT_TRUE(huge->empty());
+  const auto canvasAndFrame = extractFrames(gif(4096, 4096, {{0, 0, 1, 1, 1}}));
+  ASSERT_TRUE(canvasAndFrame);
+  EXPECT_TRUE(canvasAndFrame->empty());
   // The frame count is capped.
   const auto many = extractFrames(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1})));
   ASSERT_TRUE(many);
@@ -138,9 +141,9 @@ auto seedCorpus() { return testing::fuzzSeeds("frames"); }
 
 TEST(AnimatedFramesFuzzRegressionTest, SeedsRunClean) {
   const auto seeds = seedCorpus();
-  ASSERT_GE(seeds.size(), 3u);
+  ASSERT_GE(seeds.size(), 5u);
   for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(extractFrames(seed)) << name;
+    EXPECT_EQ(extractFrames(seed).has_value(), !name.starts_with("bomb-")) << name;
     feed(seed);
   }
 }

@@ -258,6 +258,20 @@ TEST_F(ImageLoaderTest, AnOversizedAssetIsRefusedForItsSizeNotReportedMissing) {
   EXPECT_FALSE(cached("huge"));
 }
 
+TEST_F(ImageLoaderTest, AssetsAreReadOnlyFromRegularFilesWithinTheCap) {
+  const fs::path assets = services.home() / "Assets";
+  const std::vector<std::string> names = {"pipe", "zero"};
+  for (const auto& name : names) writeBytes(assets / (name + ".png"), pngBytes(4, 4));
+  loader().setEnableCaching(false);
+  for (const auto& name : names) ASSERT_FALSE(failureOf(loadImage(name))) << name;
+  // The same names become a FIFO and a link to an endless device (a picture past the cap: above).
+  fs::remove(assets / "pipe.png");
+  ASSERT_EQ(::mkfifo((assets / "pipe.png").c_str(), 0600), 0);
+  fs::remove(assets / "zero.png");
+  fs::create_symlink("/dev/zero", assets / "zero.png");
+  for (const auto& name : names) EXPECT_EQ(failureOf(loadImage(name)), Kind::assetNotFound) << name;
+}
+
 TEST(ImageSourceText, RedactedUrlsDropUserInfoQueryAndFragment) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"https://user:pw@cdn.test/a.png?token=abc#f", "https://cdn.test/a.png"},

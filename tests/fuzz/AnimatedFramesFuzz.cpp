@@ -30,6 +30,6 @@ extern "C" int QUELLORA_FRAMES_FUZZ_ENTRY(const uint8_t* data, size_t size) {
     check(int64_t(bitmap.width()) * bitmap.height() <= Quellora::platform::imaging::ImageCodec::maxPixels);
     pixels += int64_t(bitmap.width()) * bitmap.height();
   }
-  check(frames->size() == 1 || pixels <= Quellora::maxAnimationPixels);
+  check(frames->size() == 1 || uint64_t(pixels) * 4 <= Quellora::maxAnimationBytes);
   return 0;
 }

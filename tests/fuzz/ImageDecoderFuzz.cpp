@@ -1,10 +1,11 @@
 // libFuzzer entry over the picture decoder: PNG, JPEG and JPEG 2000 bytes of
-// any shape. It must answer with a picture within the pixel cap or none, and
-// never crash or throw.
+// any shape, under the largest decoding budget. It must answer with a picture
+// within the pixel cap and budget or none, and never crash or throw.
 
 #include <cstdlib>
 
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PictureHeader.h"
 
 namespace {
 void check(bool condition) {
@@ -19,8 +20,11 @@ void check(bool condition) {
 
 extern "C" int QUELLORA_IMAGE_FUZZ_ENTRY(const uint8_t* data, size_t size) {
   using Quellora::platform::imaging::ImageCodec;
-  const auto image = ImageCodec::decode(Quellora::Bytes(data, data + size));
+  const Quellora::Bytes bytes(data, data + size);
+  const auto image = ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget);
   if (image) {
+    const auto header = Quellora::platform::imaging::PictureHeader::read(bytes);
+    check(header && header->decodingBytes() <= ImageCodec::cameraFrameBudget);
     check(image->bitmap().has_value());
     const auto& bitmap = *image->bitmap();
     check(bitmap.width() > 0 && bitmap.height() > 0);

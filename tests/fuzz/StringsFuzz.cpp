@@ -3,6 +3,7 @@
 // (abort) is a finding.
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,10 @@ bool isUtf8(std::string_view text) {
 
 void fuzzTable(std::string_view bytes) {
   const StringsTable table = StringsTable::parse(bytes);
-  for (const auto& [key, value] : table.entries) check(isUtf8(key) && isUtf8(value));
+  for (const auto& [key, value] : table.entries) {
+    check(isUtf8(key) && isUtf8(value));
+    check(key.find('\0') == std::string::npos && value.find('\0') == std::string::npos);
+  }
 }
 
 void fuzzFormat(std::string_view format) {

@@ -96,6 +96,19 @@ TEST(StringsTable, MalformedInputKeepsTheEntriesBeforeTheFault) {
   }
 }
 
+TEST(StringsTable, EntriesHoldingANulCharacterAreRefusedAndReadingGoesOn) {
+  const std::string cases[] = {
+      R"("k" = "before\0after";)", R"("k" = "\000";)", R"("k" = "\U0000";)", R"("k\0" = "v";)",
+      std::string("\"k\" = \"raw\0nul\";", 16),  // the byte itself
+  };
+  for (const auto& entry : cases) {
+    const StringsTable table = StringsTable::parse("\"a\" = \"1\"; " + entry + " \"b\" = \"2\";");
+    EXPECT_EQ(table.entries, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}})) << entry;
+    EXPECT_EQ(table.error, "entry holding a NUL character refused at offset 11") << entry;
+  }
+  EXPECT_EQ(StringsTable::parse(R"("k" = "\060";)").entries.at("k"), "0");  // other octal escapes stand
+}
+
 TEST(StringsTable, OversizedOrUnreadableFileGivesNothing) {
   Quellora::testing::TestServices services;
   const fs::path big = services.home() / "big.strings";

@@ -73,3 +73,39 @@ TEST(StringFormatter, LeadingCodePointsNeverSplitACharacter) {
   EXPECT_EQ(leadingCodePoints("€x", 0), "");
   EXPECT_EQ(leadingCodePoints("€x", 1), "€");
 }
+
+TEST(StringFormatter, AFormattedTextAbove64KiBIsAMismatch) {
+  // Widths are small, but a host text repeating them may not multiply its size without end.
+  std::string widths;
+  std::vector<FormatArgument> ones;
+  for (int i = 0; i < 65; ++i) {
+    widths += "%1000d";
+    ones.emplace_back(1);
+  }
+  struct Case {
+    std::string format;
+    std::vector<FormatArgument> arguments;
+    bool mismatch;
+  };
+  const Case cases[] = {
+      {widths + std::string(536, 'x'), ones, false},  // 65,536 bytes exactly
+      {widths + std::string(537, 'x'), ones, true},
+      {widths + widths, [&] {
+         auto twice = ones;
+         twice.insert(twice.end(), ones.begin(), ones.end());
+         return twice;
+       }(),
+       true},
+      {"%@", {std::string(maxFormattedBytes + 1, 'a')}, true},
+      {"%@%@", {std::string(maxFormattedBytes, 'a'), "b"}, true},
+  };
+  for (const auto& c : cases) {
+    const FormatResult result = formatString(c.format, c.arguments);
+    EXPECT_EQ(!result.error.empty(), c.mismatch) << c.format.size();
+    if (c.mismatch) {
+      EXPECT_EQ(result.text, c.format);
+    } else {
+      EXPECT_EQ(result.text.size(), maxFormattedBytes);
+    }
+  }
+}

@@ -120,23 +120,38 @@ TEST_F(PayloadCaptureTest, EachQuickCaptureIsPostedOnTheMainQueueWithItsOwnText)
   EXPECT_EQ(seen[1].userInfo["summary"], json({{"deviceId", "second"}}));
 }
 
-TEST_F(PayloadCaptureTest, ABodyThatIsNotUTF8KeepsTheEarlierTextLogsNothingAndStillGetsASummary) {
+TEST_F(PayloadCaptureTest, ABodyThatIsNotUTF8PostsItsErrorNeverTheEarlierTextAndStillGetsASummary) {
   const auto subscription = observe(QuelloraSDK::verificationRequestWillSendNotification);
-  sdk.captureVerificationRequestPayload({{"deviceId", "good"}});
+  sdk.captureVerificationRequestPayload({{"deviceId", "good"}, {"faceImageBase64", "RkFDRQ=="}});
   const auto before = logMessages();
   const std::string broken = "\xC3\x28";
   sdk.captureVerificationRequestPayload({{"deviceId", broken}, {"backImageBase64", ""}});
-  EXPECT_EQ(json::parse(*sdk.lastVerificationRequestPayload())["deviceId"], "good");
+  EXPECT_FALSE(sdk.lastVerificationRequestPayload());
   EXPECT_EQ(sdk.lastVerificationRequestPayloadSummary()->at("backImageBase64"), "<empty>");
   const auto after = logMessages();
   EXPECT_EQ(after.size(), before.size());
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(json::parse(seen[1].userInfo["payload"].get<std::string>())["deviceId"], "good");
+  EXPECT_EQ(json::parse(seen[0].userInfo["payload"].get<std::string>())["deviceId"], "good");
+  EXPECT_FALSE(seen[0].userInfo.contains("error"));
+  EXPECT_EQ(seen[1].userInfo["payload"], "");
+  EXPECT_TRUE(seen[1].userInfo["error"].get<std::string>().starts_with(
+      "The verification request could not be written as JSON: "));
   EXPECT_EQ(seen[1].userInfo["summary"]["backImageBase64"], "<empty>");
+  EXPECT_EQ(seen[1].userInfo.dump(-1, ' ', false, json::error_handler_t::replace).find("RkFDRQ=="), std::string::npos);
   ASSERT_FALSE(before.empty());
-  EXPECT_TRUE(before.back().starts_with("📋 Verification request payload captured ("));
   EXPECT_EQ(before.back(), "📋 Verification request payload captured (" +
-                               std::to_string(sdk.lastVerificationRequestPayload()->size()) + " bytes)");
+                               std::to_string(seen[0].userInfo["payload"].get<std::string>().size()) + " bytes)");
+}
+
+TEST_F(PayloadCaptureTest, ReleasingDropsTheTextButNotTheQueuedPostOrTheSummary) {
+  const auto subscription = observe(QuelloraSDK::verificationRequestWillSendNotification);
+  sdk.captureVerificationRequestPayload({{"accountNumber", "m-1"}, {"faceImageBase64", "RkFDRQ=="}});
+  sdk.releaseVerificationRequestPayload();
+  EXPECT_FALSE(sdk.lastVerificationRequestPayload());
+  EXPECT_EQ(sdk.lastVerificationRequestPayloadSummary()->at("faceImageBase64"), "<base64: 8 chars>");
+  services.drainMainQueue();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(json::parse(seen[0].userInfo["payload"].get<std::string>())["faceImageBase64"], "RkFDRQ==");
 }
 
 TEST_F(PayloadCaptureTest, BeforeAnyCaptureAWillSendPostCarriesTheEmptyText) {

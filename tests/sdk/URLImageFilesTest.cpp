@@ -1,6 +1,7 @@
 #include "sdk/URLImageFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,15 @@ class URLImageFilesTest : public ::testing::Test {
   }
 
   static URL fileURL(const fs::path& path) { return *URL::parse("file://" + path.string()); }
+
+  static Bytes pngOf(const Image& image) { return *platform::imaging::ImageCodec::encodePNG(image); }
+  static void write(const fs::path& file, const Bytes& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static Bytes contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 
   Quellora::testing::TestServices services;
   fs::path documents;
@@ -132,6 +142,78 @@ TEST_F(URLImageFilesTest, LoadingFromTheReceiverDropsAnEarlierPicture) {
   place = picture(2, 2);
   loadImage(fileURL(documents / "missing.png"), place);
   EXPECT_FALSE(place);
+}
+
+TEST_F(URLImageFilesTest, ReceiverReadsAndRemovalsStayInsideTheDocumentsFolder) {
+  const fs::path outside = services.home() / "outside";
+  fs::create_directory(outside);
+  const Bytes png = pngOf(picture(6, 4));
+  write(outside / "picture.png", png);
+  fs::create_symlink(outside / "picture.png", documents / "link.png");
+  fs::create_directory_symlink(outside, documents / "album");
+  ASSERT_EQ(::mkfifo((documents / "pipe.png").c_str(), 0600), 0);
+  write(documents / "padded.png", png);
+  fs::resize_file(documents / "padded.png", 20'000'001);  // a picture, then padding past the cap
+  fs::create_directory(documents / "folder.png");
+  struct Case {
+    const char* name;
+    fs::path file;
+    bool tryRemoval;
+  };
+  const Case cases[] = {
+      {"a file outside", outside / "picture.png", true},
+      {"a path that climbs out", documents / ".." / "outside" / "picture.png", true},
+      {"a link out", documents / "link.png", true},
+      {"a linked folder out", documents / "album" / "picture.png", true},
+      {"an endless device", "/dev/zero", false},
+      {"a FIFO", documents / "pipe.png", true},
+      {"a file past the cap", documents / "padded.png", false},
+      {"a folder", documents / "folder.png", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Image> place = picture(2, 2);
+    loadImage(fileURL(c.file), place);
+    EXPECT_FALSE(place);
+    if (c.tryRemoval) saveImage(fileURL(c.file), "ignored", std::nullopt);
+  }
+  EXPECT_EQ(contents(outside / "picture.png"), png);
+  EXPECT_TRUE(fs::is_directory(documents / "folder.png"));
+  // The link itself lies inside and goes; what it leads to stays.
+  EXPECT_EQ(fs::symlink_status(documents / "link.png").type(), fs::file_type::not_found);
+  // The same picture as a plain file inside is read and removed.
+  write(documents / "plain.png", png);
+  std::optional<Image> place;
+  loadImage(fileURL(documents / "plain.png"), place);
+  EXPECT_TRUE(place);
+  saveImage(fileURL(documents / "plain.png"), "ignored", std::nullopt);
+  EXPECT_FALSE(fs::exists(documents / "plain.png"));
+}
+
+TEST_F(URLImageFilesTest, KeysNeverLeadThroughALinkPlantedInTheDocumentsFolder) {
+  const fs::path outside = services.home() / "outside";
+  fs::create_directory(outside);
+  const Bytes kept = pngOf(picture(5, 5));
+  for (const char* name : {"target.png", "target.jpg"}) write(outside / name, kept);
+  fs::create_symlink(outside / "target.png", documents / "face.png");
+  fs::create_symlink(outside / "target.jpg", documents / "face.jpg");
+  fs::create_directory_symlink(outside, documents / "album");
+  fs::create_hard_link(outside / "target.png", documents / "hard.png");
+
+  saveImage(receiver, "hard", picture(3, 3));
+  saveImage(receiver, "face", picture(3, 3));
+  saveImage(receiver, "face", std::optional<Image>(picture(3, 3)));
+  saveImage(receiver, "album/new", picture(3, 3));
+  saveImage(receiver, "album/new", std::optional<Image>(picture(3, 3)));
+  EXPECT_FALSE(loadImage(receiver, "face"));
+  EXPECT_FALSE(loadImage(receiver, "album/target"));
+
+  EXPECT_EQ(contents(outside / "target.png"), kept);
+  EXPECT_EQ(contents(outside / "target.jpg"), kept);
+  EXPECT_FALSE(fs::exists(outside / "new.png"));
+  EXPECT_FALSE(fs::exists(outside / "new.jpg"));
+  EXPECT_FALSE(platform::Services::current().userDefaults()->object("face"));
+  EXPECT_EQ(debugLines().size(), 3u);  // the three PNG saves
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(FacadeCallsTest, VerifyAndAuthenticateGoToTheEnvironmentsEndpoints) {
       {"statusCode": 200, "message": "Verified", "payload": null}})"));
   const auto verified = sdk.verify(verificationRequest());
   EXPECT_EQ(verified->verificationData().message, "Verified");
-  EXPECT_EQ(json::parse(*sdk.lastVerificationRequestPayload())["accountNumber"], "MEMBER-1");
+  EXPECT_FALSE(sdk.lastVerificationRequestPayload());  // dropped once sent
+  EXPECT_EQ(sdk.lastVerificationRequestPayloadSummary()->at("accountNumber"), "MEMBER-1");
 
   service->addMember("MEMBER-1", true);
   const AuthenticationResponse authenticated = sdk.authenticate(authenticationRequest());

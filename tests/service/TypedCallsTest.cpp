@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
@@ -124,8 +125,15 @@ TEST_F(TypedCallsTest, VerifyPostsTextsOverMutualTLSAndDecodesA200) {
                         {"fcmToken", "push-token"},
                         {"accountNumber", kMemberId},
                         {"oktaId", "okta-1"}}));
-  // The facade captured the body as it went out, images at full length.
-  EXPECT_EQ(json::parse(*QuelloraSDK::shared().lastVerificationRequestPayload()), body);
+  // The facade announced the body as it went out, images at full length, and kept only its summary after.
+  std::vector<json> announced;
+  const auto subscription = platform::Services::current().notificationCenter()->addObserver(
+      std::string(QuelloraSDK::verificationRequestWillSendNotification),
+      [&](const platform::Notification& note) { announced.push_back(note.userInfo); });
+  services.drainMainQueue();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(json::parse(announced[0]["payload"].get<std::string>()), body);
+  EXPECT_FALSE(QuelloraSDK::shared().lastVerificationRequestPayload());
   EXPECT_EQ(QuelloraSDK::shared().lastVerificationRequestPayloadSummary()->at("frontImageBase64"),
             "<base64: 4000 chars>");
 }

@@ -90,7 +90,7 @@ void DataGroup2::parseISO19794_5(ByteView record) {
 
 std::optional<platform::imaging::Image> DataGroup2::getImage() const {
   if (imageData_.empty()) return std::nullopt;
-  return platform::imaging::ImageCodec::decode(imageData_);
+  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget);
 }
 
 }  // namespace Quellora

@@ -15,7 +15,7 @@ void DataGroup7::parse(const Bytes&) {
 
 std::optional<platform::imaging::Image> DataGroup7::getImage() const {
   if (imageData_.empty()) return std::nullopt;
-  return platform::imaging::ImageCodec::decode(imageData_);
+  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget);
 }
 
 }  // namespace Quellora

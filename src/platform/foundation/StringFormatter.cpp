@@ -145,6 +145,10 @@ std::string convert(const Conversion& c, const FormatArgument& argument) {
   }
 }
 
+void checkSize(const std::string& out) {
+  if (out.size() > maxFormattedBytes) throw Mismatch("formatted text above " + std::to_string(maxFormattedBytes) + " bytes");
+}
+
 std::string formatOrThrow(std::string_view format, const std::vector<FormatArgument>& arguments) {
   std::string out;
   size_t next = 0;
@@ -170,7 +174,9 @@ std::string formatOrThrow(std::string_view format, const std::vector<FormatArgum
       throw Mismatch("too few arguments: conversion " + std::to_string(index + 1) + " of " +
                      std::to_string(arguments.size()));
     out += c.kind == 'n' ? convert(c, FormatArgument(0)) : convert(c, arguments[index]);
+    checkSize(out);
   }
+  checkSize(out);
   return out;
 }
 }  // namespace

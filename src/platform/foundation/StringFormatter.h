@@ -14,11 +14,15 @@ struct FormatResult {
   std::string error;
 };
 
+// The most a formatted text may hold, in bytes.
+inline constexpr size_t maxFormattedBytes = 64 * 1024;
+
 // Formats `format` with typed arguments: %@ and %s take text, %d %i %ld %lld take
 // integers, %u %lu %llu integers, %f reals, %% is a percent sign; "n$" picks the
 // n-th argument. Flags, width and precision are accepted (each at most 1000).
-// Anything else (%n, an unknown conversion, a missing or mistyped argument) is a
-// mismatch: the result is the unformatted text and the error says why.
+// Anything else (%n, an unknown conversion, a missing or mistyped argument, a
+// text longer than maxFormattedBytes) is a mismatch: the result is the
+// unformatted text and the error says why.
 // The format is never handed to printf.
 FormatResult formatString(std::string_view format, const std::vector<FormatArgument>& arguments);
 

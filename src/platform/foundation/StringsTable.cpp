@@ -54,9 +54,11 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  // Reads entries into `table` until the end or a fault (thrown).
-  void readInto(std::map<std::string, std::string>& table) {
+  // Reads entries into `table` until the end or a fault (thrown). An entry
+  // holding a NUL character (say from "\0") is left out and named in `refused`.
+  void readInto(std::map<std::string, std::string>& table, std::string& refused) {
     while (skipSpace(), at_ < text_.size()) {
+      const size_t start = at_;
       std::string key = string();
       skipSpace();
       std::string value = key;
@@ -68,6 +70,10 @@ class Reader {
       }
       if (peek() != ';') throw Fault("expected ';' " + where());
       ++at_;
+      if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+        if (refused.empty()) refused = "entry holding a NUL character refused at offset " + std::to_string(start);
+        continue;
+      }
       table[std::move(key)] = std::move(value);
     }
   }
@@ -181,12 +187,14 @@ StringsTable StringsTable::parse(std::string_view bytes) {
   StringsTable table;
   std::string decodingError;
   const std::string text = decode(bytes, decodingError);
+  std::string refused;
   try {
-    Reader(text).readInto(table.entries);
+    Reader(text).readInto(table.entries, refused);
   } catch (const Fault& fault) {
     table.error = fault.what();
   }
   if (table.error.empty()) table.error = decodingError;
+  if (table.error.empty()) table.error = refused;
   return table;
 }
 

@@ -15,7 +15,8 @@ namespace Quellora::platform {
 struct StringsTable {
   std::map<std::string, std::string> entries;
   // Empty when the whole file was read; otherwise what stopped the reading
-  // (the entries before the fault are kept).
+  // (the entries before the fault are kept) or the first entry left out for
+  // holding a NUL character.
   std::string error;
 
   static constexpr size_t kMaxFileSize = 4 * 1024 * 1024;

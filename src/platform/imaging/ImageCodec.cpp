@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -32,6 +33,14 @@ cv::Mat eightBit(const cv::Mat& decoded) {
   return out;
 }
 
+// cv::imdecode hands data to the first of its readers whose signature matches,
+// and its DICOM reader (ahead of JPEG 2000, and aborting on bad data) looks for
+// "DICM" at byte 128: such data would not reach the decoder the header names.
+bool claimedByDICOM(const Bytes& bytes) {
+  static constexpr std::string_view mark = "DICM";
+  return bytes.size() >= 128 + mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin() + 128);
+}
+
 }  // namespace
 
 std::optional<Bytes> ImageCodec::encodePNG(const Image& image) { return encode(image, ".png", {}); }
@@ -41,9 +50,12 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
   return encode(image, ".jpg", {cv::IMWRITE_JPEG_QUALITY, q});
 }
 
-std::optional<Image> ImageCodec::decode(const Bytes& bytes) {
+std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget) {
   const auto header = PictureHeader::read(bytes);
-  if (!header || header->width > maxPixels / header->height) return std::nullopt;
+  if (!header || header->width > maxPixels / header->height || header->decodingBytes() > budget ||
+      claimedByDICOM(bytes)) {
+    return std::nullopt;
+  }
   try {
     const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
     const cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);

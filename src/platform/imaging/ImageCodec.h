@@ -15,13 +15,21 @@ class ImageCodec {
  public:
   // Pictures with more pixels than this are refused before decoding.
   static constexpr int64_t maxPixels = 50'000'000;
+  // What decoding one picture may take, in bytes (PictureHeader::decodingBytes),
+  // by where it comes from. Artwork: a 4096 x 4096 RGBA picture and its bitmap.
+  static constexpr uint64_t artworkBudget = 2ull * 4096 * 4096 * 4;
+  // Faces and signatures read from a passport chip: a 2-megapixel JPEG 2000 picture.
+  static constexpr uint64_t chipImageBudget = 64ull << 20;
+  // Camera photos and the kit's own captures: a 12-megapixel JPEG with its coefficient planes.
+  static constexpr uint64_t cameraFrameBudget = 192ull << 20;
 
   // Absent for the empty image.
   static std::optional<Bytes> encodePNG(const Image& image);
   // `quality` 0...1 (clamped) as libjpeg's 0...100.
   static std::optional<Bytes> encodeJPEG(const Image& image, double quality);
-  // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within maxPixels.
-  static std::optional<Image> decode(const Bytes& bytes);
+  // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
+  // maxPixels whose header promises to decode within `budget` bytes.
+  static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget);
 };
 
 }  // namespace Quellora::platform::imaging

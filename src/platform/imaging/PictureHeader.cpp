@@ -19,16 +19,34 @@ bool startsWith(const Bytes& bytes, std::initializer_list<uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::optional<PictureHeader> sized(Format format, uint64_t width, uint64_t height) {
+constexpr uint64_t maxTiles = 4096;
+
+std::optional<PictureHeader> sized(Format format, uint64_t width, uint64_t height, int components, int bits) {
   if (width == 0 || height == 0) return std::nullopt;
-  return PictureHeader{format, int64_t(width), int64_t(height)};
+  return PictureHeader{format, int64_t(width), int64_t(height), components, bits};
 }
 
-// Signature, then the IHDR chunk first.
+// The bit depths PNG allows for each colour type.
+bool isPNGDepth(uint8_t colourType, uint8_t depth) {
+  switch (colourType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+// Signature, then the IHDR chunk first: width, height, bit depth, colour type.
 std::optional<PictureHeader> readPNG(const Bytes& bytes) {
   static const std::array<uint8_t, 4> ihdr{'I', 'H', 'D', 'R'};
   if (bytes.size() < 33 || !std::equal(ihdr.begin(), ihdr.end(), bytes.begin() + 12)) return std::nullopt;
-  return sized(Format::png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4));
+  const uint8_t depth = bytes[24], colourType = bytes[25];
+  if (!isPNGDepth(colourType, depth)) return std::nullopt;
+  // Palette samples come out as 8-bit colours.
+  return sized(Format::png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4), colourType == 0 ? 1 : 4,
+               colourType == 3 ? 8 : depth);
 }
 
 bool isFrameHeader(uint8_t marker) {
@@ -61,8 +79,14 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
     const size_t length = bigEndian(bytes, at + 2, 2);
     if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
     if (isFrameHeader(marker)) {
-      if (length < 7) return std::nullopt;
-      frame = sized(Format::jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2));
+      // P, Y, X, Nf, then three bytes per component; only 8-bit grey, colour or CMYK is read.
+      if (length < 8) return std::nullopt;
+      const uint8_t components = bytes[at + 9];
+      if (bytes[at + 4] != 8 || (components != 1 && components != 3 && components != 4) ||
+          length < 8 + 3 * size_t(components)) {
+        return std::nullopt;
+      }
+      frame = sized(Format::jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2), components, 8);
       if (!frame) return std::nullopt;
     }
     if (marker == 0xDA) return frame && hasEndAfter(bytes, at + 2 + length) ? frame : std::nullopt;
@@ -71,9 +95,14 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
   return std::nullopt;
 }
 
-// SIZ right after SOC: Xsiz, Ysiz, XOsiz, YOsiz.
+uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) {
+  return (end - tileOrigin + tileSize - 1) / tileSize;
+}
+
+// SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
+// XTOsiz, YTOsiz, Csiz, then Ssiz, XRsiz, YRsiz per component.
 std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
-  if (at + 24 > bytes.size() || bytes[at] != 0xFF || bytes[at + 1] != 0x4F || bytes[at + 2] != 0xFF ||
+  if (at + 42 > bytes.size() || bytes[at] != 0xFF || bytes[at + 1] != 0x4F || bytes[at + 2] != 0xFF ||
       bytes[at + 3] != 0x51) {
     return std::nullopt;
   }
@@ -81,8 +110,27 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
   const uint64_t y = bigEndian(bytes, at + 12, 4);
   const uint64_t x0 = bigEndian(bytes, at + 16, 4);
   const uint64_t y0 = bigEndian(bytes, at + 20, 4);
-  if (x0 >= x || y0 >= y) return std::nullopt;
-  return sized(Format::jpeg2000, x - x0, y - y0);
+  const uint64_t tileWidth = bigEndian(bytes, at + 24, 4);
+  const uint64_t tileHeight = bigEndian(bytes, at + 28, 4);
+  const uint64_t tileX0 = bigEndian(bytes, at + 32, 4);
+  const uint64_t tileY0 = bigEndian(bytes, at + 36, 4);
+  const auto components = int(bigEndian(bytes, at + 40, 2));
+  if (x0 >= x || y0 >= y || components < 1 || components > 4 || bigEndian(bytes, at + 4, 2) != 38 + 3 * uint64_t(components) ||
+      at + 42 + 3 * size_t(components) > bytes.size()) {
+    return std::nullopt;
+  }
+  if (tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || tileX0 + tileWidth <= x0 ||
+      tileY0 + tileHeight <= y0 || tilesAcross(x, tileX0, tileWidth) * tilesAcross(y, tileY0, tileHeight) > maxTiles) {
+    return std::nullopt;
+  }
+  int bits = 0;
+  for (int c = 0; c < components; ++c) {
+    const size_t component = at + 42 + 3 * size_t(c);
+    if (bytes[component + 1] == 0 || bytes[component + 2] == 0) return std::nullopt;
+    bits = std::max(bits, (bytes[component] & 0x7F) + 1);
+  }
+  if (bits > 16) return std::nullopt;
+  return sized(Format::jpeg2000, x - x0, y - y0, components, bits);
 }
 
 // The boxes of a JP2 file up to the code stream box.
@@ -106,6 +154,22 @@ std::optional<PictureHeader> readJP2(const Bytes& bytes) {
 }
 
 }  // namespace
+
+uint64_t PictureHeader::decodingBytes() const {
+  const uint64_t sampleBytes = bitsPerSample > 8 ? 2 : 1;
+  uint64_t channels = uint64_t(components), working = 0;
+  switch (format) {
+    case Format::png: break;
+    case Format::jpeg:
+      channels = components == 1 ? 1 : 3;
+      working = 2 * uint64_t(components);
+      break;
+    case Format::jpeg2000: working = 8 * uint64_t(components); break;
+  }
+  const uint64_t perPixel = working + channels * sampleBytes + (sampleBytes > 1 ? channels : 0) + 4;
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);  // each side below 2^32
+  return pixels > UINT64_MAX / perPixel ? UINT64_MAX : pixels * perPixel;
+}
 
 std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes) {
   if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return readPNG(bytes);

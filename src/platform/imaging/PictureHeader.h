@@ -14,8 +14,19 @@ struct PictureHeader {
   Format format;
   int64_t width;
   int64_t height;
+  // Coded components: PNG 1 for grey, else 4 (palette and RGB may gain alpha);
+  // JPEG Nf (1, 3, 4); JPEG 2000 Csiz (1...4).
+  int components;
+  // The deepest component, 1...16 bits.
+  int bitsPerSample;
 
-  // Absent for any other format or a header that is cut short or malformed.
+  // The most that decoding this picture takes, in bytes: the decoder's working
+  // planes (JPEG coefficients, JPEG 2000 32-bit image and tile planes), its
+  // output, the 8-bit copy of deeper samples and the BGRA bitmap.
+  uint64_t decodingBytes() const;
+
+  // Absent for any other format or a header that is cut short or malformed,
+  // or declares what the decoders do not read (JPEG 2000 with more than 4096 tiles).
   static std::optional<PictureHeader> read(const Bytes& bytes);
 };
 

@@ -83,7 +83,8 @@ class CameraPickerBackend final : public ImagePickerBackend, public std::enable_
         backend_->retry(number_);
         return;
       }
-      backend_->finish(imaging::ImageCodec::decode(*photo.fileDataRepresentation()));
+      backend_->finish(
+          imaging::ImageCodec::decode(*photo.fileDataRepresentation(), imaging::ImageCodec::cameraFrameBudget));
     }
 
    private:

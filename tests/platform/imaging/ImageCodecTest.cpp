@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
+#include "testing/support/FuzzRegression.h"
 
 namespace Quellora::platform::imaging {
 namespace {
@@ -174,6 +178,13 @@ Bytes pngClaiming(uint32_t width, uint32_t height) {
   return out;
 }
 
+// "DICM" at byte 128, where OpenCV's DICOM reader looks.
+Bytes withDicomMark(Bytes bytes) {
+  EXPECT_GT(bytes.size(), 132u);
+  std::copy_n("DICM", 4, bytes.begin() + 128);
+  return bytes;
+}
+
 TEST(ImageCodecTest, BadInputGivesNoImage) {
   const cv::Mat bgr = [] {
     cv::Mat out;
@@ -197,10 +208,120 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"over the pixel cap", pngClaiming(10000, 5001)},
       {"zero width", pngClaiming(0, 10)},
       {"bitmap (foreign format)", encoded(bgr, ".bmp")},
+      {"jpeg 2000 with the DICOM reader's mark", withDicomMark(jp2)},
+      {"code stream with the DICOM reader's mark", withDicomMark(codeStreamOf(jp2))},
   };
   for (const auto& [name, bytes] : cases) EXPECT_FALSE(ImageCodec::decode(bytes)) << name;
-  // At the cap itself the header passes and the garbage fails in the decoder.
-  EXPECT_FALSE(ImageCodec::decode(pngClaiming(10000, 5000)));
+  // At the pixel cap itself the budget refuses the picture before the garbage is reached.
+  EXPECT_FALSE(ImageCodec::decode(pngClaiming(10000, 5000), UINT64_MAX / 2));
+}
+
+TEST(ImageCodecTest, TheBudgetCountsSamplesChannelsWorkingPlanesAndCopies) {
+  const cv::Mat colour = gradient();  // 64 x 48
+  cv::Mat bgr, grey, deepGrey, deepColour;
+  cv::cvtColor(colour, bgr, cv::COLOR_BGRA2BGR);
+  cv::cvtColor(colour, grey, cv::COLOR_BGRA2GRAY);
+  grey.convertTo(deepGrey, CV_16U, 257);
+  colour.convertTo(deepColour, CV_16U, 257);
+  const uint64_t pixels = 64 * 48;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    uint64_t bytesPerPixel;
+  };
+  const Case cases[] = {
+      {"png rgba", encoded(colour, ".png"), 4 + 4},
+      {"png rgb, which may gain alpha", encoded(bgr, ".png"), 4 + 4},
+      {"png grey", encoded(grey, ".png"), 1 + 4},
+      {"png 16-bit grey: samples, their 8-bit copy, bitmap", encoded(deepGrey, ".png"), 2 + 1 + 4},
+      {"png 16-bit rgba", encoded(deepColour, ".png"), 8 + 4 + 4},
+      {"jpeg colour: coefficients of three components", encoded(bgr, ".jpg"), 6 + 3 + 4},
+      {"jpeg grey", encoded(grey, ".jpg"), 2 + 1 + 4},
+      {"jpeg 2000 colour: 32-bit image and tile planes", encoded(bgr, ".jp2"), 24 + 3 + 4},
+      {"jpeg 2000 16-bit grey", encoded(deepGrey, ".jp2"), 8 + 2 + 1 + 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto header = PictureHeader::read(c.bytes);
+    ASSERT_TRUE(header);
+    const uint64_t cost = pixels * c.bytesPerPixel;
+    EXPECT_EQ(header->decodingBytes(), cost);
+    EXPECT_TRUE(ImageCodec::decode(c.bytes, cost));
+    EXPECT_FALSE(ImageCodec::decode(c.bytes, cost - 1));
+  }
+}
+
+// Small files whose headers declare pictures far beyond their size.
+TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
+  std::map<std::string, Bytes> bombs;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) {
+    if (name.starts_with("bomb-")) bombs.emplace(name, std::move(bytes));
+  }
+  ASSERT_EQ(bombs.size(), 2u);
+  const auto& jpeg2000 = bombs.at("bomb-j2k-7000x7000x3");
+  const auto& deepPNG = bombs.at("bomb-png-16bit-3600x3600");
+  EXPECT_LT(jpeg2000.size(), 100u);
+  EXPECT_LT(deepPNG.size(), 64u << 10);
+  for (const auto& [name, bytes] : bombs) {
+    SCOPED_TRACE(name);
+    const auto header = PictureHeader::read(bytes);
+    ASSERT_TRUE(header);
+    EXPECT_LE(header->width * header->height, ImageCodec::maxPixels);
+    EXPECT_GT(header->decodingBytes(), ImageCodec::cameraFrameBudget);
+    for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget, ImageCodec::cameraFrameBudget})
+      EXPECT_FALSE(ImageCodec::decode(bytes, budget)) << budget;
+  }
+  EXPECT_EQ(PictureHeader::read(jpeg2000)->decodingBytes(), 7000ull * 7000 * (24 + 3 + 4));
+  EXPECT_EQ(PictureHeader::read(deepPNG)->decodingBytes(), 3600ull * 3600 * (8 + 4 + 4));
+}
+
+// A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
+Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16_t lengthAdjust = 0) {
+  Bytes out{0xFF, 0x4F, 0xFF, 0x51, uint8_t((38 + 3 * components + lengthAdjust) >> 8),
+            uint8_t(38 + 3 * components + lengthAdjust), 0, 0};
+  for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) putBigEndian(out, value);
+  out.insert(out.end(), {uint8_t(components >> 8), uint8_t(components)});
+  for (int c = 0; c < components; ++c) out.insert(out.end(), {uint8_t(depth - 1), 1, 1});
+  return out;
+}
+
+// A PNG signature and IHDR of 8 x 8 with the given bit depth and colour type.
+Bytes pngHeader(uint8_t depth, uint8_t colourType) {
+  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  putBigEndian(out, 8);
+  putBigEndian(out, 8);
+  out.insert(out.end(), {depth, colourType, 0, 0, 0});
+  putBigEndian(out, crc32(out.data() + 12, 17));
+  return out;
+}
+
+TEST(ImageCodecTest, HeadersTheDecodersCannotTakeCheaplyAreMalformed) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {"jpeg 2000, three 8-bit components", codeStreamHeader(3, 8, 64), true},
+      {"jpeg 2000, 16-bit", codeStreamHeader(1, 16, 64), true},
+      {"jpeg 2000, five components", codeStreamHeader(5, 8, 64), false},
+      {"jpeg 2000, 16384 components", codeStreamHeader(16384, 8, 64), false},
+      {"jpeg 2000, 17-bit samples", codeStreamHeader(1, 17, 64), false},
+      {"jpeg 2000, 4096 tiles", codeStreamHeader(1, 8, 1), true},
+      {"jpeg 2000, zero tile size", codeStreamHeader(1, 8, 0), false},
+      {"jpeg 2000, SIZ length not matching Csiz", codeStreamHeader(3, 8, 64, 3), false},
+      {"png 16-bit grey with alpha", pngHeader(16, 4), true},
+      {"png 1-bit grey", pngHeader(1, 0), true},
+      {"png 16-bit palette", pngHeader(16, 3), false},
+      {"png 4-bit rgb", pngHeader(4, 2), false},
+      {"png colour type 7", pngHeader(8, 7), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PictureHeader::read(c.bytes).has_value(), c.read) << c.name;
+  // Tiles of 1 x 1 over 65 x 65 pixels are too many.
+  Bytes manyTiles = codeStreamHeader(1, 8, 1);
+  manyTiles[11] = 65;
+  manyTiles[15] = 65;
+  EXPECT_FALSE(PictureHeader::read(manyTiles));
 }
 
 }  // namespace

@@ -13,11 +13,14 @@ void feed(const Bytes& input) { quelloraImageFuzzOneInput(input.data(), input.si
 
 auto seedCorpus() { return testing::fuzzSeeds("image"); }
 
-TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeAndRunClean) {
+// Seeds named "bomb-" (oversized) or "foreign-" (meant for another reader) are refused.
+TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeOrAreRefusedAndRunClean) {
+  using platform::imaging::ImageCodec;
   const auto seeds = seedCorpus();
-  ASSERT_GE(seeds.size(), 7u);
+  ASSERT_GE(seeds.size(), 10u);
   for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(platform::imaging::ImageCodec::decode(seed)) << name;
+    const bool refused = name.starts_with("bomb-") || name.starts_with("foreign-");
+    EXPECT_EQ(ImageCodec::decode(seed, ImageCodec::cameraFrameBudget).has_value(), !refused) << name;
     feed(seed);
   }
 }
