@@ -1,6 +1,9 @@
 #include "ScreenDemo.h"
 
+#include <cairo.h>
+
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -20,13 +23,12 @@ using namespace Quellora::platform;
 using namespace Quellora::platform::ui;
 
 namespace {
-constexpr double trackFrameSeconds = 0.1;
 constexpr auto idleWait = std::chrono::milliseconds(5);
-constexpr double snapshotScale = 2;  // ScreenHost::snapshot draws at scale 2
 
-// The texts inside a node, joined.
+// The texts inside a node, joined (leaving out what fades away).
 std::string textsOf(const NodeRef& node) {
   std::string joined;
+  if (node.node().ghost) return joined;
   if (!node.text().empty()) joined = node.text();
   for (const NodeRef& child : node.children()) {
     const std::string inner = textsOf(child);
@@ -58,27 +60,42 @@ NodeRef handlerOf(const NodeRef& node) {
 
 FrameArea areaOf(const NodeRef& node) {
   const Rect r = node.drawnBounds();
-  auto px = [](double v) { return static_cast<int>(v * snapshotScale + 0.5); };
-  return {px(r.origin.x), px(r.origin.y), px(r.origin.x + r.size.width), px(r.origin.y + r.size.height), labelOf(node), {}};
+  auto pt = [](double v) { return static_cast<int>(v + 0.5); };
+  return {pt(r.origin.x), pt(r.origin.y), pt(r.origin.x + r.size.width), pt(r.origin.y + r.size.height), labelOf(node), {}};
 }
 
+bool samePixels(const Snapshot& a, const Snapshot& b) {
+  cairo_surface_t* left = a.surface();
+  cairo_surface_t* right = b.surface();
+  cairo_surface_flush(left);
+  cairo_surface_flush(right);
+  const int stride = cairo_image_surface_get_stride(left);
+  return a.width() == b.width() && a.height() == b.height() && stride == cairo_image_surface_get_stride(right) &&
+         std::memcmp(cairo_image_surface_get_data(left), cairo_image_surface_get_data(right),
+                     static_cast<size_t>(stride) * a.height()) == 0;
+}
+
+// Writes a frame whenever what is drawn changes: a rebuilt tree, a running
+// track or anything drawn by the clock (an animated image, a spinner).
 class Recorder {
  public:
   Recorder(ScreenHost& host, const std::filesystem::path& out) : host_(host), out_(out) {}
 
+  // Writes the frame drawn now, changed or not.
   void write(double seconds, const std::string& event) {
     host_.sample();
-    char name[64];
-    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
-    host_.snapshot(out_ / name);
-    DemoFrame frame{name, seconds, event, {}};
-    const Found buttons = host_.find(byKind("Button"));
-    for (const NodeRef& button : buttons.all()) {
-      if (!isGhost(button)) frame.areas.push_back(areaOf(button));
-    }
-    frames_.push_back(std::move(frame));
-    lastWrite_ = seconds;
+    save(seconds, event, host_.render());
+  }
+
+  // Writes the frame drawn now when it differs from the last one written. Looks
+  // at once after an update, else every `lookSeconds`.
+  void writeIfChanged(double seconds, const std::string& event) {
+    if (host_.generation() == generation_ && seconds - lastLook_ < lookSeconds) return;
+    host_.sample();
+    Snapshot drawn = host_.render();
+    lastLook_ = seconds;
     generation_ = host_.generation();
+    if (!last_ || !samePixels(*last_, drawn)) save(seconds, event, std::move(drawn));
   }
 
   // The frame on screen when `tapped` was tapped links to the frame written next.
@@ -94,15 +111,26 @@ class Recorder {
     frames_.back().areas.push_back(tapped);
   }
 
-  bool changed() const { return host_.generation() != generation_; }
-  double lastWrite() const { return lastWrite_; }
   const std::vector<DemoFrame>& frames() const { return frames_; }
 
  private:
+  static constexpr double lookSeconds = 0.1;
+
+  void save(double seconds, const std::string& event, Snapshot drawn) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
+    if (!drawn.writePNG(out_ / name)) throw UIError("cannot write the frame " + (out_ / name).string());
+    frames_.push_back(describeFrame(host_, name, seconds, event));
+    last_ = std::move(drawn);
+    lastLook_ = seconds;
+    generation_ = host_.generation();
+  }
+
   ScreenHost& host_;
   std::filesystem::path out_;
   std::vector<DemoFrame> frames_;
-  double lastWrite_ = 0;
+  std::optional<Snapshot> last_;
+  double lastLook_ = 0;
   uint64_t generation_ = 0;
 };
 
@@ -156,6 +184,15 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
 }
 }  // namespace
 
+DemoFrame describeFrame(const ScreenHost& host, std::string file, double seconds, std::string event) {
+  DemoFrame frame{std::move(file), seconds, std::move(event), {}, textsOf(host.root())};
+  const Found buttons = host.find(byKind("Button"));
+  for (const NodeRef& button : buttons.all()) {
+    if (!isGhost(button)) frame.areas.push_back(areaOf(button));
+  }
+  return frame;
+}
+
 int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
   std::filesystem::create_directories(options.out);
   TapScript script = options.taps ? TapScript::load(*options.taps) : TapScript{};
@@ -177,6 +214,7 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       break;
     }
     if (next < script.steps.size() && now >= script.steps[next].at) {
+      recorder.writeIfChanged(now, "update");  // the frame a tap's link sits on is the one on screen
       bool waiting = false;
       try {
         const std::string event = perform(host, recorder, script.steps[next]);
@@ -198,13 +236,10 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       error = *script.error;
       break;
     }
-    if (recorder.changed()) {
-      recorder.write(now, "update");
-    } else if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
+    recorder.writeIfChanged(now, host.isAnimating() ? "animation" : "update");
+    if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
       recorder.write(now, "end");  // nothing left but tracks that repeat forever
       break;
-    } else if (host.isAnimating() && now - recorder.lastWrite() >= trackFrameSeconds) {
-      recorder.write(now, "animation");
     }
     std::this_thread::sleep_for(idleWait);
   }
