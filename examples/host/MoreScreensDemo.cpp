@@ -140,6 +140,7 @@ int runMoreScreensDemo(const std::filesystem::path& out) {
     options.out = out / screen.folder;
     options.seconds = 20;
     options.minimumSeconds = screen.seconds;
+    options.targetWait = 10;  // a busy machine may show a tap's target late
     std::filesystem::create_directories(options.out);
     if (*screen.taps) {
       options.taps = options.out / "taps.jsonl";

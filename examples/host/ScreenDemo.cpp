@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -88,14 +89,21 @@ class Recorder {
   }
 
   // Writes the frame drawn now when it differs from the last one written. Looks
-  // at once after an update, else every `lookSeconds`.
-  void writeIfChanged(double seconds, const std::string& event) {
-    if (host_.generation() == generation_ && seconds - lastLook_ < lookSeconds) return;
+  // at once after an update, else every 100 ms while the drawing changes or a
+  // track runs; a still screen is looked at less often, up to once a second.
+  // `lookNow` looks whatever the time.
+  void writeIfChanged(double seconds, const std::string& event, bool lookNow = false) {
+    if (host_.generation() != generation_ || host_.isAnimating()) lookEvery_ = firstLook;
+    if (!lookNow && host_.generation() == generation_ && seconds - lastLook_ < lookEvery_) return;
     host_.sample();
     Snapshot drawn = host_.render();
     lastLook_ = seconds;
     generation_ = host_.generation();
-    if (!last_ || !samePixels(*last_, drawn)) save(seconds, event, std::move(drawn));
+    if (last_ && samePixels(*last_, drawn)) {
+      lookEvery_ = std::min(lookEvery_ * 2, slowestLook);
+      return;
+    }
+    save(seconds, event, std::move(drawn));
   }
 
   // The frame on screen when `tapped` was tapped links to the frame written next.
@@ -114,7 +122,8 @@ class Recorder {
   const std::vector<DemoFrame>& frames() const { return frames_; }
 
  private:
-  static constexpr double lookSeconds = 0.1;
+  static constexpr double firstLook = 0.1;
+  static constexpr double slowestLook = 1;
 
   void save(double seconds, const std::string& event, Snapshot drawn) {
     char name[64];
@@ -123,6 +132,7 @@ class Recorder {
     frames_.push_back(describeFrame(host_, name, seconds, event));
     last_ = std::move(drawn);
     lastLook_ = seconds;
+    lookEvery_ = firstLook;
     generation_ = host_.generation();
   }
 
@@ -131,6 +141,7 @@ class Recorder {
   std::vector<DemoFrame> frames_;
   std::optional<Snapshot> last_;
   double lastLook_ = 0;
+  double lookEvery_ = firstLook;
   uint64_t generation_ = 0;
 };
 
@@ -158,7 +169,7 @@ struct MissingTarget : UIError {
 };
 
 // Runs one step; the event text, or throws UIError naming the line.
-std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
+std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step, double now) {
   const std::string where = "line " + std::to_string(step.line) + ": ";
   if (step.text) {
     std::optional<NodeRef> field = host.focused();
@@ -176,6 +187,7 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
     if (isGhost(node)) continue;
     // The area is read before the tap: the tap's update replaces the tree.
     const FrameArea area = areaOf(handlerOf(node));
+    recorder.writeIfChanged(now, "update", true);  // the frame the tap's link sits on is the one on screen
     if (!host.tap(node).handled) continue;
     recorder.linkTap(area);
     return "tap \"" + step.target + "\"";
@@ -214,10 +226,9 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       break;
     }
     if (next < script.steps.size() && now >= script.steps[next].at) {
-      recorder.writeIfChanged(now, "update");  // the frame a tap's link sits on is the one on screen
       bool waiting = false;
       try {
-        const std::string event = perform(host, recorder, script.steps[next]);
+        const std::string event = perform(host, recorder, script.steps[next], now);
         recorder.write(elapsed(), event);
       } catch (const MissingTarget& failure) {
         waiting = now < script.steps[next].at + options.targetWait;
