@@ -15,6 +15,7 @@
 // With --analyze-id FRONT BACK it validates two pictures of a licence; with
 // --camera, --document id makes the shared state ID record the engine's document.
 // With --verify PAGE FACE it submits a verification and authenticates the member.
+// With --more-screens OUT it hosts the screens no flow run reaches (see MoreScreensDemo.h).
 // With QUELLORA_KIT_LOG=FILE the kit's console and system log lines go to FILE,
 // so standard output shows only the host's own lines.
 #include <openssl/x509.h>
