@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoIndex.h"
+#include "ScreenDemo.h"
 #include "chip/access/PassportReader.h"
 #include "chip/lds/NFCPassportModel.h"
 #include "documents/MRZLineOrder.h"
@@ -43,7 +44,8 @@ class Frames {
   void write(ScreenHost& host, const std::string& name, const std::string& event) {
     const std::string file = "chip-" + std::to_string(frames_.size() + 10) + "-" + name + ".png";
     host.snapshot(out_ / file);
-    frames_.push_back({file, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(), event, {}});
+    frames_.push_back(
+        describeFrame(host, file, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(), event));
   }
   const std::vector<DemoFrame>& frames() const { return frames_; }
 

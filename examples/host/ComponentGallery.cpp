@@ -196,10 +196,15 @@ int writeComponentGallery(const std::filesystem::path& out, const std::optional<
     }
   }
   {
+    // The device lies another way first, so that turning it to any orientation (the one it starts in too) is a change.
+    services.deviceOrientation()->setOrientation(wanted->second == DeviceOrientation::faceDown ? DeviceOrientation::faceUp
+                                                                                              : DeviceOrientation::faceDown);
     ScreenHost host(onBackdrop(View(OrientationLabel{}), false));
+    host.runUntilIdle();
     services.deviceOrientation()->setOrientation(wanted->second);
     host.runUntilIdle();
     gallery.shot(host, "orientation", "Orientation label after the device turned " + wanted->first);
+    std::printf("orientation label: %s\n", host.find(byKind("Text")).one().text().c_str());
   }
   gallery.writeIndex();
   return 0;

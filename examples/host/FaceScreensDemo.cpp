@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DemoIndex.h"
+#include "ScreenDemo.h"
 #include "platform/Services.h"
 #include "platform/ar/FaceTrackingScript.h"
 #include "platform/ar/ScriptedFaceTrackingSession.h"
@@ -91,7 +92,7 @@ int runFaceScreensDemo(const std::filesystem::path& script, const std::filesyste
     char name[32];
     std::snprintf(name, sizeof name, "face-%03zu.png", frames.size());
     host.snapshot(out / name);
-    frames.push_back({name, host.now(), event, {}});
+    frames.push_back(describeFrame(host, name, host.now(), event));
     std::printf("%6.2f s  %s  %s\n", host.now(), name, event.c_str());
   };
 

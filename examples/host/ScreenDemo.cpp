@@ -1,6 +1,10 @@
 #include "ScreenDemo.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -20,13 +24,12 @@ using namespace Quellora::platform;
 using namespace Quellora::platform::ui;
 
 namespace {
-constexpr double trackFrameSeconds = 0.1;
 constexpr auto idleWait = std::chrono::milliseconds(5);
-constexpr double snapshotScale = 2;  // ScreenHost::snapshot draws at scale 2
 
-// The texts inside a node, joined.
+// The texts inside a node, joined (leaving out what fades away).
 std::string textsOf(const NodeRef& node) {
   std::string joined;
+  if (node.node().ghost) return joined;
   if (!node.text().empty()) joined = node.text();
   for (const NodeRef& child : node.children()) {
     const std::string inner = textsOf(child);
@@ -58,27 +61,49 @@ NodeRef handlerOf(const NodeRef& node) {
 
 FrameArea areaOf(const NodeRef& node) {
   const Rect r = node.drawnBounds();
-  auto px = [](double v) { return static_cast<int>(v * snapshotScale + 0.5); };
-  return {px(r.origin.x), px(r.origin.y), px(r.origin.x + r.size.width), px(r.origin.y + r.size.height), labelOf(node), {}};
+  auto pt = [](double v) { return static_cast<int>(v + 0.5); };
+  return {pt(r.origin.x), pt(r.origin.y), pt(r.origin.x + r.size.width), pt(r.origin.y + r.size.height), labelOf(node), {}};
 }
 
+bool samePixels(const Snapshot& a, const Snapshot& b) {
+  cairo_surface_t* left = a.surface();
+  cairo_surface_t* right = b.surface();
+  cairo_surface_flush(left);
+  cairo_surface_flush(right);
+  const int stride = cairo_image_surface_get_stride(left);
+  return a.width() == b.width() && a.height() == b.height() && stride == cairo_image_surface_get_stride(right) &&
+         std::memcmp(cairo_image_surface_get_data(left), cairo_image_surface_get_data(right),
+                     static_cast<size_t>(stride) * a.height()) == 0;
+}
+
+// Writes a frame whenever what is drawn changes: a rebuilt tree, a running
+// track or anything drawn by the clock (an animated image, a spinner).
 class Recorder {
  public:
   Recorder(ScreenHost& host, const std::filesystem::path& out) : host_(host), out_(out) {}
 
+  // Writes the frame drawn now, changed or not.
   void write(double seconds, const std::string& event) {
     host_.sample();
-    char name[64];
-    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
-    host_.snapshot(out_ / name);
-    DemoFrame frame{name, seconds, event, {}};
-    const Found buttons = host_.find(byKind("Button"));
-    for (const NodeRef& button : buttons.all()) {
-      if (!isGhost(button)) frame.areas.push_back(areaOf(button));
-    }
-    frames_.push_back(std::move(frame));
-    lastWrite_ = seconds;
+    save(seconds, event, host_.render());
+  }
+
+  // Writes the frame drawn now when it differs from the last one written. Looks
+  // at once after an update, else every 100 ms while the drawing changes or a
+  // track runs; a still screen is looked at less often, up to once a second.
+  // `lookNow` looks whatever the time.
+  void writeIfChanged(double seconds, const std::string& event, bool lookNow = false) {
+    if (host_.generation() != generation_ || host_.isAnimating()) lookEvery_ = firstLook;
+    if (!lookNow && host_.generation() == generation_ && seconds - lastLook_ < lookEvery_) return;
+    host_.sample();
+    Snapshot drawn = host_.render();
+    lastLook_ = seconds;
     generation_ = host_.generation();
+    if (last_ && samePixels(*last_, drawn)) {
+      lookEvery_ = std::min(lookEvery_ * 2, slowestLook);
+      return;
+    }
+    save(seconds, event, std::move(drawn));
   }
 
   // The frame on screen when `tapped` was tapped links to the frame written next.
@@ -94,15 +119,29 @@ class Recorder {
     frames_.back().areas.push_back(tapped);
   }
 
-  bool changed() const { return host_.generation() != generation_; }
-  double lastWrite() const { return lastWrite_; }
   const std::vector<DemoFrame>& frames() const { return frames_; }
 
  private:
+  static constexpr double firstLook = 0.1;
+  static constexpr double slowestLook = 1;
+
+  void save(double seconds, const std::string& event, Snapshot drawn) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
+    if (!drawn.writePNG(out_ / name)) throw UIError("cannot write the frame " + (out_ / name).string());
+    frames_.push_back(describeFrame(host_, name, seconds, event));
+    last_ = std::move(drawn);
+    lastLook_ = seconds;
+    lookEvery_ = firstLook;
+    generation_ = host_.generation();
+  }
+
   ScreenHost& host_;
   std::filesystem::path out_;
   std::vector<DemoFrame> frames_;
-  double lastWrite_ = 0;
+  std::optional<Snapshot> last_;
+  double lastLook_ = 0;
+  double lookEvery_ = firstLook;
   uint64_t generation_ = 0;
 };
 
@@ -130,7 +169,7 @@ struct MissingTarget : UIError {
 };
 
 // Runs one step; the event text, or throws UIError naming the line.
-std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
+std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step, double now) {
   const std::string where = "line " + std::to_string(step.line) + ": ";
   if (step.text) {
     std::optional<NodeRef> field = host.focused();
@@ -148,6 +187,7 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
     if (isGhost(node)) continue;
     // The area is read before the tap: the tap's update replaces the tree.
     const FrameArea area = areaOf(handlerOf(node));
+    recorder.writeIfChanged(now, "update", true);  // the frame the tap's link sits on is the one on screen
     if (!host.tap(node).handled) continue;
     recorder.linkTap(area);
     return "tap \"" + step.target + "\"";
@@ -155,6 +195,15 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step) {
   throw MissingTarget(where + "\"" + step.target + "\" is not on screen to tap");
 }
 }  // namespace
+
+DemoFrame describeFrame(const ScreenHost& host, std::string file, double seconds, std::string event) {
+  DemoFrame frame{std::move(file), seconds, std::move(event), {}, textsOf(host.root())};
+  const Found buttons = host.find(byKind("Button"));
+  for (const NodeRef& button : buttons.all()) {
+    if (!isGhost(button)) frame.areas.push_back(areaOf(button));
+  }
+  return frame;
+}
 
 int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
   std::filesystem::create_directories(options.out);
@@ -179,7 +228,7 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
     if (next < script.steps.size() && now >= script.steps[next].at) {
       bool waiting = false;
       try {
-        const std::string event = perform(host, recorder, script.steps[next]);
+        const std::string event = perform(host, recorder, script.steps[next], now);
         recorder.write(elapsed(), event);
       } catch (const MissingTarget& failure) {
         waiting = now < script.steps[next].at + options.targetWait;
@@ -198,13 +247,10 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       error = *script.error;
       break;
     }
-    if (recorder.changed()) {
-      recorder.write(now, "update");
-    } else if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
+    recorder.writeIfChanged(now, host.isAnimating() ? "animation" : "update");
+    if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
       recorder.write(now, "end");  // nothing left but tracks that repeat forever
       break;
-    } else if (host.isAnimating() && now - recorder.lastWrite() >= trackFrameSeconds) {
-      recorder.write(now, "animation");
     }
     std::this_thread::sleep_for(idleWait);
   }

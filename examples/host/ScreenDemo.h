@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "DemoIndex.h"
 #include "platform/ui/View.h"
+
+namespace Quellora::platform::ui {
+class ScreenHost;
+}  // namespace Quellora::platform::ui
 
 namespace QuelloraHost {
 
@@ -15,8 +20,11 @@ struct ScreenDemoOptions {
   double targetWait = 0;  // a tap whose target is not on screen yet is tried again for this long
 };
 
-// Hosts `root` on the real clock and writes a PNG per update (and every 100 ms
-// while a track runs) into the out folder, plus index.html. Runs the tap script;
+// The frame `file` of what `host` shows now: its buttons' areas (in points) and its texts.
+DemoFrame describeFrame(const Quellora::platform::ui::ScreenHost& host, std::string file, double seconds, std::string event);
+
+// Hosts `root` on the real clock and writes a PNG whenever what is drawn changes
+// (looked at after each update and every 100 ms) into the out folder, plus index.html. Runs the tap script;
 // when it is done and only repeating tracks remain, writes one more frame and
 // stops. Returns 0, or 1 after a bad script line (reported with the visible targets).
 int runScreenDemo(const Quellora::platform::ui::View& root, const ScreenDemoOptions& options);

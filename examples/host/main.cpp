@@ -15,6 +15,9 @@
 // With --analyze-id FRONT BACK it validates two pictures of a licence; with
 // --camera, --document id makes the shared state ID record the engine's document.
 // With --verify PAGE FACE it submits a verification and authenticates the member.
+// With --more-screens OUT it hosts the screens no flow run reaches (see MoreScreensDemo.h).
+// With QUELLORA_KIT_LOG=FILE the kit's console and system log lines go to FILE,
+// so standard output shows only the host's own lines.
 #include <openssl/x509.h>
 
 #include <cstdio>
@@ -41,11 +44,14 @@
 #include "PassportDemo.h"
 #include "VerificationDemo.h"
 #include "IdDemo.h"
+#include "MoreScreensDemo.h"
 #include "ImageOverrideGallery.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/log/OSLog.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
@@ -76,6 +82,7 @@ struct Options {
   std::optional<std::string> passportPage;
   std::optional<std::string> themes;
   std::optional<std::string> chipScreens;
+  std::optional<std::string> moreScreens;
   std::optional<std::string> gallery;
   std::optional<std::string> orientation;
   std::optional<std::string> imageOverrides;
@@ -102,6 +109,8 @@ void usage() {
                "       quellora_host --themes OUT\n"
                "       quellora_host --screens OUT --face-script FILE   (intro, scan, complete or retry)\n"
                "       quellora_host --chip-screens OUT  (the chip step's screens over the virtual chip)\n"
+               "       quellora_host --more-screens OUT [--mobile-template T] [--registration-template T]\n"
+               "                     (splash, Okta entry, verification details, decision results, authentication request)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "       quellora_host --frames DIR [--document id|passport] [--frames-out OUT]\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
@@ -208,6 +217,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.themes = value;
     } else if (flag == "--chip-screens") {
       options.chipScreens = value;
+    } else if (flag == "--more-screens") {
+      options.moreScreens = value;
     } else if (flag == "--gallery") {
       options.gallery = value;
     } else if (flag == "--orientation") {
@@ -296,9 +307,30 @@ bool showEnrolment(Quellora::Environment environment) {
     return false;
   }
 }
+// Sends the kit's console and system log lines to the file QUELLORA_KIT_LOG names, if any.
+void keepKitLog() {
+  const char* path = std::getenv("QUELLORA_KIT_LOG");
+  if (!path || !*path) return;
+  FILE* file = std::fopen(path, "a");
+  if (!file) {
+    std::fprintf(stderr, "cannot write the kit's log to %s\n", path);
+    return;
+  }
+  auto write = [file](std::string_view line) {
+    const std::string whole = std::string(line) + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), file);
+    std::fflush(file);
+  };
+  Quellora::platform::setConsoleSink(write);
+  Quellora::platform::OSLog::setSink([write](const Quellora::platform::OSLogRecord& record) {
+    write(record.subsystem + " [" + record.category + "] " + std::string(Quellora::platform::OSLog::typeName(record.type)) +
+          ": " + record.message);
+  });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepKitLog();
   Options options;
   if (!parse(argc, argv, options)) {
     usage();
@@ -361,6 +393,7 @@ int main(int argc, char** argv) {
   std::printf("  approval answer  %s\n", AppConstants::approvalResponseUrl().c_str());
   std::printf("  registration     %s\n", AppConstants::loadCertificateUrl().c_str());
   if (flowScreens && !options.screens->out.empty()) return QuelloraHost::runHomeScreensDemo(*options.screens);
+  if (options.moreScreens) return QuelloraHost::runMoreScreensDemo(*options.moreScreens);
   if (options.authScreens) {
     return QuelloraHost::runAuthScreensDemo(*options.authScreens, *options.screens, "DEMO-MEMBER-0001");
   }

@@ -5,12 +5,26 @@
 
 namespace Quellora::platform {
 
+namespace {
+std::mutex consoleMutex;
+ConsoleSink consoleSink;
+}  // namespace
+
 void print(std::string_view line) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(consoleMutex);
+  if (consoleSink) {
+    consoleSink(line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+ConsoleSink setConsoleSink(ConsoleSink sink) {
+  std::lock_guard lock(consoleMutex);
+  std::swap(consoleSink, sink);
+  return sink;
 }
 
 }  // namespace Quellora::platform

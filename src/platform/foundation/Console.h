@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace Quellora::platform {
 
-// The kit's console: one whole line to standard output, never interleaved with another.
+// The kit's console: one whole line to standard output (or to the sink set), never interleaved with another.
 void print(std::string_view line);
+
+using ConsoleSink = std::function<void(std::string_view line)>;
+// Sends every console line to `sink` (nullptr restores standard output); returns the previous sink.
+ConsoleSink setConsoleSink(ConsoleSink sink);
 
 }  // namespace Quellora::platform
