@@ -254,5 +254,23 @@ TEST_P(BarcodeReaderFixtureTest, ReadsTheFixtureBackAtEachRoll) {
 
 INSTANTIATE_TEST_SUITE_P(Rolls, BarcodeReaderFixtureTest, ::testing::Values(0, 90, 180));
 
+// The card filling the picture (75 to 100 % of its width) at each roll.
+class BarcodeReaderCloseUpTest : public test::CaptureTest,
+                                 public ::testing::WithParamInterface<std::tuple<double, int>> {};
+
+TEST_P(BarcodeReaderCloseUpTest, ReadsTheWholeSymbol) {
+  static const auto back = testing::fixtures::Documents::idBack(texasPayload());
+  const auto [widthShare, roll] = GetParam();
+  const auto frame = testing::fixtures::Frames::closeUp(back, widthShare, roll);
+  BarcodeReader reader(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  EXPECT_EQ(reader.readCodes(test::pictureOf(frame.image), Orientation::up), texasPayload());
+  const auto automatic = reader.readCodesWithAutoDetection(test::pictureOf(frame.image), Orientation::up);
+  EXPECT_EQ(automatic.result, texasPayload());
+  EXPECT_EQ(automatic.detectedRegion, "TX");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, BarcodeReaderCloseUpTest,
+                         ::testing::Combine(::testing::Values(0.75, 0.9, 1.0), ::testing::Values(0, 90, 180)));
+
 }  // namespace
 }  // namespace Quellora
