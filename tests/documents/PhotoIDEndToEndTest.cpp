@@ -113,6 +113,33 @@ TEST(PhotoIDEndToEndTest, CloseUpBacksAreRead) {
   }
 }
 
+// The drawn front against its barcode: number and names on lines of their
+// own agree with the barcode; labels on the same line as their values do not.
+TEST(PhotoIDEndToEndTest, DrawnFrontAgreesWithItsBarcode) {
+  testing::PassportLog log;
+  const std::string payload = header("DL") + "DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\nDBB01311990\n" +
+                              "DBA01312030\nDBD01312022\nDCGUTO\r";
+  struct Case {
+    cv::Size size;
+    double widthShare;
+    bool labelsInline;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {{{1280, 720}, 0.7, false, {}},
+                        {{1920, 1080}, 0.6, false, {}},
+                        {{1920, 1080}, 0.75, false, {}},
+                        {{1920, 1080}, 0.75, true, {5, 6, 7}}};
+  for (const Case& c : cases) {
+    fixtures::IdFrontFields fields;
+    fields.labelsInline = c.labelsInline;
+    PhotoID id;
+    id.setFrontScan(scanOf(fixtures::Documents::idFront(fields), c.size, c.widthShare, 7));
+    ASSERT_EQ(id.frontValidate(), "Valid") << c.size.width << " " << c.widthShare;
+    id.processBarcodeData(payload);
+    EXPECT_EQ(id.validateBarcodeToOCR(), c.codes) << c.size.width << " " << c.widthShare << " " << c.labelsInline;
+  }
+}
+
 TEST(PhotoIDEndToEndTest, DarkFramesAreTooDark) {
   PhotoID id;
   id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, 0.15));
