@@ -100,73 +100,73 @@ class Tally {
   std::map<std::string, int> hits_, frames_;
 };
 
-void BM_PassportPageTextAccuracy(benchmark::State& state) {
+// `frame(variation, seed, tally)` for every variation, each with its own seed.
+template <class Frame>
+void measure(benchmark::State& state, Frame frame) {
   LogManager::setLogLevel(LogLevel::error);
-  const int height = int(state.range(0));
   Tally tally;
   for (auto _ : state) {
     uint64_t seed = 1;
-    for (const auto& v : variations()) {
-      fixtures::PassportFields fields;
-      fields.font = v.font;
-      fields.mrz = fixtures::Mrz::td3("UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", 'F', "320415",
-                                      "ZE184226B");
-      const auto key = parsePassportMRZ(fields.mrz[0], fields.mrz[1]).mrzKeyForRFID();
-      Passport passport;
-      passport.setPassportScan(scanOf(fixtures::Documents::passportPage(fields), height, 0.62, v, seed++));
-      const bool valid = passport.passportValidateForNFCScan() == "Valid";
-      const auto mrz = passport.passportMRZData();
-      const std::vector<std::string> lines = passport.extractedTextMinusMRZ().value_or(std::vector<std::string>{});
-      tally.count("answerValid", valid);
-      tally.count("mrzKey", mrz && mrz->mrzKeyForRFID() == key);
-      tally.count("surname", holds(lines, fields.surname));
-      tally.count("givenNames", holds(lines, fields.givenNames));
-      tally.count("documentNumber", holds(lines, fields.documentNumber));
-      tally.count("dateOfBirth", holds(lines, fields.dateOfBirth));
-      tally.count("dateOfExpiry", holds(lines, fields.expiry));
-      // What the page-against-chip comparison asks of the page, for a chip of the same MRZ.
-      tally.count("crossChecks", valid && mrz && holds(lines, mrz->passportNumber().value_or("")) &&
-                                     holds(lines, mrz->surname().value_or("")) &&
-                                     holds(lines, mrz->givenNames().value_or("")));
-    }
+    for (const auto& v : variations()) frame(v, seed++, tally);
   }
   tally.report(state);
+}
+
+void BM_PassportPageTextAccuracy(benchmark::State& state) {
+  const int height = int(state.range(0));
+  measure(state, [&](const Variation& v, uint64_t seed, Tally& tally) {
+    fixtures::PassportFields fields;
+    fields.font = v.font;
+    fields.mrz = fixtures::Mrz::td3("UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", 'F', "320415",
+                                    "ZE184226B");
+    const auto key = parsePassportMRZ(fields.mrz[0], fields.mrz[1]).mrzKeyForRFID();
+    Passport passport;
+    passport.setPassportScan(scanOf(fixtures::Documents::passportPage(fields), height, 0.62, v, seed));
+    const bool valid = passport.passportValidateForNFCScan() == "Valid";
+    const auto mrz = passport.passportMRZData();
+    const std::vector<std::string> lines = passport.extractedTextMinusMRZ().value_or(std::vector<std::string>{});
+    tally.count("answerValid", valid);
+    tally.count("mrzKey", mrz && mrz->mrzKeyForRFID() == key);
+    tally.count("surname", holds(lines, fields.surname));
+    tally.count("givenNames", holds(lines, fields.givenNames));
+    tally.count("documentNumber", holds(lines, fields.documentNumber));
+    tally.count("dateOfBirth", holds(lines, fields.dateOfBirth));
+    tally.count("dateOfExpiry", holds(lines, fields.expiry));
+    // What the page-against-chip comparison asks of the page, for a chip of the same MRZ.
+    tally.count("crossChecks", valid && mrz && holds(lines, mrz->passportNumber().value_or("")) &&
+                                   holds(lines, mrz->surname().value_or("")) &&
+                                   holds(lines, mrz->givenNames().value_or("")));
+  });
 }
 BENCHMARK(BM_PassportPageTextAccuracy)->Arg(720)->Arg(1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_IdFrontTextAccuracy(benchmark::State& state) {
-  LogManager::setLogLevel(LogLevel::error);
   const int height = int(state.range(0));
   const std::string payload =
       "@\n\x1e\rANSI 636000100002DL00410278ZV03190008DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\n"
       "DBB01311990\nDBA01312030\nDBD01312022\nDCGUTO\r";
-  Tally tally;
-  for (auto _ : state) {
-    uint64_t seed = 1;
-    for (const auto& v : variations()) {
-      fixtures::IdFrontFields fields;
-      fields.font = v.font;
-      const auto scan = scanOf(fixtures::Documents::idFront(fields), height, height == 720 ? 0.66 : 0.6, v, seed++);
-      PhotoID id;
-      id.setFrontScan(scan);
-      const bool valid = id.frontValidate() == "Valid";
-      // The reading the front validation takes, also of frames it turns down.
-      const auto reading = DocumentReader(*scan->capturedImage(), Orientation::up).ocrDocument();
-      const std::vector<std::string> lines = reading ? reading->extractedText : std::vector<std::string>{};
-      std::vector<std::string> numbers;
-      for (const auto& line : lines) numbers.push_back(compact(line));
-      tally.count("answerValid", valid);
-      tally.count("lastName", holds(lines, fields.lastName));
-      tally.count("firstName", holds(lines, fields.firstName));
-      tally.count("licenceNumber", holds(numbers, compact(fields.licenceNumber)));
-      tally.count("dateOfBirth", holds(lines, "DOB " + fields.dateOfBirth));
-      tally.count("dateOfExpiry", holds(lines, "EXP " + fields.expiry));
-      tally.count("dateOfIssue", holds(lines, "ISS " + fields.issued));
-      id.processBarcodeData(payload);
-      tally.count("crossChecks", valid && id.validateBarcodeToOCR().empty());
-    }
-  }
-  tally.report(state);
+  measure(state, [&](const Variation& v, uint64_t seed, Tally& tally) {
+    fixtures::IdFrontFields fields;
+    fields.font = v.font;
+    const auto scan = scanOf(fixtures::Documents::idFront(fields), height, height == 720 ? 0.66 : 0.6, v, seed);
+    PhotoID id;
+    id.setFrontScan(scan);
+    const bool valid = id.frontValidate() == "Valid";
+    // The reading the front validation takes, also of frames it turns down.
+    const auto reading = DocumentReader(*scan->capturedImage(), Orientation::up).ocrDocument();
+    const std::vector<std::string> lines = reading ? reading->extractedText : std::vector<std::string>{};
+    std::vector<std::string> numbers;
+    for (const auto& line : lines) numbers.push_back(compact(line));
+    tally.count("answerValid", valid);
+    tally.count("lastName", holds(lines, fields.lastName));
+    tally.count("firstName", holds(lines, fields.firstName));
+    tally.count("licenceNumber", holds(numbers, compact(fields.licenceNumber)));
+    tally.count("dateOfBirth", holds(lines, "DOB " + fields.dateOfBirth));
+    tally.count("dateOfExpiry", holds(lines, "EXP " + fields.expiry));
+    tally.count("dateOfIssue", holds(lines, "ISS " + fields.issued));
+    id.processBarcodeData(payload);
+    tally.count("crossChecks", valid && id.validateBarcodeToOCR().empty());
+  });
 }
 BENCHMARK(BM_IdFrontTextAccuracy)->Arg(720)->Arg(1080)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
