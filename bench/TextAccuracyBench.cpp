@@ -1,8 +1,8 @@
 // Text-reading accuracy of the capture path on drawn documents: the passport
 // data page through the page validation (MRZ key, page lines) and the licence
 // front through its validation and the front's text reading, over variations
-// of font (Lato, OCR-B), tilt (-5, 0, +5 degrees) and look (plain, blurred,
-// noisy, glare), at 1280 x 720 and 1920 x 1080. Each counter is the share of
+// of font (Lato, OCR-B), tilt (-5, 0, +5 degrees) and look (plain, out of
+// focus within the blur check, noisy, glare), at 1280 x 720 and 1920 x 1080. Each counter is the share of
 // frames (0...1) whose field was read exactly: a recognised line equal to the
 // printed text (licence numbers without dashes and blanks), the MRZ key equal
 // to the page's. "crossChecks" is the share whose barcode (licence) or MRZ
@@ -52,7 +52,7 @@ std::vector<Variation> variations() {
   std::vector<Variation> all;
   for (const char* font : {"Lato", "OCR B"}) {
     for (const int tilt : {-5, 0, 5}) {
-      for (const auto look : {fixtures::FrameLook::plain, fixtures::FrameLook::blurred, fixtures::FrameLook::noisy,
+      for (const auto look : {fixtures::FrameLook::plain, fixtures::FrameLook::soft, fixtures::FrameLook::noisy,
                               fixtures::FrameLook::glare}) {
         all.push_back({font, tilt, look});
       }
