@@ -33,7 +33,7 @@ const bool kOpenCVThreads = [] {
   return true;
 }();
 
-enum class Scene { idFront, idBack, mrzBand };
+enum class Scene { idFront, idBack, idBackCloseUp, mrzBand };
 
 std::string licencePayload() {
   return "@\n\x1e\rANSI 636000100001DL00310175DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\nDBB01311990\n"
@@ -49,6 +49,9 @@ Image frameOf(Scene scene, int height) {
   if (scene == Scene::idFront) return Image(platform::imaging::makeBitmap(Frames::compose(Documents::idFront(), options).image));
   if (scene == Scene::idBack) {
     return Image(platform::imaging::makeBitmap(Frames::compose(Documents::idBack(licencePayload()), options).image));
+  }
+  if (scene == Scene::idBackCloseUp) {
+    return Image(platform::imaging::makeBitmap(Frames::closeUp(Documents::idBack(licencePayload()), 1.0, 0, options.size).image));
   }
   PassportFields passport;
   passport.mrz = Mrz::td3("UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", 'F', "320415", "ZE184226B");
@@ -124,6 +127,30 @@ void BM_WholeFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_WholeFrame)->Apply(configure);
+
+// The card filling the frame: the warped document holds no whole symbol, so
+// the barcode comes from the fallbacks (warp with a margin, whole picture).
+void BM_PDF417CloseUp(benchmark::State& state) {
+  run(state, Scene::idBackCloseUp, [](auto& v, const Image& p) { return !v.detectBarcodes(p).empty(); });
+}
+BENCHMARK(BM_PDF417CloseUp)->Apply(configure);
+
+// A document without a barcode (the licence front): the warp, the warp with a
+// margin and the whole picture all fail, the dearest barcode search.
+void BM_PDF417WithoutBarcode(benchmark::State& state) {
+  run(state, Scene::idFront, [](auto& v, const Image& p) { return v.detectBarcodes(p).empty(); });
+}
+BENCHMARK(BM_PDF417WithoutBarcode)->Apply(configure);
+
+// The same in the analysis of a whole frame.
+void BM_WholeFrameWithoutBarcode(benchmark::State& state) {
+  run(state, Scene::idFront, [](auto& v, const Image& p) {
+    benchmark::DoNotOptimize(v.detectFaces(p));
+    const bool document = !v.detectDocuments(p).empty();
+    return document && v.detectBarcodes(p).empty();
+  });
+}
+BENCHMARK(BM_WholeFrameWithoutBarcode)->Apply(configure);
 
 template <class Filter>
 void runFilter(benchmark::State& state, Filter filter) {

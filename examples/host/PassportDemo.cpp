@@ -62,7 +62,10 @@ bool readChipInto(Passport& shared) {
     return false;
   }
   std::printf("\nChip read: test passport of the same MRZ on the virtual chip, with the page's key\n");
-  auto model = readVirtualChip(chipNameLine(*mrz) + mrz->line2(), *key);
+  // The chip holds the printed state code where the camera may have read a digit.
+  std::string documentLine = mrz->line2();
+  documentLine.replace(10, 3, mrz->nationality().value_or(documentLine.substr(10, 3)));
+  auto model = readVirtualChip(chipNameLine(*mrz) + documentLine, *key);
   if (!model) return false;
   shared.setPassportRFIDData(model);
   // The page text against the MRZ and the chip: shown, as the flow gates nothing on it.

@@ -20,6 +20,8 @@ int64_t lengthOf(const std::string& text) { return int64_t(UnicodeText::characte
 }  // namespace
 
 nlohmann::json BarcodeReader::testBarcodeDetection(const Image& uiImage) {
+  // A picture without pixels gets the report of one where nothing is found, warned once.
+  const bool pixels = readable(uiImage);
   nlohmann::json report = nlohmann::json::object();
   const ImageCharacteristics characteristics = analyzeImageCharacteristics(uiImage);
   const float quality = calculateQualityScore(characteristics);
@@ -32,6 +34,7 @@ nlohmann::json BarcodeReader::testBarcodeDetection(const Image& uiImage) {
 
   nlohmann::json strategies = nlohmann::json::object();
   for (const auto strategy : allImageProcessingStrategies) {
+    if (!pixels) break;
     const Image treated = applyImageProcessingStrategy(uiImage, strategy);
     nlohmann::json byOrientation = nlohmann::json::object();
     for (const auto orientation : kOrientations) {
@@ -58,14 +61,15 @@ nlohmann::json BarcodeReader::testBarcodeDetection(const Image& uiImage) {
   }
   report["strategies"] = std::move(strategies);
 
-  const auto enhanced = readCodesWithEnhancedDetection(uiImage, Orientation::up, std::nullopt);
+  const auto enhanced =
+      pixels ? readCodesWithEnhancedDetection(uiImage, Orientation::up, std::nullopt) : std::nullopt;
   report["enhancedDetectionResult"] = {{"success", enhanced.has_value()}};
   if (enhanced) {
     report["enhancedDetectionResult"]["payloadLength"] = lengthOf(*enhanced);
     report["enhancedDetectionResult"]["payloadPreview"] = UnicodeText::prefix(*enhanced, 100);
   }
 
-  const auto automatic = readCodesWithAutoDetection(uiImage, Orientation::up);
+  const auto automatic = pixels ? readCodesWithAutoDetection(uiImage, Orientation::up) : AutoDetection{};
   const std::string payload = automatic.result.value_or("");
   report["autoDetectionResult"] = {{"success", automatic.result.has_value()},
                                    {"detectedRegion", automatic.detectedRegion.value_or("Unknown")},
@@ -75,7 +79,7 @@ nlohmann::json BarcodeReader::testBarcodeDetection(const Image& uiImage) {
 
   nlohmann::json provinces = nlohmann::json::object();
   for (const std::string code : kProvinces) {
-    const auto read = readCodesWithEnhancedDetection(uiImage, Orientation::up, code);
+    const auto read = pixels ? readCodesWithEnhancedDetection(uiImage, Orientation::up, code) : std::nullopt;
     nlohmann::json entry = {{"success", read.has_value()}};
     if (read) {
       const StateConfig& config = getStateConfig(code);

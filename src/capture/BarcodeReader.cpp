@@ -67,10 +67,18 @@ std::vector<Orientation> BarcodeReader::buildSmartOrientationStrategy(Orientatio
   return order;
 }
 
+bool BarcodeReader::readable(const Image& image) {
+  const auto size = image.size();
+  if (size.width > 0 && size.height > 0) return true;
+  logWarning("Failed to convert UIImage to CGImage.", kSource);
+  return false;
+}
+
 Image BarcodeReader::applyImageProcessingStrategy(const Image& image, ImageProcessingStrategy strategy) {
   std::optional<FilterImage> input = image.filterImage();
   if (!input && image.bitmap()) input = FilterImage::from(*image.bitmap());
-  if (!input || strategy == ImageProcessingStrategy::original) return image;
+  const bool empty = !input || input->extent().size.width <= 0 || input->extent().size.height <= 0;
+  if (empty || strategy == ImageProcessingStrategy::original) return image;
   switch (strategy) {
     case ImageProcessingStrategy::enhancedContrast: input = Filters::colorControls(*input, 1.1, 0.0, 1.3); break;
     case ImageProcessingStrategy::grayscale: input = Filters::monochrome(*input, {0.5, 0.5, 0.5, 1}, 1.0); break;
@@ -117,10 +125,7 @@ std::optional<BarcodeResult> BarcodeReader::attemptBarcodeDetection(const Image&
 std::optional<std::string> BarcodeReader::readCodesWithEnhancedDetection(const Image& uiImage,
                                                                          Orientation exitOrientation,
                                                                          const std::optional<std::string>& detectedState) {
-  if (uiImage.isEmpty()) {
-    logWarning("Failed to convert UIImage to CGImage.", kSource);
-    return std::nullopt;
-  }
+  if (!readable(uiImage)) return std::nullopt;
   const ImageCharacteristics characteristics = analyzeImageCharacteristics(uiImage);
   logDebug("Image quality analysis - Brightness: " + describe(characteristics.brightness) +
                ", Contrast: " + describe(characteristics.contrast) +

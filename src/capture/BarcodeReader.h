@@ -101,6 +101,8 @@ class BarcodeReader : public BarcodeReaderProtocol {
 
  private:
   static std::vector<std::pair<std::string, StateConfig>> regionTable();
+  // False for an empty picture or one of 0 x 0 pixels; logs the warning then.
+  static bool readable(const platform::imaging::Image& image);
   platform::vision::VisionBackend& vision() const;
 
   std::shared_ptr<platform::vision::VisionBackend> vision_;

@@ -2,6 +2,7 @@
 
 #include "capture/DocumentExtraction.h"
 #include "platform/imaging/ImageFilters.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/vision/CurrentVision.h"
 #include "quellora/LogManager.h"
 
@@ -14,6 +15,10 @@ using platform::imaging::FilterImage;
 using platform::imaging::Image;
 namespace Filters = platform::imaging::ImageFilters;
 
+bool hasPixels(const FilterImage& image) {
+  return image.extent().size.width >= 1 && image.extent().size.height >= 1 && !platform::imaging::matOf(image).empty();
+}
+
 }  // namespace
 
 DocumentReader::DocumentReader(Image uiImage, platform::imaging::Orientation exitOrientation)
@@ -25,7 +30,8 @@ std::optional<ReadDocument> DocumentReader::ocrDocument() const {
     logError("Could not correct or prepare image for OCR", kSource);
     return std::nullopt;
   }
-  const auto lines = extractTextWithConfidence(prepareImageForOCR(*document));
+  // A document without pixels goes on unprepared; reading it logs that it cannot be rendered.
+  const auto lines = extractTextWithConfidence(hasPixels(*document) ? prepareImageForOCR(*document) : *document);
   ReadDocument read{Image(*document), {}, std::nullopt};
   float sum = 0;
   for (const auto& line : lines) {
@@ -43,6 +49,10 @@ FilterImage DocumentReader::prepareImageForOCR(const FilterImage& inputImage) {
 }
 
 std::vector<DocumentReader::Line> DocumentReader::extractTextWithConfidence(const FilterImage& documentImage) const {
+  if (!hasPixels(documentImage)) {
+    logError("Could not create CGImage from CIImage.", kSource);
+    return {};
+  }
   std::vector<Line> lines;
   try {
     for (const auto& o : platform::vision::currentVision()->recognizeText(Image(documentImage.render()), {true})) {

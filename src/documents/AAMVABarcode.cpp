@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/TrimmedText.h"
 #include "quellora/LogManager.h"
 #include "sdk/DateFormat.h"
 #include "sdk/UnicodeText.h"
@@ -74,35 +75,22 @@ bool isAscii(std::string_view text) {
 // ASCII, or bytes that are not UTF-8: one character per byte.
 bool bytewise(std::string_view text) { return isAscii(text) || !Utf8::isValid(text); }
 
-bool isAsciiLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// Blanks and control characters (a line's CR, the header's record separator).
+constexpr char kBlankOrControlCharacters[] =
+    " \x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B"
+    "\x1C\x1D\x1E\x1F\x7F";
+constexpr std::string_view kBlankOrControl(kBlankOrControlCharacters, sizeof kBlankOrControlCharacters);  // NUL too
 
-// The code point at `at` of well-formed UTF-8, and its byte length.
-std::pair<char32_t, size_t> decode(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return char32_t(static_cast<unsigned char>(text[at + i])); };
-  const char32_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  if (lead < 0xE0) return {((lead & 0x1F) << 6) | (byte(1) & 0x3F), 2};
-  if (lead < 0xF0) return {((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F), 3};
-  return {((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F), 4};
+// The rest of the line after its first `pattern`, without leading and trailing
+// blanks and control characters: a number written with dashes or blanks stays whole.
+std::string valueAfter(std::string_view line, std::string_view pattern) {
+  return std::string(platform::trimmed(line.substr(line.find(pattern) + pattern.size()), kBlankOrControl));
 }
 
-// The letters and numbers that follow the first `pattern` of the line, up to
-// the first other character; empty when none follow.
-std::string runAfter(std::string_view line, std::string_view pattern) {
-  const size_t start = line.find(pattern) + pattern.size();
-  size_t end = start;
-  if (bytewise(line)) {
-    while (end < line.size() && isAsciiLetterOrDigit(line[end])) ++end;
-    return std::string(line.substr(start, end - start));
-  }
-  while (end < line.size()) {
-    const auto [codePoint, length] = decode(line, end);
-    const bool partOfCharacter = UnicodeText::isLetter(codePoint) || UnicodeText::isNumber(codePoint) ||
-                                 (end > start && UnicodeText::isAlphanumeric(codePoint));  // a combining mark
-    if (!partOfCharacter) break;
-    end += length;
-  }
-  return std::string(line.substr(start, end - start));
+// The header line: "ANSI " after the record separator and CR that precede it.
+bool isHeader(std::string_view line) {
+  const size_t start = line.find_first_not_of(kBlankOrControl);
+  return start != std::string_view::npos && line.substr(start, 5) == "ANSI ";
 }
 
 size_t characterCount(std::string_view line) {
@@ -142,7 +130,7 @@ std::string withoutLineMarkers(std::string_view text) {
 std::optional<std::string> numberFromHeader(std::string_view firstLine) {
   for (const std::string_view pattern : {"DLDAQ", "DLDAQL"}) {
     if (firstLine.find(pattern) == std::string_view::npos) continue;
-    std::string number = runAfter(firstLine, pattern);
+    std::string number = valueAfter(firstLine, pattern);
     if (number.empty()) continue;
     logDebug("Found license number from header pattern '" + std::string(pattern) + "'", kSource);
     return number;
@@ -154,7 +142,7 @@ std::optional<std::string> numberFromAnyLine(const std::vector<std::string_view>
   for (const std::string_view line : lines) {
     for (const std::string_view pattern : {"DAQL", "DAQ"}) {
       if (line.find(pattern) == std::string_view::npos || line.substr(0, pattern.size()) == pattern) continue;
-      std::string number = runAfter(line, pattern);
+      std::string number = valueAfter(line, pattern);
       if (number.empty()) continue;
       logDebug("Found license number via fallback pattern search", kSource);
       return number;
@@ -197,7 +185,7 @@ PhotoIDLicence parse(std::string_view barcodeData) {
   size_t skipped = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (i == 0 && line.substr(0, 5) == "ANSI ") continue;
+    if (i == 0 && isHeader(line)) continue;
     if (characterCount(line) < 3) {
       ++skipped;
       continue;

@@ -68,6 +68,16 @@ void Passport::setImageAnalyzer(std::shared_ptr<ImageAnalyzer> analyzer) {
   imageAnalyzer_ = std::move(analyzer);
 }
 
+std::shared_ptr<DocumentReader> Passport::documentReader() const {
+  std::lock_guard lock(mutex_);
+  return documentReader_;
+}
+
+void Passport::setDocumentReader(std::shared_ptr<DocumentReader> reader) {
+  std::lock_guard lock(mutex_);
+  documentReader_ = std::move(reader);
+}
+
 std::optional<platform::imaging::Image> Passport::passportImage() const {
   std::lock_guard lock(mutex_);
   return passportImage_;

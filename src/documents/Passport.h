@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/DetectedObject.h"
+#include "capture/DocumentReader.h"
 #include "capture/Document.h"
 #include "capture/ImageAnalyzer.h"
 #include "capture/ScannedImage.h"
@@ -57,6 +58,9 @@ class Passport : public Document {
   void setExtractedTextMinusMRZ(std::optional<std::vector<std::string>> lines);
   std::shared_ptr<ImageAnalyzer> imageAnalyzer() const;
   void setImageAnalyzer(std::shared_ptr<ImageAnalyzer> analyzer);
+  // Reserved for the page's text reader; nothing sets it but a caller, reset() keeps it.
+  std::shared_ptr<DocumentReader> documentReader() const;
+  void setDocumentReader(std::shared_ptr<DocumentReader> reader);
   std::optional<platform::imaging::Image> passportImage() const;
   std::optional<PassportMRZData> passportMRZData() const;
   void setPassportMRZData(std::optional<PassportMRZData> mrz);
@@ -139,6 +143,7 @@ class Passport : public Document {
   std::optional<platform::imaging::Image> enhancedMRZImage_;
   std::optional<std::vector<std::string>> extractedTextMinusMRZ_;
   std::shared_ptr<ImageAnalyzer> imageAnalyzer_;
+  std::shared_ptr<DocumentReader> documentReader_;
   std::optional<platform::imaging::Image> passportImage_;
   std::optional<PassportMRZData> passportMRZData_;
   std::shared_ptr<NFCPassportModel> passportRFIDData_;

@@ -10,8 +10,6 @@ namespace Quellora {
 namespace {
 
 constexpr size_t kLineLength = 44;
-// The longest recognised line that still scores as an MRZ line by its length.
-constexpr size_t kLongestNameLine = 52;
 
 std::vector<size_t> range(size_t from, size_t to) {
   std::vector<size_t> positions;
@@ -106,14 +104,10 @@ const std::vector<size_t>& PassportMRZData::indicesComposite() {
 }
 
 bool PassportMRZData::isValid() const {
-  if (line2_.size() != kLineLength || !MRZText::isMRZText(line2_)) return false;
-  // Text recognition often reads the name line's fillers as letters and
-  // blanks; only the document line takes part in the check digits.
-  const bool nameLineRead = line1_.size() >= kLineLength && line1_.size() <= kLongestNameLine &&
-                            std::all_of(line1_.begin(), line1_.end(), [](char c) {
-                              return MRZText::isMRZCharacter(std::string_view(&c, 1)) || c == ' ';
-                            });
-  if (!nameLineRead) return false;
+  // Only the document line takes part; a longer line keeps its fields at the
+  // start and its final check digit last. Its characters must all be of the
+  // MRZ alphabet, so a key is never made of misread ones.
+  if (line2_.size() < kLineLength || !MRZText::isMRZText(line2_)) return false;
   const std::string_view line = line2_;
   // Doc 9303 allows a filler check digit when the optional data is all fillers.
   const bool emptyOptionalData = line.substr(28, 15) == std::string(15, '<');
@@ -171,6 +165,16 @@ std::string correctMRZNameErrors(std::string_view name) {
   return repaired;
 }
 
+namespace {
+// A state code holds letters only: the digits text recognition reads for them.
+std::string stateCode(std::string_view code) {
+  static constexpr std::pair<char, char> kDigitToLetter[] = {{'0', 'O'}, {'1', 'I'}, {'5', 'S'}, {'8', 'B'}};
+  std::string repaired(code);
+  for (const auto& [digit, letter] : kDigitToLetter) repaired = replaceAll(std::move(repaired), digit, letter);
+  return repaired;
+}
+}  // namespace
+
 PassportMRZData parsePassportMRZ(std::string_view line1, std::string_view line2) {
   using MRZText::characterSlice;
   const std::string name = correctMRZNameErrors(characterSlice(line1, 5, 39));
@@ -180,8 +184,8 @@ PassportMRZData parsePassportMRZ(std::string_view line1, std::string_view line2)
   const std::string givenNames = split == std::string::npos ? "" : joinedPieces(std::string_view(name).substr(split + 2));
   const size_t line2Length = MRZText::characterCount(line2);
   const std::string last = line2Length == 0 ? "" : characterSlice(line2, line2Length - 1, 1);
-  return PassportMRZData(characterSlice(line1, 0, 1), characterSlice(line1, 2, 3), surname, givenNames,
-                         characterSlice(line2, 0, 9), characterSlice(line2, 10, 3), characterSlice(line2, 13, 6),
+  return PassportMRZData(characterSlice(line1, 0, 1), stateCode(characterSlice(line1, 2, 3)), surname, givenNames,
+                         characterSlice(line2, 0, 9), stateCode(characterSlice(line2, 10, 3)), characterSlice(line2, 13, 6),
                          characterSlice(line2, 20, 1), characterSlice(line2, 21, 6), characterSlice(line2, 28, 14), last,
                          std::string(line1), std::string(line2), last);
 }

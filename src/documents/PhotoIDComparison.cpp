@@ -63,9 +63,14 @@ bool PhotoID::firstNameMatches(const std::vector<std::string>& extractedText, co
 
 bool PhotoID::driversLicenseNumberMatches(const std::vector<std::string>& extractedText,
                                           const std::string& licenseNumber) {
-  for (std::string line : extractedText) {
-    std::erase(line, '-');
-    if (line == licenseNumber) return true;
+  // Cards and barcodes write the number with or without dashes and blanks.
+  const auto compact = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == '-' || c == ' '; });
+    return text;
+  };
+  const std::string number = compact(licenseNumber);
+  for (const std::string& line : extractedText) {
+    if (compact(line) == number) return true;
   }
   logInfo("Could not match driver's license number in OCR and barcode", kSource);
   return false;

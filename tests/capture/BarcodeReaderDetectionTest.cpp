@@ -146,6 +146,29 @@ TEST_F(BarcodeReaderDetectionTest, FailuresAndPicturesWithoutPixels) {
   EXPECT_EQ(lines.back(), "BarcodeReader could not find any valid barcode data after enhanced detection with 0 candidates");
 }
 
+// A picture of 0 x 0 pixels: no treatment, read or report throws; each read
+// logs one warning and asks the detector nothing.
+TEST_F(BarcodeReaderDetectionTest, PictureWithoutPixels) {
+  const Image none = test::solidPicture({0, 0}, {0, 0, 0, 255});
+  for (const auto strategy : allImageProcessingStrategies) {
+    Image treated;
+    EXPECT_NO_THROW(treated = BarcodeReader::applyImageProcessingStrategy(none, strategy)) << description(strategy);
+    EXPECT_EQ(treated.size().width, 0) << description(strategy);
+  }
+  EXPECT_FALSE(reader.readCodes(none, Orientation::up));
+  EXPECT_FALSE(reader.readCodesWithAutoDetection(none, Orientation::up).result);
+  EXPECT_EQ(logged(kSource), std::vector<std::string>(2, "Failed to convert UIImage to CGImage."));
+  clearLog();
+  nlohmann::json report;
+  EXPECT_NO_THROW(report = reader.testBarcodeDetection(none));
+  EXPECT_EQ(report["enhancedDetectionResult"], nlohmann::json({{"success", false}}));
+  EXPECT_EQ(report["autoDetectionResult"]["success"], false);
+  EXPECT_TRUE(report["strategies"].empty());
+  EXPECT_EQ(report["canadianProvinceTests"].size(), 13u);
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Failed to convert UIImage to CGImage."});
+  EXPECT_EQ(vision->requestCount(Request::barcodes), 0);
+}
+
 TEST_F(BarcodeReaderDetectionTest, AutoDetectionKeepsTheFirstTextWhenTheSecondReadFails) {
   // Valid for DEFAULT (50...400), too short for TX (90...350).
   const std::string shortTexas = "@ANSI DAJTX\n" + std::string(50, 'x');
@@ -253,6 +276,24 @@ TEST_P(BarcodeReaderFixtureTest, ReadsTheFixtureBackAtEachRoll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rolls, BarcodeReaderFixtureTest, ::testing::Values(0, 90, 180));
+
+// The card filling the picture (75 to 100 % of its width) at each roll.
+class BarcodeReaderCloseUpTest : public test::CaptureTest,
+                                 public ::testing::WithParamInterface<std::tuple<double, int>> {};
+
+TEST_P(BarcodeReaderCloseUpTest, ReadsTheWholeSymbol) {
+  static const auto back = testing::fixtures::Documents::idBack(texasPayload());
+  const auto [widthShare, roll] = GetParam();
+  const auto frame = testing::fixtures::Frames::closeUp(back, widthShare, roll);
+  BarcodeReader reader(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  EXPECT_EQ(reader.readCodes(test::pictureOf(frame.image), Orientation::up), texasPayload());
+  const auto automatic = reader.readCodesWithAutoDetection(test::pictureOf(frame.image), Orientation::up);
+  EXPECT_EQ(automatic.result, texasPayload());
+  EXPECT_EQ(automatic.detectedRegion, "TX");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, BarcodeReaderCloseUpTest,
+                         ::testing::Combine(::testing::Values(0.75, 0.9, 1.0), ::testing::Values(0, 90, 180)));
 
 }  // namespace
 }  // namespace Quellora

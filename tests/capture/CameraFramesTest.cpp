@@ -4,7 +4,11 @@
 #include <thread>
 
 #include "capture/ImageOrientation.h"
+#include "platform/camera/FramePipeline.h"
+#include "platform/vision/OpenCVVisionBackend.h"
+#include "testing/fixtures/Frame.h"
 #include "tests/capture/EngineHarness.h"
+#include "tests/platform/vision/VisionFrames.h"
 
 using namespace Quellora;
 using namespace Quellora::test;
@@ -224,6 +228,52 @@ TEST(CameraFramesTest, OlderPhoneStopsAnalysingOnceTheActiveDocumentsBarcodeIsRe
   h.deliver(h.frame());
   h.deliver(h.frame());
   EXPECT_EQ(h.vision->requestCount(platform::vision::ScriptedVisionBackend::Request::documents), 1);
+}
+
+// The demo's older-phone run with real analyses: a licence back moving into
+// view steers the zoom to 2.3 and the centre crop makes the card fill the
+// frame; every analysed frame that still holds the whole symbol finds it.
+TEST(CameraFramesTest, OlderPhoneKeepsFindingTheBarcodeAfterTheZoomStep) {
+  EngineHarness h("iPhone13,2");
+  platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
+  auto engine = h.makeEngine(std::make_shared<TestDocument>("Demo", false, false));
+  struct Analysed {
+    double zoom;
+    bool symbolInView;
+    bool barcode;
+  };
+  std::vector<Analysed> analysed;
+  Analysed current{};
+  auto sub = engine->objectObservationsSubject().subscribe([&](const std::vector<DetectedObject>& found) {
+    current.barcode = std::any_of(found.begin(), found.end(), [](const auto& o) { return o.type == "Barcode"; });
+    analysed.push_back(current);
+  });
+  const auto& back = platform::vision::test::VisionDocuments::idBack();
+  const cv::Size source(1280, 720);
+  h.advance(0.6);  // past the zoom's settling time
+  for (int i = 0; i < 30; ++i) {
+    Quellora::testing::fixtures::FrameOptions options;
+    options.widthShare = 0.45 + 0.01 * i;
+    options.perspective = 0.06 - 0.002 * i;
+    options.seed = uint64_t(i + 1);
+    const auto composed = Quellora::testing::fixtures::Frames::compose(back, options);
+    current.zoom = h.inputDevice()->videoZoomFactor();
+    const cv::Size2f crop(float(source.width / current.zoom), float(source.height / current.zoom));
+    const cv::Rect2f view((source.width - crop.width) / 2, (source.height - crop.height) / 2, crop.width, crop.height);
+    current.symbolInView = (view & *composed.barcode) == *composed.barcode;
+    SampleBuffer sample;
+    sample.imageBuffer =
+        makePixelBuffer(prepareFrame(composed.image, FrameGeometry{{1920, 1080}, current.zoom}), PixelFormat::nv12FullRange);
+    h.deliver(sample);
+    h.advance(1.0 / 30);
+  }
+  int zoomedWithSymbol = 0;
+  for (const auto& frame : analysed) {
+    if (frame.zoom < 2.3 || !frame.symbolInView) continue;
+    ++zoomedWithSymbol;
+    EXPECT_TRUE(frame.barcode) << "zoom " << frame.zoom;
+  }
+  EXPECT_GE(zoomedWithSymbol, 1);
 }
 
 TEST(CameraFramesTest, FramesWithoutUsablePixelsChangeNothing) {

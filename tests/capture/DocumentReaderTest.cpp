@@ -108,6 +108,24 @@ TEST_F(DocumentReaderTest, MeanConfidenceOfTheLinesInRecognitionOrder) {
   EXPECT_EQ(logged(kSource), std::vector<std::string>{"Error performing OCR request: engine gone"});
 }
 
+// A document found as a single point cuts out no pixels: nothing to render,
+// one error line, no lines read, nothing thrown.
+TEST_F(DocumentReaderTest, DocumentWithoutPixelsIsNotRendered) {
+  useScripted();
+  platform::vision::RectangleObservation point;
+  point.boundingBox = {{0.5, 0.5}, {0, 0}};
+  point.topLeft = point.topRight = point.bottomRight = point.bottomLeft = {0.5, 0.5};
+  scripted->setDocuments({point});
+  scripted->setText({{{{0, 0}, {1, 0.1}}, 0.9, "NEVER READ"}});
+  std::optional<ReadDocument> read;
+  EXPECT_NO_THROW(read = DocumentReader(test::solidPicture({200, 120}, {20, 120, 220, 255}), Orientation::up).ocrDocument());
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->extractedText.empty());
+  EXPECT_FALSE(read->averageConfidence);
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Could not create CGImage from CIImage."});
+  EXPECT_EQ(scripted->requestCount(ScriptedVisionBackend::Request::text), 0);
+}
+
 TEST_F(DocumentReaderTest, OrientationDoesNotChangeTheReading) {
   platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
   const auto frame = idFrontFrame(5);

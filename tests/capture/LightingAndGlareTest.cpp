@@ -145,5 +145,12 @@ TEST_F(GlareDiagnosticsTest, VisualisationIsAPrivateJpegInDocuments) {
   EXPECT_EQ(logged(kSource).back(), "Glare visualization saved to: " + files[0].string());
 }
 
+TEST_F(GlareDiagnosticsTest, VisualisationOfAPictureWithoutPixelsWritesNothing) {
+  EXPECT_NO_THROW(createGlareVisualization(solidPicture({0, 0}, {0, 0, 0, 255}), {{1, 1}}, 5));
+  EXPECT_FALSE(std::filesystem::exists(services.home() / "Documents") &&
+               !std::filesystem::is_empty(services.home() / "Documents"));
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Failed to save glare visualization: the picture has no pixels"});
+}
+
 }  // namespace
 }  // namespace Quellora

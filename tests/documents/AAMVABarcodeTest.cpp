@@ -76,13 +76,15 @@ TEST(AAMVABarcodeTest, LicenceNumberSources) {
   };
   const Case cases[] = {
       {"ANSI 6360DLDAQ123\nDCSDOE", "123"},
-      {"ANSI 6360DLDAQL123 X", "L123"},             // the header tries "DLDAQ" first
-      {"ANSI 6360DLDAQ-12\nXXDAQL77", "77"},        // an empty header run, then "DAQL" before "DAQ"
+      {"ANSI 6360DLDAQL123 X", "L123 X"},           // the header tries "DLDAQ" first; the line's whole value
+      {"ANSI 6360DLDAQA-123-456-789-012\r\nDCSDOE", "A-123-456-789-012"},  // dashes kept, CR trimmed
+      {"\x1e\rANSI 6360DLDAQ D 12 34 \x1e\nDCSDOE", "D 12 34"},        // blanks inside kept, ends trimmed
+      {"ANSI 6360DLDAQ \r\nXXDAQL77", "77"},       // an empty header value, then "DAQL" before "DAQ"
       {"ANSI 6360DLDAQ12\nDAQ99\r", "99\r"},        // the element replaces the header's number
       {"XDAQ5\nDAQL6", "L6"},                       // a line beginning "DAQ" is the element
       {"DAQ\nYDAQ7", ""},                           // an empty element stops the fallback search
       {"DCSDOE\nZZDAQ", std::nullopt},
-      {"ANSI 6360IDDAQ4-5", "4"},                   // the fallback search reads the header line too
+      {"ANSI 6360IDDAQ4-5 \r", "4-5"},              // the fallback search reads the header line too
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.text).driversLicenseNumber, c.number) << c.text;
 }
@@ -97,8 +99,9 @@ TEST(AAMVABarcodeTest, LinesAndElements) {
   EXPECT_EQ(parse("DACFIRST\nDACSECOND").firstName, "SECOND");
   EXPECT_EQ(parse("DCSDOE \r\n").lastName, "DOE \r");
   EXPECT_EQ(parse(std::string("DAC\0JANE", 8)).firstName, std::string("\0JANE", 5));
-  // A first line beginning "ANSI " is no element; other first lines are.
+  // A first line beginning "ANSI " (after its record separator and CR) is no element; other first lines are.
   EXPECT_EQ(parse("ANSI DCSDOE").lastName, std::nullopt);
+  EXPECT_EQ(parse("\x1e\rANSI DCSDOE").lastName, std::nullopt);
   EXPECT_EQ(parse("DCSDOE\nANSI X").lastName, "DOE");
   // Case-sensitive ids.
   EXPECT_EQ(parse("dcsDOE").lastName, std::nullopt);
@@ -108,10 +111,10 @@ TEST(AAMVABarcodeTest, IdsCountCharactersNotBytes) {
   EXPECT_EQ(parse("DACJOS\xC3\x89").firstName, "JOS\xC3\x89");
   // "é" written as e + combining acute is one character: this line has two.
   EXPECT_EQ(parse("e\xCC\x81" "A\nDCSDOE").lastName, "DOE");
-  EXPECT_EQ(parse("DLDAQ\xC3\x89" "7-1").driversLicenseNumber, "\xC3\x89" "7");
+  EXPECT_EQ(parse("DLDAQ\xC3\x89" "7-1").driversLicenseNumber, "\xC3\x89" "7-1");
   // Bytes that are not UTF-8 count one character each and stay as they are.
   EXPECT_EQ(parse("DAC\xFF\xFE").firstName, "\xFF\xFE");
-  EXPECT_EQ(parse("DLDAQ\xFF" "1").driversLicenseNumber, std::nullopt);
+  EXPECT_EQ(parse("DLDAQ\xFF" "1").driversLicenseNumber, "\xFF" "1");
 }
 
 TEST(AAMVABarcodeTest, DatesAreStrictLocalDays) {
@@ -147,9 +150,11 @@ TEST(AAMVABarcodeTest, LogShowsFieldsFoundNeverValues) {
   testing::PassportLog log;
   parse(kAnnexSample);
   EXPECT_TRUE(log.contains("Unmapped key: DCK"));
-  EXPECT_TRUE(log.contains("Unmapped key: \\x1E\\x0DA"));  // the header line's first characters
+  EXPECT_FALSE(log.mentions("\\x1E"));  // the header line is no element
+  parse("DCSDOE\n\x01\tZ1");
+  EXPECT_TRUE(log.contains("Unmapped key: \\x01\\x09Z"));  // other control characters are shown escaped
   EXPECT_TRUE(log.contains("Found license number from header pattern 'DLDAQ'"));
-  EXPECT_TRUE(log.mentions("BARCODE SCAN RESULTS: 27 lines, 27 elements"));
+  EXPECT_TRUE(log.mentions("BARCODE SCAN RESULTS: 27 lines, 26 elements"));
   EXPECT_TRUE(log.mentions("lastName"));
   for (const char* value : {"T64235789", "SAMPLE", "MICHAEL", "2300 WEST", "RICHMOND", "23269", "06061986",
                             "123456789", "2424244747"}) {

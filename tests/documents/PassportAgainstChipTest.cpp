@@ -8,7 +8,10 @@
 #include "chip/access/PassportReader.h"
 #include "chip/lds/NFCPassportModel.h"
 #include "documents/Passport.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/nfc/InProcessSessionProvider.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/Frame.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
@@ -59,6 +62,44 @@ TEST(PassportAgainstChipTest, PageLinesAgainstTheChipOfTheSameMRZ) {
     passport.setExtractedTextMinusMRZ(lines);
     passport.setPassportRFIDData(model);
     EXPECT_EQ(passport.validate(), c.answer) << c.name;
+  }
+}
+
+// The drawn specimen page read by the camera path, then against its chip: the
+// page prints number and names on lines of their own, as the comparison reads
+// real pages; a page that prints the number after its label on one line is
+// the negative case.
+TEST(PassportAgainstChipTest, DrawnPageAgainstItsChip) {
+  testing::PassportLog log;
+  struct Case {
+    cv::Size size;
+    bool labelsInline;
+    std::string answer;
+  };
+  const Case cases[] = {{{1280, 720}, false, "Valid"},
+                        {{1920, 1080}, false, "Valid"},
+                        {{1280, 720}, true, "Passport Number does not match"}};
+  for (const Case& c : cases) {
+    testing::fixtures::PassportFields fields;
+    fields.mrz = {kSpecimenLine1, kSpecimenLine2};
+    fields.expiry = "15 APR 2012";
+    fields.labelsInline = c.labelsInline;
+    testing::fixtures::FrameOptions options;
+    options.size = c.size;
+    options.widthShare = 0.7;
+    options.exposure = 0.85;
+    auto scan = std::make_shared<ScannedImage>();
+    scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(
+        testing::fixtures::Frames::compose(testing::fixtures::Documents::passportPage(fields), options).image)));
+    scan->setExitOrientation(platform::imaging::Orientation::up);
+    Passport passport;
+    passport.setPassportScan(scan);
+    ASSERT_EQ(passport.passportValidateForNFCScan(), "Valid") << c.size.width;
+    const auto model = readChip(*passport.passportMRZData());
+    ASSERT_TRUE(model);
+    passport.setPassportRFIDData(model);
+    EXPECT_EQ(passport.passportMRZData()->nationality(), "UTO") << c.size.width;
+    EXPECT_EQ(passport.validate(), c.answer) << c.size.width << " " << c.labelsInline;
   }
 }
 

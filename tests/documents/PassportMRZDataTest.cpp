@@ -88,10 +88,27 @@ TEST(PassportMRZDataTest, NamesSplitAtTheFirstDoubleFiller) {
     EXPECT_EQ(mrz.surname(), surname) << field;
     EXPECT_EQ(mrz.givenNames(), given) << field;
   }
-  // Only the name field is repaired: the issuing country keeps its digit.
-  const PassportMRZData mrz = parsePassportMRZ("P<U5AD5E<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<", kSpecimenLine2);
-  EXPECT_EQ(mrz.issuingCountry(), "U5A");
-  EXPECT_EQ(mrz.surname(), "DSE");
+}
+
+// State codes hold letters only: a digit read there is its look-alike letter,
+// and the check digits (which never cover them) still decide.
+TEST(PassportMRZDataTest, StateCodesNeverKeepDigits) {
+  const std::tuple<std::string, std::string> cases[] = {
+      {"UT0", "UTO"}, {"U5A", "USA"}, {"1RL", "IRL"}, {"8EL", "BEL"}, {"D<<", "D<<"}, {"UTO", "UTO"}};
+  for (const auto& [read, code] : cases) {
+    std::string line1 = kSpecimenLine1, line2 = kSpecimenLine2;
+    line1.replace(2, 3, read);
+    line2.replace(10, 3, read);
+    const PassportMRZData mrz = parsePassportMRZ(line1, line2);
+    EXPECT_EQ(mrz.issuingCountry(), code) << read;
+    EXPECT_EQ(mrz.nationality(), code) << read;
+    EXPECT_EQ(mrz.line2(), line2) << "the line stays as read";
+    EXPECT_TRUE(mrz.isValid()) << read;
+  }
+  std::string wrongDigit = kSpecimenLine2;
+  wrongDigit.replace(10, 3, "UT0");
+  wrongDigit[9] = '7';
+  EXPECT_FALSE(parsePassportMRZ(kSpecimenLine1, wrongDigit).isValid());
 }
 
 TEST(PassportMRZDataTest, FillerCheckDigitOverEmptyOptionalDataPasses) {
@@ -113,18 +130,16 @@ TEST(PassportMRZDataTest, ShortNumberKeepsItsFillersInTheKey) {
   EXPECT_EQ(mrz.mrzKeyForRFID(), "123456<<<" + std::to_string(calculateCheckDigit("123456")) + "74081221204159");
 }
 
-TEST(PassportMRZDataTest, BadLinesAreInvalidWithoutAKey) {
+TEST(PassportMRZDataTest, BadDocumentLinesAreInvalidWithoutAKey) {
   const std::string lower = "l898902C36UTO7408122F1204159ZE184226B<<<<<10";
   const std::string multiByte = "L898902C36UTO7408122F1204159ZE184226B<<<<\xC2\xAB" "10";
   const std::pair<std::string, std::string> cases[] = {
+      {kSpecimenLine1, multiByte},  // only MRZ characters make a key
       {kSpecimenLine1, ""},
-      {"", kSpecimenLine2},
       {"", ""},
       {kSpecimenLine1, kSpecimenLine2.substr(0, 43)},
       {kSpecimenLine1, lower},
-      {kSpecimenLine1, multiByte},
-      {"p<utoeriksson<<anna<maria<<<<<<<<<<<<<<<<<<<", kSpecimenLine2},
-      {kSpecimenLine1, kSpecimenLine2 + std::string(956, '<')},
+      {kSpecimenLine1, kSpecimenLine2 + std::string(956, '<')},  // the last character is the final check digit
       {std::string(1000, 'A'), std::string(1000, '7')},
   };
   for (const auto& [line1, line2] : cases) {
@@ -132,10 +147,25 @@ TEST(PassportMRZDataTest, BadLinesAreInvalidWithoutAKey) {
     EXPECT_FALSE(mrz.isValid()) << line1 << " / " << line2;
     EXPECT_FALSE(mrz.mrzKeyForRFID());
   }
-  // A name line read with blanks and letters for its fillers (up to 52 characters) still gives the key.
-  const std::string readNameLine = "P<UTOERIKSSON KANNAKMARIA KKKKKKKK KKKKKKKKKKKKKKKKK";
-  EXPECT_EQ(parsePassportMRZ(readNameLine, kSpecimenLine2).mrzKeyForRFID(), "L898902C3674081221204159");
-  EXPECT_FALSE(parsePassportMRZ(readNameLine + "K", kSpecimenLine2).isValid());
+}
+
+// The chip key comes from the document line alone: the name line, however it
+// was read, takes no part, and a longer document line keeps its final check
+// digit last.
+TEST(PassportMRZDataTest, OnlyTheDocumentLineDecides) {
+  const std::string key = "L898902C3674081221204159";
+  const std::string nameLines[] = {"", "P<UTOERIKSSON KANNAKMARIA KKKKKKKK KKKKKKKKKKKKKKKKKK",
+                                   "p<utoeriksson<<anna<maria<<<<<<<<<<<<<<<<<<<", std::string(1000, 'A'),
+                                   "P<UT0ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<"};
+  for (const auto& line1 : nameLines) {
+    const PassportMRZData mrz = parsePassportMRZ(line1, kSpecimenLine2);
+    EXPECT_TRUE(mrz.isValid()) << line1;
+    EXPECT_EQ(mrz.mrzKeyForRFID(), key) << line1;
+  }
+  const std::string longer = kSpecimenLine2.substr(0, 43) + "<<<" + kSpecimenLine2.substr(43);
+  ASSERT_EQ(longer.size(), 47u);
+  EXPECT_EQ(parsePassportMRZ(kSpecimenLine1, longer).mrzKeyForRFID(), key);
+  EXPECT_FALSE(parsePassportMRZ(kSpecimenLine1, kSpecimenLine2 + "<<<").isValid());
 }
 
 TEST(PassportMRZDataTest, MemberwiseRecordWithoutFieldsHasNoKey) {

@@ -64,6 +64,7 @@ TEST_F(PassportTest, FreshRecord) {
   EXPECT_EQ(passport.dateOfBirth(), log.services().clock().now());
   EXPECT_EQ(passport.dateOfExpiry(), log.services().clock().now());
   EXPECT_TRUE(passport.imageAnalyzer());
+  EXPECT_FALSE(passport.documentReader());
   EXPECT_EQ(passport.overlay(), (Overlay{-290, 540, -160, 290}));
   EXPECT_EQ(passport.desiredMetadataObjectTypes(), std::vector{MetadataObjectType::face});
   passport.setMetadataFaceDetected(true);
@@ -97,7 +98,10 @@ TEST_F(PassportTest, ResetKeepsTheMRZAndTheChip) {
   ASSERT_EQ(passport->documentNumber(), "L898902C3");
   log.services().clock().advance(std::chrono::hours(1));
   const auto analyzer = passport->imageAnalyzer();
+  const auto reader = std::make_shared<DocumentReader>(platform::imaging::Image(), platform::imaging::Orientation::up);
+  passport->setDocumentReader(reader);
   passport->reset();
+  EXPECT_EQ(passport->documentReader(), reader);
   EXPECT_TRUE(passport->imageAnalyzer());
   EXPECT_NE(passport->imageAnalyzer(), analyzer);
   EXPECT_FALSE(passport->passportScan());

@@ -72,6 +72,24 @@ TEST(PhotoIDComparisonTest, WholeLineMatches) {
   }
 }
 
+// Licence numbers agree whatever dashes and blanks either side writes.
+TEST(PhotoIDComparisonTest, LicenceNumbersWithoutDashesOrBlanks) {
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"A-123-456-789-012", "A123456789012", true},
+      {"A123456789012", "A-123-456-789-012", true},
+      {"A 123 456 789 012", "A-123-456 789012", true},
+      {"D1234-5678-9012", "D1234-5678-9012", true},
+      {"A-123-456-789-012", "A-123-456-789-013", false},
+      {"A-123", "DL A-123", false},  // whole lines only
+  };
+  for (const auto& [barcode, front, matches] : cases) {
+    PhotoIDLicence fields = barcodeFields();
+    fields.driversLicenseNumber = barcode;
+    EXPECT_EQ(compare({"DOE", "JANE", front}, fields), matches ? std::vector<int>{} : std::vector<int>{7})
+        << barcode << " / " << front;
+  }
+}
+
 TEST(PhotoIDComparisonTest, FirstNameWithLeadingSpaceLooksForAnEmptyLine) {
   PhotoIDLicence fields = barcodeFields();
   fields.firstName = " JANE";

@@ -86,6 +86,60 @@ TEST(PhotoIDEndToEndTest, FrontsFollowTheTextConfidence) {
   }
 }
 
+// A close-up of the back at each roll: the barcode is read and parsed, also
+// when the card reaches past the frame (its answer then depends on the quad found).
+TEST(PhotoIDEndToEndTest, CloseUpBacksAreRead) {
+  testing::PassportLog log;
+  const fixtures::Document back = fixtures::Documents::idBack(kEveryElement);
+  struct Case {
+    double widthShare;
+    int roll;
+    bool wholeCardInView;
+  };
+  const Case cases[] = {{0.75, 0, true}, {0.8, 90, true}, {0.75, 180, true}, {1.0, 0, false}, {1.0, 180, false}};
+  for (const auto& c : cases) {
+    PhotoID id;
+    auto scan = std::make_shared<ScannedImage>();
+    const auto frame = fixtures::Frames::closeUp(back, c.widthShare, c.roll);
+    scan->setCapturedImage(Image(platform::imaging::makeBitmap(frame.image * 0.85)));
+    scan->setExitOrientation(Orientation::up);
+    id.setBackScan(scan);
+    const std::string answer = id.backValidate();
+    if (c.wholeCardInView) {
+      EXPECT_EQ(answer, "Valid") << c.widthShare << " " << c.roll;
+    }
+    EXPECT_TRUE(id.barcodeProcessed()) << c.widthShare << " " << c.roll << ": " << answer;
+    EXPECT_EQ(id.licence(), AAMVABarcode::parse(kEveryElement)) << c.widthShare << " " << c.roll;
+  }
+}
+
+// The drawn front against its barcode: number and names on lines of their
+// own agree with the barcode; labels on the same line as their values do not.
+TEST(PhotoIDEndToEndTest, DrawnFrontAgreesWithItsBarcode) {
+  testing::PassportLog log;
+  const std::string payload = header("DL") + "DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\nDBB01311990\n" +
+                              "DBA01312030\nDBD01312022\nDCGUTO\r";
+  struct Case {
+    cv::Size size;
+    double widthShare;
+    bool labelsInline;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {{{1280, 720}, 0.7, false, {}},
+                        {{1920, 1080}, 0.6, false, {}},
+                        {{1920, 1080}, 0.75, false, {}},
+                        {{1920, 1080}, 0.75, true, {5, 6, 7}}};
+  for (const Case& c : cases) {
+    fixtures::IdFrontFields fields;
+    fields.labelsInline = c.labelsInline;
+    PhotoID id;
+    id.setFrontScan(scanOf(fixtures::Documents::idFront(fields), c.size, c.widthShare, 7));
+    ASSERT_EQ(id.frontValidate(), "Valid") << c.size.width << " " << c.widthShare;
+    id.processBarcodeData(payload);
+    EXPECT_EQ(id.validateBarcodeToOCR(), c.codes) << c.size.width << " " << c.widthShare << " " << c.labelsInline;
+  }
+}
+
 TEST(PhotoIDEndToEndTest, DarkFramesAreTooDark) {
   PhotoID id;
   id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, 0.15));

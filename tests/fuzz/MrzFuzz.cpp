@@ -25,13 +25,13 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A key only for a valid record (a 44-character document line, a name line of
-// 44 to 52): 24 characters of the MRZ alphabet.
+// A key only for a valid record (a document line of at least 44 characters,
+// whatever the name line): 24 characters of the MRZ alphabet.
 void checkRecord(const PassportMRZData& mrz) {
   const auto key = mrz.mrzKeyForRFID();
   check(!key || mrz.isValid());
   if (!key) return;
-  check(key->size() == 24 && mrz.line2().size() == 44 && mrz.line1().size() >= 44 && mrz.line1().size() <= 52);
+  check(key->size() == 24 && mrz.line2().size() >= 44);
   for (char c : *key) check((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '<');
 }
 

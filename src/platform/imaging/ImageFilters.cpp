@@ -486,6 +486,7 @@ FilterImage unsharpMask(const FilterImage& input, double radius, double intensit
 
 FilterImage perspectiveCorrection(const FilterImage& input, CGPoint topLeft, CGPoint topRight, CGPoint bottomRight,
                                   CGPoint bottomLeft) {
+  if (matOf(input).empty()) return adopt(cv::Mat(), {{0, 0}, {0, 0}});  // nothing to straighten
   const cv::Point2f src[] = {pixelPoint(input, topLeft), pixelPoint(input, topRight), pixelPoint(input, bottomRight),
                              pixelPoint(input, bottomLeft)};
   const auto length = [](cv::Point2f a, cv::Point2f b) { return std::hypot(a.x - b.x, a.y - b.y); };

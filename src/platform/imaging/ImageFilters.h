@@ -37,7 +37,7 @@ FilterImage sharpenedGrey(const FilterImage& input, double brightness, double co
 // input + intensity * (input - Gaussian blur of sigma `radius`).
 FilterImage unsharpMask(const FilterImage& input, double radius, double intensity);
 // The quadrilateral (in extent coordinates) warped to an upright rectangle as
-// wide and high as its longer opposite sides.
+// wide and high as its longer opposite sides; empty for an input without pixels.
 FilterImage perspectiveCorrection(const FilterImage& input, CGPoint topLeft, CGPoint topRight, CGPoint bottomRight,
                                   CGPoint bottomLeft);
 // One pixel: the mean over `area` (the whole extent when absent).

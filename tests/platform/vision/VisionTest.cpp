@@ -175,6 +175,55 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BarcodeFrameTest,
                                            FrameCase{"Small1080Rolled180", back, {1920, 1080}, 0.35, 180, 0}),
                          caseName);
 
+struct CloseUpCase {
+  const char* name;
+  double widthShare;
+  int roll;
+  cv::Size size;
+};
+
+// The card filling the picture: a document quad found inside the symbol cuts
+// its start and stop patterns off, so the warp alone reads nothing.
+class BarcodeCloseUpTest : public ::testing::TestWithParam<CloseUpCase> {
+ protected:
+  OpenCVVisionBackend vision;
+};
+
+TEST_P(BarcodeCloseUpTest, PayloadIsReadWithCornersOnTheSymbol) {
+  const Frame frame = Frames::closeUp(*back(), GetParam().widthShare, GetParam().roll, GetParam().size);
+  const auto barcodes = vision.detectBarcodes(pictureOf(frame.image));
+  ASSERT_EQ(barcodes.size(), 1u);
+  EXPECT_EQ(barcodes[0].payloadStringValue, VisionDocuments::licencePayload());
+  const cv::Rect2f symbol = *frame.barcode;
+  const cv::Rect2f near(symbol.x - 12, symbol.y - 12, symbol.width + 24, symbol.height + 24);
+  for (const CGPoint corner : {barcodes[0].topLeft, barcodes[0].topRight, barcodes[0].bottomRight, barcodes[0].bottomLeft}) {
+    EXPECT_TRUE(near.contains(framePoint(corner, frame.image.size()))) << corner.x << ", " << corner.y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BarcodeCloseUpTest,
+                         ::testing::Values(CloseUpCase{"Width75", 0.75, 0, {1280, 720}},
+                                           CloseUpCase{"Width90", 0.9, 0, {1280, 720}},
+                                           CloseUpCase{"Width100", 1.0, 0, {1280, 720}},
+                                           CloseUpCase{"Width75Rolled90", 0.75, 90, {1280, 720}},
+                                           CloseUpCase{"Width100Rolled90", 1.0, 90, {1280, 720}},
+                                           CloseUpCase{"Width75Rolled180", 0.75, 180, {1280, 720}},
+                                           CloseUpCase{"Width100Rolled180", 1.0, 180, {1280, 720}},
+                                           CloseUpCase{"Width100At1080", 1.0, 0, {1920, 1080}},
+                                           CloseUpCase{"Width90At1080Rolled90", 0.9, 90, {1920, 1080}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(VisionTest, BarcodeTextIsUtf8) {
+  // No ECI: the symbol's bytes are Latin-1 ("\xDC" is U+00DC).
+  const std::string latin1 = "@\n\x1e\rANSI 636000100001DL00310175DLDAQD1234\nDCSM\xDCLLER\nDACJ\xD6RG\n";
+  const Frame frame = Frames::closeUp(testing::fixtures::Documents::idBack(latin1), 0.6, 0);
+  OpenCVVisionBackend vision;
+  const auto barcodes = vision.detectBarcodes(pictureOf(frame.image));
+  ASSERT_EQ(barcodes.size(), 1u);
+  EXPECT_EQ(barcodes[0].payloadStringValue,
+            "@\n\x1e\rANSI 636000100001DL00310175DLDAQD1234\nDCSM\xC3\x9CLLER\nDACJ\xC3\x96RG\n");
+}
+
 TEST(VisionTest, SelfieAndEmptyDesk) {
   OpenCVVisionBackend vision;
   for (const cv::Size size : {cv::Size(1280, 720), cv::Size(1920, 1080)}) {
