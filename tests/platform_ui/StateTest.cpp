@@ -108,6 +108,49 @@ TEST_F(State, OnChangeSkipsTheFirstValueAndEqualValues) {
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {1, 5}}));
 }
 
+TEST_F(State, AnEqualStateWriteBuildsNothingButAnObjectAnnouncesEveryWrite) {
+  auto model = std::make_shared<Model>();
+  auto builds = std::make_shared<int>(0);
+  std::optional<StateHandle<std::string>> text;
+  std::optional<StateHandle<std::vector<int>>> list;
+  struct Probe {
+    std::shared_ptr<Model> model;
+    std::shared_ptr<int> builds;
+    std::optional<StateHandle<std::string>>* text;
+    std::optional<StateHandle<std::vector<int>>>* list;
+    View body(Ctx& ctx) const {
+      ++*builds;
+      ctx.observe(*model);
+      *text = ctx.state<std::string>("text", "a");
+      *list = ctx.state<std::vector<int>>("list", {1, 2});
+      return Text::verbatim((*text)->get() + std::to_string((*list)->get().size())).testId("probe");
+    }
+  };
+  ScreenHost host(Probe{model, builds, &text, &list});
+  const int before = *builds;
+  const uint64_t generation = host.generation();
+  bool completed = false;
+  withAnimation(Animation::linear(1), [&] {
+    text->set("a");
+    list->set({1, 2});
+  }, [&] { completed = true; });
+  std::thread([&] { text->set("a"); }).join();
+  host.runUntilIdle();
+  EXPECT_EQ(*builds, before) << "equal writes rebuild nothing";
+  EXPECT_EQ(host.generation(), generation);
+  EXPECT_TRUE(completed) << "an animation that changed nothing completes at once";
+
+  text->set("b");
+  list->set({1, 2, 3});
+  host.runUntilIdle();
+  EXPECT_EQ(*builds, before + 1);
+  EXPECT_EQ(host.find(byId("probe")).one().text(), "b3");
+
+  model->key.set(model->key.value());  // an observable object announces even an equal write
+  host.runUntilIdle();
+  EXPECT_EQ(*builds, before + 2);
+}
+
 namespace {
 // Sets its text one second after it appears; may cancel that timer when it goes.
 struct Flash {

@@ -406,5 +406,23 @@ TEST_F(FaceScanScreen, BannerTitleAndBackControl) {
   EXPECT_EQ(backs, 1);
 }
 
+// Equal per-frame writes rebuild nothing, so the banner (which prints a line
+// each time it is made) is made only when something shown changes.
+TEST_F(FaceScanScreen, AWholeCapturePrintsTheBannerLineAFewTimes) {
+  script(fullCapture());
+  ::testing::internal::CaptureStdout();
+  show();
+  play(13);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(hasCheckMark());
+  size_t banners = 0;
+  for (size_t at = out.find("CustomInfoButton initialized"); at != std::string::npos;
+       at = out.find("CustomInfoButton initialized", at + 1)) {
+    ++banners;
+  }
+  EXPECT_GE(banners, 1u);
+  EXPECT_LE(banners, 40u) << "a 13 s capture at 30 frames a second";
+}
+
 }  // namespace
 }  // namespace Quellora

@@ -55,10 +55,12 @@ struct ViewState {
   std::vector<SegmentState> segmentStatus = std::vector<SegmentState>(8, SegmentState::notVisited);
   ProcessingStage stage = ProcessingStage::initialInstructions;
   std::vector<std::string> instructions, directions;
+  size_t instructionWrites = 0;
 
   LivenessBindings bindings() {
     return {{[this] { return instructionText; },
              [this](std::string v) {
+               ++instructionWrites;
                if (instructions.empty() || instructions.back() != v) instructions.push_back(v);
                instructionText = std::move(v);
              }},
@@ -167,6 +169,15 @@ TEST_F(LivenessCoordinatorTest, FullCaptureWritesPrivateMeshFilesAndCleanupRemov
   EXPECT_EQ(coordinator->segmentIndex(), -1);
   EXPECT_FALSE(coordinator->blinkDetected());
   EXPECT_TRUE(coordinator->visitedSegments().empty());
+}
+
+TEST_F(LivenessCoordinatorTest, InstructionIsWrittenOnlyWhenItChanges) {
+  view.instructionText = "Take a Selfie";
+  start(committed("full_capture.jsonl"));
+  play(13);
+  ASSERT_EQ(view.stage, ProcessingStage::completed);
+  EXPECT_EQ(view.instructionWrites, view.instructions.size()) << "every write changes the text";
+  EXPECT_LT(view.instructionWrites, 40u) << "not one per frame";
 }
 
 TEST_F(LivenessCoordinatorTest, CompletedCaptureKeepsLoggingAndChangesNothing) {

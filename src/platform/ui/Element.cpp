@@ -10,7 +10,7 @@ std::shared_ptr<void>& Element::slot(const std::string& name, std::type_index ty
   return it->second.value;
 }
 
-void Element::write(const std::weak_ptr<Element>& weak, std::function<void()> store) {
+void Element::write(const std::weak_ptr<Element>& weak, std::function<bool()> store) {
   auto element = weak.lock();
   if (!element || element->isRemoved()) return;
   UpdateSink& host = *element->host_;
@@ -26,8 +26,7 @@ void Element::write(const std::weak_ptr<Element>& weak, std::function<void()> st
     return;
   }
   if (host.isEvaluatingBody()) throw std::logic_error("state written inside body in " + element->identity_);
-  store();
-  host.elementChanged(animation, std::move(group));
+  if (store()) host.elementChanged(animation, std::move(group));
 }
 
 void Element::markDirty(const std::weak_ptr<Element>& weak) {

@@ -50,9 +50,9 @@ class Element {
   // with two types is a programming error and throws.
   std::shared_ptr<void>& slot(const std::string& name, std::type_index type);
 
-  // Runs `store` on the main thread and marks the element dirty. Refused inside
-  // a body; ignored once the element is gone.
-  static void write(const std::weak_ptr<Element>& element, std::function<void()> store);
+  // Runs `store` on the main thread and marks the element dirty when it reports
+  // a change. Refused inside a body; ignored once the element is gone.
+  static void write(const std::weak_ptr<Element>& element, std::function<bool()> store);
   // Asks for an update of the element; from another thread only posts the request.
   static void markDirty(const std::weak_ptr<Element>& element);
 

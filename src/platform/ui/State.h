@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -24,8 +25,10 @@ struct StateCell {
   T value;
 };
 
-// A handle on one state slot of an element. Writes mark the element dirty; once
-// the element is gone they are ignored and reads give the last value seen.
+// A handle on one state slot of an element. A write of a different value marks
+// the element dirty; a write of an equal value (for types with ==) changes
+// nothing and updates nothing. Once the element is gone writes are ignored and
+// reads give the last value seen.
 template <class T>
 class StateHandle {
  public:
@@ -39,7 +42,13 @@ class StateHandle {
 
   void set(T value) const {
     Element::write(element_, [cell = cell_, value = std::move(value)]() mutable {
-      if (auto c = cell.lock()) c->value = std::move(value);
+      auto c = cell.lock();
+      if (!c) return false;
+      if constexpr (std::equality_comparable<T>) {
+        if (c->value == value) return false;
+      }
+      c->value = std::move(value);
+      return true;
     });
   }
 

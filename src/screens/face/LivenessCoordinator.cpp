@@ -132,21 +132,25 @@ LivenessCoordinator::Pose LivenessCoordinator::smoothedPose(float pitch, float y
   return pose;
 }
 
+void LivenessCoordinator::setInstruction(std::string_view text) {
+  if (parent_.instructionText.get() != text) parent_.instructionText.set(std::string(text));
+}
+
 void LivenessCoordinator::provideInitialInstructions(double pitch, float distance, const float3& relativePosition) {
   if (std::fabs(relativePosition.y) > 0.1f) {
-    parent_.instructionText.set("");
+    setInstruction("");
     parent_.alignmentDirection.set(relativePosition.y > 0 ? "Phone Up" : "Phone Down");
   } else if (distance < 30) {
-    parent_.instructionText.set(std::string(StringConstants::kMsgPhoneTooClose));
+    setInstruction(StringConstants::kMsgPhoneTooClose);
   } else if (distance > 45) {
-    parent_.instructionText.set(std::string(StringConstants::kMsgPhoneTooFar));
+    setInstruction(StringConstants::kMsgPhoneTooFar);
   } else if (std::fabs(pitch) < 4) {
     parent_.hintText.set("");
     parent_.alignmentDirection.set("");
-    parent_.instructionText.set(std::string(StringConstants::kMsgPositionYourFace));
+    setInstruction(StringConstants::kMsgPositionYourFace);
     parent_.processingStage.set(ProcessingStage::capturePhoto);
   } else if (std::fabs(pitch) > 4) {
-    parent_.instructionText.set("");
+    setInstruction("");
     parent_.alignmentDirection.set(pitch > 0 ? "Face Up" : "Face Down");
   }
 }
@@ -181,21 +185,21 @@ void LivenessCoordinator::calibrate(float yaw, float pitch) {
   // Values taken against the neutral pose 0 must not steer the guided stage.
   recentYawDegrees_.clear();
   recentPitchDegrees_.clear();
-  parent_.instructionText.set(std::string(StringConstants::kMsgMoveYourHead));
+  setInstruction(StringConstants::kMsgMoveYourHead);
   parent_.processingStage.set(ProcessingStage::guidedMeshCapture);
 }
 
 void LivenessCoordinator::guidedMeshCapture(const Anchor& anchor, double averagePitch, double adjustedYaw,
                                             double rollDegrees, float distance) {
   if (distance < 30) {
-    parent_.instructionText.set(std::string(StringConstants::kMsgPhoneTooClose));
+    setInstruction(StringConstants::kMsgPhoneTooClose);
     return;
   }
   if (distance > 45) {
-    parent_.instructionText.set(std::string(StringConstants::kMsgPhoneTooFar));
+    setInstruction(StringConstants::kMsgPhoneTooFar);
     return;
   }
-  if (visitedSegments_.size() < segmentCount) parent_.instructionText.set(std::string(StringConstants::kMsgMoveYourHead));
+  if (visitedSegments_.size() < segmentCount) setInstruction(StringConstants::kMsgMoveYourHead);
   const bool headTurn = averagePitch >= 5 || averagePitch < -3 || adjustedYaw >= 10 || adjustedYaw < -7;
   if (headTurn) {
     segmentIndex_ = HeadPose::calculateSegmentIndex(adjustedYaw, averagePitch, rollDegrees);
@@ -210,10 +214,10 @@ void LivenessCoordinator::guidedMeshCapture(const Anchor& anchor, double average
   if (visitedSegments_.size() < segmentCount) return;
   if (blinkDetected_) {
     logFaceMeshes();
-    parent_.instructionText.set(std::string(StringConstants::kMsgCompleted));
+    setInstruction(StringConstants::kMsgCompleted);
     parent_.processingStage.set(ProcessingStage::completed);
   } else {
-    parent_.instructionText.set(std::string(StringConstants::kMsgPleaseBlink));
+    setInstruction(StringConstants::kMsgPleaseBlink);
   }
 }
 

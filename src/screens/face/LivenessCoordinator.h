@@ -68,6 +68,8 @@ class LivenessCoordinator : public std::enable_shared_from_this<LivenessCoordina
   };
 
   Pose smoothedPose(float pitch, float yaw, float roll);
+  // Writes the instruction text only when it differs from the one shown.
+  void setInstruction(std::string_view text);
   void provideInitialInstructions(double pitch, float distance, const platform::ar::float3& relativePosition);
   void capturePhoto(const platform::ar::Frame& frame, const platform::ar::Anchor& anchor);
   void calibrate(float yaw, float pitch);
