@@ -267,6 +267,70 @@ TEST(LayerTree, FramesAnchorsAndDrawing) {
   cairo_surface_destroy(surface);
 }
 
+namespace {
+// The ink a text layer leaves on a clear surface: the alpha summed inside and
+// outside the layer's turned bounds (a 1-point margin for antialiasing).
+struct Ink {
+  double inside = 0, outside = 0;
+};
+
+Ink inkOf(const TextLayer& layer, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  drawLayer(cr, layer);
+  cairo_destroy(cr);
+  Ink ink;
+  const double c = std::cos(-layer.zRotation), s = std::sin(-layer.zRotation);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double alpha = pixelAt(surface, x, y)[0] / 255.0;
+      if (alpha == 0) continue;
+      // Back into the layer's own space, about its anchor.
+      const double dx = x + 0.5 - layer.position.x, dy = y + 0.5 - layer.position.y;
+      const double u = c * dx - s * dy + layer.anchorPoint.x * layer.bounds.size.width;
+      const double v = s * dx + c * dy + layer.anchorPoint.y * layer.bounds.size.height;
+      const bool in = u >= -1 && v >= -1 && u <= layer.bounds.size.width + 1 && v <= layer.bounds.size.height + 1;
+      (in ? ink.inside : ink.outside) += alpha;
+    }
+  }
+  cairo_surface_destroy(surface);
+  return ink;
+}
+}  // namespace
+
+TEST_F(Hosting, ATextLayerWrapsAtItsWidthAndKeepsEveryCharacterInside) {
+  const std::string hint = "Position the text at the bottom of the passport in the yellow box";
+  // The passport preview's hint: 600 x 200, turned a quarter about its centre, bold at 1.3 x 22.
+  auto shown = [&](double width, double turn, TextLayer::Alignment alignment) {
+    auto layer = std::make_shared<TextLayer>();
+    layer->setFrame({{0, 0}, {width, 200}});
+    layer->position = {400, 450};
+    layer->zRotation = turn;
+    layer->text = hint;
+    layer->font = Font::system(28.6, FontWeight::bold);
+    layer->foregroundColor = Color::rgb(1, 0.6, 0);
+    layer->strokeColor = Color::rgb(0.38, 0.39, 0.42);
+    layer->strokeWidth = 2;
+    layer->alignment = alignment;
+    return layer;
+  };
+  // Unwrapped in a layer wide enough for one line: all the ink the hint has.
+  const Ink whole = inkOf(*shown(1400, 0, TextLayer::Alignment::center), 800, 900);
+  ASSERT_GT(whole.inside, 1000);
+  EXPECT_EQ(whole.outside, 0);
+  for (auto alignment : {TextLayer::Alignment::leading, TextLayer::Alignment::center, TextLayer::Alignment::trailing}) {
+    const Ink turned = inkOf(*shown(600, M_PI / 2, alignment), 800, 900);
+    EXPECT_EQ(turned.outside, 0) << "nothing past the layer's bounds";
+    EXPECT_NEAR(turned.inside, whole.inside, whole.inside * 0.03) << "every character drawn";
+  }
+  // A word longer than the width breaks inside the word rather than overflowing.
+  auto narrow = shown(120, 0, TextLayer::Alignment::center);
+  narrow->text = "Passportpassportpassport";
+  const Ink broken = inkOf(*narrow, 800, 900);
+  EXPECT_EQ(broken.outside, 0);
+  EXPECT_GT(broken.inside, 300);
+}
+
 TEST_F(Hosting, HostedLayersDrawOnTheScreenAndGhostsFadeThere) {
   std::optional<StateHandle<bool>> shown;
   struct Camera {

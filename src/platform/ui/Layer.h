@@ -64,7 +64,9 @@ struct LayerShadow {
   Point offset{0, 0};
 };
 
-// One line of text in its bounds: filled, optionally stroked, optionally over a blurred shadow.
+// Text in its bounds: wrapped at word boundaries to the bounds' width (never
+// truncated), its lines aligned across and the block centred down the bounds;
+// filled, optionally stroked, optionally over a blurred shadow.
 class TextLayer final : public Layer {
  public:
   std::string text;

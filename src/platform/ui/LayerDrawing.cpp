@@ -23,7 +23,9 @@ void traceBounds(cairo_t* cr, const Rect& bounds, double cornerRadius) {
   addRoundedRect(cr, bounds, {cornerRadius, cornerRadius, cornerRadius, cornerRadius});
 }
 
-// A PangoLayout of one line of the text layer's text, in the UI's fonts.
+// A PangoLayout of the text layer's text in the UI's fonts, wrapped at word
+// boundaries (inside a word when it alone is too long) to the layer's width and
+// its lines aligned within that width.
 PangoLayout* textLayout(const TextLayer& layer) {
   FontLibrary& fonts = FontLibrary::current();
   PangoContext* context = fonts.createContext();
@@ -34,6 +36,11 @@ PangoLayout* textLayout(const TextLayer& layer) {
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
   pango_layout_set_text(layout, layer.text.c_str(), -1);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(layout, static_cast<int>(std::lround(std::max(layer.bounds.size.width, 0.0) * PANGO_SCALE)));
+  pango_layout_set_alignment(layout, layer.alignment == TextLayer::Alignment::leading  ? PANGO_ALIGN_LEFT
+                                     : layer.alignment == TextLayer::Alignment::center ? PANGO_ALIGN_CENTER
+                                                                                       : PANGO_ALIGN_RIGHT);
   return layout;
 }
 
@@ -41,11 +48,8 @@ void drawText(cairo_t* cr, const TextLayer& layer) {
   PangoLayout* layout = textLayout(layer);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
-  const double width = logical.width / double(PANGO_SCALE), height = logical.height / double(PANGO_SCALE);
-  const double free = layer.bounds.size.width - width;
-  const double x = layer.bounds.origin.x + (layer.alignment == TextLayer::Alignment::leading  ? 0
-                                            : layer.alignment == TextLayer::Alignment::center ? free / 2
-                                                                                              : free);
+  const double height = logical.height / double(PANGO_SCALE);
+  const double x = layer.bounds.origin.x;
   const double y = layer.bounds.origin.y + (layer.bounds.size.height - height) / 2;
   auto trace = [&](double dx, double dy) {
     cairo_new_path(cr);
