@@ -80,6 +80,54 @@ TEST_F(Layout, StackVisitsChildrenByFlexibilityTiesInSourceOrder) {
   EXPECT_DOUBLE_EQ(frameOf(capped, "rest").size.width, 260);
 }
 
+TEST_F(Layout, TextsTakeTheirIdealLengthBeforeSpacers) {
+  const Font font = Font::system(17);
+  auto text = [&](const std::string& id, const std::string& s) { return View(Text::verbatim(s).font(font)).testId(id); };
+  auto ideal = [&](const std::string& s) {
+    ScreenHost alone(View(Text::verbatim(s).font(font)).fixedSize().testId("t"));
+    return frameOf(alone, "t").size.width;
+  };
+  const std::string title = "Scan your passport now", label = "Person Search Rating";
+  const std::string tip = "Do NOT move until the scan completes, keep the phone flat on the passport cover";
+
+  // A title between two spacers and two 24-point controls: one line, centred.
+  ScreenHost header(HStack({box("back", 24, 24), Spacer().testId("s1"), text("title", title), Spacer().testId("s2"),
+                            box("end", 24, 24)})
+                        .frame({.width = 300}));
+  EXPECT_NEAR(frameOf(header, "title").size.width, ideal(title), 0.01) << header.dump();
+  EXPECT_EQ(header.find(byId("title")).one().lineCount(), 1);
+  EXPECT_NEAR(frameOf(header, "s1").size.width, frameOf(header, "s2").size.width, 1e-9);
+
+  // A label and a value apart: neither wraps, the spacer takes the middle.
+  ScreenHost row(HStack({text("label", label), Spacer().testId("gap"), text("value", "95")}).frame({.width = 300}));
+  EXPECT_NEAR(frameOf(row, "label").size.width, ideal(label), 0.01) << row.dump();
+  EXPECT_EQ(row.find(byId("label")).one().lineCount(), 1);
+  EXPECT_NEAR(frameOf(row, "gap").size.width, 300 - ideal(label) - ideal("95") - 16, 0.01);
+
+  // A bullet, a tip too long for the row and a spacer, in a column squeezed by
+  // spacers: the tip wraps under itself at the row's width less the spacer's
+  // minimum, and is never cut short.
+  ScreenHost tips(VStack({Spacer(), HStack({.alignment = Alignment::top(), .spacing = 8},
+                                           {text("bullet", "•"), text("tip", tip), Spacer()}),
+                          Spacer()})
+                      .frame({.width = 300, .height = 120}));
+  const double available = 300 - frameOf(tips, "bullet").size.width - 8 - 8 - 8;
+  ScreenHost wrapped(View(Text::verbatim(tip).font(font)).frame({.width = available}).fixedSize(false, true));
+  const NodeRef full = wrapped.find(byKind("Text")).one();
+  ASSERT_GT(full.lineCount(), 1);
+  const NodeRef shown = tips.find(byId("tip")).one();
+  EXPECT_EQ(shown.lineCount(), full.lineCount()) << tips.dump();
+  EXPECT_NEAR(shown.frame().size.height, full.frame().size.height, 0.01);
+  EXPECT_NEAR(shown.frame().size.width, full.frame().size.width, 0.01);
+
+  // Flexible views that are not spacers still share what is left equally.
+  ScreenHost shared(HStack({.spacing = 0}, {View(Color::red()).testId("a"), text("t", "Hi"), View(Color::blue()).testId("b"),
+                                            Spacer(0).testId("s")})
+                        .frame({.width = 300}));
+  EXPECT_NEAR(frameOf(shared, "a").size.width, (300 - ideal("Hi")) / 2, 0.01) << shared.dump();
+  EXPECT_NEAR(frameOf(shared, "s").size.width, 0, 0.01);
+}
+
 TEST_F(Layout, FlexibleFramesFillTheProposalOrGrowWithContent) {
   const std::string longText = "A line of text that is clearly wider than three hundred and twenty points";
   struct Case {

@@ -99,6 +99,15 @@ void TextNode::placeChildren() {
   shown_ = measureText(shownRequest_);
 }
 
+namespace {
+// A spacer, or a spacer in frames or padding.
+bool isSpacer(const Node& node) {
+  if (dynamic_cast<const SpacerNode*>(&node)) return true;
+  auto* wrapper = dynamic_cast<const WrapperNode*>(&node);
+  return wrapper && wrapper->children.size() == 1 && isSpacer(wrapper->child());
+}
+}  // namespace
+
 StackNode::StackNode(Axis axis, double alignment, double spacing)
     : Node(axis == Axis::vertical ? "VStack" : "HStack"), axis_(axis), alignment_(alignment), spacing_(spacing) {}
 
@@ -120,18 +129,26 @@ Size StackNode::arrange(const Proposal& p, std::vector<Size>* answers) {
     for (size_t i = 0; i < n; ++i) sizes[i] = children[i]->sizeThatFits(propose(std::nullopt));
   } else {
     std::vector<double> mins(n), maxs(n);
+    std::vector<bool> spacer(n);
     double remaining = *along - spacingTotal;
     for (size_t i = 0; i < n; ++i) {
+      spacer[i] = isSpacer(*children[i]);
       mins[i] = alongOf(children[i]->sizeThatFits(propose(0.0)));
       maxs[i] = alongOf(children[i]->sizeThatFits(propose(INFINITY)));
       remaining -= mins[i];
     }
+    // The other children settle first, least flexible first, each offered an
+    // equal share of what is left among them; spacers then share the rest.
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return maxs[a] - mins[a] < maxs[b] - mins[b]; });
-    size_t left = n;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      if (spacer[a] != spacer[b]) return !spacer[a];
+      return maxs[a] - mins[a] < maxs[b] - mins[b];
+    });
+    size_t others = static_cast<size_t>(std::count(spacer.begin(), spacer.end(), false));
+    size_t spacers = n - others;
     for (size_t i : order) {
+      size_t& left = spacer[i] ? spacers : others;
       const double offer = mins[i] + std::max(remaining, 0.0) / static_cast<double>(left--);
       sizes[i] = children[i]->sizeThatFits(propose(offer));
       remaining -= alongOf(sizes[i]) - mins[i];
