@@ -47,8 +47,8 @@ View PercentageIndicator::body(const View& content) const {
 }
 
 View CircularProgress::body(Ctx&) const {
-  return PercentageIndicator{percentage, fontSize, fontColor, borderColor1, borderColor2, borderWidth}.body(
-      Circle().fill(backgroundColor));
+  return Circle().fill(backgroundColor).modifier(
+      PercentageIndicator{percentage, fontSize, fontColor, borderColor1, borderColor2, borderWidth});
 }
 
 View LinearProgress::body(Ctx&) const {

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "components/ProgressIndicators.h"
+#include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
 #include "testing/support/TestServices.h"
@@ -106,4 +110,39 @@ TEST_F(ProgressIndicatorsTest, LinearFillGrowsFromTheLeadingEdgeAndStopsAtTheFul
       EXPECT_FALSE(isArc(host.pixel(origin + filled + 15, y))) << percentage;
     }
   }
+}
+
+TEST_F(ProgressIndicatorsTest, AnAnimatedChangeCountsTheLabelAndSweepsTheArcFrameByFrame) {
+  std::optional<StateHandle<double>> fraction;
+  struct Animated {
+    std::optional<StateHandle<double>>* handle;
+    View body(Ctx& ctx) const {
+      auto value = ctx.state<double>("value", 0.2);
+      *handle = value;
+      return onWhite(View(circle(value.get())).frame({.width = side, .height = side}));
+    }
+  };
+  ScreenHost host(Animated{&fraction}, {.size = Size{393, 852}, .insets = EdgeInsets{}});
+  auto label = [&] { return host.find(byKind("Text")).one().text(); };
+  EXPECT_EQ(label(), "20%");
+  withAnimation(Animation::linear(1), [&] { fraction->set(0.8); });
+  host.runUntilIdle();
+  host.advance(0.5);  // half way: 0.5
+  EXPECT_EQ(label(), "50%");
+  EXPECT_TRUE(isArc(onRing(host, 170)));
+  EXPECT_FALSE(isArc(onRing(host, 190)));
+  const NodeRef shownLabel = host.find(byId("PercentageIndicator.label")).one();
+  EXPECT_NEAR(shownLabel.drawnBounds().size.width / shownLabel.frame().size.width, 1.15, 0.02);
+
+  std::vector<int> counted{50};
+  for (int frame = 0; frame < 30; ++frame) {
+    host.advance(1.0 / 60);
+    const int now = std::stoi(label());
+    if (now != counted.back()) counted.push_back(now);
+  }
+  EXPECT_GE(counted.size(), 25u) << "every whole number or nearly, not a jump";
+  for (size_t i = 1; i < counted.size(); ++i) EXPECT_LE(counted[i] - counted[i - 1], 2);
+  host.advance(0.05);  // past the end
+  EXPECT_EQ(label(), "80%");
+  EXPECT_TRUE(isArc(onRing(host, 280)));
 }

@@ -271,3 +271,51 @@ TEST_F(AnimationFixture, AnimatablePathIsDrawnAtTheShownValue) {
   EXPECT_TRUE(covers(78));
   EXPECT_FALSE(covers(82));
 }
+
+TEST_F(AnimationFixture, AnimatableModifierBuildsItsBodyAtEachSampledValue) {
+  std::optional<StateHandle<double>> fraction;
+  auto builds = std::make_shared<std::vector<double>>();
+  struct Counter {
+    std::optional<StateHandle<double>>* handle;
+    std::shared_ptr<std::vector<double>> builds;
+    View body(Ctx& ctx) const {
+      auto value = ctx.state<double>("value", 0.2);
+      *handle = value;
+      auto seen = builds;
+      return View(Color::white())
+          .frame({.width = 100, .height = 100})
+          .animatableModifier(value.get(), [seen](const View& content, double shown) {
+            seen->push_back(shown);
+            return content.overlay(Text::verbatim(std::to_string(static_cast<int>(shown * 100)) + "%").testId("label"));
+          });
+    }
+  };
+  ScreenHost host(Counter{&fraction, builds});
+  auto label = [&] { return host.find(byId("label")).one().text(); };
+  EXPECT_EQ(label(), "20%");
+
+  withAnimation(Animation::linear(1), [&] { fraction->set(0.8); });
+  host.runUntilIdle();
+  EXPECT_EQ(label(), "20%") << "the change starts from the value shown";
+  host.advance(0.5);
+  EXPECT_EQ(label(), "50%");
+  // Sampled every 10 ms the label counts through the integers between.
+  std::vector<std::string> shown{label()};
+  for (int step = 0; step < 60; ++step) {
+    host.advance(0.01);
+    if (label() != shown.back()) shown.push_back(label());
+  }
+  EXPECT_GE(shown.size(), 25u);
+  EXPECT_EQ(shown.back(), "80%");
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GT(std::stoi(shown[i]), std::stoi(shown[i - 1]));
+  EXPECT_FALSE(host.isAnimating());
+
+  const size_t settled = builds->size();
+  host.advance(1);
+  EXPECT_EQ(builds->size(), settled) << "no builds once the value rests";
+  EXPECT_DOUBLE_EQ(builds->back(), 0.8);
+
+  fraction->set(0.3);  // untagged: the body is built with the new value at once
+  host.runUntilIdle();
+  EXPECT_EQ(label(), "30%");
+}

@@ -22,6 +22,8 @@ class UpdateSink {
   virtual void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) = 0;
   virtual bool isMainThread() const = 0;
   virtual bool isEvaluatingBody() const = 0;
+  // The value an animated property `key` shows now (`target` when it has none).
+  virtual double shownValue(const std::string& key, double target) const = 0;
   // Runs `work` later on the main thread.
   virtual void postToMain(std::function<void()> work) = 0;
   // Runs `work` on the worker pool.

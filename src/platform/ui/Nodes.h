@@ -232,6 +232,19 @@ class IgnoresSafeAreaNode final : public PassNode {
   Edges edges_;
 };
 
+// The content an animatable modifier built for one value; `sampled` is the value
+// the host shows now: when they differ, the content is built again.
+class AnimatableDataNode final : public PassNode {
+ public:
+  AnimatableDataNode(NodePtr child, double builtFor)
+      : PassNode("AnimatableData", std::move(child)), built(builtFor), sampled(builtFor) {}
+  std::string details() const override { return "value " + std::to_string(built); }
+  bool isStale() const { return sampled != built; }
+
+  double built;
+  double sampled;
+};
+
 class EffectNode final : public PassNode {
  public:
   EffectNode(NodePtr child, Point offset, double degrees, double scale);

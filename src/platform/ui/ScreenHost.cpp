@@ -241,7 +241,7 @@ void ScreenHost::update() {
     } catch (const UIError& error) {
       throw UIError(std::string(error.what()) + "\n" + dump());
     }
-    if (!changedDuringUpdate_) break;
+    if (!changedDuringUpdate_ && !staleAnimatableData_) break;
     if (pendingAnimation_) transaction_ = std::exchange(pendingAnimation_, std::nullopt);
     for (auto& group : std::exchange(pendingGroups_, {})) transactionGroups_.push_back(std::move(group));
   }
@@ -275,6 +275,11 @@ void ScreenHost::elementChanged(const std::optional<Animation>& animation, std::
 bool ScreenHost::isMainThread() const { return std::this_thread::get_id() == owner_; }
 
 bool ScreenHost::isEvaluatingBody() const { return builder_.isEvaluatingBody(); }
+
+double ScreenHost::shownValue(const std::string& key, double target) const {
+  const auto shown = tracks_.sample(key, now(), {target});
+  return shown.empty() ? target : shown.front();
+}
 
 void ScreenHost::postToMain(std::function<void()> work) { mainQueue_->async(std::move(work)); }
 
@@ -366,15 +371,20 @@ void ScreenHost::keepGhosts(Node& previous, const std::set<std::string>& present
   for (auto& child : previous.children) keepGhosts(*child, present);
 }
 
+// Outside an update, a frame whose animatable modifiers moved is built again.
 void ScreenHost::sample() {
-  if (tree_) show(now());
+  if (!tree_) return;
+  show(now());
+  if (staleAnimatableData_) update();
 }
 
 void ScreenHost::show(double t) {
+  staleAnimatableData_ = false;
   eachNode(*tree_, [&](Node& node) {
     if (node.animated.empty()) return;
     node.opacity = 1;
     for (const AnimatedValue& value : node.animated) value.show(node, tracks_.sample(value.key, t, value.target));
+    if (auto* data = dynamic_cast<const AnimatableDataNode*>(&node); data && data->isStale()) staleAnimatableData_ = true;
   });
   for (auto& done : tracks_.finish(t)) mainQueue_->async(std::move(done));
   std::erase_if(ghosts_, [&](const auto& ghost) {

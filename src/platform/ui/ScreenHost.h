@@ -131,6 +131,7 @@ class ScreenHost final : private UpdateSink {
   void elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) override;
   bool isMainThread() const override;
   bool isEvaluatingBody() const override;
+  double shownValue(const std::string& key, double target) const override;
   void postToMain(std::function<void()> work) override;
   void startTask(std::function<void()> work) override;
 
@@ -154,6 +155,8 @@ class ScreenHost final : private UpdateSink {
   std::thread::id owner_;
   bool updating_ = false;
   bool changedDuringUpdate_ = false;
+  // An animatable modifier shows another value than the one it was built for.
+  bool staleAnimatableData_ = false;
   bool updatePosted_ = false;
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;

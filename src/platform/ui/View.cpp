@@ -155,6 +155,26 @@ View lifecycle(const View& v, std::string name, LifecycleModifier::Record record
   return View(std::make_shared<LifecycleModifier>(v, std::move(name), std::move(record)));
 }
 
+// Builds its body for the value shown now; the host builds again while that
+// value moves (see ScreenHost::show).
+struct AnimatableModifierImpl final : ViewImpl {
+  AnimatableModifierImpl(View c, double v, std::function<View(const View&, double)> b)
+      : content(std::move(c)), target(v), body(std::move(b)) {}
+  std::string name() const override { return "AnimatableModifier"; }
+  void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
+    const std::string key = site.path + "#animatableData";
+    const double shown = b.host().shownValue(key, target);
+    auto node = std::make_shared<AnimatableDataNode>(b.buildSingle(body(content, shown), site, "body"), shown);
+    node->animated.push_back({key, {target}, [](Node& n, const std::vector<double>& v) {
+                                static_cast<AnimatableDataNode&>(n).sampled = v[0];
+                              }});
+    out.push_back(std::move(node));
+  }
+  View content;
+  double target;
+  std::function<View(const View&, double)> body;
+};
+
 struct EmptyImpl final : ViewImpl {
   std::string name() const override { return "EmptyView"; }
   void build(Builder&, const BuildSite&, std::vector<NodePtr>&) const override {}
@@ -371,6 +391,11 @@ View View::animatable(double value, std::function<std::optional<PathData>(const 
                               }});
     return node;
   });
+}
+
+View View::animatableModifier(double value, std::function<View(const View& content, double shown)> body) const {
+  if (!body) return *this;
+  return View(std::make_shared<AnimatableModifierImpl>(*this, finiteOrZero(value), std::move(body)));
 }
 
 View View::inset(double amount) const {

@@ -34,6 +34,15 @@ struct AlertButton {
   std::function<void()> action{};
 };
 
+// A modifier value whose number animates: body(content) draws it at its current
+// value, which the host moves through setAnimatableData.
+template <class M>
+concept AnimatableModifierValue = requires(const M& m, M& mutableM, const View& content, double v) {
+  { m.animatableData() } -> std::convertible_to<double>;
+  mutableM.setAnimatableData(v);
+  { m.body(content) } -> std::convertible_to<View>;
+};
+
 template <class C>
 concept Composite = requires(const C& c, Ctx& ctx) {
   { c.body(ctx) } -> std::convertible_to<View>;
@@ -116,6 +125,21 @@ class View {
   // A Path shape whose outline depends on a number: the number animates like any
   // render property and the outline is drawn at the value shown.
   View animatable(double value, std::function<std::optional<PathData>(const Rect&, double)> outline) const;
+  // A modifier with animatable data: `body(content, shown)` is built with the
+  // value shown now. Under an animated change of `value` it is built again, with
+  // the interpolated value, each time the host samples a frame (for a label that
+  // counts, say); without animation it is built with `value` at once.
+  View animatableModifier(double value, std::function<View(const View& content, double shown)> body) const;
+  // Applies a modifier value with animatable data (see animatableModifier).
+  template <AnimatableModifierValue M>
+  View modifier(M modifier) const {
+    const double value = modifier.animatableData();
+    return animatableModifier(value, [modifier = std::move(modifier)](const View& content, double shown) {
+      M atShown = modifier;
+      atShown.setAnimatableData(shown);
+      return View(atShown.body(content));
+    });
+  }
   View inset(double amount) const;
 
   // Identity, testing, interaction
