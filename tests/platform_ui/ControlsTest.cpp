@@ -162,6 +162,42 @@ TEST_F(Controls, AlertButtonsClearTheirBinding) {
   EXPECT_FALSE(host.alert());
 }
 
+TEST_F(Controls, AnAlertPresentedInsideAGeometryReaderIsShown) {
+  std::optional<StateHandle<bool>> presented;
+  int settings = 0;
+  struct Screen {
+    std::optional<StateHandle<bool>>* presented;
+    int* settings;
+    View body(Ctx& ctx) const {
+      auto showing = ctx.state<bool>("alert", false);
+      *presented = showing;
+      auto opened = settings;
+      // Laid out again under the safe area: the reader builds its content twice.
+      return GeometryReader([showing, opened](const GeometryProxy&) {
+               return VStack({Button("Scan", [showing] { showing.set(true); }).testId("scan"),
+                              Button("Behind", [] {}).testId("behind")})
+                   .alert("Camera Access Needed", showing.binding(),
+                          {{"Settings", AlertButton::Role::standard, [opened] { ++*opened; }},
+                           {"Cancel", AlertButton::Role::cancel}});
+             })
+          .ignoresSafeArea();
+    }
+  };
+  ScreenHost host(Screen{&presented, &settings});
+  EXPECT_FALSE(host.alert());
+  const double before = host.pixel(5, 400).r;
+  host.tap(host.find(byId("scan")).one());
+  ASSERT_TRUE(host.alert()) << host.dump();
+  EXPECT_EQ(host.find(byKind("Alert")).count(), 1u) << "presented once";
+  EXPECT_EQ(host.find(byText("Camera Access Needed")).count(), 1u);
+  EXPECT_LT(host.pixel(5, 400).r, before - 0.1) << "the backdrop dims the screen";
+  EXPECT_FALSE(host.tap(host.find(byId("behind")).one()).handled) << "modal over the reader's content";
+  EXPECT_TRUE(host.tap(host.find(byText("Settings").within(*host.alert())).one()).handled);
+  EXPECT_EQ(settings, 1);
+  EXPECT_FALSE(presented->get());
+  EXPECT_FALSE(host.alert());
+}
+
 TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
   int taps = 0;
   auto page = [&](bool titled, bool item) {

@@ -27,6 +27,21 @@ std::optional<Animation> Builder::tagFor(const std::string& key) const {
   return found;
 }
 
+void Builder::present(const std::string& key, NodePtr node) {
+  auto same = std::find_if(presented_.begin(), presented_.end(), [&](const auto& shown) { return shown.first == key; });
+  if (same != presented_.end()) {
+    same->second = std::move(node);
+  } else {
+    presented_.emplace_back(key, std::move(node));
+  }
+}
+
+std::vector<NodePtr> Builder::takePresented() {
+  std::vector<NodePtr> nodes;
+  for (auto& [key, node] : std::exchange(presented_, {})) nodes.push_back(std::move(node));
+  return nodes;
+}
+
 std::vector<NodePtr> Builder::build(const View& view, const BuildSite& site) {
   std::vector<NodePtr> nodes;
   view.impl()->build(*this, site, nodes);

@@ -62,9 +62,13 @@ class Builder {
   // The tag over the identity `key`, if any (the innermost).
   std::optional<Animation> tagFor(const std::string& key) const;
 
-  // Nodes shown over the whole screen this round (alerts), topmost last.
-  void present(NodePtr node) { presented_.push_back(std::move(node)); }
-  std::vector<NodePtr> takePresented() { return std::exchange(presented_, {}); }
+  // Nodes shown over the whole screen this round (alerts), topmost last. One
+  // presented again from the same `key` (content a geometry reader builds each
+  // time it is placed) replaces the earlier one.
+  void present(const std::string& key, NodePtr node);
+  // The nodes presented since the last call: while building, or while placing
+  // (geometry readers build their content then).
+  std::vector<NodePtr> takePresented();
   // The bar of the innermost NavigationStack being built (none outside one).
   NavigationBarContent* navigationBar() { return bars_.empty() ? nullptr : bars_.back(); }
   void pushNavigationBar(NavigationBarContent* bar) { bars_.push_back(bar); }
@@ -91,7 +95,7 @@ class Builder {
   std::vector<std::function<void()>> appearActions_;
   std::vector<std::function<void()>> changeActions_;
   std::vector<std::pair<std::string, Animation>> tagged_;
-  std::vector<NodePtr> presented_;
+  std::vector<std::pair<std::string, NodePtr>> presented_;
   std::vector<NavigationBarContent*> bars_;
   bool evaluatingBody_ = false;
 };

@@ -107,7 +107,7 @@ struct AlertImpl final : ViewImpl {
     for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
     if (!presented.get()) return;
     auto binding = presented;
-    b.present(b.buildSingle(AlertView(title, message, buttons, [binding] { binding.set(false); }), site, "alert"));
+    b.present(site.path, b.buildSingle(AlertView(title, message, buttons, [binding] { binding.set(false); }), site, "alert"));
   }
   View child;
   std::string title;

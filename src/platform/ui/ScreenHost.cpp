@@ -147,7 +147,7 @@ void ScreenHost::round() {
   if (!hostAlerts_.empty()) {
     const HostAlert& shown = hostAlerts_.front();
     std::weak_ptr<ScreenHost*> alive = alive_;
-    builder_.present(builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons,
+    builder_.present("hostAlert", builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons,
                                                     [alive] {
                                                       auto host = alive.lock();
                                                       if (!host || (*host)->hostAlerts_.empty()) return;
@@ -164,6 +164,13 @@ void ScreenHost::round() {
   applyScrollOffsets(*root, scrollOffsets_);
   root->clearLayout();
   root->place(screen_.safeRect());
+  // Alerts presented from what geometry readers built while being placed.
+  for (auto& presented : builder_.takePresented()) {
+    presented->parent = root.get();
+    const Size size = presented->sizeThatFits({screen_.safeRect().size.width, screen_.safeRect().size.height});
+    presented->place({alignedOrigin(size, screen_.safeRect(), Alignment::center()), size});
+    root->children.push_back(std::move(presented));
+  }
   resolveAnimations(previous);
   settleFocus();
   for (auto& action : builder_.sweep()) action();

@@ -73,19 +73,20 @@ View FaceScanView::body(Ctx& ctx) const {
         },
         guard);
   };
-  // Only the top bar reads the geometry: what a geometry reader builds is laid
-  // out late, and the liveness view's alert must be presented from the tree.
-  View topBar = GeometryReader([onBack = onBack, title](const GeometryProxy& g) -> View {
-    return VStack({.spacing = 0}, {FaceScreenTopBar{onBack, g.safeAreaInsets.top, {Spacer(), title, Spacer()}}, Spacer()});
-  });
-  return NavigationStack(ZStack(Alignment::top(), {captureArea, topBar})
-                             .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf, .alignment = Alignment::top()})
-                             .onAppear(onAppear)
-                             .onChange<bool>(isProcessingComplete.get(),
-                                             [onComplete = onComplete](const bool&, const bool& now) {
-                                               if (now && onComplete) onComplete();
-                                             })
-                             .onDisappear([retryTask] { retryTask->cancel(); }))
+  auto onChange = [onComplete = onComplete](const bool&, const bool& now) {
+    if (now && onComplete) onComplete();
+  };
+  const bool complete = isProcessingComplete.get();
+  return NavigationStack(GeometryReader([captureArea, title, onAppear, onChange, complete, retryTask,
+                                          onBack = onBack](const GeometryProxy& g) -> View {
+           View topBar = VStack({.spacing = 0}, {FaceScreenTopBar{onBack, g.safeAreaInsets.top, {Spacer(), title, Spacer()}},
+                                                 Spacer()});
+           return ZStack(Alignment::top(), {captureArea, topBar})
+               .frame({.width = g.size.width, .height = g.size.height, .alignment = Alignment::top()})
+               .onAppear(onAppear)
+               .onChange<bool>(complete, onChange)
+               .onDisappear([retryTask] { retryTask->cancel(); });
+         }))
       .navigationBarHidden(true)
       .ignoresSafeArea()
       .testId("FaceScanView");
