@@ -60,6 +60,11 @@ void Task::wait() const {
   if (state_->error) std::rethrow_exception(state_->error);
 }
 
+bool Task::waitUntil(std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->finishedChanged.wait_until(lock, deadline, [this] { return state_->finished; });
+}
+
 bool Task::currentIsCancelled() { return runningTask != nullptr && runningTask->cancelled; }
 
 }  // namespace Quellora::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,9 @@ class Task {
   bool isFinished() const;
   // Blocks until the work has run; rethrows what it threw.
   void wait() const;
+  // Blocks until the work has run (true: wait() then returns at once) or the
+  // real-time `deadline` has passed (false).
+  bool waitUntil(std::chrono::steady_clock::time_point deadline) const;
 
   // Inside a task's work: whether that task has been cancelled. False outside any task.
   static bool currentIsCancelled();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -313,6 +315,41 @@ TEST_F(State, TaskRunsOnAppearAndIsCancelledOnDisappear) {
   model->branch.set(false);
   host.runUntilIdle();
   EXPECT_TRUE((*token)->isCancelled());
+}
+
+TEST_F(State, ATaskThatDoesNotEndHoldsRunUntilIdleOnlyForItsWait) {
+  // One task waits for the test to let it go; the other ends at once.
+  auto release = std::make_shared<std::promise<void>>();
+  auto posted = std::make_shared<std::promise<void>>();
+  struct Loaders {
+    std::shared_future<void> released;
+    std::shared_ptr<std::promise<void>> posted;
+    View body(Ctx& ctx) const {
+      auto slow = ctx.state<std::string>("slow", "waiting");
+      auto quick = ctx.state<std::string>("quick", "waiting");
+      auto post = [](StateHandle<std::string> handle) {
+        Services::current().mainQueue()->async([handle] { handle.set("done"); });
+      };
+      return VStack({Text::verbatim(slow.get()).testId("slow").task([=, released = released, posted = posted](CancelToken) {
+                       released.wait();
+                       post(slow);
+                       posted->set_value();
+                     }),
+                     Text::verbatim(quick.get()).testId("quick").task([=](CancelToken) { post(quick); })});
+    }
+  };
+  std::optional<ScreenHost> host;
+  host.emplace(Loaders{release->get_future().share(), posted}, ScreenHostOptions{.taskWait = std::chrono::milliseconds(50)});
+  host->runUntilIdle();  // returns although the slow task still waits
+  EXPECT_EQ(host->find(byId("quick")).one().text(), "done");
+  EXPECT_EQ(host->find(byId("slow")).one().text(), "waiting");
+  host->runUntilIdle();  // its wait is used up: no second wait
+  EXPECT_EQ(host->find(byId("slow")).one().text(), "waiting");
+
+  release->set_value();
+  posted->get_future().wait();  // the task has posted its result
+  host->runUntilIdle();
+  EXPECT_EQ(host->find(byId("slow")).one().text(), "done");
 }
 
 TEST_F(State, FaultsAreReportedWithATreeDump) {

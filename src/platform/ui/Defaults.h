@@ -20,6 +20,8 @@ constexpr double shadowOpacity = 0.33;  // of black, the default shadow colour
 
 // Updates
 constexpr int maxUpdateRounds = 100;
+// Real seconds ScreenHost::runUntilIdle waits in all for one started task.
+constexpr double taskWaitSeconds = 5;
 
 // Text
 constexpr double fontResolutionDpi = 72;

@@ -120,6 +120,9 @@ ScreenHost::ScreenHost(View root, ScreenHostOptions options)
       epoch_(clock_->now()),
       builder_(*this, screen_),
       owner_(std::this_thread::get_id()),
+      taskWait_(options.taskWait ? std::chrono::steady_clock::duration(*options.taskWait)
+                                 : std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(defaults::taskWaitSeconds))),
       alive_(std::make_shared<ScreenHost*>(this)) {
   auto device = Services::current().device();
   screen_ = screenOf(*device, options);
@@ -290,14 +293,25 @@ double ScreenHost::shownValue(const std::string& key, double target) const {
 
 void ScreenHost::postToMain(std::function<void()> work) { mainQueue_->async(std::move(work)); }
 
-void ScreenHost::startTask(std::function<void()> work) { tasks_.push_back(Task::run(std::move(work))); }
+void ScreenHost::startTask(std::function<void()> work) { tasks_.push_back({Task::run(std::move(work)), std::nullopt}); }
 
+// Waits for each started task until it ends or its wait is used up; true when
+// one ended (it may have posted work).
 bool ScreenHost::waitForTasks() {
-  if (tasks_.empty()) return false;
-  auto started = std::move(tasks_);
-  tasks_.clear();
-  for (const Task& task : started) task.wait();
-  return true;
+  bool ended = false;
+  for (size_t i = 0; i < tasks_.size();) {
+    StartedTask& started = tasks_[i];
+    if (!started.deadline) started.deadline = std::chrono::steady_clock::now() + taskWait_;
+    const Task task = started.task;
+    if (!task.waitUntil(*started.deadline)) {
+      ++i;
+      continue;
+    }
+    tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(i));
+    ended = true;
+    task.wait();  // rethrows what it threw
+  }
+  return ended;
 }
 
 void ScreenHost::runUntilIdle() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,9 @@ struct ScreenHostOptions {
   std::optional<Size> size{};
   std::optional<EdgeInsets> insets{};
   std::optional<double> scale{};
+  // How long (real time, in all) runUntilIdle waits for one started task before
+  // it leaves the task running without waiting for it again (defaults::taskWaitSeconds).
+  std::optional<std::chrono::milliseconds> taskWait{};
 };
 
 struct TapResult {
@@ -75,7 +79,10 @@ class ScreenHost final : private UpdateSink {
   // Builds, reconciles, runs the actions and lays out until nothing changes;
   // throws UIError (with a dump) after 100 rounds.
   void update();
-  // Runs due main-queue work (and waits for started tasks) until none is left.
+  // Runs due main-queue work until none is left, waiting for the tasks views
+  // started. A task that has not ended after `taskWait` of waiting (a task that
+  // never ends, or sleeps on the manual clock) is waited for no longer: runUntilIdle
+  // returns, and what the task posts later runs in a later call.
   void runUntilIdle();
   // Moves the manual clock on, running timers and the updates they cause in time order.
   void advance(Duration delta);
@@ -174,7 +181,12 @@ class ScreenHost final : private UpdateSink {
     std::vector<AlertButton> buttons;
   };
   std::vector<HostAlert> hostAlerts_;
-  std::vector<Task> tasks_;
+  struct StartedTask {
+    Task task;
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // set on the first wait
+  };
+  std::vector<StartedTask> tasks_;
+  std::chrono::steady_clock::duration taskWait_;
   std::shared_ptr<ScreenHost*> alive_;
   // The last frame pixel() read, by tree generation and clock time.
   uint64_t generation_ = 0;
