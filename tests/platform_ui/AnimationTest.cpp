@@ -319,3 +319,34 @@ TEST_F(AnimationFixture, AnimatableModifierBuildsItsBodyAtEachSampledValue) {
   host.runUntilIdle();
   EXPECT_EQ(label(), "30%");
 }
+
+TEST_F(AnimationFixture, AnAnimatableModifierRemovedMidChangeFadesOutAsBuilt) {
+  std::optional<StateHandle<double>> fraction;
+  std::optional<StateHandle<bool>> shown;
+  struct Gauge {
+    std::optional<StateHandle<double>>* fraction;
+    std::optional<StateHandle<bool>>* shown;
+    View body(Ctx& ctx) const {
+      auto value = ctx.state<double>("value", 0);
+      auto on = ctx.state<bool>("on", true);
+      *fraction = value;
+      *shown = on;
+      View gauge = View(Color::white()).frame({.width = 100, .height = 100}).animatableModifier(
+          value.get(), [](const View& content, double v) {
+            return content.overlay(Text::verbatim(std::to_string(static_cast<int>(v * 100))).testId("label"));
+          });
+      return ZStack({If(on.get(), gauge.transition(Transition::opacity))});
+    }
+  };
+  ScreenHost host(Gauge{&fraction, &shown});
+  withAnimation(Animation::linear(1), [&] { fraction->set(1); });
+  host.runUntilIdle();
+  host.advance(0.4);
+  EXPECT_EQ(host.find(byId("label")).one().text(), "40");
+  withAnimation(Animation::linear(1), [&] { shown->set(false); });
+  host.runUntilIdle();
+  host.advance(0.5);  // the ghost keeps the label it had; nothing builds it again
+  EXPECT_EQ(host.find(byId("label")).one().text(), "40");
+  host.advance(1);
+  EXPECT_EQ(host.find(byId("label")).count(), 0u);
+}

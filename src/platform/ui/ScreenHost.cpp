@@ -350,6 +350,15 @@ void collectTransitionKeys(const Node& node, std::set<std::string>& keys) {
   for (auto& child : node.children) collectTransitionKeys(*child, keys);
 }
 
+// Whether an animatable modifier of the live tree (ghosts are never built
+// again) shows another value than it was built for.
+bool hasStaleAnimatableData(const Node& node) {
+  if (node.ghost) return false;
+  if (auto* data = dynamic_cast<const AnimatableDataNode*>(&node); data && data->isStale()) return true;
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [](const auto& child) { return hasStaleAnimatableData(*child); });
+}
+
 template <class F>
 void eachNode(Node& node, const F& visit) {
   visit(node);
@@ -400,13 +409,12 @@ void ScreenHost::sample() {
 }
 
 void ScreenHost::show(double t) {
-  staleAnimatableData_ = false;
   eachNode(*tree_, [&](Node& node) {
     if (node.animated.empty()) return;
     node.opacity = 1;
     for (const AnimatedValue& value : node.animated) value.show(node, tracks_.sample(value.key, t, value.target));
-    if (auto* data = dynamic_cast<const AnimatableDataNode*>(&node); data && data->isStale()) staleAnimatableData_ = true;
   });
+  staleAnimatableData_ = hasStaleAnimatableData(*tree_);
   for (auto& done : tracks_.finish(t)) mainQueue_->async(std::move(done));
   std::erase_if(ghosts_, [&](const auto& ghost) {
     if (tracks_.isRunning(ghost->key)) return false;
