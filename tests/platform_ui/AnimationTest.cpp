@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Services.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
@@ -349,4 +350,42 @@ TEST_F(AnimationFixture, AnAnimatableModifierRemovedMidChangeFadesOutAsBuilt) {
   EXPECT_EQ(host.find(byId("label")).one().text(), "40");
   host.advance(1);
   EXPECT_EQ(host.find(byId("label")).count(), 0u);
+}
+
+namespace {
+// A clock that moves a millisecond each time it is read, as a real one moves
+// between two readings; its timers never fire.
+class TickingClock final : public Quellora::platform::Clock {
+ public:
+  Quellora::platform::TimePoint now() const override { return start_ + std::chrono::milliseconds(++reads_); }
+  TimerId schedule(Quellora::platform::TimePoint, std::function<void()>) override { return ++timers_; }
+  bool cancel(TimerId) override { return true; }
+
+ private:
+  Quellora::platform::TimePoint start_ = Quellora::platform::ManualClock::defaultStart();
+  mutable int64_t reads_ = 0;
+  TimerId timers_ = 0;
+};
+}  // namespace
+
+TEST_F(AnimationFixture, AnAnimatableModifierSettlesOnAClockThatMovesWhileItBuilds) {
+  Quellora::platform::Services::current().setClock(std::make_shared<TickingClock>());
+  std::optional<StateHandle<double>> fraction;
+  struct Gauge {
+    std::optional<StateHandle<double>>* fraction;
+    View body(Ctx& ctx) const {
+      auto value = ctx.state<double>("value", 0);
+      *fraction = value;
+      return View(Color::white()).animatableModifier(value.get(), [](const View& content, double v) {
+        return content.overlay(Text::verbatim(std::to_string(static_cast<int>(v * 100000))).testId("label"));
+      });
+    }
+  };
+  ScreenHost host(Gauge{&fraction});
+  withAnimation(Animation::linear(100), [&] { fraction->set(1); });
+  EXPECT_NO_THROW(host.runUntilIdle());
+  for (int frame = 0; frame < 5; ++frame) EXPECT_NO_THROW(host.sample());
+  const int shown = std::stoi(host.find(byId("label")).one().text());
+  EXPECT_GT(shown, 0) << "milliseconds into the change";
+  EXPECT_LT(shown, 100000);
 }

@@ -142,6 +142,7 @@ void applyScrollOffsets(Node& node, const std::map<std::string, double>& offsets
 }  // namespace
 
 void ScreenHost::round() {
+  roundTime_ = now();
   auto previous = tree_;
   builder_.beginRound();
   auto nodes = builder_.build(rootView_, BuildSite{});
@@ -261,7 +262,7 @@ void ScreenHost::update() {
   for (auto& group : std::exchange(transactionGroups_, {})) {
     if (auto done = group->release()) mainQueue_->async(std::move(done));
   }
-  show(now());
+  show(roundTime_);
 }
 
 void ScreenHost::elementChanged(const std::optional<Animation>& animation, std::shared_ptr<CompletionGroup> group) {
@@ -287,7 +288,7 @@ bool ScreenHost::isMainThread() const { return std::this_thread::get_id() == own
 bool ScreenHost::isEvaluatingBody() const { return builder_.isEvaluatingBody(); }
 
 double ScreenHost::shownValue(const std::string& key, double target) const {
-  const auto shown = tracks_.sample(key, now(), {target});
+  const auto shown = tracks_.sample(key, roundTime_, {target});
   return shown.empty() ? target : shown.front();
 }
 
@@ -373,7 +374,7 @@ void ScreenHost::resolveAnimations(const std::shared_ptr<Node>& previous) {
   collectTransitionKeys(*tree_, present);
   std::erase_if(ghosts_, [&](const auto& ghost) { return present.count(ghost->key) > 0; });
   if (previous) keepGhosts(*previous, present);
-  const double t = now();
+  const double t = roundTime_;
   eachNode(*tree_, [&](Node& node) {
     const std::optional<Animation> animation = node.animation ? node.animation : transaction_;
     for (const AnimatedValue& value : node.animated) {
@@ -392,7 +393,7 @@ void ScreenHost::keepGhosts(Node& previous, const std::set<std::string>& present
   if (auto* transition = dynamic_cast<TransitionNode*>(&previous); transition && !present.count(transition->key)) {
     const auto animation = transaction_ ? transaction_ : builder_.tagFor(transition->key);
     if (!animation) return;
-    tracks_.setTarget(transition->key, {0}, animation, now(), transactionGroups_);
+    tracks_.setTarget(transition->key, {0}, animation, roundTime_, transactionGroups_);
     if (!tracks_.isRunning(transition->key)) return;
     transition->ghost = true;
     ghosts_.push_back(std::static_pointer_cast<TransitionNode>(transition->shared_from_this()));

@@ -164,6 +164,8 @@ class ScreenHost final : private UpdateSink {
   bool changedDuringUpdate_ = false;
   // An animatable modifier shows another value than the one it was built for.
   bool staleAnimatableData_ = false;
+  // The clock time a round builds and shows at (seconds since the epoch).
+  double roundTime_ = 0;
   bool updatePosted_ = false;
   std::optional<Animation> pendingAnimation_;
   std::optional<Animation> transaction_;
