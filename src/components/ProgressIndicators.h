@@ -9,9 +9,9 @@ namespace Quellora {
 // A ring filling clockwise from the top over `content`, with a bold percentage
 // label. Its animatable value is the fraction: under an animated change the
 // body is built again at each sampled fraction, so the arc sweeps, the label
-// counts through the whole numbers between and its scale follows. Fractions are clamped to 0...1 for drawing
-// (not a number: 0); the label keeps counting above 1 and shows 0% for a
-// fraction that is not finite.
+// counts through the whole numbers between and its scale follows. Fractions
+// are clamped to 0...1 for drawing (not a number: 0); the label keeps counting
+// above 1 and shows 0% for a fraction that is not finite.
 struct PercentageIndicator {
   double percentage;
   double fontSize;

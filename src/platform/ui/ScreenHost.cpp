@@ -151,14 +151,14 @@ void ScreenHost::round() {
   if (!hostAlerts_.empty()) {
     const HostAlert& shown = hostAlerts_.front();
     std::weak_ptr<ScreenHost*> alive = alive_;
-    builder_.present("hostAlert", builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons,
-                                                    [alive] {
-                                                      auto host = alive.lock();
-                                                      if (!host || (*host)->hostAlerts_.empty()) return;
-                                                      (*host)->hostAlerts_.erase((*host)->hostAlerts_.begin());
-                                                      (*host)->elementChanged(std::nullopt, nullptr);
-                                                    }),
-                                          BuildSite{}, "hostAlert"));
+    auto dismiss = [alive] {
+      auto host = alive.lock();
+      if (!host || (*host)->hostAlerts_.empty()) return;
+      (*host)->hostAlerts_.erase((*host)->hostAlerts_.begin());
+      (*host)->elementChanged(std::nullopt, nullptr);
+    };
+    builder_.present("hostAlert", builder_.buildSingle(AlertView(shown.title, shown.message, shown.buttons, dismiss),
+                                                       BuildSite{}, "hostAlert"));
   }
   for (auto& presented : builder_.takePresented()) root->children.push_back(std::move(presented));
   for (auto& child : root->children) child->parent = root.get();

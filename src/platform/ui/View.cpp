@@ -164,7 +164,12 @@ struct AnimatableModifierImpl final : ViewImpl {
   void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
     const std::string key = site.path + "#animatableData";
     const double shown = b.host().shownValue(key, target);
-    auto node = std::make_shared<AnimatableDataNode>(b.buildSingle(body(content, shown), site, "body"), shown);
+    View built;
+    {
+      BodyScope scope(b);
+      built = body(content, shown);
+    }
+    auto node = std::make_shared<AnimatableDataNode>(b.buildSingle(built, site, "body"), shown);
     node->animated.push_back({key, {target}, [](Node& n, const std::vector<double>& v) {
                                 static_cast<AnimatableDataNode&>(n).sampled = v[0];
                               }});
