@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,10 @@ class ApprovalResponse {
  public:
   static ApprovalResponse& shared();
 
-  // Posts the answer ("Approved", "Deny" or any text, unchanged) for the request id held by
-  // AppNotificationState ("0" without one). The reply whatever its status code; absent on any failure.
-  std::optional<ApprovalResultData> sendApprovalResponse(const std::string& approvalValue) const;
+  // Posts the answer ("Approved", "Deny" or any text, unchanged) for `requestId`, the request the
+  // user saw ("0" without one). The reply whatever its status code; absent on any failure.
+  std::optional<ApprovalResultData> sendApprovalResponse(const std::string& approvalValue,
+                                                         std::optional<int64_t> requestId) const;
 };
 
 }  // namespace Quellora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,12 +13,12 @@ class AuthenticationResponseService {
  public:
   static AuthenticationResponseService& shared();
 
-  // "Approved" (exactly) sends "APPROVED", anything else "DENIED", for the request id held by
-  // AppNotificationState ("0" without one). The member is the one enrolled for the facade's
+  // "Approved" (exactly) sends "APPROVED", anything else "DENIED", for `requestId`, the request
+  // the user saw ("0" without one). The member is the one enrolled for the facade's
   // environment, else the host's "accountNumber" user default; without either nothing is sent.
   // The acknowledgement, or absent on any failure.
   std::optional<AuthenticationDecisionResultData> sendAuthenticationResponse(
-      const std::string& authenticationValue) const;
+      const std::string& authenticationValue, std::optional<int64_t> requestId) const;
 };
 
 }  // namespace Quellora

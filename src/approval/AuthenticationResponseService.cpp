@@ -4,7 +4,6 @@
 
 #include "approval/HostSettings.h"
 #include "platform/foundation/Console.h"
-#include "quellora/AppNotificationState.h"
 #include "quellora/AuthenticationDecisionRequest.h"
 #include "service/APIManager.h"
 
@@ -16,8 +15,7 @@ AuthenticationResponseService& AuthenticationResponseService::shared() {
 }
 
 std::optional<AuthenticationDecisionResultData> AuthenticationResponseService::sendAuthenticationResponse(
-    const std::string& authenticationValue) const {
-  const auto requestId = AppNotificationState::shared().requestId();
+    const std::string& authenticationValue, std::optional<int64_t> requestId) const {
   try {
     auto member = HostSettings::enrolledMemberId();
     if (!member) member = HostSettings::accountNumber();
