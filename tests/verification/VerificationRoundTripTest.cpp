@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +33,7 @@
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
 #include "tests/service/PinnedServiceFixture.h"
+#include "verification/RunningVerifications.h"
 
 namespace Quellora {
 namespace {
@@ -406,8 +410,9 @@ TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
                                  .delayed(std::chrono::minutes(5)));
   auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
-  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
   while (sentBodies().empty()) services.drainMainQueue();
+  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (verificationCallsWaiting(response()) == 0) services.drainMainQueue();
   service->releaseHeldAnswers();
   while (first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready ||
          second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
@@ -418,6 +423,48 @@ TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   EXPECT_EQ(a.accountNumber, "SAME");
   EXPECT_EQ(b.accountNumber, "SAME");
   EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+// A second call made on the main queue while a worker's call runs: the worker's
+// call publishes its result there, so the second must not hold the main queue.
+TEST_F(VerificationRoundTripTest, ASecondCallOnTheMainQueueSharesTheRunningResult) {
+  captureId();
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
+                                 .delayed(std::chrono::minutes(5)));
+  auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (sentBodies().empty()) services.drainMainQueue();
+  // Released from another thread once the main queue's call waits.
+  auto release = std::async(std::launch::async, [this] {
+    while (verificationCallsWaiting(response()) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    service->releaseHeldAnswers();
+  });
+  std::optional<VerificationResult> second;
+  platform::Services::current().mainQueue()->async([&] { second = response().verifyAccount(); });
+  while (!second || first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    services.drainMainQueue();
+  }
+  release.get();
+  EXPECT_EQ(first.get().accountNumber, "SAME");
+  EXPECT_EQ(second->accountNumber, "SAME");
+  services.drainMainQueue();
+  ASSERT_TRUE(response().result());
+  EXPECT_EQ(response().result()->accountNumber, "SAME");
+  EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+TEST_F(VerificationRoundTripTest, AThrowingResultObserverLeavesLaterCallsWorking) {
+  captureId();
+  auto throwing = response().subscribeResult([](const std::optional<VerificationResult>& result) {
+    if (result) throw std::runtime_error("observer failed");
+  });
+  VerificationResult first;
+  EXPECT_NO_THROW(first = verify());
+  EXPECT_TRUE(first.isSuccessful);
+  throwing.cancel();
+  VerificationResult second;
+  EXPECT_NO_THROW(second = verify());
+  EXPECT_TRUE(second.isSuccessful);
+  EXPECT_EQ(sentBodies().size(), 2u);
 }
 
 TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {
