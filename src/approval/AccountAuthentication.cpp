@@ -1,7 +1,6 @@
 // AuthenticationResponse::authenticateAccount: is the enrolled member's account active?
 
 #include <exception>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +14,7 @@
 #include "quellora/AuthenticationResponse.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
+#include "sdk/JSONFields.h"
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
 #include "service/KeychainHelper.h"
@@ -33,16 +33,10 @@ std::string prefix(const std::string& text, size_t count) {
   return std::string(platform::leadingCodePoints(text, count));
 }
 
-// A whole number greater than 0 that fits a signed 64-bit integer.
+// A whole number greater than 0 that fits a signed 64-bit integer (1.0 included).
 bool isActive(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned()) {
-      return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
-             value.get<uint64_t>() > 0;
-    }
-    return value.get<int64_t>() > 0;
-  }
-  return false;
+  const auto whole = integerValue(value);
+  return whole && *whole > 0;
 }
 
 // The envelope statuses with which the service refuses the member itself.

@@ -83,6 +83,9 @@ TEST_F(AccountAuthenticationTest, OnlyAnArrayWithAWholePositiveAccountActiveCoun
       {R"({"AccountActive":1})", false},
       {R"([{"AccountActive":"1"}])", false},
       {R"([{"AccountActive":0.5}])", false},
+      {R"([{"AccountActive":1.0}])", true},  // a whole number written with a fraction part
+      {R"([{"AccountActive":2e0}])", true},
+      {R"([{"AccountActive":-1.0}])", false},
       {R"([{"AccountActive":-2}])", false},
       {R"([{"AccountActive":1e30}])", false},
       {R"([{"AccountActive":18446744073709551615}])", false},
