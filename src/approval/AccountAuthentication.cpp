@@ -18,6 +18,7 @@
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 
 namespace Quellora {
@@ -69,7 +70,7 @@ bool AuthenticationResponse::authenticateAccount() {
     console("⚠️ [AUTH] No member enrolled under " + key);
     return false;
   }
-  console("🔐 [AUTH] Member ID key: " + key + ", value: " + prefix(*memberId, 10) + "...");
+  console("🔐 [AUTH] Member ID key: " + key + ", value: " + truncatedId(*memberId));
   console(std::string("🔐 [AUTH] Certificate loaded: ") + (TLSSessionManager::shared().hasCertificate() ? "true" : "false"));
 
   const auto device = platform::Services::current().device();
@@ -93,7 +94,7 @@ bool AuthenticationResponse::authenticateAccount() {
   console("🔐 [AUTH] Calling authentication API: " + url->absoluteString());
   console("🔐 [AUTH] Request: clientId=" + std::to_string(request.clientId) +
           ", clientGroupId=" + std::to_string(request.clientGroupId) +
-          ", accountNumber=" + prefix(request.accountNumber, 10) + "...");
+          ", accountNumber=" + truncatedId(request.accountNumber));
 
   int64_t status = 0;
   std::string payload;

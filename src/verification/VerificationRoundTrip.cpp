@@ -24,6 +24,7 @@
 #include "sdk/Utilities.h"
 #include "service/FaceMeshService.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 #include "service/models/VerificationResponseStores.h"
 #include "verification/MemberNames.h"
@@ -170,12 +171,13 @@ std::optional<platform::URL> endpoint() {
                               "&clientGroupId=" + std::to_string(AppConstants::clientGroupId()));
 }
 
-// The request's log rendering with its secrets truncated.
+// The request's log rendering with its token and ids truncated.
 std::string requestForLog(const VerificationRequest& request) {
   nlohmann::json shown = request.toDictionaryWithoutImages();
-  shown["deviceId"] = truncated(request.deviceId, 10);
+  shown["deviceId"] = truncatedId(request.deviceId);
   shown["fcmToken"] = truncated(request.fcmToken, 20);
-  shown["accountNumber"] = truncated(request.accountNumber, 10);
+  shown["accountNumber"] = truncatedId(request.accountNumber);
+  if (request.oktaId) shown["oktaId"] = truncatedId(*request.oktaId);
   return shown.dump();
 }
 
@@ -295,7 +297,7 @@ VerificationResult roundTrip(VerificationResponse& response) {
   // Without a stored member id the service issues a new one.
   request.accountNumber = response.isNewVerification() ? "" : response.stores().sdkKeychain.value(memberKey).value_or("");
   platform::print("QuelloraSDK: \U0001F510 [VERIFICATION] Member ID key: " + memberKey +
-                  ", value: " + firstCharacters(request.accountNumber, 10) + "...");
+                  ", value: " + truncatedId(request.accountNumber));
   platform::print(QuelloraSDK::shared().includeOktaIDInVerificationPayload()
                       ? "QuelloraSDK: \u26A0\uFE0F [VERIFICATION] Okta user ID not provided by client (proceeding without it)"
                       : "QuelloraSDK: \u2139\uFE0F [VERIFICATION] Okta user ID collection disabled");

@@ -29,6 +29,7 @@
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationResponse.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
@@ -465,6 +466,42 @@ TEST_F(VerificationRoundTripTest, AThrowingResultObserverLeavesLaterCallsWorking
   EXPECT_NO_THROW(second = verify());
   EXPECT_TRUE(second.isSuccessful);
   EXPECT_EQ(sentBodies().size(), 2u);
+}
+
+// The console line that contains `label`; empty when there is none.
+std::string lineWith(const std::string& console, const std::string& label) {
+  const size_t at = console.find(label);
+  if (at == std::string::npos) return "";
+  const size_t start = console.rfind('\n', at);
+  const size_t end = console.find('\n', at);
+  return console.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
+TEST_F(VerificationRoundTripTest, MemberAndDeviceIdsOfAnyLengthAreLoggedTruncated) {
+  const std::string deviceId = *platform::Services::current().device()->identifierForVendor;
+  for (const std::string memberId : {"Mq7", "MQ7Z-K3X", "MQ7Z-K3X9P", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"}) {
+    SCOPED_TRACE(memberId);
+    KeychainHelper(std::string(KeychainHelper::legacyService)).set(memberId, kMemberKey);
+    response().setIsNewVerification(false);
+    captureId();
+    ::testing::internal::CaptureStdout();
+    verify();
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(sentBodies().back()["accountNumber"], memberId);  // the id sent is the one logged
+
+    const std::string keyLine = lineWith(console, "Member ID key: ");
+    EXPECT_TRUE(keyLine.ends_with(", value: " + truncatedId(memberId))) << keyLine;
+    const std::string payloadLabel = "Verification Request Payload: ";
+    const std::string payloadLine = lineWith(console, payloadLabel);
+    ASSERT_FALSE(payloadLine.empty());
+    const json shown = json::parse(payloadLine.substr(payloadLine.find(payloadLabel) + payloadLabel.size()));
+    EXPECT_EQ(shown["accountNumber"], truncatedId(memberId));
+    EXPECT_EQ(shown["deviceId"], truncatedId(deviceId));
+    for (const std::string& line : {keyLine, payloadLine}) {
+      EXPECT_EQ(line.find(memberId), std::string::npos) << line;
+      EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {
