@@ -74,7 +74,7 @@ bool AuthenticationResponse::authenticateAccount() {
   console(std::string("🔐 [AUTH] Certificate loaded: ") + (TLSSessionManager::shared().hasCertificate() ? "true" : "false"));
 
   const auto device = platform::Services::current().device();
-  const std::string deviceModel = device->machineIdentifier + "; iOS: " + currentVersion;
+  const std::string deviceModel = device->model + "; iOS: " + currentVersion;
   auto token = KeychainHelper::standard().getFCMToken(environment);
   if (token && !token->empty()) {
     console("✅ [AUTH] FCM token retrieved: " + prefix(*token, 20) + "...");

@@ -289,7 +289,7 @@ VerificationResult roundTrip(VerificationResponse& response) {
   request.faceImageBase64 = faceImage;
   request.documentType = passport ? 2 : 1;
   request.deviceId = device.identifierForVendor.value_or("");
-  request.deviceModel = device.machineIdentifier + "; iOS: " + device.systemVersion;
+  request.deviceModel = device.model + "; iOS: " + device.systemVersion;
   request.fcmToken = token;
   if (!request.frontImageBase64) return bareFailure("No document image captured");
 

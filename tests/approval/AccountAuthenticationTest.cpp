@@ -44,7 +44,7 @@ TEST_F(AccountAuthenticationTest, AKnownMemberIsActiveOrNot) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].query, "clientId=7&clientGroupId=9&accountNumber=" + kMember);
   EXPECT_EQ(json::parse(requests[0].body),
-            json({{"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"}, {"deviceModel", "iPhone15,2; iOS: 18.2"}}));
+            json({{"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"}, {"deviceModel", "iPhone; iOS: 18.2"}}));
 
   service->addMember(kMember, false);
   EXPECT_FALSE(authenticate());

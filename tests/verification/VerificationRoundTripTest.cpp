@@ -132,6 +132,7 @@ TEST_F(VerificationRoundTripTest, AnIdVerificationStoresTheMemberIdAndTheNextSen
   const VerificationResult first = verify();
   ASSERT_TRUE(first.isSuccessful) << first.errorMessage.value_or("");
   ASSERT_TRUE(first.accountNumber);
+  EXPECT_EQ(sentBodies()[0]["deviceModel"], "iPhone; iOS: 18.2");  // the model family, not the machine
   EXPECT_EQ(first.fullName, "River Stone");
   EXPECT_EQ(first.documentScore, 91);
   EXPECT_EQ(first.verificationScore, 72.5);
