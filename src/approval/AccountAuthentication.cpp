@@ -73,8 +73,8 @@ bool AuthenticationResponse::authenticateAccount() {
   console("🔐 [AUTH] Member ID key: " + key + ", value: " + truncatedId(*memberId));
   console(std::string("🔐 [AUTH] Certificate loaded: ") + (TLSSessionManager::shared().hasCertificate() ? "true" : "false"));
 
-  const auto device = platform::Services::current().device();
-  const std::string deviceModel = device->model + "; iOS: " + currentVersion;
+  const auto deviceInfo = device();
+  const std::string deviceModel = deviceInfo->model + "; iOS: " + currentVersion;
   auto token = KeychainHelper::standard().getFCMToken(environment);
   if (token && !token->empty()) {
     console("✅ [AUTH] FCM token retrieved: " + prefix(*token, 20) + "...");
@@ -84,7 +84,7 @@ bool AuthenticationResponse::authenticateAccount() {
   }
   setRegistrationToken(token);
   const AuthenticationRequest request{AppConstants::clientId(), AppConstants::clientGroupId(), *memberId,
-                                      device->identifierForVendor.value_or(""), deviceModel, token};
+                                      deviceInfo->identifierForVendor.value_or(""), deviceModel, token};
 
   const auto url = Utilities::buildEndpointURL(ServiceTypes::Authentication, QuelloraSDK::shared().environment());
   if (!url) {

@@ -7,6 +7,7 @@
 #include "quellora/AppConstants.h"
 #include "quellora/ApprovalRequest.h"
 #include "service/APIManager.h"
+#include "service/KeychainHelper.h"
 
 namespace Quellora {
 
@@ -14,6 +15,10 @@ ApprovalResponse& ApprovalResponse::shared() {
   static auto* instance = new ApprovalResponse();
   return *instance;
 }
+
+std::shared_ptr<const platform::DeviceInfo> ApprovalResponse::device() const { return HostSettings::device(); }
+
+KeychainHelper ApprovalResponse::keychain() const { return HostSettings::memberKeychain(); }
 
 std::optional<ApprovalResultData> ApprovalResponse::sendApprovalResponse(const std::string& approvalValue,
                                                                        std::optional<int64_t> requestId) const {

@@ -114,6 +114,8 @@ OktaRegistrationManager& OktaRegistrationManager::shared() {
   return *instance;
 }
 
+std::shared_ptr<const platform::DeviceInfo> OktaRegistrationManager::device() const { return HostSettings::device(); }
+
 OktaRegistrationResponse OktaRegistrationManager::registerOktaUser(const std::optional<std::string>& userId,
                                                                    const std::optional<std::string>& userEmail,
                                                                    const std::optional<std::string>& phoneNumber,

@@ -9,7 +9,11 @@
 #include "quellora/ApprovalRequestTestingResponse.h"
 #include "quellora/ApprovalResponse.h"
 #include "quellora/AuthenticationResponseService.h"
+#include "quellora/AuthenticationResponse.h"
 #include "quellora/SendApprovalRequest.h"
+#include "approval/OktaRegistrationManager.h"
+#include "platform/device/DeviceInfo.h"
+#include "service/HostResponse.h"
 #include "tests/approval/ApprovalServiceFixture.h"
 
 namespace Quellora {
@@ -66,6 +70,45 @@ TEST_F(ApprovalAnswersTest, AnswersCarryTheGivenRequestIdWhateverTheSharedStateH
   EXPECT_EQ(bodiesTo(kApprovalPath).back()["requestId"], std::to_string(shown));
   ASSERT_TRUE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", shown));
   EXPECT_EQ(bodiesTo(kDecisionPath).back()["challengeId"], std::to_string(shown));
+}
+
+TEST_F(ApprovalAnswersTest, TheServicesNameTheirDeviceKeychainAndHostSettings) {
+  const auto device = platform::Services::current().device();
+  EXPECT_EQ(ApprovalResponse::shared().device(), device);
+  EXPECT_EQ(AuthenticationResponseService::shared().device(), device);
+  EXPECT_EQ(ApprovalRequestTestingResponse::shared().device(), device);
+  EXPECT_EQ(SendApprovalRequest().device(), device);
+  EXPECT_EQ(AuthenticationResponse().device(), device);
+  EXPECT_EQ(OktaRegistrationManager::shared().device(), device);
+  enrol("MEMBER-1");  // the keychain service of the member ids
+  for (const KeychainHelper& keychain :
+       {ApprovalResponse::shared().keychain(), AuthenticationResponseService::shared().keychain(),
+        ApprovalRequestTestingResponse::shared().keychain(), SendApprovalRequest().keychain()}) {
+    EXPECT_EQ(keychain.value(kMemberKey), "MEMBER-1");
+  }
+
+  auto& decisions = AuthenticationResponseService::shared();
+  EXPECT_EQ(decisions.accountNumber(), "");
+  EXPECT_EQ(decisions.appEnvironment(), Environment::Sandbox);
+  decisions.setAccountNumber("HOST-MEMBER-2");
+  decisions.setAppEnvironment(Environment::QA);
+  EXPECT_EQ(platform::Services::current().userDefaults()->string("accountNumber"), "HOST-MEMBER-2");
+  EXPECT_EQ(platform::Services::current().userDefaults()->string("appEnvironment"), std::string(rawValue(Environment::QA)));
+  EXPECT_EQ(decisions.accountNumber(), "HOST-MEMBER-2");
+  EXPECT_EQ(decisions.appEnvironment(), Environment::QA);
+}
+
+TEST_F(ApprovalAnswersTest, TheTestPushMirrorIsSetByTheAnswerOrTheHost) {
+  ApprovalRequestTestingResponse kept;
+  EXPECT_EQ(kept.approvalRequestTestingRequest().statusCode, 0);
+  kept.setApprovalRequestTestingRequest(HostResponse{201, "set by the host", "p"});
+  const HostResponse mirror = kept.approvalRequestTestingRequest();
+  EXPECT_EQ(mirror.statusCode, 201);
+  EXPECT_EQ(mirror.message, "set by the host");
+  EXPECT_EQ(mirror.payload, "p");
+  const auto decoded = ApprovalRequestTestingResponse::decode(json{{"requestId", 4}, {"success", false}});
+  EXPECT_EQ(decoded.approvalRequestTestingRequest().statusCode, 200);
+  EXPECT_EQ(decoded.approvalRequestTestingRequest().message, "Failed");
 }
 
 TEST_F(ApprovalAnswersTest, ApprovalFailuresGiveNothing) {
