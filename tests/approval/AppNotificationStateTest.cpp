@@ -95,10 +95,10 @@ TEST_F(AppNotificationStateTest, OneNoticeComesBeforeEachChangeOfAnyProperty) {
   state.handleApprovalNotification(7, "T", "D");
   EXPECT_TRUE(before.empty());  // nothing changes before the main queue runs
   services.drainMainQueue();
+  const std::string description = initial.description;
   EXPECT_EQ(before, (std::vector<Snapshot>{initial,
-                                           {7, NotificationType::defaultType, "Approval Request",
-                                            "Please review and approve this request"},
-                                           {7, NotificationType::defaultType, "T", "Please review and approve this request"},
+                                           {7, NotificationType::defaultType, "Approval Request", description},
+                                           {7, NotificationType::defaultType, "T", description},
                                            {7, NotificationType::defaultType, "T", "D"}}));
 
   before.clear();

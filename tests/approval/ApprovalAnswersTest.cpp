@@ -93,7 +93,8 @@ TEST_F(ApprovalAnswersTest, TheServicesNameTheirDeviceKeychainAndHostSettings) {
   decisions.setAccountNumber("HOST-MEMBER-2");
   decisions.setAppEnvironment(Environment::QA);
   EXPECT_EQ(platform::Services::current().userDefaults()->string("accountNumber"), "HOST-MEMBER-2");
-  EXPECT_EQ(platform::Services::current().userDefaults()->string("appEnvironment"), std::string(rawValue(Environment::QA)));
+  EXPECT_EQ(platform::Services::current().userDefaults()->string("appEnvironment"),
+            std::string(rawValue(Environment::QA)));
   EXPECT_EQ(decisions.accountNumber(), "HOST-MEMBER-2");
   EXPECT_EQ(decisions.appEnvironment(), Environment::QA);
 }
