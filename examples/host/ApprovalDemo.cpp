@@ -30,7 +30,7 @@ bool runApprovalDemo() {
                                                             "A test approval request");
   platform::Services::current().mainQueue()->runPending();
 
-  const auto answer = ApprovalResponse::shared().sendApprovalResponse("Approved");
+  const auto answer = ApprovalResponse::shared().sendApprovalResponse("Approved", *push.requestId);
   if (answer) {
     std::printf("  answer \"Approved\": statusCode %lld, %s\n", static_cast<long long>(answer->statusCode),
                 answer->message.c_str());
@@ -39,7 +39,7 @@ bool runApprovalDemo() {
   }
 
   platform::Services::current().userDefaults()->set("accountNumber", kHostMember);
-  const auto decision = AuthenticationResponseService::shared().sendAuthenticationResponse("Approved");
+  const auto decision = AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", *push.requestId);
   if (decision) {
     std::printf("  decision: %s, %s (challenge %lld)\n", decision->status.c_str(), decision->message.c_str(),
                 static_cast<long long>(decision->challengeId));

@@ -11,8 +11,8 @@
 
 namespace Quellora {
 
-// The pushed request the user is asked to answer. The host hands it over; the
-// screens and the answer services read it. Changes are made on the main queue
+// The pushed request the user is asked to answer: an observable object. The host
+// hands it over; the screens read it and bind the request they show. Changes are made on the main queue
 // in call order (except the first change of handleApprovalNotification()), and
 // observers are called on the thread that made the change. Accessors may be
 // called from any thread.
@@ -33,6 +33,8 @@ class AppNotificationState {
   [[nodiscard]] Subscription subscribeNotificationType(std::function<void(const NotificationType&)> observer);
   [[nodiscard]] Subscription subscribeNotificationTitle(std::function<void(const std::string&)> observer);
   [[nodiscard]] Subscription subscribeNotificationDescription(std::function<void(const std::string&)> observer);
+  // Called before any of the four properties changes, on the changing thread.
+  [[nodiscard]] Subscription observeChanges(std::function<void()> willChange);
 
   // Queues (id, approval, title, description) on the main queue and returns at once.
   void handleApprovalNotification(std::optional<int64_t> requestId, std::string title, std::string description);

@@ -10,9 +10,14 @@
 
 #include "quellora/ApprovalRequestData.h"
 
+namespace Quellora::platform {
+struct DeviceInfo;
+}  // namespace Quellora::platform
+
 namespace Quellora {
 
 struct HostResponse;
+class KeychainHelper;
 
 // The answer to a test approval push, and the kit's last such answer (shared()).
 // Accessors may be called from any thread.
@@ -29,6 +34,12 @@ class ApprovalRequestTestingResponse {
   void setApprovalData(ApprovalRequestData data);
   // Mirrors the answer: status code 200 and "Success" or "Failed" once decoded; status 0 before.
   HostResponse approvalRequestTestingRequest() const;
+  void setApprovalRequestTestingRequest(const HostResponse& mirror);
+
+  // The device whose vendor identifier the push names.
+  std::shared_ptr<const platform::DeviceInfo> device() const;
+  // The keychain service of the client certificate and the member ids (not used here).
+  KeychainHelper keychain() const;
 
   // Asks the service to push a test approval request to this device (environment from the
   // "appEnvironment" user default). True when it answered with a request id, whatever its
@@ -41,7 +52,9 @@ class ApprovalRequestTestingResponse {
  private:
   mutable std::mutex mutex_;
   ApprovalRequestData approvalData_;
-  bool decoded_ = false;
+  int64_t mirrorStatusCode_ = 0;
+  std::optional<std::string> mirrorMessage_;
+  std::optional<std::string> mirrorPayload_;
 };
 
 }  // namespace Quellora

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json_fwd.hpp>
+
+namespace Quellora::platform {
+struct DeviceInfo;
+}  // namespace Quellora::platform
 
 namespace Quellora {
 
@@ -41,6 +46,8 @@ class AuthenticationResponse {
 
   // The stored demo flag, the host's user default "isDemoMode" (false when absent or not a
   // boolean); it counts only when QuelloraSDK::isDemoModeInEffect() agrees.
+  // The device whose vendor identifier and model the request carries.
+  std::shared_ptr<const platform::DeviceInfo> device() const;
   bool isDemoMode() const;
   void setIsDemoMode(bool value);
 

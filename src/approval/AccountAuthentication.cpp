@@ -1,7 +1,6 @@
 // AuthenticationResponse::authenticateAccount: is the enrolled member's account active?
 
 #include <exception>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +14,11 @@
 #include "quellora/AuthenticationResponse.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
+#include "sdk/JSONFields.h"
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 
 namespace Quellora {
@@ -33,16 +34,10 @@ std::string prefix(const std::string& text, size_t count) {
   return std::string(platform::leadingCodePoints(text, count));
 }
 
-// A whole number greater than 0 that fits a signed 64-bit integer.
+// A whole number greater than 0 that fits a signed 64-bit integer (1.0 included).
 bool isActive(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned()) {
-      return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
-             value.get<uint64_t>() > 0;
-    }
-    return value.get<int64_t>() > 0;
-  }
-  return false;
+  const auto whole = integerValue(value);
+  return whole && *whole > 0;
 }
 
 // The envelope statuses with which the service refuses the member itself.
@@ -75,11 +70,11 @@ bool AuthenticationResponse::authenticateAccount() {
     console("⚠️ [AUTH] No member enrolled under " + key);
     return false;
   }
-  console("🔐 [AUTH] Member ID key: " + key + ", value: " + prefix(*memberId, 10) + "...");
+  console("🔐 [AUTH] Member ID key: " + key + ", value: " + truncatedId(*memberId));
   console(std::string("🔐 [AUTH] Certificate loaded: ") + (TLSSessionManager::shared().hasCertificate() ? "true" : "false"));
 
-  const auto device = platform::Services::current().device();
-  const std::string deviceModel = device->machineIdentifier + "; iOS: " + currentVersion;
+  const auto deviceInfo = device();
+  const std::string deviceModel = deviceInfo->model + "; iOS: " + currentVersion;
   auto token = KeychainHelper::standard().getFCMToken(environment);
   if (token && !token->empty()) {
     console("✅ [AUTH] FCM token retrieved: " + prefix(*token, 20) + "...");
@@ -89,7 +84,7 @@ bool AuthenticationResponse::authenticateAccount() {
   }
   setRegistrationToken(token);
   const AuthenticationRequest request{AppConstants::clientId(), AppConstants::clientGroupId(), *memberId,
-                                      device->identifierForVendor.value_or(""), deviceModel, token};
+                                      deviceInfo->identifierForVendor.value_or(""), deviceModel, token};
 
   const auto url = Utilities::buildEndpointURL(ServiceTypes::Authentication, QuelloraSDK::shared().environment());
   if (!url) {
@@ -99,7 +94,7 @@ bool AuthenticationResponse::authenticateAccount() {
   console("🔐 [AUTH] Calling authentication API: " + url->absoluteString());
   console("🔐 [AUTH] Request: clientId=" + std::to_string(request.clientId) +
           ", clientGroupId=" + std::to_string(request.clientGroupId) +
-          ", accountNumber=" + prefix(request.accountNumber, 10) + "...");
+          ", accountNumber=" + truncatedId(request.accountNumber));
 
   int64_t status = 0;
   std::string payload;

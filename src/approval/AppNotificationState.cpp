@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ObservableObject.h"
 #include "platform/foundation/Published.h"
 
 namespace Quellora {
@@ -16,11 +17,11 @@ constexpr const char* kInitialDescription = "Please review and approve this requ
 void onMainQueue(std::function<void()> work) { platform::Services::current().mainQueue()->async(std::move(work)); }
 }  // namespace
 
-struct AppNotificationState::State {
-  platform::Published<std::optional<int64_t>> requestId;
-  platform::Published<NotificationType> notificationType{NotificationType::defaultType};
-  platform::Published<std::string> notificationTitle{kInitialTitle};
-  platform::Published<std::string> notificationDescription{kInitialDescription};
+struct AppNotificationState::State : platform::ObservableObject {
+  platform::Published<std::optional<int64_t>> requestId{std::nullopt, *this};
+  platform::Published<NotificationType> notificationType{NotificationType::defaultType, *this};
+  platform::Published<std::string> notificationTitle{kInitialTitle, *this};
+  platform::Published<std::string> notificationDescription{kInitialDescription, *this};
 };
 
 AppNotificationState::AppNotificationState() : state_(std::make_unique<State>()) {}
@@ -55,6 +56,10 @@ Subscription AppNotificationState::subscribeNotificationTitle(std::function<void
 Subscription AppNotificationState::subscribeNotificationDescription(
     std::function<void(const std::string&)> observer) {
   return state_->notificationDescription.subscribe(std::move(observer));
+}
+
+Subscription AppNotificationState::observeChanges(std::function<void()> willChange) {
+  return state_->objectWillChange().subscribe(std::move(willChange));
 }
 
 void AppNotificationState::handleApprovalNotification(std::optional<int64_t> requestId, std::string title,

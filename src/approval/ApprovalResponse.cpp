@@ -5,9 +5,9 @@
 #include "approval/HostSettings.h"
 #include "platform/foundation/Console.h"
 #include "quellora/AppConstants.h"
-#include "quellora/AppNotificationState.h"
 #include "quellora/ApprovalRequest.h"
 #include "service/APIManager.h"
+#include "service/KeychainHelper.h"
 
 namespace Quellora {
 
@@ -16,9 +16,14 @@ ApprovalResponse& ApprovalResponse::shared() {
   return *instance;
 }
 
-std::optional<ApprovalResultData> ApprovalResponse::sendApprovalResponse(const std::string& approvalValue) const {
+std::shared_ptr<const platform::DeviceInfo> ApprovalResponse::device() const { return HostSettings::device(); }
+
+KeychainHelper ApprovalResponse::keychain() const { return HostSettings::memberKeychain(); }
+
+std::optional<ApprovalResultData> ApprovalResponse::sendApprovalResponse(const std::string& approvalValue,
+                                                                       std::optional<int64_t> requestId) const {
   const ApprovalRequest request{AppConstants::clientId(), AppConstants::clientGroupId(), HostSettings::deviceId(),
-                                AppNotificationState::shared().requestId(), approvalValue};
+                                requestId, approvalValue};
   try {
     const platform::URL url = HostSettings::answerEndpoint(
         ServiceTypes::ApprovalResponse, "Error building Approval Response endpoint url",

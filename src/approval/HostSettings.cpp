@@ -23,6 +23,10 @@ std::optional<std::string> HostSettings::accountNumber() {
   return stored;
 }
 
+std::shared_ptr<const platform::DeviceInfo> HostSettings::device() { return platform::Services::current().device(); }
+
+KeychainHelper HostSettings::memberKeychain() { return KeychainHelper(std::string(KeychainHelper::legacyService)); }
+
 std::string HostSettings::deviceId() {
   return platform::Services::current().device()->identifierForVendor.value_or("");
 }
@@ -32,7 +36,7 @@ std::string HostSettings::memberIdKey() {
 }
 
 std::optional<std::string> HostSettings::enrolledMemberId() {
-  auto stored = KeychainHelper(std::string(KeychainHelper::legacyService)).value(memberIdKey());
+  auto stored = memberKeychain().value(memberIdKey());
   if (!stored || stored->empty()) return std::nullopt;
   return stored;
 }

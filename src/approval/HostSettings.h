@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/URL.h"
 #include "quellora/Environment.h"
 #include "sdk/ServiceTypes.h"
+#include "service/KeychainHelper.h"
 
 namespace Quellora {
 
@@ -15,6 +18,9 @@ struct HostSettings {
   static Environment appEnvironment();
   // The "accountNumber" user default; absent when missing, not text or empty.
   static std::optional<std::string> accountNumber();
+  static std::shared_ptr<const platform::DeviceInfo> device();
+  // The keychain service of the client certificate and the member ids.
+  static KeychainHelper memberKeychain();
   // The device's vendor identifier, or "" when it has none.
   static std::string deviceId();
   // The member id enrolled for the facade's environment ("verification-" + its raw value in the

@@ -88,13 +88,20 @@ ErrorIdentity identify(const std::exception& failure) {
   return {"Error", "Quellora.Error", 0};
 }
 
+// "Network error: " and the error's description, which a network APIError already begins with.
+std::string networkErrorText(const std::exception& failure) {
+  const auto* api = dynamic_cast<const APIError*>(&failure);
+  if (api && api->kind() == APIError::Kind::networkError) return failure.what();
+  return std::string("Network error: ") + failure.what();
+}
+
 void logFailure(const std::exception& failure) {
   const ErrorIdentity identity = identify(failure);
   error("🔴🔴🔴 ========== OKTA REGISTRATION ERROR ==========");
   error("🔴 Error Type: " + identity.type);
   error(std::string("🔴 Error Description: ") + failure.what());
   error("🔴 Full Error: " + identity.type + "(" + failure.what() + ")");
-  if (identity.type == "APIError") error(std::string("🔴 API Error: ") + failure.what());
+  if (const auto* api = dynamic_cast<const APIError*>(&failure)) error("🔴 API Error: " + api->caseText());
   error("🔴 NSError Domain: " + identity.domain);
   error("🔴 NSError Code: " + std::to_string(identity.code));
   error(std::string("🔴 NSError UserInfo: [NSLocalizedDescription: ") + failure.what() + "]");
@@ -106,6 +113,8 @@ OktaRegistrationManager& OktaRegistrationManager::shared() {
   static auto* instance = new OktaRegistrationManager();
   return *instance;
 }
+
+std::shared_ptr<const platform::DeviceInfo> OktaRegistrationManager::device() const { return HostSettings::device(); }
 
 OktaRegistrationResponse OktaRegistrationManager::registerOktaUser(const std::optional<std::string>& userId,
                                                                    const std::optional<std::string>& userEmail,
@@ -125,7 +134,7 @@ OktaRegistrationResponse OktaRegistrationManager::registerOktaUser(const std::op
     return reply;
   } catch (const std::exception& thrown) {
     logFailure(thrown);
-    return failure(std::string("Network error: ") + thrown.what());
+    return failure(networkErrorText(thrown));
   }
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "service/models/OktaRegistrationResponse.h"
+
+namespace Quellora::platform {
+struct DeviceInfo;
+}  // namespace Quellora::platform
 
 namespace Quellora {
 
@@ -12,6 +17,8 @@ namespace Quellora {
 class OktaRegistrationManager {
  public:
   static OktaRegistrationManager& shared();
+
+  std::shared_ptr<const platform::DeviceInfo> device() const;
 
   // Always a response: the service's reply (successful or not), or a "FAILURE"
   // with "Invalid endpoint configuration" or "Network error: " and the cause.

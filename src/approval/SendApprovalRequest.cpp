@@ -38,6 +38,10 @@ std::optional<ApprovalRequestData> requestTestPush(Environment environment) {
 }
 }  // namespace
 
+std::shared_ptr<const platform::DeviceInfo> SendApprovalRequest::device() const { return HostSettings::device(); }
+
+KeychainHelper SendApprovalRequest::keychain() const { return HostSettings::memberKeychain(); }
+
 bool ApprovalRequestTestingResponse::sendApprovalRequest() {
   const auto answer = requestTestPush(HostSettings::appEnvironment());
   if (answer) setApprovalData(*answer);

@@ -13,8 +13,10 @@ using platform::DeviceOrientation;
 
 // What the queued checks reach: the handler while it lives, and the sequence numbers.
 struct OrientationHandler::Shared {
-  std::mutex mutex;
-  OrientationHandler* handler = nullptr;  // cleared on release (main thread)
+  // Held while the handler is used, so that a release on another thread waits; recursive for
+  // an observer that releases it.
+  std::recursive_mutex mutex;
+  OrientationHandler* handler = nullptr;  // cleared on release
   std::atomic<DeviceOrientation> desired;
   OrientationReader reader;
   std::atomic<uint64_t> issued{0};
@@ -71,12 +73,8 @@ void OrientationHandler::checkOrientationAndShowAlert() {
       // A check that finishes after a later one was shown is stale.
       if (sequence <= shared->published) return;
       shared->published = sequence;
-      OrientationHandler* handler;
-      {
-        std::lock_guard lock(shared->mutex);
-        handler = shared->handler;
-      }
-      if (handler) handler->showAlert.set(mismatch);
+      std::lock_guard lock(shared->mutex);
+      if (shared->handler) shared->handler->showAlert.set(mismatch);
     });
   });
 }

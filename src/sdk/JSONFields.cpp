@@ -18,7 +18,8 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
   }
   if (value.is_number_float()) {
     const double number = value.get<double>();
-    if (std::trunc(number) != number || number < -9.2e18 || number > 9.2e18) return std::nullopt;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (std::trunc(number) != number || number < -limit || number >= limit) return std::nullopt;
     return static_cast<int64_t>(number);
   }
   return std::nullopt;

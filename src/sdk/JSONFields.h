@@ -76,7 +76,7 @@ void putRecord(nlohmann::json& object, const char* key, const Record& record) {
   }
 }
 
-// An integer held as a JSON number (integral) ; absent otherwise.
+// A JSON number that is a whole number within 64 bits (91.0 included); absent otherwise.
 std::optional<int64_t> integerValue(const nlohmann::json& value);
 
 // A JSON integer, or a string that is wholly an optional sign and decimal

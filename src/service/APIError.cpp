@@ -21,8 +21,21 @@ APIError APIError::certificateError(const std::string& text) {
   return APIError(Kind::certificateError, "Certificate error: " + text, 0, text);
 }
 
-APIError APIError::networkError(const std::string& underlying) {
-  return APIError(Kind::networkError, "Network error: " + underlying, 0, underlying);
+APIError APIError::networkError(const std::string& underlying, std::string domain, int64_t code) {
+  APIError error(Kind::networkError, "Network error: " + underlying, 0, underlying);
+  error.domain_ = std::move(domain);
+  error.code_ = code;
+  return error;
+}
+
+std::string APIError::caseText() const {
+  static const char* const names[] = {"httpError",        "decodingError",   "tlsError",    "certificateError",
+                                      "networkError",     "invalidResponse", "invalidData", "requestCancelled"};
+  const std::string name = names[static_cast<size_t>(kind_)];
+  if (kind_ == Kind::httpError) return name + "(" + std::to_string(status_) + ")";
+  if (detail_.empty()) return name;
+  if (domain_.empty()) return name + "(\"" + detail_ + "\")";
+  return name + "(Error Domain=" + domain_ + " Code=" + std::to_string(code_) + " \"" + detail_ + "\")";
 }
 
 APIError APIError::invalidResponse() { return APIError(Kind::invalidResponse, "Invalid server response"); }

@@ -380,7 +380,7 @@ FaceMeshResponse APIManager::uploadFaceMesh(const platform::URL& serverUrl, cons
   logDebug("Attempting to upload face mesh with retries", kSource);
   if (!sessionManager_->hasCertificate()) {
     logDebug("No client certificate configured", kSource);
-    throw APIError::networkError("Client certificate not found");
+    throw APIError::networkError("Client certificate not found", "TLS", -1);
   }
   const auto handler = timeoutLoggingHandler<FaceMeshResponse>("Request timed out", "Face mesh upload HTTP Error: ");
   for (int attempt = 1;; ++attempt) {

@@ -194,7 +194,7 @@ OktaRegistrationResponse APIManager::registerOkta(const platform::URL& serverUrl
   sessionManager_->invalidateTLSSession();
   if (!sessionManager_->hasCertificate()) {
     logError("🟠 ❌ No client certificate configured for Okta registration", kSource);
-    throw APIError::networkError("Client certificate not found");
+    throw APIError::networkError("Client certificate not found", "TLS", -1);
   }
   logInfo("🟠 ✅ Client certificate is loaded", kSource);
   logInfo("🟠 Request Body: " + redactedOktaBody(registrationRequest).dump(), kSource);

@@ -12,11 +12,6 @@ std::optional<nlohmann::json> toJSON(std::string_view text) {
   return json;
 }
 
-JSONNull JSONNull::decode(const nlohmann::json& json) {
-  if (!json.is_null()) throw DecodingError(DecodingError::Kind::typeMismatch, "", "Wrong type for JSONNull");
-  return JSONNull();
-}
-
 std::string mimeTypeForPath(std::string_view path) {
   static const std::map<std::string, std::string, std::less<>> kTypes = {
       {"aac", "audio/aac"},        {"avi", "video/x-msvideo"},   {"bmp", "image/bmp"},

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sdk/DecodingError.h"
+#include "service/JSONNull.h"
 
 namespace Quellora {
 
@@ -35,15 +36,6 @@ std::optional<nlohmann::json> dictionary(const T& value) {
   if (!json.is_object()) return std::nullopt;
   return json;
 }
-
-// A value that is always JSON null.
-class JSONNull {
- public:
-  static JSONNull decode(const nlohmann::json& json);
-  nlohmann::json encode() const { return nullptr; }
-  bool operator==(const JSONNull&) const { return true; }
-  size_t hash() const { return 0; }
-};
 
 // The MIME type of a path's extension; "application/octet-stream" when unknown or none.
 std::string mimeTypeForPath(std::string_view path);

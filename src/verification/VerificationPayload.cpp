@@ -1,9 +1,9 @@
 #include "verification/VerificationPayload.h"
 
-#include <cmath>
-#include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "sdk/JSONFields.h"
 
 namespace Quellora {
 
@@ -31,19 +31,7 @@ std::optional<std::string> text(const json& object, const char* key) {
 std::optional<int64_t> integer(const json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end()) return std::nullopt;
-  if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<int64_t>();
-  if (found->is_number_unsigned()) {
-    const uint64_t value = found->get<uint64_t>();
-    if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-    return static_cast<int64_t>(value);
-  }
-  if (found->is_number_float()) {
-    const double value = found->get<double>();
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!std::isfinite(value) || value != std::trunc(value) || value < -limit || value >= limit) return std::nullopt;
-    return static_cast<int64_t>(value);
-  }
-  return std::nullopt;
+  return integerValue(*found);
 }
 
 std::optional<double> number(const json& object, const char* key) {

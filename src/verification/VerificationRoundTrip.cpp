@@ -24,9 +24,11 @@
 #include "sdk/Utilities.h"
 #include "service/FaceMeshService.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 #include "service/models/VerificationResponseStores.h"
 #include "verification/MemberNames.h"
+#include "verification/RunningVerifications.h"
 #include "verification/VerificationPayload.h"
 
 namespace Quellora {
@@ -169,12 +171,13 @@ std::optional<platform::URL> endpoint() {
                               "&clientGroupId=" + std::to_string(AppConstants::clientGroupId()));
 }
 
-// The request's log rendering with its secrets truncated.
+// The request's log rendering with its token and ids truncated.
 std::string requestForLog(const VerificationRequest& request) {
   nlohmann::json shown = request.toDictionaryWithoutImages();
-  shown["deviceId"] = truncated(request.deviceId, 10);
+  shown["deviceId"] = truncatedId(request.deviceId);
   shown["fcmToken"] = truncated(request.fcmToken, 20);
-  shown["accountNumber"] = truncated(request.accountNumber, 10);
+  shown["accountNumber"] = truncatedId(request.accountNumber);
+  if (request.oktaId) shown["oktaId"] = truncatedId(*request.oktaId);
   return shown.dump();
 }
 
@@ -286,7 +289,7 @@ VerificationResult roundTrip(VerificationResponse& response) {
   request.faceImageBase64 = faceImage;
   request.documentType = passport ? 2 : 1;
   request.deviceId = device.identifierForVendor.value_or("");
-  request.deviceModel = device.machineIdentifier + "; iOS: " + device.systemVersion;
+  request.deviceModel = device.model + "; iOS: " + device.systemVersion;
   request.fcmToken = token;
   if (!request.frontImageBase64) return bareFailure("No document image captured");
 
@@ -294,7 +297,7 @@ VerificationResult roundTrip(VerificationResponse& response) {
   // Without a stored member id the service issues a new one.
   request.accountNumber = response.isNewVerification() ? "" : response.stores().sdkKeychain.value(memberKey).value_or("");
   platform::print("QuelloraSDK: \U0001F510 [VERIFICATION] Member ID key: " + memberKey +
-                  ", value: " + firstCharacters(request.accountNumber, 10) + "...");
+                  ", value: " + truncatedId(request.accountNumber));
   platform::print(QuelloraSDK::shared().includeOktaIDInVerificationPayload()
                       ? "QuelloraSDK: \u26A0\uFE0F [VERIFICATION] Okta user ID not provided by client (proceeding without it)"
                       : "QuelloraSDK: \u2139\uFE0F [VERIFICATION] Okta user ID collection disabled");
@@ -329,38 +332,86 @@ VerificationResult roundTrip(VerificationResponse& response) {
 struct Running {
   std::mutex mutex;
   std::map<const VerificationResponse*, std::shared_future<VerificationResult>> calls;
+  std::map<const VerificationResponse*, size_t> waiting;
 };
 
 Running& running() {
   static auto* calls = new Running();  // lives to the end of the process
   return *calls;
 }
+
+// The running call's entry: removed, and the calls sharing it answered, however the call ends.
+class RunningCall {
+ public:
+  explicit RunningCall(const VerificationResponse* owner) : owner_(owner) {
+    running().calls.emplace(owner, promise_.get_future().share());
+  }
+  ~RunningCall() {
+    if (!finished_) finish(bareFailure("General error occurred"));
+  }
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+
+  void finish(const VerificationResult& result) {
+    {
+      std::lock_guard lock(running().mutex);
+      running().calls.erase(owner_);
+    }
+    finished_ = true;
+    promise_.set_value(result);
+  }
+
+ private:
+  const VerificationResponse* owner_;
+  std::promise<VerificationResult> promise_;
+  bool finished_ = false;
+};
+
+// The running call's result, waited for without the main queue (the running call
+// answers before it publishes there).
+VerificationResult shareRunning(const VerificationResponse* owner, std::unique_lock<std::mutex> lock,
+                                std::shared_future<VerificationResult> result) {
+  logDebug("A verification is already running: this call shares its result", kSource);
+  ++running().waiting[owner];
+  lock.unlock();
+  const VerificationResult shared = result.get();
+  std::lock_guard relock(running().mutex);
+  if (--running().waiting[owner] == 0) running().waiting.erase(owner);
+  return shared;
+}
 }  // namespace
 
+size_t verificationCallsWaiting(const VerificationResponse& response) {
+  std::lock_guard lock(running().mutex);
+  const auto found = running().waiting.find(&response);
+  return found == running().waiting.end() ? 0 : found->second;
+}
+
 VerificationResult VerificationResponse::verifyAccount() {
-  Running& calls = running();
-  std::promise<VerificationResult> promise;
+  std::optional<RunningCall> call;
   {
-    std::unique_lock lock(calls.mutex);
-    if (const auto found = calls.calls.find(this); found != calls.calls.end()) {
-      const std::shared_future<VerificationResult> result = found->second;
-      lock.unlock();
-      return result.get();
+    std::unique_lock lock(running().mutex);
+    if (const auto found = running().calls.find(this); found != running().calls.end()) {
+      return shareRunning(this, std::move(lock), found->second);
     }
-    calls.calls.emplace(this, promise.get_future().share());
+    call.emplace(this);
   }
   VerificationResult result;
   try {
     result = roundTrip(*this);
   } catch (const std::exception& error) {
     result = bareFailure("General error occurred: " + std::string(error.what()));
+  } catch (...) {
+    result = bareFailure("General error occurred");
   }
-  updateResult(result);
-  {
-    std::lock_guard lock(calls.mutex);
-    calls.calls.erase(this);
+  call->finish(result);
+  try {
+    updateResult(result);
+  } catch (const std::exception& error) {
+    logError(std::string("A result observer failed: ") + error.what(), kSource);
+  } catch (...) {
+    logError("A result observer failed", kSource);
   }
-  promise.set_value(result);
   return result;
 }
 

@@ -39,6 +39,7 @@ void TestServices::setDevice(platform::DeviceInfo device) {
 platform::DeviceInfo TestServices::testDevice() {
   platform::DeviceInfo device;
   device.machineIdentifier = "iPhone15,2";
+  device.model = "iPhone";
   device.identifierForVendor = "6F9619FF-8B86-4D11-B42D-00C04FC964FF";
   device.systemName = "iOS";
   device.systemVersion = "18.2";

@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/AuthenticationResponse.h"
 #include "quellora/QuelloraSDK.h"
+#include "service/LogRedaction.h"
 #include "tests/approval/ApprovalServiceFixture.h"
 
 namespace Quellora {
@@ -43,11 +44,29 @@ TEST_F(AccountAuthenticationTest, AKnownMemberIsActiveOrNot) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].query, "clientId=7&clientGroupId=9&accountNumber=" + kMember);
   EXPECT_EQ(json::parse(requests[0].body),
-            json({{"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"}, {"deviceModel", "iPhone15,2; iOS: 18.2"}}));
+            json({{"deviceId", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"}, {"deviceModel", "iPhone; iOS: 18.2"}}));
 
   service->addMember(kMember, false);
   EXPECT_FALSE(authenticate());
   EXPECT_TRUE(enrolled());
+}
+
+TEST_F(AccountAuthenticationTest, MemberIdsOfAnyLengthAreLoggedTruncated) {
+  for (const std::string memberId : {"Mq7", "MQ7Z-K3X", "MQ7Z-K3X9P", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"}) {
+    SCOPED_TRACE(memberId);
+    enrol(memberId);
+    service->addMember(memberId, true);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(authenticate());
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(service->receivedRequests().back().query, "clientId=7&clientGroupId=9&accountNumber=" + memberId);
+    for (const std::string label : {", value: ", ", accountNumber="}) {
+      const size_t at = console.find(label);
+      ASSERT_NE(at, std::string::npos) << label;
+      const std::string shown = console.substr(at + label.size(), console.find('\n', at) - at - label.size());
+      EXPECT_EQ(shown, truncatedId(memberId)) << label;
+    }
+  }
 }
 
 TEST_F(AccountAuthenticationTest, TheMemberIdIsDeletedOnlyWhenTheServiceRefusesTheMember) {
@@ -83,6 +102,9 @@ TEST_F(AccountAuthenticationTest, OnlyAnArrayWithAWholePositiveAccountActiveCoun
       {R"({"AccountActive":1})", false},
       {R"([{"AccountActive":"1"}])", false},
       {R"([{"AccountActive":0.5}])", false},
+      {R"([{"AccountActive":1.0}])", true},  // a whole number written with a fraction part
+      {R"([{"AccountActive":2e0}])", true},
+      {R"([{"AccountActive":-1.0}])", false},
       {R"([{"AccountActive":-2}])", false},
       {R"([{"AccountActive":1e30}])", false},
       {R"([{"AccountActive":18446744073709551615}])", false},

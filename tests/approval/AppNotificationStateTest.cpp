@@ -86,6 +86,34 @@ TEST_F(AppNotificationStateTest, EachAssignmentPublishesInOrder) {
   EXPECT_EQ(state.notificationTitle(), "T");
 }
 
+TEST_F(AppNotificationStateTest, OneNoticeComesBeforeEachChangeOfAnyProperty) {
+  std::vector<Snapshot> before;
+  auto changes = state.observeChanges([&] { before.push_back(now()); });
+  const Snapshot initial{std::nullopt, NotificationType::defaultType, "Approval Request",
+                         "Please review and approve this request"};
+
+  state.handleApprovalNotification(7, "T", "D");
+  EXPECT_TRUE(before.empty());  // nothing changes before the main queue runs
+  services.drainMainQueue();
+  const std::string description = initial.description;
+  EXPECT_EQ(before, (std::vector<Snapshot>{initial,
+                                           {7, NotificationType::defaultType, "Approval Request", description},
+                                           {7, NotificationType::defaultType, "T", description},
+                                           {7, NotificationType::defaultType, "T", "D"}}));
+
+  before.clear();
+  state.reset();
+  services.drainMainQueue();
+  EXPECT_EQ(before, (std::vector<Snapshot>{{7, NotificationType::approval, "T", "D"},
+                                           {std::nullopt, NotificationType::approval, "T", "D"}}));
+
+  before.clear();
+  changes.cancel();
+  state.handleApprovalNotification(8, "T", "D");
+  services.drainMainQueue();
+  EXPECT_TRUE(before.empty());
+}
+
 TEST(NotificationTypeTest, EqualityAndHashFollowTheCase) {
   std::unordered_set<NotificationType> types{NotificationType::defaultType, NotificationType::approval,
                                              NotificationType::approval};

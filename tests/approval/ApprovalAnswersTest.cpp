@@ -9,7 +9,11 @@
 #include "quellora/ApprovalRequestTestingResponse.h"
 #include "quellora/ApprovalResponse.h"
 #include "quellora/AuthenticationResponseService.h"
+#include "quellora/AuthenticationResponse.h"
 #include "quellora/SendApprovalRequest.h"
+#include "approval/OktaRegistrationManager.h"
+#include "platform/device/DeviceInfo.h"
+#include "service/HostResponse.h"
 #include "tests/approval/ApprovalServiceFixture.h"
 
 namespace Quellora {
@@ -38,7 +42,7 @@ TEST_F(ApprovalAnswersTest, AnswersToAPushedRequestAreAcknowledgedAndOthersRefus
   pushed(id);
 
   for (const std::string value : {"Approved", "Deny", "approved", ""}) {
-    const auto reply = ApprovalResponse::shared().sendApprovalResponse(value);
+    const auto reply = ApprovalResponse::shared().sendApprovalResponse(value, id);
     ASSERT_TRUE(reply) << value;
     EXPECT_EQ(reply->statusCode, 200) << value;  // sent back as numeric text
     EXPECT_EQ(reply->requestId, id);
@@ -51,21 +55,70 @@ TEST_F(ApprovalAnswersTest, AnswersToAPushedRequestAreAcknowledgedAndOthersRefus
                                                     {"responseValue", value}}));
   }
 
-  AppNotificationState::shared().reset();
-  services.drainMainQueue();
-  const auto refused = ApprovalResponse::shared().sendApprovalResponse("Approved");
+  const auto refused = ApprovalResponse::shared().sendApprovalResponse("Approved", std::nullopt);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->statusCode, 404);
   EXPECT_EQ(bodiesTo(kApprovalPath).back()["requestId"], "0");
 }
 
+TEST_F(ApprovalAnswersTest, AnswersCarryTheGivenRequestIdWhateverTheSharedStateHolds) {
+  const int64_t shown = testPush();
+  const int64_t later = testPush();
+  pushed(later);  // the shared state moved on to another request
+  enrol("MEMBER-1");
+  ASSERT_TRUE(ApprovalResponse::shared().sendApprovalResponse("Approved", shown));
+  EXPECT_EQ(bodiesTo(kApprovalPath).back()["requestId"], std::to_string(shown));
+  ASSERT_TRUE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", shown));
+  EXPECT_EQ(bodiesTo(kDecisionPath).back()["challengeId"], std::to_string(shown));
+}
+
+TEST_F(ApprovalAnswersTest, TheServicesNameTheirDeviceKeychainAndHostSettings) {
+  const auto device = platform::Services::current().device();
+  EXPECT_EQ(ApprovalResponse::shared().device(), device);
+  EXPECT_EQ(AuthenticationResponseService::shared().device(), device);
+  EXPECT_EQ(ApprovalRequestTestingResponse::shared().device(), device);
+  EXPECT_EQ(SendApprovalRequest().device(), device);
+  EXPECT_EQ(AuthenticationResponse().device(), device);
+  EXPECT_EQ(OktaRegistrationManager::shared().device(), device);
+  enrol("MEMBER-1");  // the keychain service of the member ids
+  for (const KeychainHelper& keychain :
+       {ApprovalResponse::shared().keychain(), AuthenticationResponseService::shared().keychain(),
+        ApprovalRequestTestingResponse::shared().keychain(), SendApprovalRequest().keychain()}) {
+    EXPECT_EQ(keychain.value(kMemberKey), "MEMBER-1");
+  }
+
+  auto& decisions = AuthenticationResponseService::shared();
+  EXPECT_EQ(decisions.accountNumber(), "");
+  EXPECT_EQ(decisions.appEnvironment(), Environment::Sandbox);
+  decisions.setAccountNumber("HOST-MEMBER-2");
+  decisions.setAppEnvironment(Environment::QA);
+  EXPECT_EQ(platform::Services::current().userDefaults()->string("accountNumber"), "HOST-MEMBER-2");
+  EXPECT_EQ(platform::Services::current().userDefaults()->string("appEnvironment"),
+            std::string(rawValue(Environment::QA)));
+  EXPECT_EQ(decisions.accountNumber(), "HOST-MEMBER-2");
+  EXPECT_EQ(decisions.appEnvironment(), Environment::QA);
+}
+
+TEST_F(ApprovalAnswersTest, TheTestPushMirrorIsSetByTheAnswerOrTheHost) {
+  ApprovalRequestTestingResponse kept;
+  EXPECT_EQ(kept.approvalRequestTestingRequest().statusCode, 0);
+  kept.setApprovalRequestTestingRequest(HostResponse{201, "set by the host", "p"});
+  const HostResponse mirror = kept.approvalRequestTestingRequest();
+  EXPECT_EQ(mirror.statusCode, 201);
+  EXPECT_EQ(mirror.message, "set by the host");
+  EXPECT_EQ(mirror.payload, "p");
+  const auto decoded = ApprovalRequestTestingResponse::decode(json{{"requestId", 4}, {"success", false}});
+  EXPECT_EQ(decoded.approvalRequestTestingRequest().statusCode, 200);
+  EXPECT_EQ(decoded.approvalRequestTestingRequest().message, "Failed");
+}
+
 TEST_F(ApprovalAnswersTest, ApprovalFailuresGiveNothing) {
   service->scriptOnce(kApprovalPath, ScriptedAnswer::json(500, R"({"message":"down"})"));
-  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved", 1));
   service->scriptOnce(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode":200,"responseValue":"Approved"})"));
-  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));  // no "message"
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved", 1));  // no "message"
   AppConstants::setApprovalResponseUrl("https://bad host");
-  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved"));
+  EXPECT_FALSE(ApprovalResponse::shared().sendApprovalResponse("Approved", 1));
   EXPECT_EQ(bodiesTo(kApprovalPath).size(), 2u);
 }
 
@@ -76,7 +129,7 @@ TEST_F(ApprovalAnswersTest, DecisionsNameTheEnrolledMemberElseTheHostDefault) {
   defaults->set("accountNumber", "HOST-MEMBER-1");
   enrol("KEYCHAIN-MEMBER-1");
 
-  const auto approved = AuthenticationResponseService::shared().sendAuthenticationResponse("Approved");
+  const auto approved = AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", id);
   ASSERT_TRUE(approved);
   EXPECT_EQ(approved->status, "SUCCESS");
   EXPECT_EQ(approved->challengeId, id);  // read from numeric text
@@ -87,16 +140,14 @@ TEST_F(ApprovalAnswersTest, DecisionsNameTheEnrolledMemberElseTheHostDefault) {
                                                   {"provider", "Okta"}}));
 
   memberStore().remove(kMemberKey);
-  const auto denied = AuthenticationResponseService::shared().sendAuthenticationResponse("Deny");
+  const auto denied = AuthenticationResponseService::shared().sendAuthenticationResponse("Deny", id);
   ASSERT_TRUE(denied);
   EXPECT_EQ(denied->userResponse, "DENIED");
   EXPECT_EQ(bodiesTo(kDecisionPath).back()["userId"], "HOST-MEMBER-1");
   EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"], "DENIED");
 
   // Without a request id the challenge goes as "0", which the service does not know.
-  AppNotificationState::shared().reset();
-  services.drainMainQueue();
-  const auto unknown = AuthenticationResponseService::shared().sendAuthenticationResponse("APPROVED");
+  const auto unknown = AuthenticationResponseService::shared().sendAuthenticationResponse("APPROVED", std::nullopt);
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, "FAILURE");
   EXPECT_EQ(bodiesTo(kDecisionPath).back()["challengeId"], "0");
@@ -106,9 +157,9 @@ TEST_F(ApprovalAnswersTest, DecisionsNameTheEnrolledMemberElseTheHostDefault) {
 TEST_F(ApprovalAnswersTest, ADecisionWithoutAnyMemberSendsNothing) {
   pushed(5);
   platform::Services::current().userDefaults()->set("accountNumber", "");
-  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved"));
+  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", 5));
   memberStore().set(Bytes{0xFF, 0xFE, 0x80}, kMemberKey);  // not UTF-8: no member either
-  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved"));
+  EXPECT_FALSE(AuthenticationResponseService::shared().sendAuthenticationResponse("Approved", 5));
   EXPECT_TRUE(bodiesTo(kDecisionPath).empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "approval/OktaRegistrationManager.h"
@@ -46,8 +47,12 @@ TEST_F(OktaRegistrationTest, FailuresBecomeAFailureReply) {
   platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
   const auto noIdentity = registerUser(kEmail);
   EXPECT_EQ(noIdentity.status, "FAILURE");
-  EXPECT_TRUE(noIdentity.error->starts_with("Network error: "));
+  EXPECT_EQ(noIdentity.error, "Network error: Client certificate not found");  // said once
   EXPECT_FALSE(noIdentity.message || noIdentity.userId || noIdentity.missing);
+  const auto messages = logMessages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "🔴 API Error: networkError(Error Domain=TLS Code=-1 \"Client certificate not found\")"),
+            messages.end());
 
   AppConstants::setApprovalResponseUrl("https://bad host");
   const auto noEndpoint = registerUser(kEmail);

@@ -125,34 +125,39 @@ TEST_F(ApprovalViewTest, ADeliveredAnswerDisablesTheButtonsAndNoSecondAnswerIsSe
   EXPECT_EQ(cancels, 1);
 }
 
-TEST_F(ApprovalViewTest, TheEntryModelRefusesAnAnswerAfterOneWasDelivered) {
+TEST_F(ApprovalViewTest, TheEntryModelRefusesAnAnswerAfterOneWasDeliveredAndAnotherRequestNeedsANewScreen) {
   const int64_t id = pushRequest();
   auto model = std::make_shared<DecisionEntryModel>(DecisionEntryKind::approval);
   auto record = [this](const std::string& outcome) { outcomes.push_back(outcome); };
-  model->handleDecision("no", id, true, record);
-  for (int i = 0; i < 4000 && outcomes.empty(); ++i) {
-    mainQueue->runPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  auto waitFor = [&](size_t count) {
+    for (int i = 0; i < 4000 && outcomes.size() < count; ++i) {
+      mainQueue->runPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  model->appeared(id);
+  model->handleDecision("no", true, record);
+  waitFor(1);
   ASSERT_EQ(outcomes, std::vector<std::string>{"no"});
   EXPECT_TRUE(model->responseDelivered(id));
-  model->handleDecision("yes", id, true, record);
+  model->handleDecision("yes", true, record);
   EXPECT_FALSE(model->isSubmittingResponse());  // refused at once: nothing started
   mainQueue->runPending();
   EXPECT_EQ(outcomes, std::vector<std::string>{"no"});
   EXPECT_EQ(requestCount(kApprovalPath), 1u);
 
-  // A later request is answered as usual.
+  // A later request is not answered from this screen, but from a new one.
   const int64_t next = pushRequest();
   ASSERT_NE(next, id);
-  EXPECT_FALSE(model->responseDelivered(next));
-  model->handleDecision("yes", next, true, record);
-  for (int i = 0; i < 4000 && outcomes.size() < 2; ++i) {
-    mainQueue->runPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  model->handleDecision("yes", true, record);
+  EXPECT_FALSE(model->isSubmittingResponse());
+  auto fresh = std::make_shared<DecisionEntryModel>(DecisionEntryKind::approval);
+  fresh->appeared(next);
+  fresh->handleDecision("yes", true, record);
+  waitFor(2);
   EXPECT_EQ(outcomes, (std::vector<std::string>{"no", "yes"}));
-  EXPECT_EQ(requestCount(kApprovalPath), 2u);
+  ASSERT_EQ(requestCount(kApprovalPath), 2u);
+  EXPECT_EQ(bodiesTo(kApprovalPath).back()["requestId"], std::to_string(next));
 }
 
 TEST_F(ApprovalViewTest, WithoutARequestIdNothingIsSentAndTheFailureComesAtOnce) {

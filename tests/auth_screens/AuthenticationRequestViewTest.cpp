@@ -92,10 +92,10 @@ TEST_F(AuthenticationRequestViewTest, AFailedDeliveryShowsTheFailureAndCallsNeit
 TEST_F(AuthenticationRequestViewTest, ARequestIdChangedOrMissingAtSendTimeSendsNothing) {
   ScreenHost host(screen());
   host.runUntilIdle();
-  pushed(requestId + 100);  // another push replaced the request shown
-  tap(host, "approveButton");
+  pushed(requestId + 100);  // another push replaced the request shown: the screen ends
   host.runUntilIdle();
   EXPECT_TRUE(shows(host, "authenticationFailedView"));
+  EXPECT_FALSE(shows(host, "approveButton"));
   EXPECT_TRUE(calls.empty());
 
   pushed(std::nullopt);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "components/NavigationHelper.h"
 #include "components/OrientationHandler.h"
@@ -193,6 +196,26 @@ TEST_F(OrientationTest, AReleasedHandlerIgnoresNoticesAndPendingChecks) {
   orientation->setOrientation(DeviceOrientation::portrait);
   services.drainMainQueue();
   EXPECT_EQ(held->size(), 0u) << "no check after release";
+}
+
+TEST_F(OrientationTest, AReleaseOnAnotherThreadWaitsForTheResultBeingPublished) {
+  auto handler = std::make_unique<OrientationHandler>(DeviceOrientation::portrait);
+  std::atomic<bool> released{false};
+  bool releasedDuringPublication = true;
+  std::thread releaser;
+  auto observer = handler->showAlert.subscribe([&](const bool&) {
+    releaser = std::thread([&] {
+      handler.reset();
+      released = true;
+    });
+    // The release has every chance to finish now unless it waits for this publication.
+    for (int i = 0; i < 100 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    releasedDuringPublication = released;
+  });
+  turn(DeviceOrientation::landscapeRight);
+  releaser.join();
+  EXPECT_FALSE(releasedDuringPublication);
+  EXPECT_TRUE(released);
 }
 
 TEST_F(OrientationTest, LockedControllersDeclareTheirFamilies) {

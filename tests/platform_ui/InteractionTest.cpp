@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIError.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Views.h"
 #include "testing/support/TestServices.h"
 
@@ -133,4 +137,30 @@ TEST(Interaction, ShapeStylesAreRecordedAndDecideWhereTapsLand) {
                                                                             {"passThrough", true}}) {
     EXPECT_EQ(host.tap(host.find(byId(id)).one()).handled, passes) << id << "\n" << host.dump();
   }
+}
+
+TEST(Interaction, SwipeBackPopsTheShownScreenButNeverTheRoot) {
+  Quellora::testing::TestServices services;
+  auto screen = [](const std::string& text) { return std::make_shared<ViewController>(View(Text::verbatim(text))); };
+  auto stack = NavigationController::create(screen("Root"));
+  ScreenHost host(stack);
+  EXPECT_FALSE(host.swipeBack());  // the root screen
+  EXPECT_EQ(host.find(byText("Root")).count(), 1u);
+
+  stack->pushViewController(screen("Second"), true);
+  stack->pushViewController(screen("Third"), true);
+  host.runUntilIdle();
+  EXPECT_EQ(host.find(byText("Third")).count(), 1u);
+  EXPECT_TRUE(host.swipeBack());
+  EXPECT_EQ(host.find(byText("Second")).count(), 1u);
+  EXPECT_EQ(stack->viewControllers().size(), 2u);
+
+  // A screen presented over the stack is not the stack's to swipe back from.
+  stack->topViewController()->present(screen("Sheet"), true);
+  host.runUntilIdle();
+  EXPECT_FALSE(host.swipeBack());
+  EXPECT_EQ(stack->viewControllers().size(), 2u);
+
+  ScreenHost plain(View(Text::verbatim("No stack")));
+  EXPECT_FALSE(plain.swipeBack());
 }

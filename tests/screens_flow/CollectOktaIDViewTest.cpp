@@ -8,6 +8,7 @@
 #include "FlowViewsFixture.h"
 #include "platform/ui/Ctx.h"
 #include "screens/flow/CollectOktaIDView.h"
+#include "service/LogRedaction.h"
 
 namespace Quellora::test {
 namespace {
@@ -97,14 +98,22 @@ TEST_F(CollectOktaIDViewTest, TypingTheThirdLetterEnablesContinue) {
   EXPECT_TRUE(continueButton(host).isEnabled());
 }
 
-TEST_F(CollectOktaIDViewTest, AStoredIdIsLoggedShortenedAndCompletesOnce) {
-  ScreenHost host(screen());
-  type(host, "00uABCDEFGHIJKLMNOP");
-  const std::string printed = pressContinue(host);
-  EXPECT_EQ(printed, "📝 Okta ID collected and stored in keychain: 00uABCDEFG...\n");
-  EXPECT_EQ(storedOktaID(Environment::sandbox), "00uABCDEFGHIJKLMNOP");
-  EXPECT_EQ(completes, 1);
-  EXPECT_EQ(count(host, byId("storeFailed")), 0u);
+TEST_F(CollectOktaIDViewTest, AStoredIdIsLoggedTruncatedAndCompletesOnce) {
+  const std::string email = "first.last.person@example-domain.io";  // an e-mail login as the id
+  ASSERT_EQ(email.size(), 35u);
+  int expected = 0;
+  for (const std::string& id : {std::string("abc"), std::string("00uABCDE"), std::string("00uABCDEFG"), email + "x"}) {
+    SCOPED_TRACE(id);
+    platform::Services::current().setKeychain(platform::KeychainStore::inMemory());  // no id to prefill
+    ScreenHost host(screen());
+    type(host, id);
+    const std::string printed = pressContinue(host);
+    EXPECT_EQ(printed, "📝 Okta ID collected and stored in keychain: " + truncatedId(id) + "\n");
+    EXPECT_EQ(printed.find(id), std::string::npos);
+    EXPECT_EQ(storedOktaID(Environment::sandbox), id);
+    EXPECT_EQ(completes, ++expected);
+    EXPECT_EQ(count(host, byId("storeFailed")), 0u);
+  }
 }
 
 TEST_F(CollectOktaIDViewTest, AFailedStoreIsShownLoggedTruthfullyAndTheScreenStays) {
@@ -115,7 +124,7 @@ TEST_F(CollectOktaIDViewTest, AFailedStoreIsShownLoggedTruthfullyAndTheScreenSta
   EXPECT_EQ(completes, 0);
   EXPECT_EQ(printed.find("collected and stored"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("00uABCDEFGH"), std::string::npos) << printed;  // never the whole id
-  EXPECT_EQ(printed.rfind("❌ Okta ID could not be stored in keychain: 00uABCDEFG... (unableToStore(", 0), 0u)
+  EXPECT_EQ(printed.rfind("❌ Okta ID could not be stored in keychain: 00uA… (unableToStore(", 0), 0u)
       << printed;
   EXPECT_EQ(count(host, byText("Your Okta ID could not be saved. Please try again.")), 1u);
   EXPECT_EQ(count(host, byId("CollectOktaIDView")), 1u);

@@ -361,7 +361,7 @@ TEST_F(VerificationFlowTest, OktaRuleAndFailureCallback) {
   KeychainHelper::standard().set("00u1a2b3c4d5", "oktaUserId_sandbox");
   EXPECT_FALSE(flow->shouldCollectOktaID());
   const auto lines = logLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Okta ID already available in keychain: 00u1a2b3c4..., skipping collection"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Okta ID already available in keychain: 00u1…, skipping collection"),
             lines.end());
 
   flow->handleOktaRegistrationFailure("M-1", "first");

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <type_traits>
+
 #include "service/ApiGatewayResponse.h"
 #include "service/HealthCheckResponse.h"
 #include "service/HostResponse.h"
 #include "service/JSONHelpers.h"
 #include "service/LambdaResponse.h"
+#include "service/models/RiskData.h"
 #include "service/NetworkErrors.h"
 #include "service/ResponseHandler.h"
 
@@ -104,6 +108,13 @@ TEST(JSONNull, DecodesOnlyNull) {
       EXPECT_EQ(error.debugDescription(), "Wrong type for JSONNull");
     }
   }
+}
+
+TEST(JSONNull, TheRiskReportUsesTheOneType) {
+  static_assert(std::is_same_v<decltype(PersonsearchData::personSearchReport), std::optional<JSONNull>>);
+  PersonsearchData data;
+  data.personSearchReport = JSONNull::decode(nullptr, "PersonSearchReport");
+  EXPECT_TRUE(data.personSearchReport->encode().is_null());
 }
 
 TEST(JSONHelpers, MimeTypes) {

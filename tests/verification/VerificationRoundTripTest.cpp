@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,10 +29,12 @@
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationResponse.h"
 #include "service/KeychainHelper.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
 #include "tests/service/PinnedServiceFixture.h"
+#include "verification/RunningVerifications.h"
 
 namespace Quellora {
 namespace {
@@ -127,6 +132,7 @@ TEST_F(VerificationRoundTripTest, AnIdVerificationStoresTheMemberIdAndTheNextSen
   const VerificationResult first = verify();
   ASSERT_TRUE(first.isSuccessful) << first.errorMessage.value_or("");
   ASSERT_TRUE(first.accountNumber);
+  EXPECT_EQ(sentBodies()[0]["deviceModel"], "iPhone; iOS: 18.2");  // the model family, not the machine
   EXPECT_EQ(first.fullName, "River Stone");
   EXPECT_EQ(first.documentScore, 91);
   EXPECT_EQ(first.verificationScore, 72.5);
@@ -406,8 +412,9 @@ TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
                                  .delayed(std::chrono::minutes(5)));
   auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
-  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
   while (sentBodies().empty()) services.drainMainQueue();
+  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (verificationCallsWaiting(response()) == 0) services.drainMainQueue();
   service->releaseHeldAnswers();
   while (first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready ||
          second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
@@ -418,6 +425,84 @@ TEST_F(VerificationRoundTripTest, TwoCallsAtOnceSendOneRequest) {
   EXPECT_EQ(a.accountNumber, "SAME");
   EXPECT_EQ(b.accountNumber, "SAME");
   EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+// A second call made on the main queue while a worker's call runs: the worker's
+// call publishes its result there, so the second must not hold the main queue.
+TEST_F(VerificationRoundTripTest, ASecondCallOnTheMainQueueSharesTheRunningResult) {
+  captureId();
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
+                                 .delayed(std::chrono::minutes(5)));
+  auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (sentBodies().empty()) services.drainMainQueue();
+  // Released from another thread once the main queue's call waits.
+  auto release = std::async(std::launch::async, [this] {
+    while (verificationCallsWaiting(response()) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    service->releaseHeldAnswers();
+  });
+  std::optional<VerificationResult> second;
+  platform::Services::current().mainQueue()->async([&] { second = response().verifyAccount(); });
+  while (!second || first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    services.drainMainQueue();
+  }
+  release.get();
+  EXPECT_EQ(first.get().accountNumber, "SAME");
+  EXPECT_EQ(second->accountNumber, "SAME");
+  services.drainMainQueue();
+  ASSERT_TRUE(response().result());
+  EXPECT_EQ(response().result()->accountNumber, "SAME");
+  EXPECT_EQ(sentBodies().size(), 1u);
+}
+
+TEST_F(VerificationRoundTripTest, AThrowingResultObserverLeavesLaterCallsWorking) {
+  captureId();
+  auto throwing = response().subscribeResult([](const std::optional<VerificationResult>& result) {
+    if (result) throw std::runtime_error("observer failed");
+  });
+  VerificationResult first;
+  EXPECT_NO_THROW(first = verify());
+  EXPECT_TRUE(first.isSuccessful);
+  throwing.cancel();
+  VerificationResult second;
+  EXPECT_NO_THROW(second = verify());
+  EXPECT_TRUE(second.isSuccessful);
+  EXPECT_EQ(sentBodies().size(), 2u);
+}
+
+// The console line that contains `label`; empty when there is none.
+std::string lineWith(const std::string& console, const std::string& label) {
+  const size_t at = console.find(label);
+  if (at == std::string::npos) return "";
+  const size_t start = console.rfind('\n', at);
+  const size_t end = console.find('\n', at);
+  return console.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
+TEST_F(VerificationRoundTripTest, MemberAndDeviceIdsOfAnyLengthAreLoggedTruncated) {
+  const std::string deviceId = *platform::Services::current().device()->identifierForVendor;
+  for (const std::string memberId : {"Mq7", "MQ7Z-K3X", "MQ7Z-K3X9P", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"}) {
+    SCOPED_TRACE(memberId);
+    KeychainHelper(std::string(KeychainHelper::legacyService)).set(memberId, kMemberKey);
+    response().setIsNewVerification(false);
+    captureId();
+    ::testing::internal::CaptureStdout();
+    verify();
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(sentBodies().back()["accountNumber"], memberId);  // the id sent is the one logged
+
+    const std::string keyLine = lineWith(console, "Member ID key: ");
+    EXPECT_TRUE(keyLine.ends_with(", value: " + truncatedId(memberId))) << keyLine;
+    const std::string payloadLabel = "Verification Request Payload: ";
+    const std::string payloadLine = lineWith(console, payloadLabel);
+    ASSERT_FALSE(payloadLine.empty());
+    const json shown = json::parse(payloadLine.substr(payloadLine.find(payloadLabel) + payloadLabel.size()));
+    EXPECT_EQ(shown["accountNumber"], truncatedId(memberId));
+    EXPECT_EQ(shown["deviceId"], truncatedId(deviceId));
+    for (const std::string& line : {keyLine, payloadLine}) {
+      EXPECT_EQ(line.find(memberId), std::string::npos) << line;
+      EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {

@@ -73,8 +73,19 @@ DeviceInfo DeviceInfo::fromSystem(const fs::path& dataHome) {
     info.systemVersion = names.release;
   }
   if (auto model = modelOverride()) info.machineIdentifier = *model;
+  info.model = modelFamily("/sys/class/dmi/id/product_family");
   info.identifierForVendor = vendorIdentifier(dataHome);
   return info;
+}
+
+std::string DeviceInfo::modelFamily(const fs::path& productFamilyFile) {
+  std::ifstream file(productFamilyFile);
+  std::string line;
+  if (!file || !std::getline(file, line)) return "Linux";
+  constexpr const char* blanks = " \t\r\n";
+  const size_t first = line.find_first_not_of(blanks);
+  if (first == std::string::npos) return "Linux";
+  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
 }
 
 }  // namespace Quellora::platform

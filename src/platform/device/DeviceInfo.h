@@ -24,6 +24,9 @@ struct DeviceInfo {
   // The machine field of uname: for example "x86_64" here, "iPhone15,2" on a phone;
   // QUELLORA_DEVICE_MODEL overrides it (to reach the older-device behaviour with "iPhone13,2").
   std::string machineIdentifier;
+  // The model family sent to the services: "iPhone" or "iPad" on a phone; here the DMI
+  // product family, or "Linux" when there is none.
+  std::string model = "Linux";
   // Upper-case UUID text, stable for this installation; absent when none can be had.
   std::optional<std::string> identifierForVendor;
   std::string systemName;
@@ -36,6 +39,8 @@ struct DeviceInfo {
 
   // Reads uname (or QUELLORA_DEVICE_MODEL), and the vendor identifier kept in `dataHome` (made on first use).
   static DeviceInfo fromSystem(const std::filesystem::path& dataHome);
+  // The first line of a DMI product family file, trimmed; "Linux" when it is missing or blank.
+  static std::string modelFamily(const std::filesystem::path& productFamilyFile);
 };
 
 // A fresh random (version 4) UUID as upper-case 8-4-4-4-12 text.

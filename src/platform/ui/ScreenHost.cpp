@@ -18,6 +18,7 @@
 #include "platform/ui/ShapePainter.h"
 #include "platform/ui/UIError.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Views.h"
 
 namespace Quellora::platform::ui {
 
@@ -110,7 +111,22 @@ NodeRef Found::one() const {
 }
 
 ScreenHost::ScreenHost(std::shared_ptr<ViewController> root, ScreenHostOptions options)
-    : ScreenHost(ControllerHostView(std::move(root)), options) {}
+    : ScreenHost(ControllerHostView(root), options) {
+  rootController_ = std::move(root);
+}
+
+bool ScreenHost::swipeBack() {
+  if (!rootController_) return false;
+  const auto chain = rootController_->chainToTop();
+  if (chain.size() < 2) return false;
+  auto* stack = dynamic_cast<NavigationController*>(chain[chain.size() - 2].get());
+  // Only the screen a navigation controller shows on top can be swiped back from.
+  if (!stack || stack->topViewController() != chain.back()) return false;
+  if (!navigationSwipeBackShouldBegin(stack->viewControllers().size())) return false;
+  stack->popViewController();
+  runUntilIdle();
+  return true;
+}
 
 ScreenHost::ScreenHost(View root, ScreenHostOptions options)
     : rootView_(std::move(root)),

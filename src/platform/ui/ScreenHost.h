@@ -100,6 +100,10 @@ class ScreenHost final : private UpdateSink {
   // Shows an alert of the host's own over the screen (queued behind one showing).
   void presentAlert(std::string title, std::string message, std::vector<AlertButton> buttons);
 
+  // The edge swipe back on a controller root: pops the screen shown off its navigation
+  // controller when navigationSwipeBackShouldBegin allows it; whether it began.
+  bool swipeBack();
+
   // Scrolls a scroll view's content to `offset` points from the top (kept across updates).
   void scroll(const NodeRef& scrollView, double offset);
   std::string dump() const;
@@ -151,6 +155,7 @@ class ScreenHost final : private UpdateSink {
   bool waitForTasks();
 
   View rootView_;
+  std::shared_ptr<ViewController> rootController_;
   ScreenInfo screen_;
   double scale_ = 3;
   std::shared_ptr<const DeviceInfo> previousDevice_;

@@ -78,6 +78,15 @@ std::shared_ptr<ViewController> NavigationController::topViewController() const 
   return stack_.empty() ? nullptr : stack_.back();
 }
 
+std::shared_ptr<ViewController> NavigationController::popViewController() {
+  if (stack_.size() < 2) return nullptr;
+  changed();
+  auto top = std::move(stack_.back());
+  stack_.pop_back();
+  top->navigation_.reset();
+  return top;
+}
+
 void NavigationController::adopt(const std::shared_ptr<ViewController>& controller) {
   controller->navigation_ = std::static_pointer_cast<ViewController>(shared_from_this());
 }

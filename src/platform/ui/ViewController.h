@@ -93,6 +93,8 @@ class NavigationController final : public ViewController {
   void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
   std::shared_ptr<ViewController> topViewController() const;
+  // Takes the top controller off, never the root; the one taken off, if any.
+  std::shared_ptr<ViewController> popViewController();
   // Every push so far, with its animated flag.
   const std::vector<Push>& pushes() const { return pushes_; }
 

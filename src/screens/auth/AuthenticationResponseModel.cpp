@@ -23,8 +23,8 @@ struct Outcome {
   std::string message;
 };
 
-Outcome deliver(const std::string& decisionValue) {
-  const auto reply = AuthenticationResponseService::shared().sendAuthenticationResponse(decisionValue);
+Outcome deliver(const std::string& decisionValue, int64_t requestId) {
+  const auto reply = AuthenticationResponseService::shared().sendAuthenticationResponse(decisionValue, requestId);
   if (!reply) {
     logDebug("Authentication failed: no response", kSource);
     return {false, decisionKitText("authentication_response_failed")};
@@ -60,14 +60,21 @@ void AuthenticationResponseModel::resetForTesting() { deliveries().clear(); }
 
 void AuthenticationResponseModel::appeared(const std::string& decisionValue, platform::ui::CancelToken lifetime) {
   decisionValue_ = decisionValue;
-  requestId_ = AppNotificationState::shared().requestId();
-  if (!requestId_) {
+  const auto requestId = AppNotificationState::shared().requestId();
+  std::weak_ptr<AuthenticationResponseModel> weak = weak_from_this();
+  shown_.bind(requestId, [weak] {
+    auto model = weak.lock();
+    if (!model || model->isAttached_ || model->isAnswered_) return;
+    logDebug("Authentication failed: another request replaced the one shown; nothing sent", kSource);
+    model->answer(false, decisionKitText("authentication_response_failed"));
+  });
+  if (!requestId) {
     logDebug("Authentication failed: no request to answer", kSource);
     answer(false, decisionKitText("authentication_response_failed"));
     return;
   }
-  if (auto found = deliveries().find(*requestId_); found != deliveries().end()) {
-    logDebug("Decision for request " + std::to_string(*requestId_) + " already sent: showing its reply", kSource);
+  if (auto found = deliveries().find(*requestId); found != deliveries().end()) {
+    logDebug("Decision for request " + std::to_string(*requestId) + " already sent: showing its reply", kSource);
     attach(found->second);
     return;
   }
@@ -75,9 +82,9 @@ void AuthenticationResponseModel::appeared(const std::string& decisionValue, pla
 }
 
 void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
-  if (isAttached_ || isAnswered_ || !requestId_) return;
+  if (isAttached_ || isAnswered_ || !shown_.id()) return;
   if (state == AuthenticationState::authenticated) {
-    send();
+    if (shown_.stillShown()) send();
   } else if (state == AuthenticationState::authenticationFailed) {
     logDebug(
         "Authentication failed: the device owner was not verified; "
@@ -88,17 +95,18 @@ void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
 }
 
 void AuthenticationResponseModel::send() {
+  const int64_t requestId = *shown_.id();
   auto& byRequest = deliveries();
-  if (auto found = byRequest.find(*requestId_); found != byRequest.end()) {
+  if (auto found = byRequest.find(requestId); found != byRequest.end()) {
     attach(found->second);  // another showing sent it meanwhile
     return;
   }
   auto delivery = std::make_shared<Delivery>();
-  byRequest.emplace(*requestId_, delivery);
+  byRequest.emplace(requestId, delivery);
   attach(delivery);
   auto main = platform::Services::current().mainQueue();
-  platform::Task::run([delivery, main, value = decisionValue_] {
-    const Outcome outcome = deliver(value);
+  platform::Task::run([delivery, main, value = decisionValue_, requestId] {
+    const Outcome outcome = deliver(value, requestId);
     main->async([delivery, outcome] { delivery->finish(outcome); });
   });
 }

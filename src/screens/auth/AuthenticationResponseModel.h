@@ -8,13 +8,16 @@
 #include "platform/foundation/ObservableObject.h"
 #include "platform/ui/CancelToken.h"
 #include "screens/auth/BiometricGate.h"
+#include "screens/auth/ShownRequest.h"
 
 namespace Quellora {
 
 // The delivery behind AuthenticationResponseView: the device owner passes the
 // gate, then the decision is sent once per request id. Another showing for a
 // request already answered (or being answered) shows that reply and sends
-// nothing. Main thread only.
+// nothing. The decision goes to the request shown on appearance; another
+// request in the shared state before it is sent ends the screen as failed,
+// nothing sent. Main thread only.
 class AuthenticationResponseModel final : public platform::ObservableObject,
                                           public std::enable_shared_from_this<AuthenticationResponseModel> {
  public:
@@ -43,7 +46,7 @@ class AuthenticationResponseModel final : public platform::ObservableObject,
 
   std::shared_ptr<BiometricGate> gate_;
   std::string decisionValue_;
-  std::optional<int64_t> requestId_;
+  ShownRequest shown_;
   bool isAttached_ = false;
   bool isAnswered_ = false;
   bool submissionSucceeded_ = false;

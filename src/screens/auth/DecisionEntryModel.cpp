@@ -23,14 +23,14 @@ struct Outcome {
   std::string failureMessage;
 };
 
-Outcome sendApproval(const std::string& value) {
-  const auto result = ApprovalResponse::shared().sendApprovalResponse(value);
+Outcome sendApproval(const std::string& value, int64_t requestId) {
+  const auto result = ApprovalResponse::shared().sendApprovalResponse(value, requestId);
   if (!result) return {false, kitText("approval_request_failed")};
   return {result->statusCode == 200, result->message};
 }
 
-Outcome sendAuthentication(const std::string& value) {
-  const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value);
+Outcome sendAuthentication(const std::string& value, int64_t requestId) {
+  const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value, requestId);
   if (!result) return {false, kitText("authentication_response_failed")};
   return {platform::equalsIgnoringAsciiCase(result->status, "SUCCESS"), result->message};
 }
@@ -44,15 +44,25 @@ std::string DecisionEntryModel::failure() const {
   return kind_ == DecisionEntryKind::approval ? "approval_failed" : "authentication_failed";
 }
 
-void DecisionEntryModel::appeared(std::optional<int64_t> requestId) const {
+void DecisionEntryModel::appeared(std::optional<int64_t> requestId) {
+  std::weak_ptr<DecisionEntryModel> weak = weak_from_this();
+  shown_.bind(requestId, [weak, shown = requestId] {
+    auto model = weak.lock();
+    if (!model) return;
+    model->objectWillChange().send();
+    logError("FCM Orchestrator: requestId " + idText(shown) +
+                 " was replaced by another request; nothing more is sent from this screen",
+             model->source());
+  });
   std::printf("🚀 Quellora.%s appeared - FCM Flow\n",
               kind_ == DecisionEntryKind::approval ? "ApprovalView" : "AuthenticationRequestEntryView");
   std::fflush(stdout);
   logDebug("FCM Orchestrator: onAppear, current requestId=" + idText(requestId), source());
 }
 
-void DecisionEntryModel::handleDecision(const std::string& decision, std::optional<int64_t> requestId,
-                                        bool environmentIsShared, Completion onCompletion) {
+void DecisionEntryModel::handleDecision(const std::string& decision, bool environmentIsShared,
+                                        Completion onCompletion) {
+  const auto requestId = shown_.id();
   logDebug("FCM Orchestrator: on" + std::string(decision == "yes" ? "Approve" : "Deny") +
                " triggered, requestId=" + idText(requestId),
            source());
@@ -66,8 +76,8 @@ void DecisionEntryModel::handleDecision(const std::string& decision, std::option
     if (onCompletion) onCompletion(failure());
     return;
   }
-  // The services answer for the shared state's request: it must be the one shown.
-  if (!environmentIsShared || AppNotificationState::shared().requestId() != requestId) {
+  // The request shown must still be the shared state's: the owner's check was for it.
+  if (!environmentIsShared || !shown_.stillShown()) {
     logError("FCM Orchestrator: requestId " + idText(requestId) + " is not the shared request " +
                  idText(AppNotificationState::shared().requestId()) + ", failing with " + failure(),
              source());
@@ -85,7 +95,7 @@ void DecisionEntryModel::submit(const std::string& decision, int64_t requestId, 
   auto self = shared_from_this();  // the answer outlives the screen and still reports
   auto main = platform::Services::current().mainQueue();
   platform::Task::run([self, main, approval, value, decision, requestId, onCompletion = std::move(onCompletion)] {
-    const Outcome outcome = approval ? sendApproval(value) : sendAuthentication(value);
+    const Outcome outcome = approval ? sendApproval(value, requestId) : sendAuthentication(value, requestId);
     main->async([self, outcome, decision, requestId, onCompletion] {
       self->finish(decision, requestId, outcome.success, outcome.failureMessage, onCompletion);
     });

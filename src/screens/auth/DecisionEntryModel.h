@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/ObservableObject.h"
+#include "screens/auth/ShownRequest.h"
 
 namespace Quellora {
 
@@ -14,8 +15,10 @@ namespace Quellora {
 enum class DecisionEntryKind { approval, authentication };
 
 // The submission behind the two public entry views: one answer in flight, sent
-// only for the request shown, its outcome the only one reported; once one was
-// delivered no other is sent (a failed one may be retried).
+// for the request bound when the screen appeared, its outcome the only one
+// reported; once one was delivered no other is sent (a failed one may be
+// retried). Another request in the shared state makes the screen stale: nothing
+// more is sent from it.
 class DecisionEntryModel final : public platform::ObservableObject,
                                  public std::enable_shared_from_this<DecisionEntryModel> {
  public:
@@ -28,10 +31,10 @@ class DecisionEntryModel final : public platform::ObservableObject,
   bool responseDelivered(std::optional<int64_t> requestId) const {
     return deliveredRequestId_ && deliveredRequestId_ == requestId;
   }
-  void appeared(std::optional<int64_t> requestId) const;
-  // `decision` is "yes" or "no"; `requestId` the environment object's.
-  void handleDecision(const std::string& decision, std::optional<int64_t> requestId, bool environmentIsShared,
-                      Completion onCompletion);
+  // Binds the request shown: the environment object's.
+  void appeared(std::optional<int64_t> requestId);
+  // `decision` is "yes" or "no", for the request bound on appearance.
+  void handleDecision(const std::string& decision, bool environmentIsShared, Completion onCompletion);
   void cancel(const std::function<void()>& onCancel) const;
 
  private:
@@ -42,6 +45,7 @@ class DecisionEntryModel final : public platform::ObservableObject,
   std::string failure() const;
 
   DecisionEntryKind kind_;
+  ShownRequest shown_;
   bool isSubmittingResponse_ = false;
   std::optional<int64_t> deliveredRequestId_;
 };

@@ -19,10 +19,9 @@ View DecisionEntryView::body(Ctx& ctx) const {
       std::static_pointer_cast<AppNotificationState>(ctx.environment().object(typeid(AppNotificationState)));
   const bool environmentIsShared = environmentObject.get() == &AppNotificationState::shared();
   std::weak_ptr<DecisionEntryModel> weak = model;
-  auto decide = [weak, environmentObject, environmentIsShared, onCompletion = onCompletion](std::string decision) {
-    return [weak, environmentObject, environmentIsShared, onCompletion, decision] {
-      const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;
-      if (auto m = weak.lock()) m->handleDecision(decision, requestId, environmentIsShared, onCompletion);
+  auto decide = [weak, environmentIsShared, onCompletion = onCompletion](std::string decision) {
+    return [weak, environmentIsShared, onCompletion, decision] {
+      if (auto m = weak.lock()) m->handleDecision(decision, environmentIsShared, onCompletion);
     };
   };
   auto cancel = [weak, onCancel = onCancel] {

@@ -79,11 +79,19 @@ RequestScreenModel::RequestScreenModel(RequestScreenKind kind)
     : kind_(kind), gate_(std::make_shared<BiometricGate>(traitsOf(kind).gate)) {}
 
 AuthenticationState RequestScreenModel::shownState() const {
-  return decisionFailed_ ? AuthenticationState::authenticationFailed : gate_->state();
+  return decisionFailed_ || shown_.isStale() ? AuthenticationState::authenticationFailed : gate_->state();
 }
 
 void RequestScreenModel::appeared(std::optional<int64_t> requestId) {
-  shownRequestId_ = requestId;
+  std::weak_ptr<RequestScreenModel> weak = weak_from_this();
+  shown_.bind(requestId, [weak, requestId] {
+    auto model = weak.lock();
+    if (!model) return;
+    model->objectWillChange().send();
+    logError("[" + traitsOf(model->kind_).gate.logSource + "] Request " + idText(requestId) +
+                 " was replaced by another request; this screen answers nothing more",
+             traitsOf(model->kind_).gate.logSource);
+  });
   if (decisionFailed_) {
     objectWillChange().send();
     decisionFailed_ = false;
@@ -109,10 +117,10 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
   objectWillChange().send();
   isSending_ = true;
   logDebug("[AuthenticationRequestView] Sending authentication decision: " + value, kDecisionSource);
-  const auto current = AppNotificationState::shared().requestId();
-  if (!environmentIsShared || !current || current != shownRequestId_) {
-    logError("[AuthenticationRequestView] Request id " + idText(current) + " is not the request shown (" +
-                 idText(shownRequestId_) + "); nothing sent",
+  const auto current = shown_.id();
+  if (!environmentIsShared || !current || !shown_.stillShown()) {
+    logError("[AuthenticationRequestView] Request id " + idText(AppNotificationState::shared().requestId()) +
+                 " is not the request shown (" + idText(current) + "); nothing sent",
              kDecisionSource);
     failDecision();
     return;
@@ -120,7 +128,7 @@ void RequestScreenModel::handleAuthenticationDecision(bool approved, bool enviro
   std::weak_ptr<RequestScreenModel> weak = weak_from_this();
   auto main = platform::Services::current().mainQueue();
   platform::Task::run([weak, main, value, approved, current, callbacks = std::move(callbacks)] {
-    const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value);
+    const auto result = AuthenticationResponseService::shared().sendAuthenticationResponse(value, current);
     main->async([weak, result, approved, current, callbacks] {
       auto model = weak.lock();
       if (!model) return;

@@ -9,6 +9,7 @@
 #include "platform/foundation/ObservableObject.h"
 #include "platform/ui/View.h"
 #include "screens/auth/BiometricGate.h"
+#include "screens/auth/ShownRequest.h"
 
 namespace Quellora {
 
@@ -23,9 +24,11 @@ struct RequestScreenCallbacks {
   std::function<void()> onCancel;
 };
 
-// A request screen's state: its gate, and for the screen that sends its own
-// decision the request id shown on appearance, the one decision in flight and
-// whether one was delivered (after which no other is sent).
+// A request screen's state: its gate, the request bound on appearance (another
+// request in the shared state ends the screen as stale: its gate's pass is
+// never used for that one), and for the screen that sends its own decision the
+// one decision in flight and whether one was delivered (after which no other
+// is sent).
 class RequestScreenModel final : public platform::ObservableObject,
                                  public std::enable_shared_from_this<RequestScreenModel> {
  public:
@@ -33,7 +36,7 @@ class RequestScreenModel final : public platform::ObservableObject,
 
   RequestScreenKind kind() const { return kind_; }
   const std::shared_ptr<BiometricGate>& gate() const { return gate_; }
-  // The state block shown: the gate's, or failed after a refused or failed decision.
+  // The state block shown: the gate's, or failed once stale or after a refused or failed decision.
   AuthenticationState shownState() const;
 
   void appeared(std::optional<int64_t> requestId);
@@ -42,14 +45,14 @@ class RequestScreenModel final : public platform::ObservableObject,
   void handleAuthenticationDecision(bool approved, bool environmentIsShared, RequestScreenCallbacks callbacks);
   bool isSending() const { return isSending_; }
   // A decision was delivered for the request shown now.
-  bool decisionDelivered() const { return deliveredRequestId_ && deliveredRequestId_ == shownRequestId_; }
+  bool decisionDelivered() const { return deliveredRequestId_ && deliveredRequestId_ == shown_.id(); }
 
  private:
   void failDecision();
 
   RequestScreenKind kind_;
   std::shared_ptr<BiometricGate> gate_;
-  std::optional<int64_t> shownRequestId_;
+  ShownRequest shown_;
   bool isSending_ = false;
   bool decisionFailed_ = false;
   std::optional<int64_t> deliveredRequestId_;

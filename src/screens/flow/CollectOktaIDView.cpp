@@ -15,6 +15,7 @@
 #include "screens/face/FaceScreenTopBar.h"
 #include "screens/flow/OktaIDKeychain.h"
 #include "sdk/UnicodeText.h"
+#include "service/LogRedaction.h"
 #include "service/KeychainHelper.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
@@ -104,12 +105,12 @@ View CollectOktaIDView::body(Ctx& ctx) const {
       OktaIDKeychain::store(trimmed);
     } catch (const KeychainHelper::KeychainError& error) {
       storeFailed.set(true);
-      platform::print("❌ Okta ID could not be stored in keychain: " + OktaIDKeychain::shortened(trimmed) + "... (" +
+      platform::print("❌ Okta ID could not be stored in keychain: " + truncatedId(trimmed) + " (" +
                       error.what() + ")");
       return;
     }
     storeFailed.set(false);
-    platform::print("📝 Okta ID collected and stored in keychain: " + OktaIDKeychain::shortened(trimmed) + "...");
+    platform::print("📝 Okta ID collected and stored in keychain: " + truncatedId(trimmed));
     if (onComplete) onComplete();
   };
   View continueButton =

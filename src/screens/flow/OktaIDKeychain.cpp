@@ -2,7 +2,6 @@
 
 #include "quellora/Environment.h"
 #include "quellora/QuelloraSDK.h"
-#include "sdk/UnicodeText.h"
 #include "service/KeychainHelper.h"
 
 namespace Quellora {
@@ -19,6 +18,5 @@ std::optional<std::string> OktaIDKeychain::stored() {
 
 void OktaIDKeychain::store(const std::string& oktaID) { KeychainHelper::standard().set(oktaID, account()); }
 
-std::string OktaIDKeychain::shortened(const std::string& oktaID) { return UnicodeText::prefix(oktaID, 10); }
 
 }  // namespace Quellora

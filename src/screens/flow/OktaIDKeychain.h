@@ -14,8 +14,6 @@ struct OktaIDKeychain {
   static std::optional<std::string> stored();
   // Replaces the item; throws KeychainHelper::KeychainError when it cannot be written.
   static void store(const std::string& oktaID);
-  // The first 10 characters, the form log lines show.
-  static std::string shortened(const std::string& oktaID);
 };
 
 }  // namespace Quellora

@@ -11,6 +11,7 @@
 #include "quellora/VerificationResponse.h"
 #include "screens/flow/OktaIDKeychain.h"
 #include "screens/passport/ScanChipView.h"
+#include "service/LogRedaction.h"
 
 namespace Quellora {
 
@@ -242,7 +243,7 @@ bool VerificationFlow::shouldCollectOktaID() const {
     value.reset();  // an unreadable item counts as none
   }
   if (value) {
-    log("Okta ID already available in keychain: " + OktaIDKeychain::shortened(*value) + "..., skipping collection");
+    log("Okta ID already available in keychain: " + truncatedId(*value) + ", skipping collection");
     return false;
   }
   log("Okta ID not set, showing collection view");

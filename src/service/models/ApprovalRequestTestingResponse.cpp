@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Console.h"
+#include "platform/Services.h"
 #include "service/HostResponse.h"
+#include "service/KeychainHelper.h"
 
 namespace Quellora {
 
@@ -20,7 +22,9 @@ ApprovalRequestTestingResponse& ApprovalRequestTestingResponse::operator=(const 
   if (this == &other) return *this;
   const std::scoped_lock lock(mutex_, other.mutex_);
   approvalData_ = other.approvalData_;
-  decoded_ = other.decoded_;
+  mirrorStatusCode_ = other.mirrorStatusCode_;
+  mirrorMessage_ = other.mirrorMessage_;
+  mirrorPayload_ = other.mirrorPayload_;
   return *this;
 }
 
@@ -36,8 +40,22 @@ void ApprovalRequestTestingResponse::setApprovalData(ApprovalRequestData data) {
 
 HostResponse ApprovalRequestTestingResponse::approvalRequestTestingRequest() const {
   std::lock_guard lock(mutex_);
-  if (!decoded_) return HostResponse{};
-  return HostResponse{200, approvalData_.success ? "Success" : "Failed", std::nullopt};
+  return HostResponse{mirrorStatusCode_, mirrorMessage_, mirrorPayload_};
+}
+
+void ApprovalRequestTestingResponse::setApprovalRequestTestingRequest(const HostResponse& mirror) {
+  std::lock_guard lock(mutex_);
+  mirrorStatusCode_ = mirror.statusCode;
+  mirrorMessage_ = mirror.message;
+  mirrorPayload_ = mirror.payload;
+}
+
+std::shared_ptr<const platform::DeviceInfo> ApprovalRequestTestingResponse::device() const {
+  return platform::Services::current().device();
+}
+
+KeychainHelper ApprovalRequestTestingResponse::keychain() const {
+  return KeychainHelper(std::string(KeychainHelper::legacyService));
 }
 
 ApprovalRequestTestingResponse ApprovalRequestTestingResponse::decode(const nlohmann::json& json) {
@@ -47,7 +65,8 @@ ApprovalRequestTestingResponse ApprovalRequestTestingResponse::decode(const nloh
                   ", success: " + (data.success ? "true" : "false"));
   ApprovalRequestTestingResponse response;
   response.approvalData_ = data;
-  response.decoded_ = true;
+  response.mirrorStatusCode_ = 200;
+  response.mirrorMessage_ = data.success ? "Success" : "Failed";
   return response;
 }
 

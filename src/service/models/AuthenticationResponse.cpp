@@ -21,6 +21,10 @@ AuthenticationResponse& AuthenticationResponse::shared() {
 AuthenticationResponse::AuthenticationResponse()
     : currentVersion(platform::Services::current().device()->systemVersion) {}
 
+std::shared_ptr<const platform::DeviceInfo> AuthenticationResponse::device() const {
+  return platform::Services::current().device();
+}
+
 bool AuthenticationResponse::isDemoMode() const {
   const auto stored = platform::Services::current().userDefaults()->object(kDemoMode);
   return stored && stored->is_boolean() && stored->get<bool>();

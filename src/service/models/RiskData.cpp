@@ -7,11 +7,6 @@
 
 namespace Quellora {
 
-JSONNull JSONNull::decode(const nlohmann::json& json, const std::string& path) {
-  if (!json.is_null()) throw DecodingError(DecodingError::Kind::typeMismatch, path, "Wrong type for JSONNull");
-  return {};
-}
-
 PersonsearchData PersonsearchData::decode(const nlohmann::json& json, const std::string& path) {
   const JSONFields fields(json, path);
   PersonsearchData data;

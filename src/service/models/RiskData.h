@@ -6,18 +6,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "service/JSONNull.h"
+
 // The risk branch of the verification success payload:
 // {"riskData": {"personSearchDataResults": {"personsearch_data": {...}},
 //               "informationSearchDataResults": {"informationsearch_data": {...}}}}.
 // Strict decoding; every field required but the person-search report.
 namespace Quellora {
-
-// A value that is always JSON null.
-struct JSONNull {
-  bool operator==(const JSONNull&) const = default;
-  // Throws DecodingError (typeMismatch, "Wrong type for JSONNull") for anything but null.
-  static JSONNull decode(const nlohmann::json& json, const std::string& path = "");
-};
 
 struct PersonsearchData {
   double personSearchScore = 0;         // "PersonSearchScore"

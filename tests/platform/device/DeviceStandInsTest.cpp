@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <future>
 
 #include "platform/Services.h"
@@ -160,6 +163,21 @@ TEST(DeviceInfoTest, ModelOverrideReachesTheMachineIdentifier) {
   ScopedEnvironment model("QUELLORA_DEVICE_MODEL", "iPhone; rm -rf /");
   EXPECT_EQ(DeviceInfo::fromSystem(services.home()).machineIdentifier, uname);
   EXPECT_EQ(logs.messages("device").size(), 1u);
+}
+
+TEST(DeviceInfoTest, TheModelIsTheProductFamilyElseLinux) {
+  testing::TestServices services;
+  const auto file = services.home() / "product_family";
+  EXPECT_EQ(DeviceInfo::modelFamily(file), "Linux");  // no such file
+  for (const auto& [written, model] : std::vector<std::pair<std::string, std::string>>{
+           {"ThinkPad X1 Carbon Gen 9\n", "ThinkPad X1 Carbon Gen 9"},
+           {"  Precision \r\nsecond line\n", "Precision"},
+           {" \t\n", "Linux"},
+           {"", "Linux"}}) {
+    std::ofstream(file) << written;
+    EXPECT_EQ(DeviceInfo::modelFamily(file), model) << written;
+  }
+  EXPECT_FALSE(DeviceInfo::fromSystem(services.home()).model.empty());
 }
 
 TEST(DeviceOrientationTest, ChangesPostOnTheMainQueue) {
