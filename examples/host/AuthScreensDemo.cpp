@@ -110,6 +110,7 @@ int runAuthScreensDemo(AuthScreens which, const ScreenDemoOptions& options, cons
     std::printf("Authentication screens: member %s\n", member);
   }
   auto outcome = std::make_shared<std::string>();
+  run.finished = [outcome] { return !outcome->empty(); };  // the answer goes out on a worker after the last tap
   const int status = runScreenDemo(OutcomeHost{which, member, outcome}, run);
   const std::string expected = which == AuthScreens::approval ? "yes" : "Authentication successful";
   std::printf("  outcome: %s (expected %s)\n", outcome->c_str(), expected.c_str());

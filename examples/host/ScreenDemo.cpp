@@ -248,7 +248,8 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       break;
     }
     recorder.writeIfChanged(now, host.isAnimating() ? "animation" : "update");
-    if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds) {
+    if (scriptDone && !host.hasEndingTracks() && now >= options.minimumSeconds &&
+        (!options.finished || options.finished())) {
       recorder.write(now, "end");  // nothing left but tracks that repeat forever
       break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "DemoIndex.h"
@@ -18,6 +19,7 @@ struct ScreenDemoOptions {
   double seconds = 60;  // the longest run
   double minimumSeconds = 0;  // the run does not end by itself earlier
   double targetWait = 0;  // a tap whose target is not on screen yet is tried again for this long
+  std::function<bool()> finished;  // when set, the run does not end by itself before this says so
 };
 
 // The frame `file` of what `host` shows now: its buttons' areas (in points) and its texts.
