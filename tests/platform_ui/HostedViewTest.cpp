@@ -331,6 +331,66 @@ TEST_F(Hosting, ATextLayerWrapsAtItsWidthAndKeepsEveryCharacterInside) {
   EXPECT_GT(broken.inside, 300);
 }
 
+TEST(LayerTree, ImageLayersShowTheirPictureTurnedByItsOrientation) {
+  // 40 x 20 stored pixels: the left half red, the right half blue.
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+  cairo_t* paint = cairo_create(picture);
+  cairo_set_source_rgb(paint, 1, 0, 0);
+  cairo_rectangle(paint, 0, 0, 20, 20);
+  cairo_fill(paint);
+  cairo_set_source_rgb(paint, 0, 0, 1);
+  cairo_rectangle(paint, 20, 0, 20, 20);
+  cairo_fill(paint);
+  cairo_destroy(paint);
+  std::vector<uint8_t> png;
+  cairo_surface_write_to_png_stream(
+      picture,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
+                                                            data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(picture);
+  const imaging::Image stored = *imaging::ImageCodec::decode(png);
+  const std::array<int, 4> red{255, 255, 0, 0}, blue{255, 0, 0, 255};
+
+  struct Case {
+    imaging::Orientation orientation;
+    std::array<int, 4> top, bottom;  // of a 20 x 40 layer
+  };
+  for (const Case& c : {Case{imaging::Orientation::right, red, blue}, Case{imaging::Orientation::left, blue, red},
+                        Case{imaging::Orientation::leftMirrored, red, blue}}) {
+    auto layer = std::make_shared<ImageLayer>();
+    layer->setFrame({{0, 0}, {20, 40}});
+    layer->contents = imaging::Image(*stored.bitmap(), 1, c.orientation);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 40);
+    cairo_t* cr = cairo_create(surface);
+    drawLayer(cr, *layer);
+    cairo_destroy(cr);
+    // Turned upright, the picture fits the layer exactly: no letterbox.
+    EXPECT_EQ(pixelAt(surface, 10, 5), c.top) << static_cast<int>(c.orientation);
+    EXPECT_EQ(pixelAt(surface, 10, 35), c.bottom) << static_cast<int>(c.orientation);
+    EXPECT_EQ(pixelAt(surface, 1, 20 - 3), c.top) << static_cast<int>(c.orientation);
+    cairo_surface_destroy(surface);
+  }
+
+  // Filling a square crops the turned picture's ends; fitting letterboxes its sides.
+  for (const bool fills : {true, false}) {
+    auto layer = std::make_shared<ImageLayer>();
+    layer->setFrame({{0, 0}, {40, 40}});
+    layer->fills = fills;
+    layer->contents = imaging::Image(*stored.bitmap(), 1, imaging::Orientation::right);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    cairo_t* cr = cairo_create(surface);
+    drawLayer(cr, *layer);
+    cairo_destroy(cr);
+    EXPECT_EQ(pixelAt(surface, 2, 10), fills ? red : (std::array<int, 4>{0, 0, 0, 0})) << fills;
+    EXPECT_EQ(pixelAt(surface, 20, 30), blue) << fills;
+    cairo_surface_destroy(surface);
+  }
+}
+
 TEST_F(Hosting, HostedLayersDrawOnTheScreenAndGhostsFadeThere) {
   std::optional<StateHandle<bool>> shown;
   struct Camera {

@@ -356,3 +356,45 @@ TEST(Render, CentredShortTextInAWideFrameDrawsInsideItsOwnFrame) {
   EXPECT_GE(left, frame.origin.x - 1);
   EXPECT_LE(right, frame.origin.x + frame.size.width + 1);
 }
+
+TEST(Render, ProgressViewsDrawASpinnerThatStepsRoundAndABarInTheirTint) {
+  Quellora::testing::TestServices services;
+  const double top = 59;
+  ScreenHost host(canvas({
+      at(ProgressView().tint(Color::red()).testId("spinner"), 10, 10),
+      at(ProgressView().scaleEffect(4).testId("gray"), 100, 100),
+      at(VStack({ProgressView(0.25).tint(Color::red())}).frame({.width = 200}), 10, 300),
+  }));
+  keepSnapshot(host, "progress-views");
+  // Each of the eight spokes of the tinted spinner is drawn in red (some faded towards
+  // white), and its hub stays empty.
+  auto spokePixel = [&](int spoke) {
+    const double angle = -M_PI / 2 + 2 * M_PI * spoke / 8;
+    return host.pixel(20 + 6.8 * std::cos(angle), top + 20 + 6.8 * std::sin(angle));
+  };
+  std::vector<double> greens;
+  for (int spoke = 0; spoke < 8; ++spoke) {
+    const ColorComponents c = spokePixel(spoke);
+    EXPECT_GT(c.r, 0.95) << spoke << show(c);
+    EXPECT_LT(c.g, 0.85) << spoke << show(c);
+    greens.push_back(c.g);
+  }
+  EXPECT_TRUE(near(host.pixel(20, top + 20), 1, 1, 1)) << show(host.pixel(20, top + 20));
+  // The spokes fade behind the head; an eighth of a second later the head is the next spoke clockwise.
+  const auto head = [&] {
+    std::vector<double> g;
+    for (int spoke = 0; spoke < 8; ++spoke) g.push_back(spokePixel(spoke).g);
+    return static_cast<int>(std::min_element(g.begin(), g.end()) - g.begin());
+  };
+  EXPECT_GT(*std::max_element(greens.begin(), greens.end()) - *std::min_element(greens.begin(), greens.end()), 0.3);
+  const int before = head();
+  host.advance(0.125);
+  EXPECT_EQ(head(), (before + 1) % 8);
+  // Untinted, the spinner is gray; scaled by 4 its spokes reach 40 points from its centre.
+  const ColorComponents grey = host.pixel(110 + 0.5, top + 110 - 30);
+  EXPECT_LT(lightness(grey), 0.9) << show(grey);
+  EXPECT_NEAR(grey.r, grey.b, 0.05) << show(grey);
+  // The bar: a quarter filled in the tint, the rest a light gray track.
+  EXPECT_TRUE(near(host.pixel(40, top + 302), 1, 0.231, 0.188)) << show(host.pixel(40, top + 302));
+  EXPECT_TRUE(near(host.pixel(150, top + 302), 0.898, 0.898, 0.918)) << show(host.pixel(150, top + 302));
+}

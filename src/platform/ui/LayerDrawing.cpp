@@ -23,6 +23,23 @@ void traceBounds(cairo_t* cr, const Rect& bounds, double cornerRadius) {
   addRoundedRect(cr, bounds, {cornerRadius, cornerRadius, cornerRadius, cornerRadius});
 }
 
+// Maps stored pixels (w x h) to where a picture of this orientation shows them.
+void orient(cairo_t* cr, imaging::Orientation orientation, double w, double h) {
+  using O = imaging::Orientation;
+  cairo_matrix_t m;
+  switch (orientation) {
+    case O::upMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+    case O::down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+    case O::downMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+    case O::leftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+    case O::right: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;
+    case O::rightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;
+    case O::left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;
+    default: return;
+  }
+  cairo_transform(cr, &m);
+}
+
 // A PangoLayout of the text layer's text in the UI's fonts, wrapped at word
 // boundaries (inside a word when it alone is too long) to the layer's width and
 // its lines aligned within that width.
@@ -141,16 +158,19 @@ void drawImage(cairo_t* cr, const imaging::Image& image, const Rect& rect, bool 
                      .bitmapScale = image.scale()};
   auto pixels = loadPixels(source);
   if (!pixels || pixels->size.width <= 0 || pixels->size.height <= 0) return;
-  const double sx = rect.size.width / pixels->size.width, sy = rect.size.height / pixels->size.height;
+  const bool turned = imaging::swapsAxes(image.orientation());
+  const Size shown = turned ? Size{pixels->size.height, pixels->size.width} : pixels->size;
+  const double sx = rect.size.width / shown.width, sy = rect.size.height / shown.height;
   const double s = fill ? std::max(sx, sy) : std::min(sx, sy);
   const int width = cairo_image_surface_get_width(pixels->surface.get());
   const double perPixel = s * pixels->size.width / std::max(width, 1);
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  cairo_translate(cr, rect.origin.x + (rect.size.width - pixels->size.width * s) / 2,
-                  rect.origin.y + (rect.size.height - pixels->size.height * s) / 2);
+  cairo_translate(cr, rect.origin.x + (rect.size.width - shown.width * s) / 2,
+                  rect.origin.y + (rect.size.height - shown.height * s) / 2);
   cairo_scale(cr, perPixel, perPixel);
+  orient(cr, image.orientation(), width, cairo_image_surface_get_height(pixels->surface.get()));
   if (templateColor) {
     setColor(cr, *templateColor);
     cairo_mask_surface(cr, pixels->surface.get(), 0, 0);

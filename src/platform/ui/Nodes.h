@@ -61,7 +61,7 @@ class SpacerNode final : public Node {
   std::optional<Axis> axis_;
 };
 
-// A leaf sized by a rule of its own (dividers, progress views); it learns the
+// A leaf sized by a rule of its own (dividers); it learns the
 // axis of the stack holding it.
 class LeafNode final : public Node {
  public:

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Builder.h"
 #include "platform/ui/Nodes.h"
+#include "platform/ui/ProgressNode.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIError.h"
 
@@ -179,21 +180,15 @@ View Divider() {
 }
 
 View ProgressView() {
-  return leaf("ProgressView", [](const BuildSite&) -> NodePtr {
-    return std::make_shared<LeafNode>("ProgressView", [](const Proposal&, Axis) {
-      return Size{defaults::progressViewSide, defaults::progressViewSide};
-    });
+  return leaf("ProgressView", [](const BuildSite& site) -> NodePtr {
+    return std::make_shared<ProgressNode>(std::nullopt, site.environment.get(env::tint));
   });
 }
 
 View ProgressView(double fraction) {
   const double shown = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-  return leaf("ProgressView", [shown](const BuildSite&) -> NodePtr {
-    auto bar = std::make_shared<LeafNode>("ProgressView", [](const Proposal& p, Axis) {
-      return Size{p.width.value_or(0), defaults::linearProgressHeight};
-    });
-    bar->value = shown;
-    return bar;
+  return leaf("ProgressView", [shown](const BuildSite& site) -> NodePtr {
+    return std::make_shared<ProgressNode>(shown, site.environment.get(env::tint));
   });
 }
 
