@@ -398,3 +398,15 @@ TEST(Render, ProgressViewsDrawASpinnerThatStepsRoundAndABarInTheirTint) {
   EXPECT_TRUE(near(host.pixel(40, top + 302), 1, 0.231, 0.188)) << show(host.pixel(40, top + 302));
   EXPECT_TRUE(near(host.pixel(150, top + 302), 0.898, 0.898, 0.918)) << show(host.pixel(150, top + 302));
 }
+
+TEST(Render, ABackgroundReachingIntoTheBarsFillsThemToTheScreenEdges) {
+  Quellora::testing::TestServices services;
+  // A screen-sized frame on the root is centred in the safe area, so it overflows
+  // both bars by 46.5 points without reaching the screen's edges.
+  ScreenHost host(VStack({Text::verbatim("Centre")})
+                      .frame({.width = 393, .height = 852})
+                      .background(View(Color::red()).ignoresSafeArea()));
+  for (const double y : {1.0, 10.0, 851.0}) {
+    EXPECT_TRUE(near(host.pixel(200, y), 1, 0.231, 0.188)) << y << show(host.pixel(200, y));
+  }
+}

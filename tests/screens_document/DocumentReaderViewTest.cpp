@@ -155,6 +155,34 @@ TEST(DocumentReaderViewTest, RedrawsDuringSetUpKeepOneEngineAndStartOneSession) 
   EXPECT_EQ(preview->session(), coordinator->engine()->captureSession());
 }
 
+TEST(DocumentReaderViewTest, PreviewShowsEachFrameTurnedToPortraitFillingItsLayerAndRedraws) {
+  PreviewHarness h;
+  RunningPreview preview(h);
+  // A sensor frame (landscape) whose left half is red and right half blue: on a
+  // portrait preview the left of the sensor is the top of the screen.
+  cv::Mat frame(180, 320, CV_8UC3, cv::Scalar(255, 0, 0));
+  frame(cv::Rect(0, 0, 160, 180)).setTo(cv::Scalar(0, 0, 255));
+  const uint64_t before = preview.host.generation();
+  preview.coordinator->engine()->currentFrame.set(platform::imaging::Image(platform::imaging::makeBitmap(frame)));
+  h.runQueues();
+  // The new picture alone asks the host to draw again.
+  EXPECT_GT(preview.host.generation(), before);
+  const Rect shown = preview.host.find(byKind("Hosted")).one().frame();
+  const double height = shown.size.height * 0.875, top = shown.origin.y + (shown.size.height - height) / 2;
+  struct Probe {
+    const char* where;
+    double x, y;
+    bool red;
+  };
+  for (const Probe& p : {Probe{"top left", 4, top + 4, true}, Probe{"top right", shown.size.width - 4, top + 4, true},
+                         Probe{"bottom left", 4, top + height - 4, false},
+                         Probe{"bottom right", shown.size.width - 4, top + height - 4, false}}) {
+    const auto c = preview.host.pixel(shown.origin.x + p.x, p.y);
+    EXPECT_GT(p.red ? c.r : c.b, 0.9) << p.where;  // filled to the corners: no black band
+    EXPECT_LT(p.red ? c.b : c.r, 0.1) << p.where;
+  }
+}
+
 TEST(DocumentReaderViewTest, DismantleStopsTheSessionAndQueuedFramesAreDropped) {
   PreviewHarness h;
   RunningPreview preview(h);

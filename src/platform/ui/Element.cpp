@@ -40,4 +40,15 @@ void Element::markDirty(const std::weak_ptr<Element>& weak) {
   host.elementChanged(currentAnimation(), currentCompletion());
 }
 
+void Element::markNeedsDisplay(const std::weak_ptr<Element>& weak) {
+  auto element = weak.lock();
+  if (!element || element->isRemoved()) return;
+  UpdateSink& host = *element->host_;
+  if (!host.isMainThread()) {
+    host.postToMain([weak] { markNeedsDisplay(weak); });
+    return;
+  }
+  host.displayChanged();
+}
+
 }  // namespace Quellora::platform::ui

@@ -28,6 +28,8 @@ class UpdateSink {
   virtual void postToMain(std::function<void()> work) = 0;
   // Runs `work` on the worker pool.
   virtual void startTask(std::function<void()> work) = 0;
+  // What is drawn changed without a change of state (a hosted view's new picture).
+  virtual void displayChanged() = 0;
 
  protected:
   ~UpdateSink() = default;
@@ -57,6 +59,8 @@ class Element {
   static void write(const std::weak_ptr<Element>& element, std::function<bool()> store);
   // Asks for an update of the element; from another thread only posts the request.
   static void markDirty(const std::weak_ptr<Element>& element);
+  // Tells the host that the element draws differently now; from another thread only posts it.
+  static void markNeedsDisplay(const std::weak_ptr<Element>& element);
 
   // Subscriptions made by the current evaluation of the body.
   void keep(Subscription subscription) { subscriptions_.push_back(std::move(subscription)); }

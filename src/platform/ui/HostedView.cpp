@@ -29,7 +29,7 @@ struct RepresentableImpl final : ViewImpl {
   void build(Builder& b, const BuildSite& site, std::vector<NodePtr>& out) const override {
     auto element = b.element(site.path);
     auto& slot = element->slot("hosted", typeid(Hosted));
-    if (!slot) slot = make(*element, site.environment);
+    if (!slot) slot = make(element, site.environment);
     auto hosted = std::static_pointer_cast<Hosted>(slot);
     if (hosted->view) {
       hosted->view->environmentChanged(site.environment);
@@ -38,7 +38,8 @@ struct RepresentableImpl final : ViewImpl {
     out.push_back(std::make_shared<HostedNode>(hosted->view));
   }
 
-  std::shared_ptr<Hosted> make(Element& element, const EnvironmentValues& environment) const {
+  std::shared_ptr<Hosted> make(const std::shared_ptr<Element>& owner, const EnvironmentValues& environment) const {
+    Element& element = *owner;
     auto hosted = std::make_shared<Hosted>();
     if (spec.makeCoordinator) hosted->coordinator = spec.makeCoordinator();
     try {
@@ -47,6 +48,9 @@ struct RepresentableImpl final : ViewImpl {
       static const OSLog log("com.quellora.platform", "ui");
       log.log(OSLogType::error, "representable at " + element.identity() + " failed to make its view: " + error.what());
       hosted->view.reset();
+    }
+    if (hosted->view) {
+      hosted->view->setDisplayRequest([weak = std::weak_ptr<Element>(owner)] { Element::markNeedsDisplay(weak); });
     }
     if (hosted->view && spec.dismantle) {
       element.disappearActions.push_back([hosted, dismantle = spec.dismantle] {

@@ -29,8 +29,16 @@ class HostedView {
   virtual void draw(cairo_t* cr, const Rect& rect, TimePoint t) const;
   // The environment of the view that hosts it, before each update.
   virtual void environmentChanged(const EnvironmentValues&) {}
+  // Asks the host to draw again (its layers changed); nothing while not hosted.
+  void setNeedsDisplay() const {
+    if (needsDisplay_) needsDisplay_();
+  }
+  void setDisplayRequest(std::function<void()> request) { needsDisplay_ = std::move(request); }
 
   std::shared_ptr<Layer> layer;
+
+ private:
+  std::function<void()> needsDisplay_;
 };
 
 // What make and update see: the coordinator and the hosting view's environment.

@@ -305,15 +305,16 @@ void PassNode::placeChildren() {
 }
 
 namespace {
-// The rect stretched to the screen's edges on the sides where it lies on the safe rect.
+// The rect stretched to the screen's edges on the sides where it reaches the safe
+// rect's edge (on it, or past it into the bar).
 Rect underSafeArea(const Rect& r, const ScreenInfo& screen, Edges edges) {
   const Rect safe = screen.safeRect();
   constexpr double near = 0.5;
   double minX = r.origin.x, minY = r.origin.y, maxX = minX + r.size.width, maxY = minY + r.size.height;
-  if (edges.has(Edge::top) && std::abs(minY - safe.origin.y) < near) minY = 0;
-  if (edges.has(Edge::leading) && std::abs(minX - safe.origin.x) < near) minX = 0;
-  if (edges.has(Edge::bottom) && std::abs(maxY - (safe.origin.y + safe.size.height)) < near) maxY = screen.size.height;
-  if (edges.has(Edge::trailing) && std::abs(maxX - (safe.origin.x + safe.size.width)) < near) maxX = screen.size.width;
+  if (edges.has(Edge::top) && minY < safe.origin.y + near) minY = std::min(minY, 0.0);
+  if (edges.has(Edge::leading) && minX < safe.origin.x + near) minX = std::min(minX, 0.0);
+  if (edges.has(Edge::bottom) && maxY > safe.origin.y + safe.size.height - near) maxY = std::max(maxY, screen.size.height);
+  if (edges.has(Edge::trailing) && maxX > safe.origin.x + safe.size.width - near) maxX = std::max(maxX, screen.size.width);
   return {{minX, minY}, {maxX - minX, maxY - minY}};
 }
 

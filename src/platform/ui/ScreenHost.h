@@ -145,6 +145,7 @@ class ScreenHost final : private UpdateSink {
   double shownValue(const std::string& key, double target) const override;
   void postToMain(std::function<void()> work) override;
   void startTask(std::function<void()> work) override;
+  void displayChanged() override { ++generation_; }
 
   void round();
   void resolveAnimations(const std::shared_ptr<Node>& previous);

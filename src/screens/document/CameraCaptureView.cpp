@@ -77,7 +77,7 @@ std::shared_ptr<HostedView> CameraCaptureView::Coordinator::makeUIViewController
 }
 
 void CameraCaptureView::Coordinator::addLayers() {
-  auto preview = std::make_shared<CameraPreviewLayer>(engine_);
+  auto preview = std::make_shared<CameraPreviewLayer>(engine_, controller_);
   layers_->previewLayer.set(preview);
   controller_->layer->addSublayer(preview);
   const Rect bounds = controller_->layer->bounds;

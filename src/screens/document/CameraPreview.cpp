@@ -5,6 +5,8 @@
 #include "platform/Services.h"
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/CaptureSession.h"
+#include "platform/camera/Connection.h"
+#include "platform/camera/VideoDataOutput.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/SettingsOpener.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -17,28 +19,57 @@ using platform::Services;
 using platform::imaging::Image;
 using platform::imaging::Orientation;
 
-CameraPreviewLayer::CameraPreviewLayer(std::shared_ptr<CameraCaptureManager> engine)
+namespace {
+// A delivered buffer as the preview's own connection shows it: turned to portrait
+// (a quarter turn clockwise from the sensor), whatever turn the video output's
+// connection already gave it.
+Image asPortraitPreview(const Image& frame, const std::shared_ptr<platform::camera::VideoDataOutput>& output) {
+  const auto connection = output ? output->connection() : nullptr;
+  const int delivered = connection ? static_cast<int>(connection->videoRotationAngle()) : 0;
+  Orientation turn = Orientation::right;
+  switch (((90 - delivered) % 360 + 360) % 360) {
+    case 0: turn = Orientation::up; break;
+    case 180: turn = Orientation::down; break;
+    case 270: turn = Orientation::left; break;
+    default: break;
+  }
+  if (frame.bitmap() && frame.filterImage()) return Image(*frame.bitmap(), *frame.filterImage(), frame.scale(), turn);
+  if (frame.bitmap()) return Image(*frame.bitmap(), frame.scale(), turn);
+  return Image(*frame.filterImage(), frame.scale(), turn);
+}
+}  // namespace
+
+CameraPreviewLayer::CameraPreviewLayer(std::shared_ptr<CameraCaptureManager> engine,
+                                       std::weak_ptr<platform::ui::HostedView> shownIn)
     : engine_(std::move(engine)), picture_(std::make_shared<ImageLayer>()) {
   name = "previewLayer";
   backgroundColor = Color::black();
   masksToBounds = true;
   picture_->name = "previewPicture";
+  picture_->fills = true;
   addSublayer(picture_);
   // Frames arrive on the engine's frame queue; the main queue shows the latest one.
   std::weak_ptr<ImageLayer> weakPicture = picture_;
   auto latest = std::make_shared<std::pair<std::mutex, std::optional<Image>>>();
-  frames_ = engine_->currentFrame.subscribe([weakPicture, latest, posted = posted_](const std::optional<Image>& frame) {
+  std::weak_ptr<CameraCaptureManager> weakEngine = engine_;
+  frames_ = engine_->currentFrame.subscribe([weakPicture, latest, weakEngine, posted = posted_,
+                                             shownIn](const std::optional<Image>& frame) {
     if (!frame || frame->isEmpty()) return;
     {
       std::lock_guard lock(latest->first);
-      latest->second = frame;
+      const auto owner = weakEngine.lock();
+      latest->second = asPortraitPreview(*frame, owner ? owner->videoDataOutput() : nullptr);
     }
     if (posted->exchange(true)) return;
-    Services::current().mainQueue()->async([weakPicture, latest, posted] {
+    Services::current().mainQueue()->async([weakPicture, latest, posted, shownIn] {
       posted->store(false);
       auto picture = weakPicture.lock();
-      std::lock_guard lock(latest->first);
-      if (picture && latest->second) picture->contents = *latest->second;
+      {
+        std::lock_guard lock(latest->first);
+        if (!picture || !latest->second) return;
+        picture->contents = *latest->second;
+      }
+      if (auto view = shownIn.lock()) view->setNeedsDisplay();
     });
   });
 }

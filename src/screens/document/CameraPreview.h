@@ -22,10 +22,12 @@ class DispatchQueue;
 
 namespace Quellora {
 
-// Shows the latest frame an engine publishes (aspect fit, black while none came).
+// Shows the latest frame an engine publishes as the phone's preview does: turned to
+// portrait and filling the layer (cropped), black while none came.
 class CameraPreviewLayer final : public platform::ui::Layer {
  public:
-  explicit CameraPreviewLayer(std::shared_ptr<CameraCaptureManager> engine);
+  // `shownIn` (the controller view) is drawn again after each new frame.
+  CameraPreviewLayer(std::shared_ptr<CameraCaptureManager> engine, std::weak_ptr<platform::ui::HostedView> shownIn);
   const std::shared_ptr<platform::camera::CaptureSession>& session() const { return engine_->captureSession(); }
   // The frame drawn now (set on the main queue).
   const std::shared_ptr<platform::ui::ImageLayer>& picture() const { return picture_; }
@@ -34,6 +36,7 @@ class CameraPreviewLayer final : public platform::ui::Layer {
   std::shared_ptr<CameraCaptureManager> engine_;
   std::shared_ptr<platform::ui::ImageLayer> picture_;
   std::shared_ptr<std::atomic<bool>> posted_ = std::make_shared<std::atomic<bool>>(false);
+
   Subscription frames_;
 };
 

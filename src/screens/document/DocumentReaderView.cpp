@@ -115,7 +115,7 @@ std::shared_ptr<HostedView> DocumentReaderView::Coordinator::makeUIViewControlle
 }
 
 void DocumentReaderView::Coordinator::addLayers() {
-  auto previewLayer = std::make_shared<CameraPreviewLayer>(engine_);
+  auto previewLayer = std::make_shared<CameraPreviewLayer>(engine_, controller_);
   layers_->previewLayer.set(previewLayer);
   auto& root = *controller_->layer;
   root.addSublayer(previewLayer);
