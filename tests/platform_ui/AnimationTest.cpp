@@ -238,6 +238,67 @@ TEST_F(AnimationFixture, RemovedViewFadesAsAnUntappableGhost) {
   EXPECT_EQ(host.find(byId("bye")).count(), 0u);
 }
 
+TEST_F(AnimationFixture, AViewReplacedWithItsScreenLeavesNoGhost) {
+  // A screen whose mark fades out when the screen itself changes stage, inside a
+  // flow that replaces whole screens.
+  struct Screen {
+    std::optional<StateHandle<bool>>* marked;
+    View body(Ctx& ctx) const {
+      auto on = ctx.state<bool>("marked", true);
+      *marked = on;
+      return ZStack({View(Color::white()), If(on.get(), View(Color::system("systemGreen")).frame({.width = 100, .height = 100})
+                                                     .transition(Transition::opacity)
+                                                     .onAppear([] {})
+                                                     .testId("mark"))});
+    }
+  };
+  struct Flow {
+    std::optional<StateHandle<int>>* step;
+    std::optional<StateHandle<bool>>* marked;
+    View body(Ctx& ctx) const {
+      auto at = ctx.state<int>("step", 0);
+      *step = at;
+      return Switch(static_cast<size_t>(at.get()), {View(Screen{marked}), Text::verbatim("Next screen").testId("next")});
+    }
+  };
+  std::optional<StateHandle<int>> step;
+  std::optional<StateHandle<bool>> marked;
+  ScreenHost host(Flow{&step, &marked});
+  const Rect mark = host.find(byId("mark")).one().frame();
+  const Point inside{mark.origin.x + 5, mark.origin.y + 5};  // clear of the next screen's text
+
+  // Within the screen the mark still fades out.
+  withAnimation(Animation::linear(1), [&] { marked->set(false); });
+  host.runUntilIdle();
+  host.advance(0.5);
+  EXPECT_NEAR(opacityOf(host, "mark"), 0.5, 1e-6);
+  host.advance(1);
+  withAnimation(Animation::linear(1), [&] { marked->set(true); });
+  host.runUntilIdle();
+  host.advance(1.5);
+
+  // Replaced with its screen, nothing of it is drawn, not even while the change animates...
+  withAnimation(Animation::linear(1), [&] { step->set(1); });
+  host.runUntilIdle();
+  host.advance(0.3);
+  EXPECT_EQ(host.find(byId("mark")).count(), 0u) << host.dump();
+  EXPECT_EQ(host.find(byId("next")).count(), 1u);
+  EXPECT_EQ(host.pixel(inside.x, inside.y), (ColorComponents{1, 1, 1, 1}));
+
+  // ...and one already fading when its screen goes is dropped with it.
+  withAnimation(Animation::linear(1), [&] { step->set(0); });
+  host.runUntilIdle();
+  host.advance(1.5);
+  withAnimation(Animation::linear(1), [&] { marked->set(false); });
+  host.runUntilIdle();
+  host.advance(0.25);
+  EXPECT_EQ(host.find(byId("mark")).count(), 1u);
+  withAnimation(Animation::linear(1), [&] { step->set(1); });
+  host.runUntilIdle();
+  host.advance(0.1);
+  EXPECT_EQ(host.find(byId("mark")).count(), 0u) << host.dump();
+}
+
 TEST_F(AnimationFixture, AnimatablePathIsDrawnAtTheShownValue) {
   std::optional<StateHandle<double>> sweep;
   struct Wedge {

@@ -1,6 +1,7 @@
 #include "platform/ui/Builder.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/ui/Nodes.h"
 
@@ -40,6 +41,20 @@ std::vector<NodePtr> Builder::takePresented() {
   std::vector<NodePtr> nodes;
   for (auto& [key, node] : std::exchange(presented_, {})) nodes.push_back(std::move(node));
   return nodes;
+}
+
+bool Builder::removesContainerOf(const std::string& key) const {
+  size_t cut = 0;
+  for (const char* marker : {"/branch", "/#", "/id="}) {
+    const size_t at = key.rfind(marker);
+    if (at != std::string::npos) cut = std::max(cut, at);
+  }
+  const std::string_view outer(key.data(), cut);
+  for (const auto& [path, element] : elements_) {
+    if (visited_.count(path) || path.size() > outer.size() || outer.compare(0, path.size(), path) != 0) continue;
+    if (path.size() == outer.size() || outer[path.size()] == '/') return true;
+  }
+  return false;
 }
 
 std::vector<NodePtr> Builder::build(const View& view, const BuildSite& site) {

@@ -61,6 +61,10 @@ class Builder {
   void tagPath(const std::string& path, const Animation& animation) { tagged_.emplace_back(path, animation); }
   // The tag over the identity `key`, if any (the innermost).
   std::optional<Animation> tagFor(const std::string& key) const;
+  // Whether this round removes an element around the innermost conditional, ForEach
+  // item or explicit id holding `key` (before the sweep): the view at `key` then went
+  // with its container, and only the outermost removed view animates out.
+  bool removesContainerOf(const std::string& key) const;
 
   // Nodes shown over the whole screen this round (alerts), topmost last. One
   // presented again from the same `key` (content a geometry reader builds each

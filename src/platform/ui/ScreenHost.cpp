@@ -388,7 +388,10 @@ void eachNode(Node& node, const F& visit) {
 void ScreenHost::resolveAnimations(const std::shared_ptr<Node>& previous) {
   std::set<std::string> present;
   collectTransitionKeys(*tree_, present);
-  std::erase_if(ghosts_, [&](const auto& ghost) { return present.count(ghost->key) > 0; });
+  // A ghost whose container went this round goes with it.
+  std::erase_if(ghosts_, [&](const auto& ghost) {
+    return present.count(ghost->key) > 0 || builder_.removesContainerOf(ghost->key);
+  });
   if (previous) keepGhosts(*previous, present);
   const double t = roundTime_;
   eachNode(*tree_, [&](Node& node) {
@@ -407,6 +410,7 @@ void ScreenHost::resolveAnimations(const std::shared_ptr<Node>& previous) {
 void ScreenHost::keepGhosts(Node& previous, const std::set<std::string>& present) {
   if (previous.ghost) return;
   if (auto* transition = dynamic_cast<TransitionNode*>(&previous); transition && !present.count(transition->key)) {
+    if (builder_.removesContainerOf(transition->key)) return;
     const auto animation = transaction_ ? transaction_ : builder_.tagFor(transition->key);
     if (!animation) return;
     tracks_.setTarget(transition->key, {0}, animation, roundTime_, transactionGroups_);
