@@ -18,6 +18,8 @@
 #include "quellora/QuelloraAuthenticationView.h"
 #include "screens/auth/AccountAuthenticationModel.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
+#include "tests/platform_ui/SpinnerProbe.h"
+#include "theme/ColorManager.h"
 #include "testing/support/RemovableView.h"
 
 namespace Quellora {
@@ -71,6 +73,11 @@ TEST_F(QuelloraAuthenticationViewTest, AnActiveAccountAndABiometricSuccessDelive
   host.runUntilIdle();
   EXPECT_TRUE(shows(host, "processingView"));
   EXPECT_EQ(host.find(byId("authenticationTitle")).one().lineCount(), 1);
+  // The processing screen's spinner turns in the scheme's secondary colour.
+  const auto spinner = test::probeSpinner(host, host.find(byKind("ProgressView")).one(),
+                                          *ColorManager::shared().getCurrentScheme().secondaryColor().components());
+  EXPECT_EQ(spinner.spokesDrawn, 8);
+  EXPECT_LT(spinner.headDistance, 0.2);
   host.advance(0.49);
   EXPECT_EQ(requestCount(kAuthPath), 0u);  // the attempt starts 0.5 s after appearance
   host.advance(0.01);

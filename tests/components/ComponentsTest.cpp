@@ -20,6 +20,7 @@
 #include "platform/ui/Views.h"
 #include "quellora/LogManager.h"
 #include "testing/support/TestServices.h"
+#include "tests/platform_ui/SpinnerProbe.h"
 #include "theme/ColorManager.h"
 #include "theme/SDKColorScheme.h"
 
@@ -173,6 +174,21 @@ TEST_F(ComponentsFixture, ActivityLoaderLeavesNoSpaceWhenHidden) {
   host.update();
   EXPECT_EQ(host.find(byId("ActivityLoader")).count(), 0u);
   EXPECT_DOUBLE_EQ(gap(), 10);
+}
+
+TEST_F(ComponentsFixture, ActivityLoaderDimsTheWholeScreenBehindASpinner) {
+  std::optional<StateHandle<bool>> shown;
+  ScreenHost host(View(Toggle{&shown, true, [](Binding<bool> flag) { return View(ActivityLoader{flag}); }}),
+                  {.size = Size{393, 852}});
+  // Black at 0.25 over white, the status bar and home indicator areas included.
+  EXPECT_TRUE(near(host.pixel(5, 5), 0.75, 0.75, 0.75)) << host.pixel(5, 5).r;
+  EXPECT_TRUE(near(host.pixel(388, 849), 0.75, 0.75, 0.75));
+  const NodeRef spinner = host.find(byKind("ProgressView")).one();
+  const Rect frame = spinner.frame();
+  EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 393.0 / 2, 1);
+  EXPECT_NEAR(frame.size.width, 20, 1e-9);  // the box of a third of the screen does not scale it
+  const auto probe = Quellora::test::probeSpinner(host, spinner, *Color::system("systemGray").components());
+  EXPECT_EQ(probe.spokesDrawn, 8);
 }
 
 TEST_F(ComponentsFixture, RecapturePromptShowsEachReasonAndLogsItsTaps) {

@@ -15,7 +15,9 @@
 #include "platform/ui/Views.h"
 #include "screens/document/DocumentScreenParts.h"
 #include "screens/flow/VerificationProcessingView.h"
+#include "tests/platform_ui/SpinnerProbe.h"
 #include "tests/screens_flow/FlowFixture.h"
+#include "theme/ColorManager.h"
 
 namespace Quellora {
 namespace {
@@ -47,6 +49,11 @@ TEST_F(VerificationProcessingViewTest, ASuccessIsHandedOnAtOnceUnderTheSpinnerAn
   ScreenHost host(view());
   host.runUntilIdle();
   EXPECT_TRUE(shows(host, "processingProgress"));
+  // The large spinner turns in the scheme's secondary colour.
+  const auto spinner = test::probeSpinner(host, host.find(byKind("ProgressView")).one(),
+                                          *ColorManager::shared().getCurrentScheme().secondaryColor().components());
+  EXPECT_EQ(spinner.spokesDrawn, 8);
+  EXPECT_LT(spinner.headDistance, 0.2);
   EXPECT_EQ(message(host), "Please do not close the application while we process your request. This can take up to "
                            "a minute to process.");
   untilAnswered(host);

@@ -6,6 +6,7 @@
 #include "chip/lds/NFCPassportModel.h"
 #include "platform/log/OSLog.h"
 #include "platform/ui/ScreenHost.h"
+#include "tests/platform_ui/SpinnerProbe.h"
 
 namespace Quellora::test {
 namespace {
@@ -142,6 +143,26 @@ TEST_F(ChipScanScreenTest, NoLogLineCarriesTheMRZKeyOrAName) {
   for (const std::string& secret : {key, std::string("ERIKSSON"), std::string("ANNA")}) {
     for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line.substr(0, 300);
   }
+}
+
+TEST_F(ChipScanScreenTest, APollingReadShowsTheSpinnerAboveItsStatus) {
+  sessions->silentSessions = 5;
+  ScanChipView view = makeScreen();
+  {
+    ScreenHost host{View(view)};
+    waitForSessions(1);
+    services.drainMainQueue();
+    host.update();
+    ASSERT_EQ(host.find(byText("Polling for tag...")).count(), 1u);
+    const NodeRef spinner = host.find(byId("scanSpinner")).one();
+    EXPECT_LT(spinner.frame().origin.y, host.find(byText("Polling for tag...")).one().frame().origin.y);
+    // The default spinner: gray spokes on the page's gradient.
+    const auto probe = probeSpinner(host, spinner, *Color::system("systemGray").components());
+    EXPECT_EQ(probe.spokesDrawn, 8);
+    EXPECT_LT(probe.headDistance, 0.35);
+  }
+  view.onDisappear();
+  waitForReadsToEnd();
 }
 
 }  // namespace
