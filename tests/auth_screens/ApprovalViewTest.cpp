@@ -82,6 +82,26 @@ TEST_F(ApprovalViewTest, ApprovingSendsApprovedOnceAndReportsYesOnce) {
   EXPECT_FALSE(shows(host, "submittingOverlay"));
 }
 
+TEST_F(ApprovalViewTest, TheGradientReachesUnderTheTransparentBarAndBothSafeAreas) {
+  pushRequest();
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  // The bar keeps its cancel item, but paints nothing: the status bar, the bar and the
+  // home indicator area show the screen's gradient, not the white system background.
+  const NodeRef cancel = host.find(byId("cancelToolbarButton")).one();
+  EXPECT_LT(cancel.frame().origin.y, 59 + 44);
+  const ColorComponents belowBar = host.pixel(380, 110);
+  EXPECT_LT(belowBar.r + belowBar.g + belowBar.b, 2.4);  // the gradient, not white
+  for (const double y : {2.0, 40.0, 80.0}) {
+    const ColorComponents c = host.pixel(380, y);
+    EXPECT_NEAR(c.r, belowBar.r, 0.08) << y;
+    EXPECT_NEAR(c.g, belowBar.g, 0.08) << y;
+    EXPECT_NEAR(c.b, belowBar.b, 0.08) << y;
+  }
+  const ColorComponents bottom = host.pixel(380, 850);
+  EXPECT_LT(bottom.r + bottom.g + bottom.b, 2.4);
+}
+
 TEST_F(ApprovalViewTest, DenyingSendsDenyAndAServiceErrorIsApprovalFailed) {
   pushRequest();
   biometrics->enqueue({true, std::nullopt, {}});

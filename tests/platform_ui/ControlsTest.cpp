@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,4 +236,24 @@ TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
   EXPECT_EQ(hidden.find(byId("content")).one().frame().origin.y, top);
   ScreenHost shownAgain(NavigationStack(View(Color::red()).navigationTitle("Scan").navigationBarHidden(false).navigationBarHidden()));
   EXPECT_EQ(shownAgain.find(byKind("NavigationBar")).count(), 1u);
+}
+
+TEST_F(Controls, ABarredNavigationStackLetsItsContentsBackgroundReachUnderTheBarAndTheStatusBar) {
+  // As on the phone, the bar is transparent over the content, whose safe area starts below it.
+  View content = VStack({Text::verbatim("Body").testId("body"), Spacer()})
+                     .frame({.maxWidth = INFINITY, .maxHeight = INFINITY})
+                     .background(View(Color::red()).ignoresSafeArea())
+                     .toolbar({{ToolbarItem::Placement::leading, Button("Cancel", [] {}).testId("cancel")}});
+  ScreenHost host(NavigationStack(content));
+  SCOPED_TRACE(host.dump());
+  for (const double y : {2.0, 30.0, 70.0, 100.0, 500.0, 850.0}) {
+    const ColorComponents c = host.pixel(380, y);
+    EXPECT_GT(c.r, 0.95) << y;
+    EXPECT_LT(c.g, 0.3) << y;
+  }
+  EXPECT_EQ(host.find(byId("body")).one().frame().origin.y, 59 + 44);
+  const Rect cancel = host.find(byId("cancel")).one().frame();
+  EXPECT_GE(cancel.origin.y, 59);
+  EXPECT_LE(cancel.origin.y + cancel.size.height, 59 + 44);
+  EXPECT_TRUE(host.tap(host.find(byId("cancel")).one()).handled);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ui/Builder.h"
+#include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
@@ -162,6 +163,51 @@ View barView(const NavigationBarContent& bar) {
                                        .maxHeight = defaults::navigationBarHeight}));
 }
 
+void seeScreen(Node& node, const ScreenInfo* screen) {
+  node.screen = screen;
+  for (auto& child : node.children) seeScreen(*child, screen);
+}
+
+// A navigation stack's content under its bar: the bar (transparent) lies under the
+// top inset over the content, whose safe area begins below the bar, so a background
+// of the content reaches up under the bar and the status bar as on the phone.
+class BarredNode final : public Node {
+ public:
+  BarredNode(NodePtr bar, NodePtr content) : Node("NavigationContent") {
+    children = {std::move(content), std::move(bar)};  // the bar draws over the content
+    for (auto& child : children) child->parent = this;
+  }
+
+ protected:
+  Size measure(const Proposal& p) override {
+    const double barHeight = defaults::navigationBarHeight;
+    const Proposal rest{p.width, p.height ? std::optional<double>(std::max(*p.height - barHeight, 0.0)) : std::nullopt};
+    const Size c = content().sizeThatFits(rest);
+    return {c.width, c.height + barHeight};
+  }
+  void placeChildren() override {
+    const double barHeight = defaults::navigationBarHeight;
+    const double barTop = std::max(frame.origin.y, screen ? screen->insets.top : 0.0);
+    const Rect barRect{{frame.origin.x, barTop}, {frame.size.width, barHeight}};
+    bar().place(barRect);
+    const double contentTop = barTop + barHeight;
+    const double bottom = frame.origin.y + frame.size.height;
+    if (screen) {
+      below_ = *screen;
+      below_.insets.top = std::max(screen->insets.top, contentTop);
+      seeScreen(content(), &below_);
+    }
+    const Rect space{{frame.origin.x, contentTop}, {frame.size.width, std::max(bottom - contentTop, 0.0)}};
+    const Size c = content().sizeThatFits({space.size.width, space.size.height});
+    content().place({alignedOrigin(c, space, Alignment::center()), c});
+  }
+
+ private:
+  Node& content() const { return *children[0]; }
+  Node& bar() const { return *children[1]; }
+  ScreenInfo below_;
+};
+
 struct NavigationStackImpl final : ViewImpl {
   explicit NavigationStackImpl(View c) : content(std::move(c)) {}
   std::string name() const override { return "NavigationStack"; }
@@ -174,10 +220,8 @@ struct NavigationStackImpl final : ViewImpl {
     } pop{b};
     NodePtr body = b.buildSingle(content, site, "0");
     if (bar.isShown()) {
-      auto column = std::make_shared<StackNode>(Axis::vertical, 0.5, 0);
-      column->children = {b.buildSingle(barView(bar), site, "bar"), body};
-      for (auto& child : column->children) child->parent = column.get();
-      body = column;
+      body = std::make_shared<BarredNode>(b.buildSingle(barView(bar), site, "bar"), body);
+      body->screen = &b.screen();
     }
     out.push_back(std::make_shared<PassNode>("NavigationStack", body));
   }
