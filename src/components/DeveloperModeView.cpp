@@ -43,6 +43,11 @@ std::string genericModel(const platform::DeviceInfo& device) {
   }
 }
 
+// Every row, the title included, stays inside the card (the design's 484-point rows were
+// wider than its 351-point card and ran off the screen).
+double cardWidth() { return viewRelativeWidth(351); }
+double rowWidth() { return cardWidth() - 2 * 12; }
+
 Text hostText(std::string key, std::vector<platform::FormatArgument> arguments) {
   return Text(LocalizedKey{std::move(key), BundleKind::host, "Localizable", std::move(arguments)});
 }
@@ -52,10 +57,11 @@ View row(Text text, double top) {
       .multilineTextAlignment(TextAlignment::center)
       .minimumScaleFactor(0.01)
       .padding(edge(Edge::top), getRelativeHeight(top))
-      .frame({.width = viewRelativeWidth(484)})
+      .frame({.width = rowWidth()})
       .padding(edge(Edge::bottom), getRelativeHeight(5));
 }
 
+// Drawn at 0.6 in place: pulled up by the design's 10 points it covered the row above.
 View tokenRow(const std::optional<std::string>& token) {
   const bool present = token && !token->empty();
   Text text = present ? hostText("FCM Device Token: %@)", {DeveloperModeView::masked(*token)}).foregroundColor(Color::white())
@@ -64,8 +70,7 @@ View tokenRow(const std::optional<std::string>& token) {
       .scaleEffect(0.6)
       .minimumScaleFactor(0.01)
       .multilineTextAlignment(TextAlignment::center)
-      .padding(edge(Edge::top), getRelativeHeight(-10))
-      .frame({.width = viewRelativeWidth(484)})
+      .frame({.width = rowWidth()})
       .padding(edge(Edge::bottom), getRelativeHeight(5))
       .testId("DeveloperModeView.token");
 }
@@ -77,8 +82,9 @@ View title() {
                   .foregroundColor(ColorConstants::Yellow900())
                   .font(Font::system(500)))
       .minimumScaleFactor(0.01)
+      .lineLimit(1)
       .multilineTextAlignment(TextAlignment::center)
-      .frame({.width = viewRelativeWidth(484), .height = getRelativeHeight(63)})
+      .frame({.width = rowWidth(), .height = getRelativeHeight(63)})
       .padding(edge(Edge::top), getRelativeHeight(-12));
 }
 }  // namespace
@@ -132,7 +138,7 @@ View DeveloperModeView::body(Ctx& ctx) const {
                             {0, 0},
                             {1, 1}};
   return VStack({.alignment = Alignment::center(), .spacing = -5}, std::move(children))
-      .frame({.width = viewRelativeWidth(351)})
+      .frame({.width = cardWidth()})
       .background(RoundedCorners{20, 20, 20, 20}.view().fill(card))
       .padding(edge(Edge::bottom), 20)
       .testId("DeveloperModeView");

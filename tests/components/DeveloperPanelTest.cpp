@@ -121,6 +121,36 @@ TEST_F(DeveloperPanelTest, ShowsMemberIdAndTokenMaskedFromTheLegacyKeychainServi
   EXPECT_EQ(again.find(byText("FCM Token: Not available (handled by client app)")).count(), 1u);
 }
 
+TEST_F(DeveloperPanelTest, TheTitleFitsTheCardAndNoRowsOverlap) {
+  legacy.set(std::string("MEMBER-00042917"), "verification");
+  legacy.set(std::string("dGhpcy1pcy1hLXB1c2gtdG9rZW4"), "FCMRegistrationToken");
+  defaults().set("isDeveloperMode", true);
+  ::testing::internal::CaptureStdout();
+  ScreenHost host(View(DeveloperModeView{}), {.size = Size{393, 852}});
+  ::testing::internal::GetCapturedStdout();
+  const Rect card = host.find(byId("DeveloperModeView")).one().frame();
+  const auto texts = host.find(byKind("Text")).all();
+  ASSERT_EQ(texts.size(), 7u);
+  // The title, set at 500 points, shrinks into the card on one line, whole.
+  const NodeRef title = texts.front();
+  EXPECT_EQ(title.text(), "DEVELOPER MODE");
+  EXPECT_EQ(title.lineCount(), 1);
+  EXPECT_LT(title.font()->usedSize, 60);
+  EXPECT_GT(title.font()->usedSize, 20);
+  for (const NodeRef& text : texts) {
+    const Rect drawn = text.drawnBounds();
+    EXPECT_GE(drawn.origin.x, card.origin.x) << text.text();
+    EXPECT_LE(drawn.origin.x + drawn.size.width, card.origin.x + card.size.width) << text.text();
+    EXPECT_GE(drawn.origin.y + drawn.size.height, card.origin.y) << text.text();
+    EXPECT_LE(drawn.origin.y + drawn.size.height, card.origin.y + card.size.height) << text.text();
+  }
+  // Each row is drawn below the one before it (the token row at 0.6 included).
+  for (size_t i = 1; i < texts.size(); ++i) {
+    const Rect above = texts[i - 1].drawnBounds(), row = texts[i].drawnBounds();
+    EXPECT_GE(row.origin.y, above.origin.y + above.size.height) << texts[i].text();
+  }
+}
+
 TEST_F(DeveloperPanelTest, RowsAreHostStringsFormattedWithTheirValues) {
   hostBundle(nlohmann::json::object(), "\"Device ID: %@\" = \"Geraet: %@\";\n\"ClientId: %lld | ClientGroupId: %lld\" = \"%2$lld / %1$lld\";\n");
   defaults().set("isDeveloperMode", true);
