@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
 #include <optional>
 
 #include "components/ActivityLoader.h"
@@ -13,10 +15,12 @@
 #include "components/SuccessImageComponent.h"
 #include "components/ViewVisibility.h"
 #include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/device/SystemSounds.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/RoundedCorners.h"
 #include "platform/ui/ScreenHost.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Views.h"
 #include "quellora/LogManager.h"
 #include "testing/support/TestServices.h"
@@ -189,6 +193,25 @@ TEST_F(ComponentsFixture, ActivityLoaderDimsTheWholeScreenBehindASpinner) {
   EXPECT_NEAR(frame.size.width, 20, 1e-9);  // the box of a third of the screen does not scale it
   const auto probe = Quellora::test::probeSpinner(host, spinner, *Color::system("systemGray").components());
   EXPECT_EQ(probe.spokesDrawn, 8);
+}
+
+TEST_F(ComponentsFixture, EveryTextOfTheKitsStringTableHasAGlyphForEachCharacter) {
+  std::ifstream strings(platform::Services::current().kitBundle()->bundlePath() / "en.lproj" / "Localizable.strings");
+  ASSERT_TRUE(strings);
+  const std::regex entry(R"re(^\s*"((?:[^"\\]|\\.)*)"\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re");
+  size_t checked = 0;
+  std::vector<std::string> missing;
+  for (std::string line; std::getline(strings, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, entry)) continue;
+    const std::string text = platform::Services::current().kitBundle()->localizedString(match[1].str());
+    ++checked;
+    for (const FontWeight weight : {FontWeight::regular, FontWeight::bold}) {
+      if (unknownGlyphCount(text, Font::system(17, weight)) > 0) missing.push_back(text);
+    }
+  }
+  EXPECT_GT(checked, 50u);
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 TEST_F(ComponentsFixture, RecapturePromptShowsEachReasonAndLogsItsTaps) {

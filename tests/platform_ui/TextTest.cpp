@@ -191,3 +191,26 @@ TEST_F(TextLayout, CentredAndTrailingLinesAreDrawnInsideTheirNodeInAWiderFrame) 
     EXPECT_LE(last, text.origin.x + text.size.width + 1) << static_cast<int>(alignment);
   }
 }
+
+TEST_F(TextLayout, EmojiFallBackToTheColourFaceAndOnlyUncoveredCharactersAreUnknown) {
+  struct Case {
+    const char* text;
+    int unknown;
+  };
+  for (const Case& c : {Case{"\xF0\x9F\x93\xB1 Tips for Successful Scan", 0}, Case{"\xE2\x9C\x85 Done \xE2\x9D\x8C", 0},
+                        Case{"Plain Lato text 0123", 0}, Case{"\xEE\x80\x80", 1}}) {  // U+E000: private use, no face
+    EXPECT_EQ(unknownGlyphCount(c.text, Font::system(17)), c.unknown) << c.text;
+    EXPECT_EQ(unknownGlyphCount(c.text, Font::custom("No Such Face", 17)), c.unknown) << c.text;
+  }
+  // The phone is drawn in colour, not as a gray box or a black outline.
+  ScreenHost host(Text::verbatim("\xF0\x9F\x93\xB1").font(Font::system(60)).frame({.width = 100, .height = 100}));
+  const Rect frame = host.find(byKind("Text")).one().frame();
+  int coloured = 0;
+  for (double y = frame.origin.y; y < frame.origin.y + frame.size.height; y += 2) {
+    for (double x = frame.origin.x; x < frame.origin.x + frame.size.width; x += 2) {
+      const ColorComponents c = host.pixel(x, y);
+      coloured += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.3;
+    }
+  }
+  EXPECT_GT(coloured, 20);
+}

@@ -34,6 +34,8 @@ constexpr const char* systemFontFamily = "Lato";
 namespace Quellora::platform::ui::defaults {
 // Where fonts-lato installs the system face.
 constexpr const char* latoFontFolder = "/usr/share/fonts/truetype/lato";
+// Where fonts-noto-color-emoji installs its colour emoji face.
+constexpr const char* emojiFontFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 // The folder of a host bundle holding its own fonts.
 constexpr const char* bundleFontFolder = "Fonts";
 }  // namespace Quellora::platform::ui::defaults

@@ -92,6 +92,7 @@ FontLibrary& FontLibrary::forHostFonts(const fs::path& folder) {
 
 FontLibrary::FontLibrary(const fs::path& hostFonts) {
   std::vector<fs::path> sources = systemFontFiles();
+  sources.push_back(defaults::emojiFontFile);  // the fallback for emoji, drawn in colour
   sources.push_back(hostFonts);
   config_ = makePrivateFontConfig(sources);
   fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);

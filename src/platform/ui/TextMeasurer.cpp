@@ -152,6 +152,17 @@ TextMeasurement measureText(const TextRequest& request) {
   return Measurer(request, face, contextFor(library)).run().second;
 }
 
+int unknownGlyphCount(const std::string& text, const Font& font) {
+  FontLibrary& library = FontLibrary::current();
+  const ResolvedFace face = library.resolve(font);
+  std::lock_guard lock(pangoMutex());
+  TextRequest request;
+  request.text = text;
+  request.font = font;
+  auto shown = Measurer(request, face, contextFor(library)).run();
+  return pango_layout_get_unknown_glyphs_count(shown.first->layout);
+}
+
 void showText(cairo_t* cr, const TextRequest& request, Point origin) {
   FontLibrary& library = FontLibrary::current();
   const ResolvedFace face = library.resolve(request.font);

@@ -38,5 +38,8 @@ TextMeasurement measureText(const TextRequest& request);
 // Draws the text as measured for the request (wrapped, shrunk, ellipsized) with its
 // top leading corner at `origin`, in the current source.
 void showText(cairo_t* cr, const TextRequest& request, Point origin);
+// How many characters of the text no face of the UI's fonts has (drawn as
+// missing-glyph boxes), in that font.
+int unknownGlyphCount(const std::string& text, const Font& font);
 
 }  // namespace Quellora::platform::ui

@@ -8,6 +8,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "screens/passport/ScanChipIntroView.h"
 #include "screens/passport/ScanChipRetryView.h"
+#include "tests/platform_ui/GlyphProbe.h"
 
 namespace Quellora::test {
 namespace {
@@ -57,6 +58,9 @@ TEST_F(ChipScreensLayoutTest, TheFailureScreenShowsItsTextsAndButtonsByCount) {
     EXPECT_NEAR(icon.size.width, 80, 0.01);
     EXPECT_NEAR(icon.size.height, 80, 0.01);
     EXPECT_NEAR(host.find(byId("skipButton")).one().frame().size.height, 48.5, 0.01);
+    // "📱 Tips for Successful Scan" draws its phone from the colour emoji face.
+    EXPECT_EQ(host.find(byText("\xF0\x9F\x93\xB1 Tips for Successful Scan")).count(), 1u);
+    EXPECT_EQ(textsWithMissingGlyphs(host), std::vector<std::string>{});
   }
 }
 
