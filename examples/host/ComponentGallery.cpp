@@ -111,8 +111,11 @@ void drawButtons(Gallery& gallery) {
                 "action-button-disabled", "Action button, disabled");
   gallery.still(onBackdrop(View(GoNextButtonView{.buttonLabel = "Go back", .isSecondary = true, .action = [] {}}), false),
                 "action-button-secondary", "Action button, secondary");
-  gallery.still(VStack({View(CustomBackButtonView{std::nullopt, [] {}}), Spacer()}), "back-bar-word", "Back bar without a title");
-  gallery.still(VStack({View(CustomBackButtonView{"Approve sign-in", [] {}}), Spacer()}), "back-bar-title", "Back bar with a title");
+  // The bar draws on the screen's own background: its title is in the scheme's text colour on it.
+  gallery.still(onBackdrop(VStack({View(CustomBackButtonView{std::nullopt, [] {}}), Spacer()}), true), "back-bar-word",
+                "Back bar without a title");
+  gallery.still(onBackdrop(VStack({View(CustomBackButtonView{"Approve sign-in", [] {}}), Spacer()}), true),
+                "back-bar-title", "Back bar with a title");
   gallery.still(onBackdrop(View(GetStartedSample{}), true), "get-started", "Get-started button (white, no fill)");
 }
 

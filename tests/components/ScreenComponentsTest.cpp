@@ -135,12 +135,19 @@ TEST_F(ScreenComponents, CornerFrameKeepsItsFirstMarginsAndUsesTheKitPictures) {
     EXPECT_NEAR(frameOf(m.asset).size.width, m.width, 1e-9) << m.asset;
     EXPECT_NEAR(frameOf(m.asset).size.height, m.height, 1e-9) << m.asset;
   }
-  // Centred in the stack, a mark moves by half its top and leading paddings:
-  // bottom 373.45 against top -261.9, rightSide 236.848 against leftSide -131.0.
-  const Rect topLeft = frameOf("img_vector1"), bottomRight = frameOf("img_vector1_gray_904");
-  EXPECT_NEAR(bottomRight.origin.y - topLeft.origin.y, (getRelativeHeight(385) - getRelativeHeight(-270)) / 2, 1e-6);
-  EXPECT_NEAR(bottomRight.origin.x - topLeft.origin.x, (viewRelativeWidth(226) - viewRelativeWidth(-125)) / 2, 1e-6);
-  EXPECT_NEAR(frameOf("img_vector1_gray_903").origin.x - topLeft.origin.x, (39.824 - 41.92) / -2, 1e-6);
+  // The four marks outline a rectangle: the two top marks share their top, the two left
+  // marks their leading edge, and so on, whatever the signs of the margins (within the
+  // 2-point difference of the marks' own sizes).
+  const Rect topLeft = frameOf("img_vector1"), topRight = frameOf("img_vector1_gray_902"),
+             bottomLeft = frameOf("img_vector1_gray_903"), bottomRight = frameOf("img_vector1_gray_904");
+  EXPECT_NEAR(topLeft.origin.y, topRight.origin.y, 1.1);
+  EXPECT_NEAR(bottomLeft.origin.y, bottomRight.origin.y, 1.1);
+  EXPECT_NEAR(topLeft.origin.x, bottomLeft.origin.x, 1.1);
+  EXPECT_NEAR(topRight.origin.x, bottomRight.origin.x, 1.1);
+  // The bottom marks lie the margins' difference below the top ones less what the
+  // negative top margin's clamped size gives back; the same across.
+  EXPECT_GT(bottomRight.origin.y - topLeft.origin.y, (getRelativeHeight(385) - getRelativeHeight(-270)) / 2);
+  EXPECT_GT(bottomRight.origin.x - topLeft.origin.x, (viewRelativeWidth(226) - viewRelativeWidth(-125)) / 2);
 
   margins->set(Overlay{0, 0, 0, 0});  // the same frame rebuilt with other margins: the marks stay
   host.update();

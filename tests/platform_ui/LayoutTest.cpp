@@ -174,7 +174,11 @@ TEST_F(Layout, LeavesAndAspectRatios) {
       {"fit inside the proposal", Rectangle().aspectRatio(2.0).testId("v").frame({.width = 100, .height = 100}), {100, 50}},
       {"fill covers the proposal", Rectangle().aspectRatio(2.0, true).testId("v").frame({.width = 100, .height = 100}),
        {200, 100}},
-      {"child's ideal ratio", Rectangle().frame({.width = 30, .height = 10}).aspectRatio().testId("v").frame({.width = 60, .height = 60}),
+      // The ratio shapes the proposal only: a fixed frame keeps its size (as corner marks rely on).
+      {"a fixed child keeps its size", Rectangle().frame({.width = 30, .height = 10}).aspectRatio().testId("v").frame({.width = 60, .height = 60}),
+       {30, 10}},
+      {"a flexible child takes the fitted size",
+       Rectangle().frame({.maxWidth = INFINITY, .maxHeight = INFINITY}).aspectRatio(3.0).testId("v").frame({.width = 60, .height = 60}),
        {60, 20}},
       {"divider in a stack", VStack({Divider().testId("v")}).frame({.width = 80}), {80, 1}},
       {"divider across an HStack", HStack({Divider().testId("v")}).frame({.height = 30}), {1, 30}},

@@ -222,8 +222,8 @@ Size AspectRatioNode::measure(const Proposal& p) {
   } else {
     size = {ideal.width, ideal.width / r};
   }
-  child().sizeThatFits({size.width, size.height});
-  return size;
+  // The ratio only shapes the proposal: the child decides its size (a fixed frame keeps its own).
+  return child().sizeThatFits({size.width, size.height});
 }
 
 void AspectRatioNode::placeChildren() {
