@@ -12,7 +12,8 @@ namespace Quellora::test {
 // size each is drawn in.
 inline std::vector<std::string> textsWithMissingGlyphs(const platform::ui::ScreenHost& host) {
   std::vector<std::string> found;
-  for (const platform::ui::NodeRef& text : host.find(platform::ui::byKind("Text")).all()) {
+  const platform::ui::Found texts = host.find(platform::ui::byKind("Text"));
+  for (const platform::ui::NodeRef& text : texts.all()) {
     const auto font = text.font();
     if (!font) continue;
     if (platform::ui::unknownGlyphCount(text.text(), platform::ui::Font::custom(font->face, font->usedSize)) > 0) {

@@ -178,6 +178,14 @@ TEST_F(FaceScanScreen, CaptureCompletingAt28SecondsCompletesOnceAndNeverRetries)
   EXPECT_EQ(logCount("Face scan retry - over 30 seconds"), 0u);
 }
 
+TEST_F(FaceScanScreen, TheBackControlSitsTwentyPointsFromTheScreenEdge) {
+  // The circle padded at the sides is wider than the screen; the screen keeps its width.
+  script(captureAfter(17));
+  show();
+  EXPECT_NEAR(host->find(byId("backButton")).one().frame().origin.x, 20, 1e-6) << host->dump();
+  EXPECT_NEAR(host->find(byId("FaceScanView")).one().frame().size.width, 393, 1e-6);
+}
+
 TEST_F(FaceScanScreen, NoFaceFor30SecondsRetriesOnce) {
   script(noFace(40));
   show();

@@ -5,6 +5,7 @@
 #include "components/CustomInfoButton.h"
 #include "components/RelativeSize.h"
 #include "platform/Services.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
@@ -32,6 +33,7 @@ View FaceScanView::body(Ctx& ctx) const {
   auto scene = ctx.state<LivenessScene>("scene", nullptr);
   const auto scheme = ColorManager::shared().getCurrentScheme();
   const double inf = std::numeric_limits<double>::infinity();
+  const auto screen = platform::Services::current().device()->screenSize;
 
   View liveness = View(LivenessView{instructionText.binding(), hintText.binding(), isProcessingComplete.binding(),
                                     scene.binding(), [retryTask] { retryTask->cancel(); }})
@@ -54,8 +56,9 @@ View FaceScanView::body(Ctx& ctx) const {
   View column = VStack({.spacing = 20}, {circle, banner});
   View captureArea = VStack({.spacing = 0}, {Spacer(), column, Spacer()})
                          .padding(horizontalEdges, viewRelativeWidth(15))
-                         // The screen's bounds once the safe area is ignored.
-                         .frame(FlexibleFrame{.maxWidth = inf, .maxHeight = inf})
+                         // Exactly the screen's bounds: the padded circle is wider than the screen, and a
+                         // frame that grew with it pushed the top bar off to the left.
+                         .frame({.width = screen.width, .height = screen.height})
                          .background(View(ColorManager::shared().getGradient()).ignoresSafeArea());
   View title = Text(LocalizedKey{"face_scan_title"})
                    .font(FontScheme::kLatoBold(getRelativeHeight(18)))

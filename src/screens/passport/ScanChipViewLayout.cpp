@@ -67,7 +67,9 @@ View page(const ScanChipView& view, const GeometryProxy& proxy) {
       HStack({chipBackControl(view.onBack, scheme), Spacer(), title, Spacer(), chipBackCounterpart()})
           .padding(horizontalEdges, 20)
           .padding(edge(Edge::top), chipHeaderTopPadding(proxy.safeAreaInsets.top))
-          .padding(edge(Edge::bottom), 12);
+          .padding(edge(Edge::bottom), 12)
+          // As wide as the screen even when the padded banner below makes the column wider.
+          .frame({.width = screen.width});
   View content = VStack(
       StackOptions{.spacing = 0},
       {scanAnimation()

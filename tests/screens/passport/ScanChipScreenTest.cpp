@@ -154,6 +154,7 @@ TEST_F(ChipScanScreenTest, APollingReadShowsTheSpinnerAboveItsStatus) {
     services.drainMainQueue();
     host.update();
     ASSERT_EQ(host.find(byText("Polling for tag...")).count(), 1u);
+    EXPECT_NEAR(host.find(byId("backButton")).one().frame().origin.x, 20, 1e-6) << host.dump();
     const NodeRef spinner = host.find(byId("scanSpinner")).one();
     EXPECT_LT(spinner.frame().origin.y, host.find(byText("Polling for tag...")).one().frame().origin.y);
     // The default spinner: gray spokes on the page's gradient.
