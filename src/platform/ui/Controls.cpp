@@ -163,11 +163,6 @@ View barView(const NavigationBarContent& bar) {
                                        .maxHeight = defaults::navigationBarHeight}));
 }
 
-void seeScreen(Node& node, const ScreenInfo* screen) {
-  node.screen = screen;
-  for (auto& child : node.children) seeScreen(*child, screen);
-}
-
 // A navigation stack's content under its bar: the bar (transparent) lies under the
 // top inset over the content, whose safe area begins below the bar, so a background
 // of the content reaches up under the bar and the status bar as on the phone.

@@ -399,13 +399,10 @@ void LayeredNode::placeChildren() {
   secondary().place({alignedOrigin(s, frame, alignment_), s});
 }
 
-namespace {
-// Content built during placement lays out on the screen its reader sees.
 void seeScreen(Node& node, const ScreenInfo* screen) {
   node.screen = screen;
   for (auto& child : node.children) seeScreen(*child, screen);
 }
-}  // namespace
 
 Size GeometryNode::measure(const Proposal& p) {
   return {orAbsent(p.width, defaults::absentShapeLength), orAbsent(p.height, defaults::absentShapeLength)};
@@ -424,7 +421,7 @@ void GeometryNode::placeChildren() {
   children = content_(proxy);
   for (auto& child : children) {
     child->parent = this;
-    seeScreen(*child, screen);
+    seeScreen(*child, screen);  // content built during placement lays out on the reader's screen
     const Size s = child->sizeThatFits(proposalOf(frame.size));
     child->place({frame.origin, s});
   }

@@ -17,6 +17,9 @@ namespace Quellora::platform::ui {
 
 struct GeometryProxy;
 
+// Lays a subtree out on `screen` (its safe area and edges) from now on.
+void seeScreen(Node& node, const ScreenInfo* screen);
+
 // The origin that puts `size` at `alignment` inside `area`.
 Point alignedOrigin(const Size& size, const Rect& area, const Alignment& alignment);
 
