@@ -79,12 +79,8 @@ struct Screen {
   }
 };
 
-imaging::Image solidImage(int width, int height, double alpha) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+// A drawn surface as a decoded picture; the surface is destroyed.
+imaging::Image pictureOf(cairo_surface_t* surface) {
   std::vector<uint8_t> png;
   cairo_surface_write_to_png_stream(
       surface,
@@ -96,6 +92,15 @@ imaging::Image solidImage(int width, int height, double alpha) {
       &png);
   cairo_surface_destroy(surface);
   return *imaging::ImageCodec::decode(png);
+}
+
+imaging::Image solidImage(int width, int height, double alpha) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return pictureOf(surface);
 }
 
 TimePoint at(double seconds) {
@@ -342,17 +347,7 @@ TEST(LayerTree, ImageLayersShowTheirPictureTurnedByItsOrientation) {
   cairo_rectangle(paint, 20, 0, 20, 20);
   cairo_fill(paint);
   cairo_destroy(paint);
-  std::vector<uint8_t> png;
-  cairo_surface_write_to_png_stream(
-      picture,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
-                                                            data + length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &png);
-  cairo_surface_destroy(picture);
-  const imaging::Image stored = *imaging::ImageCodec::decode(png);
+  const imaging::Image stored = pictureOf(picture);
   const std::array<int, 4> red{255, 255, 0, 0}, blue{255, 0, 0, 255};
 
   struct Case {
