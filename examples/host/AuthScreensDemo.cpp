@@ -33,7 +33,7 @@ struct OutcomeHost {
   View body(Ctx& ctx) const {
     auto shown = ctx.state<std::string>("outcome", "");
     auto report = [binding = shown.binding(), outcome = outcome](const std::string& text) {
-      std::printf("  host received: %s\n", text.c_str());
+      reportToHost(text);
       *outcome = text;
       binding.set(text);
     };

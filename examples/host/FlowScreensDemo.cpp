@@ -48,10 +48,6 @@ struct DemoPassport {
   }
 };
 
-void report(const char* line) {
-  std::printf("  host received: %s\n", line);
-  std::fflush(stdout);
-}
 }  // namespace
 
 View verificationFlowRoot(std::shared_ptr<FlowOutcome> outcome) {
@@ -63,11 +59,11 @@ View verificationFlowRoot(std::shared_ptr<FlowOutcome> outcome) {
       [outcome](const VerificationResult& result) {
         ++outcome->completions;
         outcome->result = result;
-        report(result.isSuccessful ? "onCompletion (verified)" : "onCompletion (not verified)");
+        reportToHost(result.isSuccessful ? "onCompletion (verified)" : "onCompletion (not verified)");
       },
       [outcome] {
         ++outcome->cancels;
-        report("onCancel");
+        reportToHost("onCancel");
       }));
 }
 

@@ -22,10 +22,6 @@ using namespace Quellora;
 using namespace Quellora::platform::ui;
 
 namespace {
-void report(const std::string& line) {
-  std::printf("  host received: %s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 // The logo splash until it reports its end, then the home screen.
 struct DemoHome {
@@ -40,15 +36,15 @@ struct DemoHome {
     home.observer.verified = [outcome = outcome](const VerificationResult& result) {
       ++outcome->completions;
       outcome->result = result;
-      report(result.isSuccessful ? "onCompletion (verified)" : "onCompletion (not verified)");
+      reportToHost(result.isSuccessful ? "onCompletion (verified)" : "onCompletion (not verified)");
     };
     home.observer.authenticated = [outcome = outcome](const QuelloraAuthenticationView::AuthenticationResult& result) {
       ++outcome->completions;
-      report(result.isSuccessful ? "authentication (authenticated)" : "authentication (not authenticated)");
+      reportToHost(result.isSuccessful ? "authentication (authenticated)" : "authentication (not authenticated)");
     };
     home.observer.cancelled = [outcome = outcome] {
       ++outcome->cancels;
-      report("onCancel");
+      reportToHost("onCancel");
     };
     return home;
   }

@@ -33,10 +33,6 @@ using namespace Quellora;
 using namespace Quellora::platform::ui;
 
 namespace {
-void report(const std::string& line) {
-  std::printf("  host received: %s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 struct Screen {
   std::string folder;
@@ -77,8 +73,8 @@ bool pushRequest() {
 }
 
 std::vector<Screen> screens() {
-  auto toHost = [](std::string what) { return [what] { report(what); }; };
-  auto answered = [](std::string what) { return [what](const std::string& answer) { report(what + " " + answer); }; };
+  auto toHost = [](std::string what) { return [what] { reportToHost(what); }; };
+  auto answered = [](std::string what) { return [what](const std::string& answer) { reportToHost(what + " " + answer); }; };
   return {
       {"splash", "SplashView: the logo splash, then onSplashComplete",
        [=] {

@@ -196,6 +196,11 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step, d
 }
 }  // namespace
 
+void reportToHost(const std::string& line) {
+  std::printf("  host received: %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 DemoFrame describeFrame(const ScreenHost& host, std::string file, double seconds, std::string event) {
   DemoFrame frame{std::move(file), seconds, std::move(event), {}, textsOf(host.root())};
   const Found buttons = host.find(byKind("Button"));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "DemoIndex.h"
 #include "platform/ui/View.h"
@@ -21,6 +22,9 @@ struct ScreenDemoOptions {
   double targetWait = 0;  // a tap whose target is not on screen yet is tried again for this long
   std::function<bool()> finished;  // when set, the run does not end by itself before this says so
 };
+
+// Prints one line of what the host was told by a screen ("  host received: ...").
+void reportToHost(const std::string& line);
 
 // The frame `file` of what `host` shows now: its buttons' areas (in points) and its texts.
 DemoFrame describeFrame(const Quellora::platform::ui::ScreenHost& host, std::string file, double seconds, std::string event);
