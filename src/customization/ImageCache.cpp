@@ -1,8 +1,6 @@
 #include "customization/ImageCache.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/imaging/ImageCodec.h"
 
 namespace Quellora {
@@ -24,14 +23,6 @@ namespace {
 
 std::mutex instanceMutex;
 std::shared_ptr<ImageCache> instance;
-
-std::optional<Bytes> readWholeFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 platform::TimePoint toSystemTime(fs::file_time_type time) {
   return std::chrono::time_point_cast<platform::Duration>(std::chrono::file_clock::to_sys(time));
@@ -246,7 +237,9 @@ std::optional<ImageCache::Image> ImageCache::readFromDisk(const std::string& key
   if (!file || !fs::is_regular_file(fs::symlink_status(*file, error))) return std::nullopt;
   std::optional<Image> image;
   if (!isCacheExpired(*file)) {
-    if (auto bytes = readWholeFile(*file)) image = ImageCodec::decode(*bytes);
+    // A file past the whole byte budget is never kept, so nothing larger is read; never through a link.
+    const auto bytes = platform::readRegularFile(file->string(), diskSizeLimit_.load(), AT_FDCWD, O_NOFOLLOW);
+    if (const auto* read = std::get_if<Bytes>(&bytes)) image = ImageCodec::decode(*read);
   }
   if (!image) fs::remove(*file, error);  // expired or corrupt: a miss
   return image;

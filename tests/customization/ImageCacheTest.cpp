@@ -125,6 +125,19 @@ TEST_F(ImageCacheTest, CorruptFileIsAMissAndIsRemoved) {
   EXPECT_TRUE(fs::is_directory(file));
 }
 
+TEST_F(ImageCacheTest, AFilePastTheByteBudgetIsAMissAndIsRemovedUnread) {
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "padded"));
+  const auto file = *cache().diskCacheFileURL("padded");
+  fs::resize_file(file, 4096);  // the picture, then padding its decoder skips
+  cache().setDiskLimits(10, 4096);
+  cache().clearMemoryCache();
+  EXPECT_TRUE(retrieveFromDisk("padded"));  // within the budget: read
+  cache().clearMemoryCache();
+  cache().setDiskLimits(10, 4095);
+  EXPECT_FALSE(retrieveFromDisk("padded"));
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(ImageCacheTest, StatisticsCountEntriesAndBytes) {
   EXPECT_EQ(statistics().diskCount, 0);
   EXPECT_EQ(statistics().diskSizeMB(), 0.0);
