@@ -277,6 +277,7 @@ void ImageCache::clearExpiredDiskCache(std::function<void(int64_t)> completion) 
 int64_t ImageCache::removeExpiredFiles() const {
   std::error_code error;
   fs::directory_iterator entries(diskCacheURL_, error);
+  if (error == std::errc::no_such_file_or_directory) return 0;  // no folder, nothing expired
   if (error) {
     platform::print("⚠️ ImageCache: Failed to clear expired cache: " + error.message());
     return 0;

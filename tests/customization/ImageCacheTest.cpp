@@ -183,6 +183,14 @@ TEST_F(ImageCacheTest, OpeningTheCacheSweepsExpiredFiles) {
   EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("fresh")));
 }
 
+TEST_F(ImageCacheTest, AFolderThatIsGoneHasNothingExpiredAndSaysNothing) {
+  statistics();  // the opening sweep has run
+  fs::remove_all(cache().diskCacheURL());
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(clearExpired(), 0);  // as a sweep of a cache opened on a folder since removed
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ImageCacheTest, ClearsReportFailedRemovalsAndCountOnlyRealOnes) {
   ASSERT_TRUE(storeToDisk(solidImage(2, 2), "a"));
   ASSERT_TRUE(storeToDisk(solidImage(2, 2), "b"));
