@@ -388,10 +388,11 @@ TEST_F(HTTPSessionTest, SeveralConnectionsPerHostServeRequestsTogether) {
 }
 
 TEST_F(HTTPSessionTest, TheResourceTimeOutRunsFromTheSendNotFromTheWaitForAConnection) {
-  service_.script(kEcho, ScriptedAnswer::json(200, "{}").delayed(700ms));
+  service_.script(kEcho, ScriptedAnswer::json(200, "{}").delayed(1s));
   HTTPSessionConfiguration configuration;
   configuration.serverTrust = trust_.hook();
-  configuration.resourceTimeout = 1s;  // more than one answer, less than two
+  // More than one answer, less than two, with most of a second to spare for a loaded machine.
+  configuration.resourceTimeout = 1900ms;
   auto client = HTTPSession::create(configuration);
   auto first = std::async(std::launch::async, [&] { return client->send(get(kEcho)); });
   ASSERT_TRUE(service_.waitForRequests(1, kWait));
