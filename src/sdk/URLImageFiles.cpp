@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,6 +23,7 @@
 namespace Quellora {
 
 namespace fs = std::filesystem;
+using platform::FileDescriptor;
 using platform::URL;
 using platform::imaging::Image;
 using platform::imaging::ImageCodec;
@@ -53,31 +55,13 @@ std::optional<fs::path> documentFile(const std::string& key, const char* extensi
   return insideDocuments(documentsFolder() / relative);
 }
 
-// An open descriptor, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The folder holding documents/`inside`, opened one folder at a time without
 // following a link, so that nothing planted in the documents folder leads out of it.
-std::optional<Descriptor> folderOf(const fs::path& inside) {
-  Descriptor folder(::open(documentsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+std::optional<FileDescriptor> folderOf(const fs::path& inside) {
+  FileDescriptor folder(::open(documentsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return std::nullopt;
   for (const auto& part : inside.parent_path()) {
-    Descriptor next(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor next(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) return std::nullopt;
     folder = std::move(next);
   }
@@ -125,7 +109,7 @@ void writeFile(const fs::path& inside, const Bytes& bytes) {
   const std::string name = inside.string();
   const auto folder = folderOf(inside);
   if (!folder) throw Refused{"the folder of " + name + " could not be opened"};
-  Descriptor file(::openat(folder->get(), inside.filename().c_str(),
+  FileDescriptor file(::openat(folder->get(), inside.filename().c_str(),
                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||

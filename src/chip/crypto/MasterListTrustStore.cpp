@@ -13,6 +13,7 @@
 #include <string>
 
 #include "chip/crypto/OpenSslHandles.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora {
@@ -28,23 +29,9 @@ MasterListTrustStore::FileIdentity identityOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 // The whole file and the identity of the version read; false when it cannot be read.
 bool readFile(const std::filesystem::path& path, Bytes& contents, MasterListTrustStore::FileIdentity& identity) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   identity = identityOf(status);

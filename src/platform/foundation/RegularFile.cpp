@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/foundation/FileDescriptor.h"
+
 namespace Quellora::platform {
 
 namespace {
@@ -27,11 +29,9 @@ std::variant<Bytes, FileReadError> readOpen(int fd, size_t maxBytes) {
 
 std::variant<Bytes, FileReadError> readRegularFile(const std::string& path, size_t maxBytes, int folder,
                                                    int extraFlags) {
-  const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
-  if (fd < 0) return FileReadError::notFound;
-  auto result = readOpen(fd, maxBytes);
-  ::close(fd);
-  return result;
+  const FileDescriptor file(::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags));
+  if (file.get() < 0) return FileReadError::notFound;
+  return readOpen(file.get(), maxBytes);
 }
 
 }  // namespace Quellora::platform
