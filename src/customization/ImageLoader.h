@@ -25,8 +25,10 @@ class RunLoopQueue;
 
 // Turns an image source (asset name, web address or file) into an image: the
 // cache first, then the source; results come on the main queue, except a memory
-// hit and invalidSource, which come at once on the calling thread. The source
-// text itself is the key for the cache, the download registry and cancelling.
+// hit and the invalidSource of a source that is no web address, which come at
+// once on the calling thread (a refused plain http source comes on the main
+// queue). The source text itself is the key for the cache, the download
+// registry and cancelling.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
   using Image = platform::imaging::Image;
