@@ -1,7 +1,5 @@
 #include "customization/ImageLoader.h"
 
-#include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,6 +8,7 @@
 #include "customization/ImageSourceText.h"
 #include "customization/SDKResourceBundle.h"
 #include "platform/Services.h"
+#include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -58,10 +57,7 @@ bool isWebURL(const std::string& source) {
 // An http (not https) address, the scheme in any case.
 bool isPlainHTTP(const std::string& url) {
   const auto parsed = platform::URL::parse(url);
-  if (!parsed) return false;
-  std::string scheme = parsed->scheme();
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme == "http";
+  return parsed && platform::equalsIgnoringAsciiCase(parsed->scheme(), "http");
 }
 
 }  // namespace
