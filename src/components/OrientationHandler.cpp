@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -11,12 +10,11 @@
 namespace Quellora {
 using platform::DeviceOrientation;
 
-// What the queued checks reach: the handler while it lives, and the sequence numbers.
+// What the queued checks reach: the published value, whether the handler was
+// released, and the sequence numbers.
 struct OrientationHandler::Shared {
-  // Held while the handler is used, so that a release on another thread waits; recursive for
-  // an observer that releases it.
-  std::recursive_mutex mutex;
-  OrientationHandler* handler = nullptr;  // cleared on release
+  platform::Published<bool> showAlert{false};
+  std::atomic<bool> released{false};
   std::atomic<DeviceOrientation> desired;
   OrientationReader reader;
   std::atomic<uint64_t> issued{0};
@@ -32,9 +30,23 @@ bool isPortrait(DeviceOrientation o) {
 }
 }  // namespace
 
+// Reads the device on the global queue and publishes the result on the main queue,
+// unless a later check was published first or the handler was released.
+void OrientationHandler::check(const std::shared_ptr<Shared>& shared) {
+  const uint64_t sequence = ++shared->issued;
+  platform::Services::current().globalQueue()->async([shared, sequence] {
+    const bool mismatch = isMismatch(shared->desired, shared->reader());
+    platform::Services::current().mainQueue()->async([shared, sequence, mismatch] {
+      if (shared->released || sequence <= shared->published) return;
+      shared->published = sequence;
+      shared->showAlert.set(mismatch);
+    });
+  });
+}
+
 OrientationHandler::OrientationHandler(DeviceOrientation desiredOrientation, OrientationReader reader)
-    : shared_(std::make_shared<Shared>()) {
-  shared_->handler = this;
+    : shared_(std::make_shared<Shared>()), showAlert(shared_->showAlert) {
+  showAlert.reportTo(*this);
   shared_->desired = desiredOrientation;
   shared_->reader = reader ? std::move(reader) : [] {
     return platform::Services::current().deviceOrientation()->orientation();
@@ -43,16 +55,13 @@ OrientationHandler::OrientationHandler(DeviceOrientation desiredOrientation, Ori
   subscription_ = platform::Services::current().notificationCenter()->addObserver(
       platform::DeviceOrientationProvider::didChangeNotification, [weak](const platform::Notification&) {
         auto shared = weak.lock();
-        if (!shared) return;
-        std::lock_guard lock(shared->mutex);
-        if (shared->handler) shared->handler->checkOrientationAndShowAlert();
+        if (shared && !shared->released) check(shared);
       });
 }
 
 OrientationHandler::~OrientationHandler() {
   subscription_.cancel();
-  std::lock_guard lock(shared_->mutex);
-  shared_->handler = nullptr;
+  shared_->released = true;
 }
 
 DeviceOrientation OrientationHandler::desiredOrientation() const { return shared_->desired; }
@@ -64,19 +73,6 @@ bool OrientationHandler::isMismatch(DeviceOrientation desired, DeviceOrientation
   return (isLandscape(desired) && !isLandscape(current)) || (isPortrait(desired) && !isPortrait(current));
 }
 
-void OrientationHandler::checkOrientationAndShowAlert() {
-  auto shared = shared_;
-  const uint64_t sequence = ++shared->issued;
-  platform::Services::current().globalQueue()->async([shared, sequence] {
-    const bool mismatch = isMismatch(shared->desired, shared->reader());
-    platform::Services::current().mainQueue()->async([shared, sequence, mismatch] {
-      // A check that finishes after a later one was shown is stale.
-      if (sequence <= shared->published) return;
-      shared->published = sequence;
-      std::lock_guard lock(shared->mutex);
-      if (shared->handler) shared->handler->showAlert.set(mismatch);
-    });
-  });
-}
+void OrientationHandler::checkOrientationAndShowAlert() { check(shared_); }
 
 }  // namespace Quellora

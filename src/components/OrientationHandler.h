@@ -23,8 +23,6 @@ class OrientationHandler : public platform::ObservableObject {
   OrientationHandler(const OrientationHandler&) = delete;
   OrientationHandler& operator=(const OrientationHandler&) = delete;
 
-  platform::Published<bool> showAlert{false, *this};
-
   platform::DeviceOrientation desiredOrientation() const;
   void setDesiredOrientation(platform::DeviceOrientation orientation);
 
@@ -35,8 +33,15 @@ class OrientationHandler : public platform::ObservableObject {
 
  private:
   struct Shared;
+  static void check(const std::shared_ptr<Shared>& shared);
+
   std::shared_ptr<Shared> shared_;
   Subscription subscription_;
+
+ public:
+  // Kept with the queued checks: a release while a result is published frees
+  // nothing in use, and observers are called with no lock held.
+  platform::Published<bool>& showAlert;
 };
 
 }  // namespace Quellora

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -198,24 +199,26 @@ TEST_F(OrientationTest, AReleasedHandlerIgnoresNoticesAndPendingChecks) {
   EXPECT_EQ(held->size(), 0u) << "no check after release";
 }
 
-TEST_F(OrientationTest, AReleaseOnAnotherThreadWaitsForTheResultBeingPublished) {
+// Observers are called with no lock of the handler's held: one that waits for a
+// release made on another thread (a queue it syncs with, a thread it joins) goes on,
+// and the value being published outlives the handler.
+TEST_F(OrientationTest, AnObserverCanWaitForAReleaseOnAnotherThread) {
   auto handler = std::make_unique<OrientationHandler>(DeviceOrientation::portrait);
-  std::atomic<bool> released{false};
-  bool releasedDuringPublication = true;
-  std::thread releaser;
+  std::future_status release = std::future_status::deferred;
+  std::future<void> releasing;
+  int published = 0;
   auto observer = handler->showAlert.subscribe([&](const bool&) {
-    releaser = std::thread([&] {
-      handler.reset();
-      released = true;
-    });
-    // The release has every chance to finish now unless it waits for this publication.
-    for (int i = 0; i < 100 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    releasedDuringPublication = released;
+    ++published;
+    releasing = std::async(std::launch::async, [&] { handler.reset(); });
+    release = releasing.wait_for(std::chrono::seconds(10));  // a bound for the fault, never reached otherwise
   });
   turn(DeviceOrientation::landscapeRight);
-  releaser.join();
-  EXPECT_FALSE(releasedDuringPublication);
-  EXPECT_TRUE(released);
+  releasing.get();
+  EXPECT_EQ(release, std::future_status::ready) << "the release waited for the observer";
+  EXPECT_EQ(published, 1);
+  orientation->setOrientation(DeviceOrientation::portrait);
+  services.drainMainQueue();
+  EXPECT_EQ(held->size(), 0u) << "no check after release";
 }
 
 TEST_F(OrientationTest, LockedControllersDeclareTheirFamilies) {
