@@ -340,31 +340,31 @@ Running& running() {
   return *calls;
 }
 
-// The running call's entry: removed, and the calls sharing it answered, however the call ends.
+// The running call's entry. Calls sharing it are answered before the result is
+// published on the main queue; the entry stays until then, so a call made
+// meanwhile shares that result instead of publishing its own before it.
 class RunningCall {
  public:
   explicit RunningCall(const VerificationResponse* owner) : owner_(owner) {
     running().calls.emplace(owner, promise_.get_future().share());
   }
   ~RunningCall() {
-    if (!finished_) finish(bareFailure("General error occurred"));
+    if (!answered_) answer(bareFailure("General error occurred"));
+    std::lock_guard lock(running().mutex);
+    running().calls.erase(owner_);
   }
   RunningCall(const RunningCall&) = delete;
   RunningCall& operator=(const RunningCall&) = delete;
 
-  void finish(const VerificationResult& result) {
-    {
-      std::lock_guard lock(running().mutex);
-      running().calls.erase(owner_);
-    }
-    finished_ = true;
+  void answer(const VerificationResult& result) {
+    answered_ = true;
     promise_.set_value(result);
   }
 
  private:
   const VerificationResponse* owner_;
   std::promise<VerificationResult> promise_;
-  bool finished_ = false;
+  bool answered_ = false;
 };
 
 // The running call's result, waited for without the main queue (the running call
@@ -404,7 +404,7 @@ VerificationResult VerificationResponse::verifyAccount() {
   } catch (...) {
     result = bareFailure("General error occurred");
   }
-  call->finish(result);
+  call->answer(result);
   try {
     updateResult(result);
   } catch (const std::exception& error) {
@@ -412,6 +412,7 @@ VerificationResult VerificationResponse::verifyAccount() {
   } catch (...) {
     logError("A result observer failed", kSource);
   }
+  call.reset();  // published: the next call makes its own round trip
   return result;
 }
 

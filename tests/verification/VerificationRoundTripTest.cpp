@@ -454,6 +454,35 @@ TEST_F(VerificationRoundTripTest, ASecondCallOnTheMainQueueSharesTheRunningResul
   EXPECT_EQ(sentBodies().size(), 1u);
 }
 
+// A call made on the main queue after the running call answered but before its
+// result was published there shares that result: a fresh round trip would publish
+// its own result first and then see it overwritten by the older one.
+TEST_F(VerificationRoundTripTest, ACallMadeBeforeTheRunningResultIsPublishedSharesIt) {
+  captureId();
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"SAME"})"))
+                                 .delayed(std::chrono::minutes(5)));
+  service->scriptOnce(kPath, ScriptedAnswer::json(200, envelope(200, R"({"accountNumber":"LATER"})")));
+  auto first = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (sentBodies().empty()) services.drainMainQueue();
+  auto second = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  while (verificationCallsWaiting(response()) == 0) services.drainMainQueue();
+  std::optional<VerificationResult> third;
+  platform::Services::current().mainQueue()->async([&] {
+    service->releaseHeldAnswers();
+    second.wait();  // the running call has answered; its publication waits behind this work
+    third = response().verifyAccount();
+  });
+  while (!third || first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    services.drainMainQueue();
+  }
+  EXPECT_EQ(first.get().accountNumber, "SAME");
+  EXPECT_EQ(third->accountNumber, "SAME");
+  services.drainMainQueue();
+  ASSERT_TRUE(response().result());
+  EXPECT_EQ(response().result()->accountNumber, third->accountNumber) << "the last call's result was overwritten";
+  EXPECT_EQ(sentBodies().size(), 1u);
+}
+
 TEST_F(VerificationRoundTripTest, AThrowingResultObserverLeavesLaterCallsWorking) {
   captureId();
   auto throwing = response().subscribeResult([](const std::optional<VerificationResult>& result) {
