@@ -321,25 +321,31 @@ TEST_F(State, ATaskThatDoesNotEndHoldsRunUntilIdleOnlyForItsWait) {
   // One task waits for the test to let it go; the other ends at once.
   auto release = std::make_shared<std::promise<void>>();
   auto posted = std::make_shared<std::promise<void>>();
+  auto quickPosted = std::make_shared<std::promise<void>>();
   struct Loaders {
     std::shared_future<void> released;
     std::shared_ptr<std::promise<void>> posted;
+    std::shared_ptr<std::promise<void>> quickPosted;
     View body(Ctx& ctx) const {
       auto slow = ctx.state<std::string>("slow", "waiting");
       auto quick = ctx.state<std::string>("quick", "waiting");
-      auto post = [](StateHandle<std::string> handle) {
+      auto post = [](StateHandle<std::string> handle, const std::shared_ptr<std::promise<void>>& done) {
         Services::current().mainQueue()->async([handle] { handle.set("done"); });
+        done->set_value();
       };
       return VStack({Text::verbatim(slow.get()).testId("slow").task([=, released = released, posted = posted](CancelToken) {
                        released.wait();
-                       post(slow);
-                       posted->set_value();
+                       post(slow, posted);
                      }),
-                     Text::verbatim(quick.get()).testId("quick").task([=](CancelToken) { post(quick); })});
+                     Text::verbatim(quick.get()).testId("quick").task([=, quickPosted = quickPosted](CancelToken) {
+                       post(quick, quickPosted);
+                     })});
     }
   };
   std::optional<ScreenHost> host;
-  host.emplace(Loaders{release->get_future().share(), posted}, ScreenHostOptions{.taskWait = std::chrono::milliseconds(50)});
+  host.emplace(Loaders{release->get_future().share(), posted, quickPosted},
+               ScreenHostOptions{.taskWait = std::chrono::milliseconds(50)});
+  quickPosted->get_future().wait();  // however late the machine lets it run
   host->runUntilIdle();  // returns although the slow task still waits
   EXPECT_EQ(host->find(byId("quick")).one().text(), "done");
   EXPECT_EQ(host->find(byId("slow")).one().text(), "waiting");
