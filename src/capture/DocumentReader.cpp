@@ -1,5 +1,9 @@
 #include "capture/DocumentReader.h"
 
+#include <array>
+
+#include <opencv2/core.hpp>
+
 #include "capture/DocumentExtraction.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/imaging/PixelStore.h"
@@ -17,6 +21,35 @@ namespace Filters = platform::imaging::ImageFilters;
 
 bool hasPixels(const FilterImage& image) {
   return image.extent().size.width >= 1 && image.extent().size.height >= 1 && !platform::imaging::matOf(image).empty();
+}
+
+// Darkest share of a page taken for its ink, and the share of it at or below its paper.
+constexpr double kInkShare = 0.003;
+constexpr double kPaperShare = 0.5;
+// Levels closer together than this show no print worth stretching (0...1).
+constexpr double kLeastSpread = 16.0 / 255;
+
+struct Levels {
+  double ink = 0, paper = 1;  // 0...1
+};
+
+// The levels of the ink and of the paper of a grey page.
+Levels levelsOf(const FilterImage& grey) {
+  cv::Mat channel;
+  cv::extractChannel(platform::imaging::matOf(grey), channel, 0);
+  std::array<double, 256> counts{};
+  for (int y = 0; y < channel.rows; ++y) {
+    for (const uint8_t* p = channel.ptr(y); p != channel.ptr(y) + channel.cols; ++p) counts[*p] += 1;
+  }
+  const auto levelBelow = [&](double share) {
+    double seen = 0;
+    for (size_t level = 0; level < counts.size(); ++level) {
+      seen += counts[level];
+      if (seen >= share * double(channel.total())) return double(level) / 255;
+    }
+    return 1.0;
+  };
+  return {levelBelow(kInkShare), levelBelow(kPaperShare)};
 }
 
 }  // namespace
@@ -44,8 +77,12 @@ std::optional<ReadDocument> DocumentReader::ocrDocument() const {
 
 FilterImage DocumentReader::prepareImageForOCR(const FilterImage& inputImage) {
   const FilterImage grey = Filters::colorControls(inputImage, 0.0, 0.0, 1.0);
-  const FilterImage contrasted = Filters::colorControls(grey, 1.0, 0.2, 2.0);
-  return Filters::exposureAdjust(contrasted, 0.5);
+  if (!hasPixels(grey)) return grey;
+  const Levels levels = levelsOf(grey);
+  const double spread = levels.paper - levels.ink;
+  if (spread < kLeastSpread) return grey;
+  // x -> (x + brightness - 0.5) * contrast + 0.5 takes the ink to 0 and the paper to 1.
+  return Filters::colorControls(grey, 1.0, 0.5 - (levels.ink + levels.paper) / 2, 1 / spread);
 }
 
 std::vector<DocumentReader::Line> DocumentReader::extractTextWithConfidence(const FilterImage& documentImage) const {

@@ -11,7 +11,7 @@
 namespace Quellora {
 
 // Reads the text of one document photo: cuts the document out and
-// straightens it, prepares a grey high-contrast copy and recognises its lines
+// straightens it, prepares a grey copy stretched to full contrast and recognises its lines
 // on the current vision backend (Tesseract engines per thread). The photo is
 // read in its stored pixel orientation. Log source "DocumentReader".
 class DocumentReader {
@@ -33,7 +33,10 @@ class DocumentReader {
   // The lines of `documentImage` with language correction off; errors are logged.
   std::vector<std::string> extractText(const platform::imaging::FilterImage& documentImage) const;
 
-  // Grey (saturation 0), then brightness 0.2 and contrast 2.0, then exposure +0.5 EV.
+  // Grey (saturation 0), then brightness and contrast from the page's own
+  // levels: its darkest 0.3 % (the ink) black, its median (the paper) white.
+  // Fixed settings (brightness 0.2, contrast 2, +0.5 EV) washed light and thin
+  // print out to white. A page of nearly one level stays grey.
   static platform::imaging::FilterImage prepareImageForOCR(const platform::imaging::FilterImage& inputImage);
 
  private:

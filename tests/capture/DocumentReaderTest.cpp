@@ -135,13 +135,25 @@ TEST_F(DocumentReaderTest, OrientationDoesNotChangeTheReading) {
   EXPECT_EQ(up->extractedText, down->extractedText);
 }
 
-TEST_F(DocumentReaderTest, PreparationIsGreyAndBrighter) {
+// Light print on a page (grey 150 on 215, as a thin stroke comes out at
+// 720p) goes to black on white; fixed settings (brightness 0.2, contrast 2,
+// +0.5 EV) washed it out to white. A page of one level stays grey.
+TEST_F(DocumentReaderTest, PreparationStretchesThePageToBlackInkOnWhitePaper) {
+  cv::Mat page(40, 40, CV_8UC4, cv::Scalar(210, 215, 220, 255));
+  page(cv::Rect(4, 4, 30, 2)).setTo(cv::Scalar(145, 150, 155, 255));
+  const auto prepared = DocumentReader::prepareImageForOCR(platform::imaging::makeFilterImage(page, {{0, 0}, {40, 40}}));
+  const cv::Mat& pixels = platform::imaging::matOf(prepared);
+  const cv::Vec4b ink = pixels.at<cv::Vec4b>(5, 10), paper = pixels.at<cv::Vec4b>(20, 20);
+  EXPECT_EQ(ink[0], ink[1]);
+  EXPECT_EQ(ink[1], ink[2]);
+  EXPECT_LE(ink[0], 5);
+  EXPECT_GE(paper[0], 250);
+
   const auto input = platform::imaging::FilterImage::from(*test::solidPicture({4, 4}, {40, 80, 160, 255}).bitmap());
   const cv::Vec4b p = platform::imaging::matOf(DocumentReader::prepareImageForOCR(input)).at<cv::Vec4b>(1, 1);
   EXPECT_EQ(p[0], p[1]);
   EXPECT_EQ(p[1], p[2]);
-  const double luma = 0.114 * 40 + 0.587 * 80 + 0.299 * 160;
-  EXPECT_GT(p[0], luma);
+  EXPECT_NEAR(p[0], 0.114 * 40 + 0.587 * 80 + 0.299 * 160, 1.0);
 }
 
 TEST(CaptureSubjectsTest, ValuesGoToTheSubscribersPresent) {

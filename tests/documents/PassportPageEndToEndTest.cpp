@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/core.hpp>
 
 #include "MRZSamples.h"
@@ -54,6 +56,43 @@ TEST(PassportPageEndToEndTest, PerspectivePagesAreValidOrAskForTheMRZ) {
         << size.width << ": " << answer;
     if (answer == "Valid") {
       EXPECT_EQ(key, "L898902C3674081221204159");
+    }
+  }
+}
+
+// Pages at 720p tilted either way: the MRZ band read on its own gives the key
+// (the whole-page layout broke its lines and lost fillers), and the page lines
+// the chip comparison reads stand as printed, the expiry date without the
+// portrait's edge beside it.
+TEST(PassportPageEndToEndTest, TiltedPagesAt720pGiveTheirKeyAndLines) {
+  testing::PassportLog log;
+  uint64_t seed = 21;
+  for (const char* font : {"Lato", "OCR B"}) {
+    for (const int roll : {-5, 0, 5}) {
+      fixtures::PassportFields fields;
+      fields.font = font;
+      fields.mrz = {kSpecimenLine1, kSpecimenLine2};
+      fields.expiry = "15 APR 2012";
+      fixtures::FrameOptions options;
+      options.size = {1280, 720};
+      options.widthShare = 0.62;
+      options.roll = roll;
+      options.exposure = 0.85;
+      options.seed = seed++;
+      auto scan = std::make_shared<ScannedImage>();
+      scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(
+          fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image)));
+      scan->setExitOrientation(platform::imaging::Orientation::up);
+      Passport passport;
+      passport.setPassportScan(scan);
+      ASSERT_EQ(passport.passportValidateForNFCScan(), "Valid") << font << " " << roll;
+      EXPECT_EQ(passport.passportMRZData()->mrzKeyForRFID(), "L898902C3674081221204159") << font << " " << roll;
+      const auto lines = passport.extractedTextMinusMRZ().value_or(std::vector<std::string>{});
+      std::string seen;
+      for (const auto& line : lines) seen += line + " / ";
+      for (const auto& printed : {fields.surname, fields.dateOfBirth, fields.expiry}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), printed), lines.end()) << font << " " << roll << ": " << seen;
+      }
     }
   }
 }

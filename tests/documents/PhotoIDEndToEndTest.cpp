@@ -140,6 +140,36 @@ TEST(PhotoIDEndToEndTest, DrawnFrontAgreesWithItsBarcode) {
   }
 }
 
+// Fronts at 720p, tilted either way, in both fonts: small, light print that
+// the reading once washed out (dates, the licence number) agrees with the barcode.
+TEST(PhotoIDEndToEndTest, TiltedFrontsAt720pAgreeWithTheirBarcode) {
+  testing::PassportLog log;
+  const std::string payload = header("DL") + "DLDAQD1234-5678-9012\nDCSDOE\nDACJANE\nDADALEXANDRA\nDBB01311990\n" +
+                              "DBA01312030\nDBD01312022\nDCGUTO\r";
+  uint64_t seed = 11;
+  for (const char* font : {"Lato", "OCR B"}) {
+    for (const int roll : {-5, 0, 5}) {
+      fixtures::IdFrontFields fields;
+      fields.font = font;
+      fixtures::FrameOptions options;
+      options.size = {1280, 720};
+      options.widthShare = 0.66;
+      options.roll = roll;
+      options.exposure = 0.85;
+      options.seed = seed++;
+      auto scan = std::make_shared<ScannedImage>();
+      scan->setCapturedImage(
+          Image(platform::imaging::makeBitmap(fixtures::Frames::compose(fixtures::Documents::idFront(fields), options).image)));
+      scan->setExitOrientation(Orientation::up);
+      PhotoID id;
+      id.setFrontScan(scan);
+      ASSERT_EQ(id.frontValidate(), "Valid") << font << " " << roll;
+      id.processBarcodeData(payload);
+      EXPECT_EQ(id.validateBarcodeToOCR(), std::vector<int>{}) << font << " " << roll;
+    }
+  }
+}
+
 TEST(PhotoIDEndToEndTest, DarkFramesAreTooDark) {
   PhotoID id;
   id.setFrontScan(scanOf(fixtures::Documents::idFront(), {1280, 720}, 0.6, 1, 0.15));

@@ -8,6 +8,7 @@
 #include "platform/vision/BarcodeFinder.h"
 #include "platform/vision/DocumentFinder.h"
 #include "platform/vision/FaceFinder.h"
+#include "platform/vision/MrzBand.h"
 #include "platform/vision/MrzGlyphMatcher.h"
 #include "platform/vision/TextReader.h"
 
@@ -18,6 +19,9 @@ namespace {
 using imaging::Orientation;
 
 constexpr int kMinSide = 16;  // smaller pictures show nothing we could find
+// Text is read from at least this width: a document cut from a 720p frame
+// holds print too small for the engine.
+constexpr int kMinTextWidth = 1250;
 
 // The stored pixels when there are enough of them to analyse.
 const cv::Mat* pixelsOf(const imaging::Image& picture) {
@@ -104,7 +108,11 @@ std::vector<TextObservation> OpenCVVisionBackend::recognizeText(const imaging::I
   if (!pixels) return {};
   const Mapping m = mappingOf(*pixels, picture);
   std::vector<TextObservation> out;
-  for (auto& line : TextReader::read(*pixels, options.usesLanguageCorrection, options.mrzGlyphMatcher)) {
+  const TextReadOptions read{options.usesLanguageCorrection, options.mrzGlyphMatcher, TextLayout::automatic,
+                             kMinTextWidth};
+  std::vector<ReadLine> lines = TextReader::read(*pixels, read);
+  if (options.mrzBand) lines = MrzBand::reread(*pixels, std::move(lines), read);
+  for (auto& line : lines) {
     if (options.mrzGlyphMatcher) {
       if (auto matched = MrzGlyphMatcher::refine(*pixels, line)) line = std::move(*matched);
     }

@@ -21,6 +21,9 @@ struct TextRecognitionOptions {
   // MRZ lines read cell by cell, fillers by their glyph (MrzGlyphMatcher);
   // other lines are left as read.
   bool mrzGlyphMatcher = true;
+  // The lines of a machine-readable zone read again as a band of their own
+  // (MrzBand); the rest of the page as the engine lays it out.
+  bool mrzBand = true;
 };
 
 // The picture analyses the kit asks for. Safe to call from several threads.
