@@ -4,6 +4,7 @@
 
 #include "components/RelativeSize.h"
 #include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/ui/ScreenHost.h"
@@ -98,6 +99,27 @@ TEST_F(IntroHomeViewTest, TheTitleKeepsItsDesignSizeAndTheEntriesStayOnScreen) {
   EXPECT_NEAR(font->requestedSize, getRelativeHeight(32), 0.01);
   const auto entry = host.find(byId("authenticateEntry")).one().frame();
   EXPECT_LT(entry.origin.y + entry.size.height, 852);
+}
+
+// The label's 500-point text with its 0.01 scale factor fills the room the column
+// leaves below the prompt, wrapping and shrinking to its width and height.
+TEST_F(IntroHomeViewTest, TheVersionLabelFillsTheRoomBelowThePromptAndStaysOnScreen) {
+  platform::Services::current().setMainBundle(std::make_shared<const platform::Bundle>(
+      QUELLORA_TEST_HOST_BUNDLE, nlohmann::json{{"CFBundleShortVersionString", "2.1.0"}, {"CFBundleVersion", "45"}}));
+  ScreenHost host(IntroHomeView{});
+  host.runUntilIdle();
+  const NodeRef label = host.find(byId("VersionView")).one();
+  SCOPED_TRACE(host.dump());
+  EXPECT_EQ(label.text(), "Version: 2.1.0.45 ");
+  EXPECT_FALSE(label.isEllipsized());
+  const Rect frame = label.frame();
+  const Rect prompt = host.find(byId("authNeeded")).one().frame();
+  EXPECT_GE(frame.origin.y, prompt.origin.y + prompt.size.height + getRelativeHeight(40));
+  EXPECT_GE(frame.origin.x, 0);
+  EXPECT_LE(frame.origin.x + frame.size.width, 393);
+  EXPECT_LE(frame.origin.y + frame.size.height, 852);
+  EXPECT_GT(frame.origin.y + frame.size.height, 850);
+  EXPECT_GT(label.font()->usedSize, 40);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 
 #include "platform/Services.h"
@@ -26,6 +27,23 @@ class TextLayout : public ::testing::Test {
 };
 
 const std::string kLong = "The quick brown fox jumps over the lazy dog and keeps running far away";
+
+// The rows of the screen (in points) where dark ink lies, as {top, bottom}.
+std::pair<double, double> inkRows(const ScreenHost& host) {
+  const Snapshot shot = host.render();
+  double top = INFINITY, bottom = -INFINITY;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const double py = y / shot.scale();
+      if (shot.pixel(x / shot.scale(), py).r < 0.5) {
+        top = std::min(top, py);
+        bottom = std::max(bottom, py + 1 / shot.scale());
+        break;
+      }
+    }
+  }
+  return {top, bottom};
+}
 }  // namespace
 
 TEST_F(TextLayout, WrapsLimitsLinesAndShrinksToFit) {
@@ -83,6 +101,48 @@ TEST_F(TextLayout, ShrinkingFindsTheLargestSizeThatFits) {
   EXPECT_GT(measureText(bigger).size.width, 200);
   bigger.font = Font::system(font.usedSize);
   EXPECT_LE(measureText(bigger).size.width, 200.01);
+}
+
+TEST_F(TextLayout, ShrinkingAlsoFitsTheOfferedHeight) {
+  struct Case {
+    std::string name;
+    std::string text;
+    Font font;
+    double scale;
+    Proposal frame;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"a 500-point line in a short frame", "Version: 2.1.0.45 D", Font::system(500), 0.01, {300, 20}, true},
+      {"a single body line taller than its frame", "Short", Font::system(17), 0.5, {300, 14}, true},
+      {"wrapped lines shrink until all of them fit", kLong, Font::system(17), 0.01, {120, 60}, true},
+      {"without a scale factor a line keeps its size", "Short", Font::system(17), 1, {300, 14}, false},
+  };
+  for (const Case& c : cases) {
+    ScreenHost host(
+        Text::verbatim(c.text).font(c.font).minimumScaleFactor(c.scale).frame({.width = *c.frame.width, .height = *c.frame.height}).testId("box"));
+    SCOPED_TRACE(c.name + "\n" + host.dump());
+    const NodeRef text = textIn(host, c.text);
+    const FontUse font = *text.font();
+    EXPECT_FALSE(text.isEllipsized());
+    if (!c.shrinks) {
+      EXPECT_EQ(font.usedSize, font.requestedSize);
+      EXPECT_GT(text.frame().size.height, *c.frame.height);
+      continue;
+    }
+    EXPECT_LT(font.usedSize, font.requestedSize);
+    EXPECT_LE(text.frame().size.height, *c.frame.height + 0.01);
+    const Rect box = host.find(byId("box")).one().frame();
+    const auto [top, bottom] = inkRows(host);
+    EXPECT_GE(top, box.origin.y);
+    EXPECT_LE(bottom, box.origin.y + box.size.height);
+    // The largest size that fits: a little larger would not.
+    TextRequest bigger;
+    bigger.text = c.text;
+    bigger.font = Font::system(font.usedSize + 0.5);
+    bigger.width = c.frame.width;
+    EXPECT_GT(measureText(bigger).size.height, *c.frame.height);
+  }
 }
 
 TEST_F(TextLayout, SystemFontIsLatoInNineWeightsAndCustomNamesMatchExactly) {

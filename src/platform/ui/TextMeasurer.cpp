@@ -98,10 +98,16 @@ class Measurer {
     return std::max(bottom, 1);
   }
 
+  // Whether the text at `size` stays within its lines and, given a finite height,
+  // within that height (a single line taller than the height does not fit).
   bool fits(double size) const {
     auto l = layout(size, 0);
     const int allowed = allowedLines(l->layout);
-    return allowed == 0 || pango_layout_get_line_count(l->layout) <= allowed;
+    if (allowed > 0 && pango_layout_get_line_count(l->layout) > allowed) return false;
+    if (!request_.height || !std::isfinite(*request_.height)) return true;
+    PangoRectangle logical;
+    pango_layout_get_extents(l->layout, nullptr, &logical);
+    return logical.height / static_cast<double>(PANGO_SCALE) <= *request_.height + 0.01;
   }
 
   // The layout as shown, and what it measures.

@@ -32,8 +32,8 @@ struct TextMeasurement {
 };
 
 // Measures text with Pango: word-and-character wrapping at the width, \n, \r and
-// \r\n as line breaks; text that overflows its lines shrinks (down to the minimum
-// scale factor) and is ellipsized at the end when even that does not fit.
+// \r\n as line breaks; text that overflows its lines or a finite height shrinks (down
+// to the minimum scale factor) and is ellipsized at the end when even that does not fit.
 TextMeasurement measureText(const TextRequest& request);
 // Draws the text as measured for the request (wrapped, shrunk, ellipsized) with its
 // top leading corner at `origin`, in the current source.

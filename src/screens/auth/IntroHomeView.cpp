@@ -112,11 +112,8 @@ struct HomeContent {
                          .minimumScaleFactor(0.01)
                          .testId("authNeeded"));
     }
-    // The label's 500-point text shrinks to the one line it is given: the width sets its size.
-    rows.push_back(View(VersionView{})
-                       .lineLimit(1)
-                       .frame({.width = viewRelativeWidth(120), .height = getRelativeHeight(20)})
-                       .padding(edge(Edge::top), getRelativeHeight(40)));
+    // The label's 500-point text shrinks into the width and height the column leaves it.
+    rows.push_back(View(VersionView{}).padding(edge(Edge::top), getRelativeHeight(40)));
     return rows;
   }
 };
