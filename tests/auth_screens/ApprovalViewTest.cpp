@@ -102,6 +102,39 @@ TEST_F(ApprovalViewTest, TheGradientReachesUnderTheTransparentBarAndBothSafeArea
   EXPECT_LT(bottom.r + bottom.g + bottom.b, 2.4);
 }
 
+TEST_F(ApprovalViewTest, BothEntryViewsUseTheInlineBarSoTheSubmittingOverlayCentresBelowIt) {
+  struct Case {
+    std::string name;
+    std::string path;
+    bool approval;
+  };
+  for (const Case& c : {Case{"approval", kApprovalPath, true}, Case{"authentication request", kDecisionPath, false}}) {
+    SCOPED_TRACE(c.name);
+    pushRequest();
+    enrol("MEMBER-1");
+    biometrics->enqueue({true, std::nullopt, {}});
+    auto report = [this](const std::string& o) { outcomes.push_back(o); };
+    auto cancel = [this] { ++cancels; };
+    ScreenHost host(View(c.approval ? View(ApprovalView{report, cancel}) : View(AuthenticationRequestEntryView{report, cancel}))
+                        .environmentObject(sharedNotificationStateObject()));
+    host.runUntilIdle();
+    service->scriptOnce(c.path, ScriptedAnswer::json(200, R"({"statusCode": 200, "status": "SUCCESS", "message": "ok"})")
+                                    .delayed(std::chrono::seconds(20)));
+    tap(host, "approveButton");
+    ASSERT_TRUE(shows(host, "submittingOverlay"));
+    // Under a 44-point inline bar the content runs from 59 + 44 to the bottom inset at
+    // 852 - 34; a large title's band would push it 52 points lower.
+    const Rect overlay = host.find(byId("submittingOverlay")).one().frame();
+    EXPECT_NEAR(overlay.origin.y + overlay.size.height / 2, (59 + 44 + 852 - 34) / 2.0, 0.5);
+    const Rect cancelItem = host.find(byId("cancelToolbarButton")).one().frame();
+    EXPECT_LT(cancelItem.origin.y + cancelItem.size.height, 59 + 44);
+    ASSERT_TRUE(settle(host, [&] { return requestCount(c.path) == 1; }));
+    service->releaseHeldAnswers();
+    ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+    outcomes.clear();
+  }
+}
+
 TEST_F(ApprovalViewTest, DenyingSendsDenyAndAServiceErrorIsApprovalFailed) {
   pushRequest();
   biometrics->enqueue({true, std::nullopt, {}});

@@ -206,7 +206,7 @@ TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
     View content = View(Color::red()).testId("content");
     if (titled) content = content.navigationTitle("Scan");
     if (item) content = content.toolbar({{ToolbarItem::Placement::trailing, Button("Done", [&] { ++taps; }).testId("done")}});
-    return NavigationStack(content.navigationBarBackButtonHidden());
+    return NavigationStack(content.navigationBarBackButtonHidden().navigationBarTitleDisplayMode(TitleDisplayMode::inlineTitle));
   };
   const double top = 59;
   struct Case {
@@ -238,12 +238,68 @@ TEST_F(Controls, NavigationBarShowsForATitleOrToolbarItem) {
   EXPECT_EQ(shownAgain.find(byKind("NavigationBar")).count(), 1u);
 }
 
+TEST_F(Controls, LargeTitlesTakeABandBelowTheBarInlineTitlesSitInIt) {
+  struct Case {
+    std::string name;
+    std::optional<TitleDisplayMode> mode;
+    bool titled;
+    double contentTop;
+  };
+  const double top = 59;
+  const Case cases[] = {
+      {"inline", TitleDisplayMode::inlineTitle, true, top + 44},
+      {"large", TitleDisplayMode::large, true, top + 96},
+      {"automatic is large at a stack's root", std::nullopt, true, top + 96},
+      {"large without a title keeps its empty band", TitleDisplayMode::large, false, top + 96},
+      {"inline without a title", TitleDisplayMode::inlineTitle, false, top + 44},
+  };
+  for (const Case& c : cases) {
+    View content = View(Color::red()).testId("content").toolbar(
+        {{ToolbarItem::Placement::leading, Button("Cancel", [] {}).testId("cancel")}});
+    if (c.titled) content = content.navigationTitle("Scan");
+    if (c.mode) content = content.navigationBarTitleDisplayMode(*c.mode);
+    ScreenHost host(NavigationStack(content));
+    SCOPED_TRACE(c.name + "\n" + host.dump());
+    EXPECT_EQ(host.find(byId("content")).one().frame().origin.y, c.contentTop);
+    const Rect cancel = host.find(byId("cancel")).one().frame();
+    EXPECT_GE(cancel.origin.y, top);
+    EXPECT_LE(cancel.origin.y + cancel.size.height, top + 44);
+    if (!c.titled) {
+      EXPECT_EQ(host.find(byText("Scan")).count(), 0u);
+      continue;
+    }
+    const NodeRef title = host.find(byText("Scan")).one();
+    const Rect t = title.frame();
+    if (c.contentTop == top + 44) {
+      EXPECT_EQ(title.font()->face, "Lato Semibold");
+      EXPECT_EQ(title.font()->usedSize, 17);
+      EXPECT_NEAR(t.origin.x + t.size.width / 2, 393 / 2.0, 0.5);
+      EXPECT_GE(t.origin.y, top);
+      EXPECT_LE(t.origin.y + t.size.height, top + 44);
+    } else {
+      EXPECT_EQ(title.font()->face, "Lato Bold");
+      EXPECT_EQ(title.font()->usedSize, 34);
+      EXPECT_EQ(t.origin.x, 16);
+      EXPECT_GE(t.origin.y, top + 44);
+      EXPECT_LE(t.origin.y + t.size.height, top + 96);
+    }
+  }
+  // The innermost request wins.
+  ScreenHost nested(NavigationStack(View(Color::red())
+                                        .testId("content")
+                                        .navigationTitle("Scan")
+                                        .navigationBarTitleDisplayMode(TitleDisplayMode::inlineTitle)
+                                        .navigationBarTitleDisplayMode(TitleDisplayMode::large)));
+  EXPECT_EQ(nested.find(byId("content")).one().frame().origin.y, top + 44);
+}
+
 TEST_F(Controls, ABarredNavigationStackLetsItsContentsBackgroundReachUnderTheBarAndTheStatusBar) {
   // As on the phone, the bar is transparent over the content, whose safe area starts below it.
   View content = VStack({Text::verbatim("Body").testId("body"), Spacer()})
                      .frame({.maxWidth = INFINITY, .maxHeight = INFINITY})
                      .background(View(Color::red()).ignoresSafeArea())
-                     .toolbar({{ToolbarItem::Placement::leading, Button("Cancel", [] {}).testId("cancel")}});
+                     .toolbar({{ToolbarItem::Placement::leading, Button("Cancel", [] {}).testId("cancel")}})
+                     .navigationBarTitleDisplayMode(TitleDisplayMode::inlineTitle);
   ScreenHost host(NavigationStack(content));
   SCOPED_TRACE(host.dump());
   for (const double y : {2.0, 30.0, 70.0, 100.0, 500.0, 850.0}) {

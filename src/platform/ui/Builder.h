@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Defaults.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Node.h"
@@ -34,7 +35,13 @@ struct NavigationBarContent {
   std::optional<std::string> title;
   std::vector<ToolbarItem> items;
   std::optional<bool> hidden;
+  std::optional<TitleDisplayMode> displayMode;
   bool isShown() const { return !hidden.value_or(false) && (title || !items.empty()); }
+  bool isLarge() const { return displayMode.value_or(TitleDisplayMode::automatic) != TitleDisplayMode::inlineTitle; }
+  // The bar, with the large title's band when it has one.
+  double height() const {
+    return defaults::navigationBarHeight + (isLarge() ? defaults::largeTitleBandHeight : 0);
+  }
 };
 
 // Builds node trees from views for one host, keeping the elements by identity.

@@ -125,6 +125,7 @@ struct BarImpl final : ViewImpl {
     if (NavigationBarContent* bar = b.navigationBar()) {
       if (title) bar->title = title;
       if (hidden) bar->hidden = hidden;
+      if (displayMode) bar->displayMode = displayMode;
       for (const auto& item : items) bar->items.push_back(item);
     }
     for (auto& node : b.buildChild(child, site, "0")) out.push_back(std::move(node));
@@ -133,6 +134,7 @@ struct BarImpl final : ViewImpl {
   std::optional<std::string> title;
   std::vector<ToolbarItem> items;
   std::optional<bool> hidden;
+  std::optional<TitleDisplayMode> displayMode;
 };
 
 struct TitleColor {
@@ -150,17 +152,31 @@ View barTitle(const std::string& text) {
   return shown;
 }
 
+// A large title: bold, leading, at the foot of its band below the bar.
+View largeTitle(const std::string& text) {
+  Text shown = Text::verbatim(text).font(Font::textStyle(TextStyle::largeTitle)).fontWeight(FontWeight::bold);
+  if (auto color = navigationBarTitleColor()) shown = shown.foregroundColor(*color);
+  return View(shown)
+      .lineLimit(1)
+      .padding(edge(Edge::bottom), 8)
+      .padding(horizontalEdges, defaults::padding)
+      .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = defaults::largeTitleBandHeight,
+                           .maxHeight = defaults::largeTitleBandHeight, .alignment = Alignment::bottomLeading()});
+}
+
 View barView(const NavigationBarContent& bar) {
   std::vector<View> leading, trailing;
   for (const auto& item : bar.items) {
     (item.placement == ToolbarItem::Placement::leading ? leading : trailing).push_back(item.content);
   }
   std::vector<View> row = {HStack(leading), Spacer(), HStack(trailing)};
-  return kind("NavigationBar",
-              ZStack({HStack({.spacing = 0}, row).padding(horizontalEdges, 16),
-                      If(bar.title.has_value(), barTitle(bar.title.value_or("")))})
-                  .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = defaults::navigationBarHeight,
-                                       .maxHeight = defaults::navigationBarHeight}));
+  const bool inlineTitle = bar.title.has_value() && !bar.isLarge();
+  View items = ZStack({HStack({.spacing = 0}, row).padding(horizontalEdges, defaults::padding),
+                       If(inlineTitle, barTitle(bar.title.value_or("")))})
+                   .frame(FlexibleFrame{.maxWidth = infinity, .minHeight = defaults::navigationBarHeight,
+                                        .maxHeight = defaults::navigationBarHeight});
+  if (!bar.isLarge()) return kind("NavigationBar", items);
+  return kind("NavigationBar", VStack({.spacing = 0}, {items, largeTitle(bar.title.value_or(""))}));
 }
 
 // A navigation stack's content under its bar: the bar (transparent) lies under the
@@ -168,20 +184,20 @@ View barView(const NavigationBarContent& bar) {
 // of the content reaches up under the bar and the status bar as on the phone.
 class BarredNode final : public Node {
  public:
-  BarredNode(NodePtr bar, NodePtr content) : Node("NavigationContent") {
+  BarredNode(NodePtr bar, NodePtr content, double barHeight) : Node("NavigationContent"), barHeight_(barHeight) {
     children = {std::move(content), std::move(bar)};  // the bar draws over the content
     for (auto& child : children) child->parent = this;
   }
 
  protected:
   Size measure(const Proposal& p) override {
-    const double barHeight = defaults::navigationBarHeight;
+    const double barHeight = barHeight_;
     const Proposal rest{p.width, p.height ? std::optional<double>(std::max(*p.height - barHeight, 0.0)) : std::nullopt};
     const Size c = content().sizeThatFits(rest);
     return {c.width, c.height + barHeight};
   }
   void placeChildren() override {
-    const double barHeight = defaults::navigationBarHeight;
+    const double barHeight = barHeight_;
     const double barTop = std::max(frame.origin.y, screen ? screen->insets.top : 0.0);
     const Rect barRect{{frame.origin.x, barTop}, {frame.size.width, barHeight}};
     bar().place(barRect);
@@ -200,6 +216,7 @@ class BarredNode final : public Node {
  private:
   Node& content() const { return *children[0]; }
   Node& bar() const { return *children[1]; }
+  double barHeight_;
   ScreenInfo below_;
 };
 
@@ -215,7 +232,7 @@ struct NavigationStackImpl final : ViewImpl {
     } pop{b};
     NodePtr body = b.buildSingle(content, site, "0");
     if (bar.isShown()) {
-      body = std::make_shared<BarredNode>(b.buildSingle(barView(bar), site, "bar"), body);
+      body = std::make_shared<BarredNode>(b.buildSingle(barView(bar), site, "bar"), body, bar.height());
       body->screen = &b.screen();
     }
     out.push_back(std::make_shared<PassNode>("NavigationStack", body));
@@ -256,6 +273,12 @@ View View::navigationTitle(std::string title) const {
 View View::toolbar(std::vector<ToolbarItem> items) const {
   auto bar = std::make_shared<BarImpl>(*this);
   bar->items = std::move(items);
+  return View(std::move(bar));
+}
+
+View View::navigationBarTitleDisplayMode(TitleDisplayMode mode) const {
+  auto bar = std::make_shared<BarImpl>(*this);
+  bar->displayMode = mode;
   return View(std::move(bar));
 }
 

@@ -12,6 +12,7 @@ constexpr double progressViewSide = 20;
 constexpr double linearProgressHeight = 4;
 constexpr double dividerThickness = 1;
 constexpr double navigationBarHeight = 44;
+constexpr double largeTitleBandHeight = 52;  // below the bar, in the large title mode
 constexpr double gridSpacing = 8;
 
 // Drawing

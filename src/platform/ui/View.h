@@ -26,6 +26,10 @@ class View;
 struct ViewImpl;
 struct ToolbarItem;
 
+// How a navigation bar shows its title: in the 44-point bar, or large in a band
+// below it; automatic is large at the root of a stack (every stack here).
+enum class TitleDisplayMode { automatic, inlineTitle, large };
+
 // A button of an alert: tapping it runs the action, then dismisses the alert.
 struct AlertButton {
   enum class Role { standard, cancel, destructive };
@@ -164,6 +168,8 @@ class View {
   View toolbar(std::vector<ToolbarItem> items) const;
   // Hides (or shows again) the enclosing NavigationStack's bar; the innermost call wins.
   View navigationBarHidden(bool hidden = true) const;
+  // Inline or large title for the enclosing NavigationStack's bar; the innermost call wins.
+  View navigationBarTitleDisplayMode(TitleDisplayMode mode) const;
   // The bar has no back button here: this changes nothing.
   View navigationBarBackButtonHidden(bool = true) const { return *this; }
 

@@ -42,6 +42,7 @@ View DecisionEntryView::body(Ctx& ctx) const {
                               : std::nullopt);
   return NavigationStack(
              ZStack({VStack({screen})
+                         .navigationBarTitleDisplayMode(TitleDisplayMode::inlineTitle)
                          .toolbar({ToolbarItem{ToolbarItem::Placement::leading,
                                                Button(Text(LocalizedKey{"Cancel", BundleKind::host}), cancel)
                                                    .testId("cancelToolbarButton")}}),
