@@ -91,10 +91,20 @@ class Recorder {
   // Writes the frame drawn now when it differs from the last one written. Looks
   // at once after an update, else every 100 ms while the drawing changes or a
   // track runs; a still screen is looked at less often, up to once a second.
+  // An update that starts animations is looked at 100 ms later: at once it shows
+  // only the values they start from (a fade from nothing shows the bare
+  // background), which a display holds for one refresh, not a whole frame.
   // `lookNow` looks whatever the time.
   void writeIfChanged(double seconds, const std::string& event, bool lookNow = false) {
     if (host_.generation() != generation_ || host_.isAnimating()) lookEvery_ = firstLook;
     if (!lookNow && host_.generation() == generation_ && seconds - lastLook_ < lookEvery_) return;
+    if (!lookNow && !deferred_ && host_.generation() != generation_ && host_.hasEndingTracks()) {
+      deferred_ = true;
+      generation_ = host_.generation();
+      lastLook_ = seconds;
+      return;
+    }
+    deferred_ = false;
     host_.sample();
     Snapshot drawn = host_.render();
     lastLook_ = seconds;
@@ -143,6 +153,7 @@ class Recorder {
   double lastLook_ = 0;
   double lookEvery_ = firstLook;
   uint64_t generation_ = 0;
+  bool deferred_ = false;  // the last update's look waits for its animations
 };
 
 // What a script may name on screen now: button labels, test ids, text fields.
