@@ -84,6 +84,7 @@ class Recorder {
 
   // Writes the frame drawn now, changed or not.
   void write(double seconds, const std::string& event) {
+    keepDeferredIfReplaced();
     host_.sample();
     save(seconds, event, host_.render());
   }
@@ -94,17 +95,20 @@ class Recorder {
   // An update that starts animations is looked at 100 ms later: at once it shows
   // only the values they start from (a fade from nothing shows the bare
   // background), which a display holds for one refresh, not a whole frame.
+  // Should another update replace it within that time, its first look is kept.
   // `lookNow` looks whatever the time.
   void writeIfChanged(double seconds, const std::string& event, bool lookNow = false) {
     if (host_.generation() != generation_ || host_.isAnimating()) lookEvery_ = firstLook;
     if (!lookNow && host_.generation() == generation_ && seconds - lastLook_ < lookEvery_) return;
+    keepDeferredIfReplaced();
     if (!lookNow && !deferred_ && host_.generation() != generation_ && host_.hasEndingTracks()) {
-      deferred_ = true;
+      host_.sample();
+      deferred_.emplace(Look{describeFrame(host_, "", seconds, event), host_.render()});
       generation_ = host_.generation();
       lastLook_ = seconds;
       return;
     }
-    deferred_ = false;
+    deferred_.reset();
     host_.sample();
     Snapshot drawn = host_.render();
     lastLook_ = seconds;
@@ -135,15 +139,35 @@ class Recorder {
   static constexpr double firstLook = 0.1;
   static constexpr double slowestLook = 1;
 
+  // What was drawn at one time, described as it stood then.
+  struct Look {
+    DemoFrame frame;
+    Snapshot drawn;
+  };
+
   void save(double seconds, const std::string& event, Snapshot drawn) {
-    char name[64];
-    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), seconds);
-    if (!drawn.writePNG(out_ / name)) throw UIError("cannot write the frame " + (out_ / name).string());
-    frames_.push_back(describeFrame(host_, name, seconds, event));
-    last_ = std::move(drawn);
+    keep(Look{describeFrame(host_, "", seconds, event), std::move(drawn)});
     lastLook_ = seconds;
     lookEvery_ = firstLook;
     generation_ = host_.generation();
+  }
+
+  void keep(Look look) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%04zu-%08.3fs.png", frames_.size(), look.frame.seconds);
+    if (!look.drawn.writePNG(out_ / name)) throw UIError("cannot write the frame " + (out_ / name).string());
+    look.frame.file = name;
+    frames_.push_back(std::move(look.frame));
+    last_ = std::move(look.drawn);
+  }
+
+  // A deferred look whose update was replaced before its time is kept as it stood:
+  // a screen that lasts less than the deferral still gets its frame.
+  void keepDeferredIfReplaced() {
+    if (!deferred_ || host_.generation() == generation_) return;
+    Look look = std::move(*deferred_);
+    deferred_.reset();
+    if (!last_ || !samePixels(*last_, look.drawn)) keep(std::move(look));
   }
 
   ScreenHost& host_;
@@ -153,7 +177,7 @@ class Recorder {
   double lastLook_ = 0;
   double lookEvery_ = firstLook;
   uint64_t generation_ = 0;
-  bool deferred_ = false;  // the last update's look waits for its animations
+  std::optional<Look> deferred_;  // the last update's look waits for its animations
 };
 
 // What a script may name on screen now: button labels, test ids, text fields.
