@@ -250,7 +250,11 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
   TapScript script = options.taps ? TapScript::load(*options.taps) : TapScript{};
   auto queue = Services::current().mainQueue();
   auto clock = Services::current().clock();
-  ScreenHost host(root);
+  // On the real clock the run never waits for a view's task: a screen that lasts
+  // while its task runs (the chip scan during its read) is drawn meanwhile.
+  ScreenHostOptions hostOptions;
+  hostOptions.taskWait = std::chrono::milliseconds(0);
+  ScreenHost host(root, hostOptions);
   Recorder recorder(host, options.out);
   const TimePoint start = clock->now();
   auto elapsed = [&] { return std::chrono::duration<double>(clock->now() - start).count(); };
