@@ -3,12 +3,12 @@
 #include <fstream>
 #include <functional>
 
+#include "FrameScans.h"
 #include "MRZSamples.h"
 #include "PassportLog.h"
 #include "chip/access/PassportReader.h"
 #include "chip/lds/NFCPassportModel.h"
 #include "documents/Passport.h"
-#include "platform/imaging/PixelStore.h"
 #include "platform/nfc/InProcessSessionProvider.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
@@ -88,12 +88,8 @@ TEST(PassportAgainstChipTest, DrawnPageAgainstItsChip) {
     options.size = c.size;
     options.widthShare = 0.7;
     options.exposure = 0.85;
-    auto scan = std::make_shared<ScannedImage>();
-    scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(
-        testing::fixtures::Frames::compose(testing::fixtures::Documents::passportPage(fields), options).image)));
-    scan->setExitOrientation(platform::imaging::Orientation::up);
     Passport passport;
-    passport.setPassportScan(scan);
+    passport.setPassportScan(framescans::scanOf(testing::fixtures::Documents::passportPage(fields), options));
     ASSERT_EQ(passport.passportValidateForNFCScan(), "Valid") << c.size.width;
     const auto model = readChip(*passport.passportMRZData());
     ASSERT_TRUE(model);

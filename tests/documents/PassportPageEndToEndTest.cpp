@@ -4,10 +4,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "FrameScans.h"
 #include "MRZSamples.h"
 #include "PassportLog.h"
 #include "documents/Passport.h"
-#include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
 
@@ -26,12 +26,8 @@ std::string answerFor(cv::Size size, double widthShare, double perspective, std:
   options.widthShare = widthShare;
   options.perspective = perspective;
   options.exposure = 0.85;
-  const cv::Mat frame = fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image;
-  auto scan = std::make_shared<ScannedImage>();
-  scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(frame)));
-  scan->setExitOrientation(platform::imaging::Orientation::up);
   Passport passport;
-  passport.setPassportScan(scan);
+  passport.setPassportScan(framescans::scanOf(fixtures::Documents::passportPage(fields), options));
   const std::string answer = passport.passportValidateForNFCScan();
   if (key && passport.passportMRZData()) *key = passport.passportMRZData()->mrzKeyForRFID();
   return answer;
@@ -79,12 +75,8 @@ TEST(PassportPageEndToEndTest, TiltedPagesAt720pGiveTheirKeyAndLines) {
       options.roll = roll;
       options.exposure = 0.85;
       options.seed = seed++;
-      auto scan = std::make_shared<ScannedImage>();
-      scan->setCapturedImage(platform::imaging::Image(platform::imaging::makeBitmap(
-          fixtures::Frames::compose(fixtures::Documents::passportPage(fields), options).image)));
-      scan->setExitOrientation(platform::imaging::Orientation::up);
       Passport passport;
-      passport.setPassportScan(scan);
+      passport.setPassportScan(framescans::scanOf(fixtures::Documents::passportPage(fields), options));
       ASSERT_EQ(passport.passportValidateForNFCScan(), "Valid") << font << " " << roll;
       EXPECT_EQ(passport.passportMRZData()->mrzKeyForRFID(), "L898902C3674081221204159") << font << " " << roll;
       const auto lines = passport.extractedTextMinusMRZ().value_or(std::vector<std::string>{});

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "AAMVASamples.h"
+#include "FrameScans.h"
 #include "PassportLog.h"
 #include "capture/DocumentReader.h"
 #include "documents/AAMVABarcode.h"
 #include "documents/PhotoID.h"
-#include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
 
@@ -15,7 +15,6 @@ namespace Quellora {
 namespace {
 
 using namespace aamvasamples;
-using platform::imaging::Image;
 using platform::imaging::Orientation;
 namespace fixtures = testing::fixtures;
 
@@ -27,10 +26,7 @@ std::shared_ptr<ScannedImage> scanOf(const fixtures::Document& document, cv::Siz
   options.widthShare = widthShare;
   options.seed = seed;
   options.exposure = exposure;
-  auto scan = std::make_shared<ScannedImage>();
-  scan->setCapturedImage(Image(platform::imaging::makeBitmap(fixtures::Frames::compose(document, options).image)));
-  scan->setExitOrientation(Orientation::up);
-  return scan;
+  return framescans::scanOf(document, options);
 }
 
 bool holds(const std::vector<std::string>& lines, const std::string& value) {
@@ -99,11 +95,8 @@ TEST(PhotoIDEndToEndTest, CloseUpBacksAreRead) {
   const Case cases[] = {{0.75, 0, true}, {0.8, 90, true}, {0.75, 180, true}, {1.0, 0, false}, {1.0, 180, false}};
   for (const auto& c : cases) {
     PhotoID id;
-    auto scan = std::make_shared<ScannedImage>();
-    const auto frame = fixtures::Frames::closeUp(back, c.widthShare, c.roll);
-    scan->setCapturedImage(Image(platform::imaging::makeBitmap(frame.image * 0.85)));
-    scan->setExitOrientation(Orientation::up);
-    id.setBackScan(scan);
+    const cv::Mat frame = fixtures::Frames::closeUp(back, c.widthShare, c.roll).image * 0.85;
+    id.setBackScan(framescans::scanOfFrame(frame));
     const std::string answer = id.backValidate();
     if (c.wholeCardInView) {
       EXPECT_EQ(answer, "Valid") << c.widthShare << " " << c.roll;
@@ -157,12 +150,8 @@ TEST(PhotoIDEndToEndTest, TiltedFrontsAt720pAgreeWithTheirBarcode) {
       options.roll = roll;
       options.exposure = 0.85;
       options.seed = seed++;
-      auto scan = std::make_shared<ScannedImage>();
-      scan->setCapturedImage(
-          Image(platform::imaging::makeBitmap(fixtures::Frames::compose(fixtures::Documents::idFront(fields), options).image)));
-      scan->setExitOrientation(Orientation::up);
       PhotoID id;
-      id.setFrontScan(scan);
+      id.setFrontScan(framescans::scanOf(fixtures::Documents::idFront(fields), options));
       ASSERT_EQ(id.frontValidate(), "Valid") << font << " " << roll;
       id.processBarcodeData(payload);
       EXPECT_EQ(id.validateBarcodeToOCR(), std::vector<int>{}) << font << " " << roll;
