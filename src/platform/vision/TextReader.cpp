@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <opencv2/imgproc.hpp>
@@ -184,25 +185,21 @@ ReadLine lineOf(std::vector<Word> run) {
   return line;
 }
 
-// The line at the iterator, without picture texture at its ends; leaves the
-// iterator on its last word.
-std::vector<ReadLine> linesAt(tesseract::ResultIterator& it, double scale, bool withSymbols) {
+// The line at the iterator, without picture texture at its ends (none when it is
+// all texture); leaves the iterator on its last word.
+std::optional<ReadLine> lineAt(tesseract::ResultIterator& it, double scale, bool withSymbols) {
   const std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_TEXTLINE));
   const double confidence = it.Confidence(tesseract::RIL_TEXTLINE) / 100.0;
   const cv::Rect box = boxAt(it, tesseract::RIL_TEXTLINE, scale);
   std::vector<Word> words = wordsOfLine(it, scale, withSymbols);
   const size_t count = words.size();
   words = withoutTexture(std::move(words));
-  std::vector<ReadLine> lines;
-  if (words.size() == count) {
-    // Nothing taken away: the line as the engine gives it.
-    ReadLine line = lineOf(std::move(words));
-    lines.push_back(
-        {TextReader::withCapitalsRead(trimmed(text ? text.get() : "")), confidence, box, std::move(line.symbols)});
-  } else if (!words.empty()) {
-    lines.push_back(lineOf(std::move(words)));
-  }
-  return lines;
+  if (words.empty()) return std::nullopt;
+  if (words.size() < count) return lineOf(std::move(words));
+  // Nothing taken away: the line as the engine gives it.
+  ReadLine line{TextReader::withCapitalsRead(trimmed(text ? text.get() : "")), confidence, box, {}};
+  for (auto& w : words) std::move(w.symbols.begin(), w.symbols.end(), std::back_inserter(line.symbols));
+  return line;
 }
 
 }  // namespace
@@ -227,9 +224,8 @@ std::vector<ReadLine> TextReader::read(const cv::Mat& bgra, const TextReadOption
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
   if (it) {
     do {
-      for (auto& line : linesAt(*it, scale, options.withSymbols)) {
-        if (alphanumerics(line.text) >= 2) lines.push_back(std::move(line));
-      }
+      auto line = lineAt(*it, scale, options.withSymbols);
+      if (line && alphanumerics(line->text) >= 2) lines.push_back(std::move(*line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
   }
   api.Clear();
