@@ -90,9 +90,27 @@ void still(const View& view, Frames& frames, const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<platform::InProcessSessionProvider> putOnVirtualReader(std::shared_ptr<testing::VirtualChip> chip) {
+namespace {
+// The virtual chip answering over the air: each command waits its exchange time first.
+class AirTimeTag final : public testing::VirtualChipTag {
+ public:
+  AirTimeTag(std::shared_ptr<testing::VirtualChip> chip, std::chrono::milliseconds airTime)
+      : VirtualChipTag(std::move(chip)), airTime_(airTime) {}
+
+  platform::ResponseAPDU sendCommand(const platform::CommandApdu& apdu) override {
+    std::this_thread::sleep_for(airTime_);
+    return VirtualChipTag::sendCommand(apdu);
+  }
+
+ private:
+  std::chrono::milliseconds airTime_;
+};
+}  // namespace
+
+std::shared_ptr<platform::InProcessSessionProvider> putOnVirtualReader(std::shared_ptr<testing::VirtualChip> chip,
+                                                                        std::chrono::milliseconds airTime) {
   auto sessions = std::make_shared<platform::InProcessSessionProvider>(
-      [chip] { return std::make_shared<testing::VirtualChipTag>(chip); });
+      [chip, airTime] { return std::make_shared<AirTimeTag>(chip, airTime); });
   platform::Services::current().setNfcAvailability(
       std::make_shared<platform::nfc::NfcAvailability>(platform::nfc::NfcAvailability::Mode::virtualChip, sessions));
   return sessions;

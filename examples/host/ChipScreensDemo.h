@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <filesystem>
 #include <memory>
 
@@ -12,8 +14,10 @@ class InProcessSessionProvider;
 
 namespace QuelloraHost {
 
-// Makes NFC available with `chip` on the in-process reader; the reader's sessions.
-std::shared_ptr<Quellora::platform::InProcessSessionProvider> putOnVirtualReader(std::shared_ptr<Quellora::testing::VirtualChip> chip);
+// Makes NFC available with `chip` on the in-process reader, each command taking
+// `airTime` as a phone's radio exchange does; the reader's sessions.
+std::shared_ptr<Quellora::platform::InProcessSessionProvider> putOnVirtualReader(
+    std::shared_ptr<Quellora::testing::VirtualChip> chip, std::chrono::milliseconds airTime = {});
 
 // The chip step's screens on the real clock against the virtual chip of the
 // test passport: the intro, a read that succeeds, a series that fails (the

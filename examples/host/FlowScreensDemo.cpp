@@ -76,7 +76,9 @@ int runFlowScreensDemo(const ScreenDemoOptions& options, const FlowRoot& root) {
                         services.mainQueue());
   const DemoPassport passport;
   filmPictures({passport.cameraFrame()});
-  putOnVirtualReader(testing::TestPassport::make(passport.mrz[0] + passport.mrz[1]).chip());
+  // The chip read lasts as on a phone, so the chip scan is seen while it reads.
+  putOnVirtualReader(testing::TestPassport::make(passport.mrz[0] + passport.mrz[1]).chip(),
+                     std::chrono::milliseconds(15));
   PhotoID::shared().reset();
   Passport::shared().reset();
   FaceCapture::shared().reset();
