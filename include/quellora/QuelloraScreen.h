@@ -17,7 +17,8 @@ namespace Quellora {
 // on the kit's clock and main queue; use it from one thread, the one that made it.
 class QUELLORA_API QuelloraScreen {
  public:
-  // A size in points (the screens are laid out for a phone of this size).
+  // A size in points. The screens are laid out as on a phone of that size: the
+  // device's safe-area insets (status bar, home indicator) stay clear.
   struct Size {
     double width = 393;
     double height = 852;
@@ -31,12 +32,14 @@ class QUELLORA_API QuelloraScreen {
     std::vector<uint8_t> pixels;
   };
 
-  // Shows `view` on a screen of `size` (default: Size{}).
+  // Shows `view` on a screen of `size` (default: Size{}); a size that is not
+  // positive and finite throws std::invalid_argument.
   explicit QuelloraScreen(QuelloraVerificationView view);
   QuelloraScreen(QuelloraVerificationView view, Size size);
   explicit QuelloraScreen(QuelloraAuthenticationView view);
   QuelloraScreen(QuelloraAuthenticationView view, Size size);
   ~QuelloraScreen();
+  // A moved-from screen may only be destroyed or assigned to.
   QuelloraScreen(QuelloraScreen&&) noexcept;
   QuelloraScreen& operator=(QuelloraScreen&&) noexcept;
   QuelloraScreen(const QuelloraScreen&) = delete;
@@ -48,14 +51,16 @@ class QUELLORA_API QuelloraScreen {
 
   // Taps at (x, y) points from the top left; false when no enabled control took it.
   bool tap(double x, double y);
-  // Taps the control showing `text`; false when none on screen does.
+  // Taps where a control showing `text` is drawn (what lies on top there takes the
+  // tap, as under a finger); false when no control on screen shows it.
   bool tap(const std::string& text);
 
   // The texts drawn now, in drawing order.
   std::vector<std::string> texts() const;
   Size size() const;
 
-  // The screen as drawn now, `scale` pixels a point (more than 0, at most 8).
+  // The screen as drawn now, `scale` pixels a point (more than 0, at most 8, else
+  // std::invalid_argument).
   Frame frame(double scale = 2);
   // Writes frame(scale) as PNG; throws Quellora::Error when the file cannot be written.
   void writePNG(const std::filesystem::path& path, double scale = 2);
