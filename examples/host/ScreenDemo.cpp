@@ -44,13 +44,6 @@ std::string labelOf(const NodeRef& node) {
   return node.testId().empty() ? node.kind() : "#" + node.testId();
 }
 
-bool isGhost(const NodeRef& node) {
-  for (std::optional<NodeRef> n = node; n; n = n->parent()) {
-    if (n->node().ghost) return true;
-  }
-  return false;
-}
-
 // The button or tap handler a tap on `node` runs (the node itself when none).
 NodeRef handlerOf(const NodeRef& node) {
   for (std::optional<NodeRef> n = node; n; n = n->parent()) {
@@ -185,12 +178,12 @@ std::string visibleTargets(const ScreenHost& host) {
   std::set<std::string> names;
   const Found buttons = host.find(byKind("Button"));
   for (const NodeRef& button : buttons.all()) {
-    if (!isGhost(button)) names.insert("\"" + labelOf(button) + "\"");
+    if (!button.isGhost()) names.insert("\"" + labelOf(button) + "\"");
   }
   for (const char* kind : {"Button", "TextField", "Text"}) {
     const Found nodes = host.find(byKind(kind));
     for (const NodeRef& node : nodes.all()) {
-      if (!node.testId().empty() && !isGhost(node)) names.insert("\"#" + node.testId() + "\"");
+      if (!node.testId().empty() && !node.isGhost()) names.insert("\"#" + node.testId() + "\"");
     }
   }
   std::string list;
@@ -219,7 +212,7 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step, d
   const bool byTestId = step.target.size() > 1 && step.target[0] == '#';
   const Found found = host.find(byTestId ? byId(step.target.substr(1)) : byText(step.target));
   for (const NodeRef& node : found.all()) {
-    if (isGhost(node)) continue;
+    if (node.isGhost()) continue;
     // The area is read before the tap: the tap's update replaces the tree.
     const FrameArea area = areaOf(handlerOf(node));
     recorder.writeIfChanged(now, "update", true);  // the frame the tap's link sits on is the one on screen
@@ -240,7 +233,7 @@ DemoFrame describeFrame(const ScreenHost& host, std::string file, double seconds
   DemoFrame frame{std::move(file), seconds, std::move(event), {}, textsOf(host.root())};
   const Found buttons = host.find(byKind("Button"));
   for (const NodeRef& button : buttons.all()) {
-    if (!isGhost(button)) frame.areas.push_back(areaOf(button));
+    if (!button.isGhost()) frame.areas.push_back(areaOf(button));
   }
   return frame;
 }

@@ -122,8 +122,8 @@ void lead(Environment environment, Run& run, const std::function<void()>& work) 
 }  // namespace
 
 CertificateManager& CertificateManager::shared() {
-  static CertificateManager manager;
-  return manager;
+  static auto* manager = new CertificateManager();  // lives to the end of the process: enrolment may outlast main
+  return *manager;
 }
 
 CertificateManager::CertificateManager() : keychain_(std::string(KeychainHelper::legacyService)) {}

@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
 #include "quellora/QuelloraAuthenticationView.h"
+#include "quellora/QuelloraScreen.h"
 #include "screens/auth/AccountAuthenticationModel.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
 #include "tests/platform_ui/SpinnerProbe.h"
@@ -261,6 +266,40 @@ TEST_F(QuelloraAuthenticationViewTest, CancellingThePromptCallsOnCancelOnly) {
   host.advance(5.0);
   EXPECT_EQ(cancels, 1);
   EXPECT_TRUE(results.empty());
+}
+
+// A host that only has the public screen class: the run from processing to the
+// success screen and the result the host is handed.
+TEST_F(QuelloraAuthenticationViewTest, AHostShowsTheViewInAQuelloraScreenAndGetsItsResult) {
+  service->addMember(kMember, true);
+  biometrics->enqueue({true, std::nullopt, {}});
+  QuelloraScreen screen(view());
+  screen.runDue();
+  auto showing = [&](const std::string& text) {
+    const auto shown = screen.texts();
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  };
+  EXPECT_TRUE(showing("Authentication"));
+  EXPECT_TRUE(showing("Processing"));
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+      screen.runDue();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  auto& clock = dynamic_cast<platform::ManualClock&>(*platform::Services::current().clock());
+  clock.advance(std::chrono::milliseconds(500));  // the attempt starts 0.5 s after appearance
+  ASSERT_TRUE(runUntil([&] { return showing("Authentication Successful!"); }));
+  EXPECT_EQ(requestCount(kAuthPath), 1u);
+  EXPECT_TRUE(results.empty());
+  clock.advance(std::chrono::seconds(1));
+  screen.runDue();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].isSuccessful);
+  EXPECT_EQ(cancels, 0);
+  EXPECT_TRUE(screen.tap("Back Home"));
+  EXPECT_EQ(results.size(), 1u);
 }
 
 }  // namespace

@@ -206,12 +206,15 @@ TEST_F(AnimationFixture, RemovedViewFadesAsAnUntappableGhost) {
   host.runUntilIdle();
   host.advance(0.5);
   const NodeRef ghost = host.find(byId("bye")).one();
+  EXPECT_TRUE(ghost.isGhost());
+  EXPECT_TRUE(host.find(byText("Bye")).one().isGhost());  // and what it holds
   EXPECT_NEAR(ghost.effectiveOpacity(), 0.5, 1e-6);
   EXPECT_FALSE(host.tap(ghost).handled);
   EXPECT_FALSE(host.tap(Point{bye.origin.x + bye.size.width / 2, bye.origin.y + bye.size.height / 2}).handled);
   EXPECT_EQ(taps, 0);
   // The inserted view grows in meanwhile.
   const NodeRef hello = host.find(byId("hello")).one();
+  EXPECT_FALSE(hello.isGhost());
   EXPECT_NEAR(hello.drawnBounds().size.width, hello.frame().size.width * 0.5, 1e-6);
   host.advance(0.6);
   EXPECT_EQ(host.find(byId("bye")).count(), 0u) << host.dump();
@@ -227,7 +230,8 @@ TEST_F(AnimationFixture, RemovedViewFadesAsAnUntappableGhost) {
   withAnimation(Animation::linear(1), [&] { shown->set(true); });
   host.runUntilIdle();
   EXPECT_NEAR(opacityOf(host, "bye"), 0.375, 1e-6);  // 0.5, a quarter of the way out
-  EXPECT_EQ(host.find(byId("bye")).count(), 1u);
+  ASSERT_EQ(host.find(byId("bye")).count(), 1u);
+  EXPECT_FALSE(host.find(byId("bye")).one().isGhost());
   host.advance(1);
   EXPECT_TRUE(host.tap(host.find(byId("bye")).one()).handled);
   EXPECT_EQ(taps, 1);

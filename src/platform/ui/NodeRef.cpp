@@ -93,6 +93,13 @@ bool NodeRef::isEnabled() const {
   return true;
 }
 
+bool NodeRef::isGhost() const {
+  for (const Node* n = node_.get(); n; n = n->parent) {
+    if (n->ghost) return true;
+  }
+  return false;
+}
+
 std::optional<Animation> NodeRef::animation() const { return node_->animation; }
 
 std::vector<NodeRef> NodeRef::children() const {

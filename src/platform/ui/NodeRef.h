@@ -49,6 +49,8 @@ class NodeRef {
   std::string imageSource() const;
   double effectiveOpacity() const;
   bool isEnabled() const;
+  // Inside a removed subtree that is still fading out: drawn, but takes no taps.
+  bool isGhost() const;
   // The animation tag of the change this node shows, if any.
   std::optional<Animation> animation() const;
   std::vector<NodeRef> children() const;

@@ -561,8 +561,8 @@ void ScreenHost::draw(cairo_t* cr, std::optional<TimePoint> at) const {
   renderNode(canvas, *tree_);
 }
 
-Snapshot ScreenHost::render(std::optional<TimePoint> at) const {
-  return Snapshot::render(*tree_, screen_.size, defaults::snapshotScale, at.value_or(clock_->now()));
+Snapshot ScreenHost::render(std::optional<TimePoint> at, std::optional<double> scale) const {
+  return Snapshot::render(*tree_, screen_.size, scale.value_or(defaults::snapshotScale), at.value_or(clock_->now()));
 }
 
 void ScreenHost::snapshot(const std::filesystem::path& path, std::optional<TimePoint> at) const {

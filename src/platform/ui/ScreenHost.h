@@ -120,10 +120,11 @@ class ScreenHost final : private UpdateSink {
   bool hasEndingTracks() const { return tracks_.anyEnding(); }
 
   // Drawing at clock time `at` (default: now). draw paints the tree in points with
-  // the context's matrix, over nothing; render and snapshot draw at scale 2 over
-  // the system background, and snapshot writes that as PNG (throws UIError when it cannot).
+  // the context's matrix, over nothing; render and snapshot draw at scale 2 (render:
+  // at `scale` when given) over the system background, and snapshot writes that as
+  // PNG (throws UIError when it cannot).
   void draw(cairo_t* cr, std::optional<TimePoint> at = std::nullopt) const;
-  Snapshot render(std::optional<TimePoint> at = std::nullopt) const;
+  Snapshot render(std::optional<TimePoint> at = std::nullopt, std::optional<double> scale = std::nullopt) const;
   void snapshot(const std::filesystem::path& path, std::optional<TimePoint> at = std::nullopt) const;
   // The colour drawn now at (x, y) points (straight alpha).
   ColorComponents pixel(double x, double y) const;

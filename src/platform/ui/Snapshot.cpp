@@ -83,6 +83,18 @@ bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
 }
 }  // namespace
 
+std::vector<uint8_t> Snapshot::rgba() const {
+  const int w = width(), h = height();
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w,
+                out.data() + static_cast<size_t>(y) * w * 4);
+  }
+  return out;
+}
+
 bool Snapshot::writePNG(const std::filesystem::path& path) const {
   if (width() <= 0 || height() <= 0) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");

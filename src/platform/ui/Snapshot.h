@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Color.h"
@@ -24,6 +26,8 @@ class Snapshot {
   double scale() const { return scale_; }
   // The colour (straight alpha) at the point (x, y); clear outside the screen.
   ColorComponents pixel(double x, double y) const;
+  // The pixels as straight-alpha RGBA bytes, row after row (width × 4 bytes a row).
+  std::vector<uint8_t> rgba() const;
   // Writes the pixels as PNG; false when the file cannot be written.
   bool writePNG(const std::filesystem::path& path) const;
   cairo_surface_t* surface() const { return surface_.get(); }

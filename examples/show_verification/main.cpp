@@ -1,0 +1,81 @@
+// Shows the kit's verification screen the way a Linux host does: configures the
+// kit for the sandbox, shows QuelloraVerificationView in a QuelloraScreen, writes
+// its first frame as PNG, prints the texts on it, then closes the verification
+// with its Back control as a user would and prints what the host was told.
+// Needs no camera, network service or reader. Usage: show_verification FRAME.png
+#include <quellora/Environment.h>
+#include <quellora/Error.h>
+#include <quellora/QuelloraSDK.h>
+#include <quellora/QuelloraScreen.h>
+#include <quellora/QuelloraVerificationView.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Quellora::QuelloraScreen;
+using Quellora::QuelloraVerificationView;
+
+// What the verification ended with, once it has ended.
+std::optional<std::string> outcome;
+
+QuelloraVerificationView verificationView() {
+  const QuelloraVerificationView::Configuration configuration(1001, 2002, QuelloraVerificationView::QuelloraEnvironment::sandbox,
+                                                              std::nullopt);
+  return QuelloraVerificationView(
+      configuration,
+      [](const Quellora::VerificationResult& result) {
+        outcome = std::string("completed: ") + (result.isSuccessful ? "verified" : "not verified") +
+                  (result.errorMessage ? " (" + *result.errorMessage + ")" : "");
+      },
+      [] { outcome = "cancelled by the user"; });
+}
+
+// Runs the screen on the real clock until the verification has ended or `limit` has passed.
+void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!outcome && std::chrono::steady_clock::now() < end) {
+    screen.runDue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FRAME.png\n", argv[0]);
+    return 2;
+  }
+  Quellora::QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#",
+                                            "quellora.com", "https://registration.#env#.#domain#", "quellora.com",
+                                            1001, 2002, true);
+  QuelloraScreen screen(verificationView());
+  screen.runDue();
+  try {
+    screen.writePNG(argv[1]);
+  } catch (const Quellora::Error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  const QuelloraScreen::Size size = screen.size();
+  std::printf("first frame (%g x %g points) written to %s\n", size.width, size.height, argv[1]);
+  std::printf("texts on screen:\n");
+  for (const std::string& text : screen.texts()) std::printf("  %s\n", text.c_str());
+
+  if (!screen.tap("Back")) {
+    std::fprintf(stderr, "no Back control on screen to close the verification\n");
+    return 1;
+  }
+  runUntilEnded(screen, std::chrono::seconds(10));
+  if (!outcome) {
+    std::fprintf(stderr, "the verification did not end\n");
+    return 1;
+  }
+  std::printf("verification ended: %s\n", outcome->c_str());
+  return 0;
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FlowViewsFixture.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/Timer.h"
+#include "quellora/Error.h"
+#include "quellora/QuelloraScreen.h"
+#include "testing/support/TemporaryFolder.h"
+
+namespace Quellora::test {
+namespace {
+
+using namespace platform::ui;
+using Env = QuelloraVerificationView::QuelloraEnvironment;
+
+bool contains(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class QuelloraScreenTest : public FlowViewsTest {
+ protected:
+  QuelloraScreenTest() { configure(Environment::sandbox, false); }
+
+  QuelloraVerificationView view() {
+    return QuelloraVerificationView({7, std::nullopt, Env::sandbox, std::nullopt},
+                                    [this](const VerificationResult& result) { completions.push_back(result); },
+                                    [this] { ++cancels; });
+  }
+
+  std::vector<VerificationResult> completions;
+  int cancels = 0;
+};
+
+TEST_F(QuelloraScreenTest, TheFirstFrameIsTheIntroductionDrawnAsRGBARows) {
+  QuelloraScreen screen(view());
+  screen.runDue();
+  const std::vector<std::string> texts = screen.texts();
+  for (const char* text : {"Back", "Get Verified", "Scan your face", "Get your result", "Get Started"}) {
+    EXPECT_TRUE(contains(texts, text)) << text;
+  }
+
+  const QuelloraScreen::Frame frame = screen.frame();
+  ASSERT_EQ(frame.width, 786);
+  ASSERT_EQ(frame.height, 1704);
+  ASSERT_EQ(frame.stride, 786 * 4);
+  ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(frame.stride) * frame.height);
+
+  // The same pixels as the kit's own drawing of the screen, byte for byte in R, G, B, A order.
+  ScreenHost reference{View(view())};  // the kit's own host of the same view, for its layout
+  const Point button = reference.find(byText("Get Started")).one().frame().origin;
+  const Point title = reference.find(byText("Get Verified")).one().frame().origin;
+  struct Probe {
+    const char* name;
+    Point at;
+  };
+  std::vector<std::array<uint8_t, 4>> seen;
+  for (const Probe& probe : {Probe{"background", {5, 5}}, Probe{"button beside its label", {button.x - 40, button.y + 4}},
+                             Probe{"bottom right", {392.5, 851.5}}, Probe{"title", {title.x + 1, title.y + 1}}}) {
+    SCOPED_TRACE(probe.name);
+    const ColorComponents expected = reference.pixel(probe.at.x, probe.at.y);
+    const size_t offset = static_cast<size_t>(std::floor(probe.at.y * 2)) * frame.stride +
+                          static_cast<size_t>(std::floor(probe.at.x * 2)) * 4;
+    const std::array<uint8_t, 4> rgba{frame.pixels[offset], frame.pixels[offset + 1], frame.pixels[offset + 2],
+                                      frame.pixels[offset + 3]};
+    EXPECT_NEAR(rgba[0], expected.r * 255, 1);
+    EXPECT_NEAR(rgba[1], expected.g * 255, 1);
+    EXPECT_NEAR(rgba[2], expected.b * 255, 1);
+    EXPECT_EQ(rgba[3], 255);
+    seen.push_back(rgba);
+  }
+  // The button is not the background: the frame is not one flat colour.
+  EXPECT_NE(seen[0], seen[1]);
+}
+
+TEST_F(QuelloraScreenTest, TheSizeAndTheScaleShapeTheFrame) {
+  QuelloraScreen screen(view(), {320, 640});
+  EXPECT_EQ(screen.size().width, 320);
+  EXPECT_EQ(screen.size().height, 640);
+  struct Case {
+    double scale;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{1, 320, 640}, Case{3, 960, 1920}, Case{1.5, 480, 960}}) {
+    SCOPED_TRACE(c.scale);
+    const QuelloraScreen::Frame frame = screen.frame(c.scale);
+    EXPECT_EQ(frame.width, c.width);
+    EXPECT_EQ(frame.height, c.height);
+    EXPECT_EQ(frame.stride, c.width * 4);
+    EXPECT_EQ(frame.pixels.size(), static_cast<size_t>(c.width) * c.height * 4);
+  }
+  for (double scale : {0.0, -1.0, 8.5, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(screen.frame(scale), std::invalid_argument) << scale;
+  }
+  EXPECT_THROW(QuelloraScreen(view(), {0, 640}), std::invalid_argument);
+  EXPECT_THROW(QuelloraScreen(view(), {320, std::numeric_limits<double>::infinity()}), std::invalid_argument);
+}
+
+TEST_F(QuelloraScreenTest, TapsByTextMoveTheFlowOnAndBack) {
+  QuelloraScreen screen(view());
+  ASSERT_TRUE(screen.tap("Get Started"));
+  screen.runDue();
+  std::vector<std::string> texts = screen.texts();
+  EXPECT_TRUE(contains(texts, "Let's scan your face"));
+  EXPECT_FALSE(contains(texts, "Get Verified"));
+
+  // A moved screen goes on showing the same flow.
+  QuelloraScreen moved(std::move(screen));
+  ASSERT_TRUE(moved.tap("Back"));
+  moved.runDue();
+  texts = moved.texts();
+  EXPECT_TRUE(contains(texts, "Get Verified"));
+  EXPECT_FALSE(contains(texts, "Let's scan your face"));
+  EXPECT_EQ(cancels, 0);
+  EXPECT_TRUE(completions.empty());
+}
+
+TEST_F(QuelloraScreenTest, BackOnTheIntroductionReachesTheHostsCancelOnce) {
+  QuelloraScreen screen(view());
+  ASSERT_TRUE(screen.tap("Back"));
+  screen.runDue();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_TRUE(completions.empty());
+  // The view never dismisses itself: the introduction stays for the host to take down.
+  EXPECT_TRUE(contains(screen.texts(), "Get Verified"));
+}
+
+TEST_F(QuelloraScreenTest, ATapOnAPointReachesTheControlDrawnThere) {
+  QuelloraScreen screen(view());
+  ScreenHost reference{View(view())};  // the kit's own host of the same view, for its layout
+  const Rect button = reference.find(byText("Get Started")).one().frame();
+  ASSERT_TRUE(screen.tap(button.origin.x + button.size.width / 2, button.origin.y + button.size.height / 2));
+  screen.runDue();
+  EXPECT_TRUE(contains(screen.texts(), "Let's scan your face"));
+}
+
+TEST_F(QuelloraScreenTest, ATapOnNothingIsFalseAndChangesNothing) {
+  QuelloraScreen screen(view());
+  const std::vector<std::string> before = screen.texts();
+  ScreenHost reference{View(view())};  // the kit's own host of the same view, for its layout
+  const Rect title = reference.find(byText("Get Verified")).one().frame();
+  const Rect button = reference.find(byText("Get Started")).one().frame();
+  struct Case {
+    const char* name;
+    bool tapped;
+  };
+  for (const Case& c : {Case{"a text nobody shows", screen.tap("Get Lost")},
+                        Case{"a text that is no control", screen.tap("Get Verified")},
+                        Case{"the title's point", screen.tap(title.origin.x + 2, title.origin.y + 2)},
+                        Case{"empty space under the button", screen.tap(button.origin.x, button.origin.y + 120)},
+                        Case{"outside the screen", screen.tap(-10, 2000)},
+                        Case{"not a number", screen.tap(std::nan(""), 10)}}) {
+    EXPECT_FALSE(c.tapped) << c.name;
+  }
+  screen.runDue();
+  EXPECT_EQ(screen.texts(), before);
+  EXPECT_EQ(cancels, 0);
+  EXPECT_TRUE(completions.empty());
+}
+
+TEST_F(QuelloraScreenTest, RunDueRunsMainQueueWorkAndTheTimersThatAreDue) {
+  QuelloraScreen screen(view());
+  std::vector<std::string> ran;
+  platform::Services::current().mainQueue()->async([&] { ran.push_back("queued"); });
+  const Timer soon = Timer::after(0.5, [&] { ran.push_back("timer"); });
+  const Timer later = Timer::after(2.0, [&] { ran.push_back("later"); });
+  screen.runDue();
+  EXPECT_EQ(ran, std::vector<std::string>{"queued"});
+  services.clock().advance(std::chrono::milliseconds(600));
+  screen.runDue();
+  EXPECT_EQ(ran, (std::vector<std::string>{"queued", "timer"}));
+  later.cancel();
+}
+
+TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {
+  QuelloraScreen screen(view());
+  testing::TemporaryFolder folder;
+  const auto written = folder.path() / "intro.png";
+  screen.writePNG(written, 1);
+  std::ifstream in(written, std::ios::binary);
+  std::vector<unsigned char> head(24);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(std::vector<unsigned char>(head.begin(), head.begin() + 8),
+            (std::vector<unsigned char>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+  auto bigEndian = [&](size_t at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(bigEndian(16), 393);
+  EXPECT_EQ(bigEndian(20), 852);
+
+  const auto unwritable = folder.path() / "no such folder" / "intro.png";
+  try {
+    screen.writePNG(unwritable);
+    ADD_FAILURE() << "no error for " << unwritable;
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find(unwritable.string()), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+}  // namespace
+}  // namespace Quellora::test
