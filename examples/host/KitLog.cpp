@@ -62,6 +62,7 @@ struct KitLog::State {
   size_t lines = 0;
   size_t warnings = 0;
   bool noCertificateYet = false;
+  bool madeHere = false;  // not a file named to be appended to
 
   void append(std::string_view text, Severity severity) {
     std::lock_guard lock(mutex);
@@ -92,6 +93,7 @@ KitLog::KitLog(fs::path path, bool append) {
   state_ = new State;
   state_->file = file;
   state_->path = std::move(path);
+  state_->madeHere = !append;
   Quellora::platform::setConsoleSink([state = state_](std::string_view line) { state->append(line, severityOf(line)); });
   OSLog::setSink([state = state_](const OSLogRecord& record) {
     state->append(record.subsystem + " [" + record.category + "] " + std::string(OSLog::typeName(record.type)) + ": " +
@@ -108,9 +110,14 @@ void KitLog::write(std::string_view text) {
   std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-std::string KitLog::closing() const {
+std::string KitLog::finish() {
   if (!state_) return "";
   std::lock_guard lock(state_->mutex);
+  if (state_->lines == 0) {
+    std::error_code ignored;
+    if (state_->madeHere) fs::remove(state_->path, ignored);
+    return "\nThe kit logged nothing.\n";
+  }
   std::string text = "\nThe kit's log: " + std::to_string(state_->lines) + " lines";
   if (state_->warnings > 0) text += " (" + std::to_string(state_->warnings) + " warnings or errors)";
   text += " written to " + state_->path.string() + "\n";

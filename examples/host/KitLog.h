@@ -23,8 +23,8 @@ class KitLog {
   // Writes text the host got from the kit (the exported log) where the kit's lines go.
   void write(std::string_view text);
   // The closing lines: where the kit's lines are, how many and how many warnings or
-  // errors they hold; nothing when they went inline.
-  std::string closing() const;
+  // errors they hold; nothing when they went inline. A file made for no line is removed.
+  std::string finish();
 
   struct State;
 

@@ -429,6 +429,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int status = run(options, *kitLog);
-  std::printf("%s", kitLog->closing().c_str());
+  std::printf("%s", kitLog->finish().c_str());
   return status;
 }
