@@ -336,7 +336,6 @@ std::unique_ptr<QuelloraHost::KitLog> openKitLog(const Options& options) {
                                                 false);
 }
 
-
 int run(const Options& options, QuelloraHost::KitLog& kitLog) {
   if (options.chipScreens) return QuelloraHost::runChipScreensDemo(*options.chipScreens);
   if (options.themes) {
