@@ -16,13 +16,15 @@
 // --camera, --document id makes the shared state ID record the engine's document.
 // With --verify PAGE FACE it submits a verification and authenticates the member.
 // With --more-screens OUT it hosts the screens no flow run reaches (see MoreScreensDemo.h).
-// With QUELLORA_KIT_LOG=FILE the kit's console and system log lines go to FILE,
-// so standard output shows only the host's own lines.
+// The kit's own console and system log lines go to a file named at the end (FILE with
+// QUELLORA_KIT_LOG=FILE, else demo.log in the output folder or a temporary file), so
+// standard output shows only the host's own lines; with --verbose they show inline.
 #include <openssl/x509.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,14 +46,13 @@
 #include "PassportDemo.h"
 #include "VerificationDemo.h"
 #include "IdDemo.h"
+#include "KitLog.h"
 #include "MoreScreensDemo.h"
 #include "ImageOverrideGallery.h"
 #include "ThemeSamples.h"
 #include "chip/crypto/X509Wrapper.h"
 #include "platform/Services.h"
-#include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/log/OSLog.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
@@ -74,6 +75,7 @@ struct Options {
   bool readChip = false;
   bool approvals = false;
   bool sampleScreen = false;  // --sample: the UI layer's sample screen instead of the verification flow
+  bool verbose = false;  // --verbose: the kit's log lines inline
   std::optional<std::string> mrzKey;
   std::optional<std::string> cameraSource;
   std::optional<std::string> barcodeFile;
@@ -113,6 +115,10 @@ void usage() {
                "                     (splash, Okta entry, verification details, decision results, authentication request)\n"
                "       quellora_host --gallery OUT [--orientation NAME]  (each shared component's states)\n"
                "       quellora_host --frames DIR [--document id|passport] [--frames-out OUT]\n"
+               "Every form takes --verbose: the kit's own log lines show inline. Without it they go to\n"
+               "the file QUELLORA_KIT_LOG names, else to demo.log in the output folder (a temporary file\n"
+               "when there is none or it lies in the source tree), named at the end; error lines also\n"
+               "reach standard error.\n"
                "RAW is an environment raw value: development, production, qa, staging, sandbox,\n"
                "dev, prod, qa-env, stage, sandbox-env. --pinned-call posts once to the registration\n"
                "endpoint, pinned to the kit's resource api-cert-chain.pem. --enrol waits for the\n"
@@ -170,6 +176,10 @@ bool parse(int argc, char** argv, Options& options) {
     }
     if (flag == "--sample") {
       options.sampleScreen = true;
+      continue;
+    }
+    if (flag == "--verbose") {
+      options.verbose = true;
       continue;
     }
     if (flag == "--approvals") {
@@ -307,35 +317,26 @@ bool showEnrolment(Quellora::Environment environment) {
     return false;
   }
 }
-// Sends the kit's console and system log lines to the file QUELLORA_KIT_LOG names, if any.
-void keepKitLog() {
-  const char* path = std::getenv("QUELLORA_KIT_LOG");
-  if (!path || !*path) return;
-  FILE* file = std::fopen(path, "a");
-  if (!file) {
-    std::fprintf(stderr, "cannot write the kit's log to %s\n", path);
-    return;
+// The folder the host writes its pictures into, if it writes any.
+std::optional<std::filesystem::path> outputFolder(const Options& options) {
+  if (options.screens) return options.screens->out;
+  for (const auto* folder : {&options.themes, &options.gallery, &options.chipScreens, &options.moreScreens}) {
+    if (*folder) return **folder;
   }
-  auto write = [file](std::string_view line) {
-    const std::string whole = std::string(line) + "\n";
-    std::fwrite(whole.data(), 1, whole.size(), file);
-    std::fflush(file);
-  };
-  Quellora::platform::setConsoleSink(write);
-  Quellora::platform::OSLog::setSink([write](const Quellora::platform::OSLogRecord& record) {
-    write(record.subsystem + " [" + record.category + "] " + std::string(Quellora::platform::OSLog::typeName(record.type)) +
-          ": " + record.message);
-  });
+  if (options.frames) return options.framesOut;
+  return std::nullopt;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  keepKitLog();
-  Options options;
-  if (!parse(argc, argv, options)) {
-    usage();
-    return 2;
-  }
+// Inline with --verbose, else the file QUELLORA_KIT_LOG names (appended to) or a default one.
+std::unique_ptr<QuelloraHost::KitLog> openKitLog(const Options& options) {
+  if (options.verbose) return std::make_unique<QuelloraHost::KitLog>();
+  const char* named = std::getenv("QUELLORA_KIT_LOG");
+  if (named && *named) return std::make_unique<QuelloraHost::KitLog>(named, true);
+  return std::make_unique<QuelloraHost::KitLog>(QuelloraHost::defaultKitLogPath(outputFolder(options), QUELLORA_SOURCE_TREE),
+                                                false);
+}
+
+int run(const Options& options, QuelloraHost::KitLog& kitLog) {
   if (options.chipScreens) return QuelloraHost::runChipScreensDemo(*options.chipScreens);
   if (options.themes) {
     try {
@@ -408,6 +409,25 @@ int main(int argc, char** argv) {
   const bool verified =
       !options.verifyPictures || runVerificationDemo(options.verifyPictures->first, options.verifyPictures->second);
   Quellora::platform::Services::current().mainQueue()->runPending();
-  std::printf("\nExported log:\n%s\n", Quellora::LogManager::shared().exportLogs().c_str());
+  kitLog.write("\nExported log:\n" + Quellora::LogManager::shared().exportLogs());
   return called && enrolled && approved && chipRead && idValid && filmed && barcodeRead && verified ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    usage();
+    return 2;
+  }
+  std::unique_ptr<QuelloraHost::KitLog> kitLog;
+  try {
+    kitLog = openKitLog(options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  const int status = run(options, *kitLog);
+  std::printf("%s", kitLog->finish().c_str());
+  return status;
 }

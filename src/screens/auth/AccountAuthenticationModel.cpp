@@ -1,12 +1,12 @@
 #include "screens/auth/AccountAuthenticationModel.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 
 #include "platform/Services.h"
 #include "platform/Task.h"
 #include "platform/auth/BiometricPolicy.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/AuthenticationRequest.h"
@@ -23,8 +23,7 @@ namespace {
 constexpr auto kPolicy = platform::auth::AuthenticationPolicy::deviceOwnerAuthenticationWithBiometrics;
 
 void console(const std::string& line) {
-  std::printf("🔐 [iOS] %s\n", line.c_str());
-  std::fflush(stdout);
+  platform::print("🔐 [iOS] " + line);
 }
 
 platform::Duration seconds(double value) {

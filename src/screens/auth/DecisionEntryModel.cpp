@@ -1,11 +1,11 @@
 #include "screens/auth/DecisionEntryModel.h"
 
-#include <cstdio>
 
 #include "platform/Services.h"
 #include "platform/Task.h"
 #include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/AppNotificationState.h"
 #include "quellora/ApprovalResponse.h"
@@ -54,9 +54,9 @@ void DecisionEntryModel::appeared(std::optional<int64_t> requestId) {
                  " was replaced by another request; nothing more is sent from this screen",
              model->source());
   });
-  std::printf("🚀 Quellora.%s appeared - FCM Flow\n",
-              kind_ == DecisionEntryKind::approval ? "ApprovalView" : "AuthenticationRequestEntryView");
-  std::fflush(stdout);
+  platform::print(std::string("🚀 Quellora.") +
+                  (kind_ == DecisionEntryKind::approval ? "ApprovalView" : "AuthenticationRequestEntryView") +
+                  " appeared - FCM Flow");
   logDebug("FCM Orchestrator: onAppear, current requestId=" + idText(requestId), source());
 }
 

@@ -1,6 +1,5 @@
 #include "screens/auth/RequestScreen.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "components/CustomBackButtonView.h"
@@ -10,6 +9,7 @@
 #include "platform/Task.h"
 #include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/Image.h"
@@ -301,8 +301,7 @@ View RequestScreen::body(Ctx& ctx) const {
                    .task([gate, main, traits](CancelToken lifetime) {
                      main->async(lifetime.guard([gate, traits, lifetime] {
                        if (traits.startMessageOnConsole) {
-                         std::printf("%s\n", traits.startMessage.c_str());
-                         std::fflush(stdout);
+                         platform::print(traits.startMessage);
                        } else {
                          logDebug(traits.startMessage, traits.gate.logSource);
                        }
