@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "customization/ImageLoadingError.h"
-#include "customization/ImageLoadingStrategy.h"
+#include "quellora/ImageLoadingError.h"
+#include "quellora/ImageLoadingStrategy.h"
 #include "platform/imaging/Image.h"
 #include "platform/net/HTTPSessionConfiguration.h"
 

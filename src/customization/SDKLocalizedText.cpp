@@ -1,7 +1,7 @@
-#include "customization/SDKLocalizedText.h"
+#include "quellora/SDKLocalizedText.h"
 
-#include "customization/LocalizationKeys.h"
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationKeys.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/ui/Text.h"
 
 namespace Quellora {

@@ -1,13 +1,13 @@
-#include "customization/ThemeManager.h"
+#include "quellora/ThemeManager.h"
 
 #include <mutex>
 
 #include "customization/ImageOverrideManager.h"
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/foundation/Console.h"
 #include "theme/ColorManager.h"
-#include "theme/DefaultTheme.h"
-#include "theme/EnhancedTheme.h"
+#include "quellora/DefaultTheme.h"
+#include "quellora/EnhancedTheme.h"
 
 namespace Quellora {
 

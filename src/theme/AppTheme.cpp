@@ -1,4 +1,4 @@
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
 
 #include "theme/HexColor.h"
 

@@ -1,4 +1,4 @@
-#include "theme/DefaultTheme.h"
+#include "quellora/DefaultTheme.h"
 
 namespace Quellora {
 

@@ -1,4 +1,4 @@
-#include "theme/EnhancedTheme.h"
+#include "quellora/EnhancedTheme.h"
 
 namespace Quellora {
 

@@ -1,4 +1,4 @@
-#include "theme/SDKAnimationConfig.h"
+#include "quellora/SDKAnimationConfig.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,9 +9,9 @@
 
 #include "sdk/DecodingError.h"
 #include "sdk/EncodingError.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 #include "theme/HexColor.h"
-#include "theme/SDKIcon.h"
+#include "quellora/SDKIcon.h"
 
 namespace Quellora {
 namespace {

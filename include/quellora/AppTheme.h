@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Environment.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
-#include "theme/SDKIcon.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
+#include "quellora/SDKIcon.h"
 
 namespace Quellora {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 
 namespace Quellora {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/foundation/Signal.h"
+#include "quellora/platform/foundation/Signal.h"
 
 namespace Quellora::platform {
 

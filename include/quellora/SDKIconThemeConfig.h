@@ -5,8 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Color.h"
-#include "theme/IconCategory.h"
+#include "quellora/platform/ui/Color.h"
+#include "quellora/IconCategory.h"
 
 namespace Quellora {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "customization/ImageLoadingStrategy.h"
+#include "quellora/ImageLoadingStrategy.h"
 
 namespace Quellora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
 
 namespace Quellora {
 

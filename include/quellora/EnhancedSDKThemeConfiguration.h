@@ -6,13 +6,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "theme/SDKAnimationConfig.h"
-#include "theme/SDKColorScheme.h"
-#include "theme/SDKComponentStyling.h"
-#include "theme/SDKIconThemeConfig.h"
-#include "theme/SDKLayoutConfig.h"
-#include "theme/SDKTextContent.h"
-#include "theme/SDKTypography.h"
+#include "quellora/SDKAnimationConfig.h"
+#include "quellora/SDKColorScheme.h"
+#include "quellora/SDKComponentStyling.h"
+#include "quellora/SDKIconThemeConfig.h"
+#include "quellora/SDKLayoutConfig.h"
+#include "quellora/SDKTextContent.h"
+#include "quellora/SDKTypography.h"
 
 namespace Quellora {
 
