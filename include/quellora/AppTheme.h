@@ -4,14 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "quellora/platform/ui/Color.h"
-#include "platform/ui/Environment.h"
-#include "quellora/platform/ui/Font.h"
-#include "platform/ui/Image.h"
 #include "quellora/EnhancedSDKThemeConfiguration.h"
 #include "quellora/SDKIcon.h"
+#include "quellora/platform/ui/Color.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora {
+
+namespace platform::ui {
+class Image;
+}  // namespace platform::ui
 
 // The theme a host and the theme entry point hold: fonts, colours, icons, a
 // corner radius, 23 icon and text colour roles and the seven sub-records. The

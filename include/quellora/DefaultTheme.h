@@ -54,7 +54,7 @@ class DefaultTheme : public AppTheme {
   platform::ui::Color background() const override;
   platform::ui::Color cardBackgroundTop() const override { return values.cardBackgroundTop; }
   platform::ui::Color cardBackgroundBottom() const override { return values.cardBackgroundBottom; }
-  platform::ui::Image icon(const SDKIcon& name) const override { return resolveIcon(name, configuration_); }
+  platform::ui::Image icon(const SDKIcon& name) const override;
   double cornerRadius() const override;
   std::string iconStyle() const override { return values.iconStyle; }
   double mediumIconSize() const override { return values.mediumIconSize; }

@@ -31,7 +31,7 @@ class EnhancedTheme : public AppTheme {
   platform::ui::Color background() const override { return configuration_.colorScheme.backgroundColor(); }
   platform::ui::Color cardBackgroundTop() const override { return configuration_.colorScheme.surfaceColor(); }
   platform::ui::Color cardBackgroundBottom() const override { return configuration_.colorScheme.surfaceVariantColor(); }
-  platform::ui::Image icon(const SDKIcon& name) const override { return resolveIcon(name, configuration_); }
+  platform::ui::Image icon(const SDKIcon& name) const override;
   double cornerRadius() const override { return configuration_.componentStyling.cardCornerRadius; }
   std::string iconStyle() const override { return configuration_.iconTheme.iconStyle; }
   double mediumIconSize() const override { return configuration_.iconTheme.mediumIconSize; }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <variant>
 
 #include "quellora/Error.h"
 
 namespace Quellora {
+
+namespace platform::imaging {
+class Image;
+}  // namespace platform::imaging
 
 // The failure of an image load; what() is its user-readable description.
 class ImageLoadingError : public Error {
@@ -26,5 +32,9 @@ class ImageLoadingError : public Error {
 // The error as console lines show it: the case name, then its payload in
 // parentheses (a name or path in double quotes).
 std::string plainText(const ImageLoadingError& error);
+
+// The answer of an image load: the image or why there is none.
+using ImageLoadResult = std::variant<platform::imaging::Image, ImageLoadingError>;
+using ImageLoadCompletion = std::function<void(const ImageLoadResult&)>;
 
 }  // namespace Quellora

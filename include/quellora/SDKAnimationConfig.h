@@ -6,10 +6,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/View.h"
-
 namespace Quellora {
+
+namespace platform::ui {
+struct Animation;
+enum class Transition;
+class View;
+}  // namespace platform::ui
 
 // The animation settings of a theme: switches, durations in milliseconds,
 // transition and curve names (lower-cased and matched exactly; unknown names

@@ -4,9 +4,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/View.h"
-
 namespace Quellora {
+
+namespace platform::ui {
+class View;
+}  // namespace platform::ui
 
 // The component metrics of a theme: corner radii, heights, elevations, borders,
 // paddings, opacities. Values are stored unchecked.

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "quellora/platform/foundation/FormatArgument.h"
-#include "platform/ui/Ctx.h"
-#include "platform/ui/View.h"
 
 namespace Quellora {
+
+namespace platform::ui {
+class Ctx;
+class View;
+}  // namespace platform::ui
 
 // A text shown by key through LocalizationManager::shared(), redrawn when the
 // manager announces a change (a new locale); other changes show at the next redraw.

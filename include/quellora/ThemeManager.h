@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "quellora/AppTheme.h"
 #include "quellora/CacheStatistics.h"
-#include "customization/ImageLoader.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
+#include "quellora/ImageLoadingError.h"
 #include "quellora/SDKConfiguration.h"
 #include "quellora/platform/foundation/FormatArgument.h"
 #include "quellora/platform/foundation/Locale.h"
 #include "quellora/platform/foundation/ObservableObject.h"
 #include "quellora/platform/foundation/Published.h"
 #include "quellora/platform/ui/Color.h"
-#include "platform/ui/Ctx.h"
 #include "quellora/platform/ui/Font.h"
-#include "platform/ui/View.h"
-#include "quellora/AppTheme.h"
-#include "quellora/EnhancedSDKThemeConfiguration.h"
 
 namespace Quellora {
 
@@ -59,9 +57,9 @@ class ThemeManager : public platform::ObservableObject {
   std::optional<std::string> imageOverride(const std::string& key) const;
   bool hasImageOverrides() const;
 
-  void loadImage(const std::string& key, ImageLoader::Completion completion);
+  void loadImage(const std::string& key, ImageLoadCompletion completion);
   // Waits for the image layer's answer as ImageLoader::loadImageAsync does; throws ImageLoadingError.
-  ImageLoader::Image loadImageAsync(const std::string& key);
+  platform::imaging::Image loadImageAsync(const std::string& key);
   void preloadImages();
   double imagePreloadProgress() const;
   bool isPreloadingImages() const;
@@ -80,11 +78,5 @@ class ThemeManager : public platform::ObservableObject {
   ThemeManager();
   static EnhancedSDKThemeConfiguration createDefaultTheme();
 };
-
-// The environment entry views read the manager from; empty means ThemeManager::shared().
-inline const platform::ui::EnvKey<ThemeManager*> themeManagerKey{nullptr};
-ThemeManager& themeManager(const platform::ui::Ctx& ctx);
-// `view` with the shared manager in its environment.
-platform::ui::View sdkThemedEnvironment(const platform::ui::View& view);
 
 }  // namespace Quellora

@@ -2,6 +2,7 @@
 
 #include "quellora/LocalizationKeys.h"
 #include "quellora/LocalizationManager.h"
+#include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
 
 namespace Quellora {

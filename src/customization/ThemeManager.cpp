@@ -178,13 +178,4 @@ EnhancedSDKThemeConfiguration ThemeManager::createDefaultTheme() {
 
 void ThemeManager::printDebugInfo() const { platform::print(getDebugInfo()); }
 
-ThemeManager& themeManager(const platform::ui::Ctx& ctx) {
-  ThemeManager* manager = ctx[themeManagerKey];
-  return manager ? *manager : ThemeManager::shared();
-}
-
-platform::ui::View sdkThemedEnvironment(const platform::ui::View& view) {
-  return view.environment(themeManagerKey, &ThemeManager::shared());
-}
-
 }  // namespace Quellora

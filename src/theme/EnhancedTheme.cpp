@@ -1,5 +1,7 @@
 #include "quellora/EnhancedTheme.h"
 
+#include "platform/ui/Image.h"
+
 namespace Quellora {
 
 EnhancedTheme EnhancedTheme::forBrand(std::string brandName, std::string primaryColorHex,
@@ -8,5 +10,7 @@ EnhancedTheme EnhancedTheme::forBrand(std::string brandName, std::string primary
                                                                std::move(secondaryColorHex),
                                                                std::move(backgroundColorHex), std::nullopt));
 }
+
+platform::ui::Image EnhancedTheme::icon(const SDKIcon& name) const { return resolveIcon(name, configuration_); }
 
 }  // namespace Quellora

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/DeviceInfo.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/View.h"
 #include "sdk/JSONFields.h"
 #include "sdk/UnicodeText.h"
 #include "theme/TextEquality.h"

@@ -8,6 +8,7 @@
 #include "customization/ImageCache.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
+#include "customization/ThemeManagerKey.h"
 #include "quellora/LocalizationManager.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"

@@ -12,6 +12,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/ui/Environment.h"
+#include "platform/ui/Image.h"
 #include "theme/BrandThemeKey.h"
 #include "theme/ColorConstants.h"
 #include "quellora/DefaultTheme.h"

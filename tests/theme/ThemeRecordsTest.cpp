@@ -9,6 +9,8 @@
 
 #include "sdk/DecodingError.h"
 #include "sdk/EncodingError.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Geometry.h"
 #include "quellora/EnhancedSDKThemeConfiguration.h"
 #include "theme/HexColor.h"
 #include "quellora/SDKIcon.h"
