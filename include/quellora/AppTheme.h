@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quellora/EnhancedSDKThemeConfiguration.h"
+#include "quellora/Export.h"
 #include "quellora/SDKIcon.h"
 #include "quellora/platform/ui/Color.h"
 #include "quellora/platform/ui/Font.h"
@@ -19,7 +20,7 @@ class Image;
 // corner radius, 23 icon and text colour roles and the seven sub-records. The
 // sub-records default to the configuration's, else to records built from the
 // theme's own basic values.
-class AppTheme {
+class QUELLORA_API AppTheme {
  public:
   virtual ~AppTheme() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quellora/AppTheme.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
@@ -8,7 +9,7 @@ namespace Quellora {
 // configuration's colours once and consults it for fonts, tint, background,
 // corner radius, custom icons and sub-records. Its 27 stored values can be
 // written through `values`.
-class DefaultTheme : public AppTheme {
+class QUELLORA_API DefaultTheme : public AppTheme {
  public:
   struct Values {
     platform::ui::Color cardBackgroundTop;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
 #include "quellora/SDKAnimationConfig.h"
 #include "quellora/SDKColorScheme.h"
 #include "quellora/SDKComponentStyling.h"
@@ -19,7 +20,7 @@ namespace Quellora {
 // A host theme: a brand name (named by every caller), an optional logo name and
 // the seven sub-records; `colorScheme` is named by every caller too. Stored
 // unchecked; `validate()` reports the four rules.
-struct EnhancedSDKThemeConfiguration {
+struct QUELLORA_API EnhancedSDKThemeConfiguration {
   std::string brandName;
   std::optional<std::string> brandLogo{};
   SDKTypography typography{};

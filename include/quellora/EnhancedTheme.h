@@ -1,12 +1,13 @@
 #pragma once
 
 #include "quellora/AppTheme.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
 // A read-only theme over one configuration: every requirement is computed from
 // it at each read.
-class EnhancedTheme : public AppTheme {
+class QUELLORA_API EnhancedTheme : public AppTheme {
  public:
   explicit EnhancedTheme(EnhancedSDKThemeConfiguration configuration) : configuration_(std::move(configuration)) {}
   // Over the brand builder's configuration (no logo).

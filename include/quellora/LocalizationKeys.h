@@ -4,11 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The keys of the host-customisable texts: each is its constant's name in lower
 // snake case ("permissionNFCTitle" is "permission_nfc_title").
-struct LocalizationKeys {
+struct QUELLORA_API LocalizationKeys {
   static constexpr std::string_view welcomeTitle = "welcome_title";
   static constexpr std::string_view welcomeSubtitle = "welcome_subtitle";
   static constexpr std::string_view welcomeMessage = "welcome_message";

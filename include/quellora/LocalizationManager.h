@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quellora/Export.h"
 #include "quellora/platform/foundation/FormatArgument.h"
 #include "quellora/platform/foundation/Locale.h"
 #include "quellora/platform/foundation/ObservableObject.h"
@@ -20,7 +21,7 @@ namespace Quellora {
 // Safe on any thread: overrides, English texts and the logging switch are kept
 // under one lock, and every operation runs on the calling thread. Only the
 // locale is published; override changes announce nothing.
-class LocalizationManager : public platform::ObservableObject {
+class QUELLORA_API LocalizationManager : public platform::ObservableObject {
  public:
   static LocalizationManager& shared();
   static void resetForTesting();

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 namespace platform::ui {
@@ -17,7 +19,7 @@ class View;
 // The animation settings of a theme: switches, durations in milliseconds,
 // transition and curve names (lower-cased and matched exactly; unknown names
 // select a fallback) and spring parameters.
-struct SDKAnimationConfig {
+struct QUELLORA_API SDKAnimationConfig {
   bool enablePageTransitions = true;
   bool enableButtonAnimations = true;
   bool enableProgressAnimations = true;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 namespace platform::ui {
@@ -12,7 +14,7 @@ class View;
 
 // The component metrics of a theme: corner radii, heights, elevations, borders,
 // paddings, opacities. Values are stored unchecked.
-struct SDKComponentStyling {
+struct QUELLORA_API SDKComponentStyling {
   double buttonCornerRadius = 8;
   double cardCornerRadius = 12;
   double inputFieldCornerRadius = 8;

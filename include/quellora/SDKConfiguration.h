@@ -8,15 +8,16 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "quellora/SDKImageOverrides.h"
 #include "quellora/Environment.h"
+#include "quellora/Export.h"
 #include "quellora/LogLevel.h"
+#include "quellora/SDKImageOverrides.h"
 
 namespace Quellora {
 
 // How a host wants the kit set up. ThemeManager forwards the image overrides,
 // text overrides and logging flag; the other fields are only kept.
-struct SDKConfiguration {
+struct QUELLORA_API SDKConfiguration {
   std::string apiKey;
   std::optional<std::string> baseUrl;
   Environment environment = Environment::production;

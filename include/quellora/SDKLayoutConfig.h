@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 namespace platform {
@@ -22,7 +24,7 @@ class View;
 // width (600 by default; absent allowed) and the camera overlay geometry.
 // Values are stored unchecked; the overlay sizes are not guarded either (the UI
 // layer draws negative or non-finite frames as 0).
-struct SDKLayoutConfig {
+struct QUELLORA_API SDKLayoutConfig {
   double screenPadding = 16;
   double screenTopPadding = 16;
   double screenBottomPadding = 16;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quellora/Export.h"
 #include "quellora/platform/foundation/FormatArgument.h"
 
 namespace Quellora {
@@ -15,7 +16,7 @@ class View;
 
 // A text shown by key through LocalizationManager::shared(), redrawn when the
 // manager announces a change (a new locale); other changes show at the next redraw.
-struct SDKLocalizedText {
+struct QUELLORA_API SDKLocalizedText {
   SDKLocalizedText(std::string key, std::string fallback, std::vector<platform::FormatArgument> arguments = {});
 
   std::string key;
@@ -38,14 +39,14 @@ struct SDKLocalizedText {
 };
 
 // The view with its accessibility label or hint looked up by key, once, now.
-platform::ui::View accessibilityLabel(const platform::ui::View& view, const std::string& localizedKey,
-                                      const std::string& fallback);
-platform::ui::View accessibilityHint(const platform::ui::View& view, const std::string& localizedKey,
-                                     const std::string& fallback);
+QUELLORA_API platform::ui::View accessibilityLabel(const platform::ui::View& view, const std::string& localizedKey,
+                                                   const std::string& fallback);
+QUELLORA_API platform::ui::View accessibilityHint(const platform::ui::View& view, const std::string& localizedKey,
+                                                  const std::string& fallback);
 
 // The text of `key` (the key itself as fallback when none is given).
-std::string sdkLocalized(const std::string& key, const std::optional<std::string>& fallback);
-std::string sdkLocalized(const std::string& key, const std::optional<std::string>& fallback,
-                         const std::vector<platform::FormatArgument>& arguments);
+QUELLORA_API std::string sdkLocalized(const std::string& key, const std::optional<std::string>& fallback);
+QUELLORA_API std::string sdkLocalized(const std::string& key, const std::optional<std::string>& fallback,
+                                      const std::vector<platform::FormatArgument>& arguments);
 
 }  // namespace Quellora

@@ -9,6 +9,7 @@
 #include "quellora/AppTheme.h"
 #include "quellora/CacheStatistics.h"
 #include "quellora/EnhancedSDKThemeConfiguration.h"
+#include "quellora/Export.h"
 #include "quellora/ImageLoadingError.h"
 #include "quellora/SDKConfiguration.h"
 #include "quellora/platform/foundation/FormatArgument.h"
@@ -28,7 +29,7 @@ enum class FontType { headlineLarge, headlineMedium, titleLarge, bodyLarge, body
 // SDKConfiguration's image overrides, text overrides and logging flag go to
 // ImageOverrideManager and LocalizationManager. Everything else asks the current
 // theme or those two managers. Runs on the calling thread.
-class ThemeManager : public platform::ObservableObject {
+class QUELLORA_API ThemeManager : public platform::ObservableObject {
  public:
   static ThemeManager& shared();
   static void resetForTesting();
