@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "customization/SDKConfiguration.h"
-#include "customization/SDKLocalizedText.h"
-#include "customization/ThemeManager.h"
+#include "quellora/SDKConfiguration.h"
+#include "quellora/SDKLocalizedText.h"
+#include "quellora/ThemeManager.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"

@@ -4,7 +4,7 @@
 
 #include "platform/ui/Ctx.h"
 #include "platform/ui/View.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 
 namespace QuelloraHost {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "quellora/Export.h"
 #include "quellora/LogLevel.h"
 
 namespace Quellora {
@@ -10,7 +11,7 @@ namespace Quellora {
 // Process-wide settings: the service base URLs (scheme and host, no path, no
 // trailing "/"), the client identifiers and the initial log level. configure()
 // writes the URLs and identifiers; reads and writes are safe from any thread.
-struct AppConstants {
+struct QUELLORA_API AppConstants {
   // A placeholder nothing substitutes.
   static std::string serverURL();
   static std::string localhost();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "quellora/Export.h"
 #include "quellora/NotificationType.h"
 #include "quellora/Subscription.h"
 
@@ -16,7 +17,7 @@ namespace Quellora {
 // in call order (except the first change of handleApprovalNotification()), and
 // observers are called on the thread that made the change. Accessors may be
 // called from any thread.
-class AppNotificationState {
+class QUELLORA_API AppNotificationState {
  public:
   static AppNotificationState& shared();
 

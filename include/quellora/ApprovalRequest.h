@@ -7,10 +7,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The answer to a pushed approval request.
-struct ApprovalRequest {
+struct QUELLORA_API ApprovalRequest {
   std::optional<int64_t> clientId;
   std::optional<int64_t> clientGroupId;
   std::optional<std::string> deviceId;

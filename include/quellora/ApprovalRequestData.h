@@ -4,10 +4,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The request id and success flag of a test push's answer.
-struct ApprovalRequestData {
+struct QUELLORA_API ApprovalRequestData {
   int64_t requestId = 0;
   bool success = false;
 

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The body of a test approval push.
-struct ApprovalRequestTestingRequest {
+struct QUELLORA_API ApprovalRequestTestingRequest {
   int64_t clientId = 0;
   int64_t clientGroupId = 0;
   std::string deviceId;

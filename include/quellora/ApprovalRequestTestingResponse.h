@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "quellora/ApprovalRequestData.h"
+#include "quellora/Export.h"
 
 namespace Quellora::platform {
 struct DeviceInfo;
@@ -21,7 +22,7 @@ class KeychainHelper;
 
 // The answer to a test approval push, and the kit's last such answer (shared()).
 // Accessors may be called from any thread.
-class ApprovalRequestTestingResponse {
+class QUELLORA_API ApprovalRequestTestingResponse {
  public:
   // The process-wide instance, made on first use and never released.
   static ApprovalRequestTestingResponse& shared();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quellora/ApprovalResultData.h"
+#include "quellora/Export.h"
 
 namespace Quellora::platform {
 struct DeviceInfo;
@@ -16,7 +17,7 @@ namespace Quellora {
 class KeychainHelper;
 
 // Sends the user's answer to the pushed approval request.
-class ApprovalResponse {
+class QUELLORA_API ApprovalResponse {
  public:
   static ApprovalResponse& shared();
 

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The approval-answer service's reply. Decode only.
-struct ApprovalResultData {
+struct QUELLORA_API ApprovalResultData {
   int64_t statusCode = 0;
   std::string message;
   int64_t requestId = 0;

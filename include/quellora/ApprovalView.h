@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform::ui {
 class Ctx;
 class View;
@@ -14,7 +16,7 @@ namespace Quellora {
 // approve or deny; the answer goes to the service and onCompletion receives
 // "yes", "no" or "approval_failed". The host records the request in
 // AppNotificationState::shared() and places that instance in the environment.
-struct ApprovalView {
+struct QUELLORA_API ApprovalView {
   std::function<void(const std::string&)> onCompletion;  // may be empty
   std::function<void()> onCancel;                        // may be empty
 

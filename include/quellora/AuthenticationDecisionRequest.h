@@ -7,10 +7,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The user's decision on a pushed authentication challenge.
-struct AuthenticationDecisionRequest {
+struct QUELLORA_API AuthenticationDecisionRequest {
   std::optional<int64_t> challengeId;
   std::optional<std::string> userId;
   std::optional<std::string> userResponse;  // "APPROVED" or "DENIED"

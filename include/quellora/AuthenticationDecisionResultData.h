@@ -5,10 +5,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The authentication-decision service's acknowledgement. Decode only.
-struct AuthenticationDecisionResultData {
+struct QUELLORA_API AuthenticationDecisionResultData {
   std::string status;
   std::string message;
   int64_t challengeId = 0;

@@ -6,10 +6,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The account-authentication request: the host's client ids, the member and the device.
-struct AuthenticationRequest {
+struct QUELLORA_API AuthenticationRequest {
   int64_t clientId = 0;
   int64_t clientGroupId = 0;
   std::string accountNumber;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform::ui {
 class Ctx;
 class View;
@@ -14,7 +16,7 @@ namespace Quellora {
 // then approve or deny; the decision goes to the service and onCompletion
 // receives "yes", "no" or "authentication_failed". The host records the request
 // in AppNotificationState::shared() and places that instance in the environment.
-struct AuthenticationRequestEntryView {
+struct QUELLORA_API AuthenticationRequestEntryView {
   std::function<void(const std::string&)> onCompletion;  // may be empty
   std::function<void()> onCancel;                        // may be empty
 

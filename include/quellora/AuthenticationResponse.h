@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform {
 struct DeviceInfo;
 }  // namespace Quellora::platform
@@ -17,7 +19,7 @@ namespace Quellora {
 
 // The authentication reply {"authentication_data": {"statusCode", "message", "payload"}},
 // whose payload text is a JSON array of accounts; also the kit's authentication state.
-class AuthenticationResponse {
+class QUELLORA_API AuthenticationResponse {
  public:
   struct AuthenticationData {
     int64_t statusCode = 0;

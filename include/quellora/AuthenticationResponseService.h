@@ -7,6 +7,7 @@
 
 #include "quellora/AuthenticationDecisionResultData.h"
 #include "quellora/Environment.h"
+#include "quellora/Export.h"
 
 namespace Quellora::platform {
 struct DeviceInfo;
@@ -17,7 +18,7 @@ namespace Quellora {
 class KeychainHelper;
 
 // Sends the user's decision on the pushed authentication request.
-class AuthenticationResponseService {
+class QUELLORA_API AuthenticationResponseService {
  public:
   static AuthenticationResponseService& shared();
 

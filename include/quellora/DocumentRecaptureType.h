@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // Why the verification service asks for a document to be captured again.
-class DocumentRecaptureType {
+class QUELLORA_API DocumentRecaptureType {
  public:
   enum Value {
     passportMRZError,

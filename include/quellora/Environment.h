@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
 #include "quellora/RawValue.h"
 
 namespace Quellora {
@@ -25,20 +26,20 @@ enum class Environment {
 };
 
 // The stored identity of an environment: "development", "dev", "qa-env", ...
-std::string_view rawValue(Environment environment);
-std::string_view displayName(Environment environment);
+QUELLORA_API std::string_view rawValue(Environment environment);
+QUELLORA_API std::string_view displayName(Environment environment);
 // The case name as written in code: "sandbox", "QA", ...
-std::string_view caseName(Environment environment);
+QUELLORA_API std::string_view caseName(Environment environment);
 // What replaces "#env#" in endpoint templates: "dev", "qa", "stage", "sandbox", or empty for production.
-std::string_view urlToken(Environment environment);
-const std::array<Environment, 10>& allEnvironments();
+QUELLORA_API std::string_view urlToken(Environment environment);
+QUELLORA_API const std::array<Environment, 10>& allEnvironments();
 
 template <>
-std::optional<Environment> fromRawValue<Environment>(std::string_view raw);
+QUELLORA_API std::optional<Environment> fromRawValue<Environment>(std::string_view raw);
 
 // JSON: the raw value as a string; decoding anything else throws nlohmann::json::type_error.
-void to_json(nlohmann::json& json, const Environment& environment);
-void from_json(const nlohmann::json& json, Environment& environment);
+QUELLORA_API void to_json(nlohmann::json& json, const Environment& environment);
+QUELLORA_API void from_json(const nlohmann::json& json, Environment& environment);
 
 // Service kinds; no endpoint is derived from them.
 enum class ServiceType { verification, authentication, faceMesh, certificate, document, face };

@@ -6,10 +6,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // The face-mesh upload's reply; only decoded.
-struct FaceMeshResponse {
+struct QUELLORA_API FaceMeshResponse {
   int64_t statusCode = 0;
   std::string message;
   std::optional<std::string> meshId;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quellora/Export.h"
 #include "quellora/LogLevel.h"
 #include "quellora/LogType.h"
 #include "quellora/Subscription.h"
@@ -16,9 +17,9 @@ namespace Quellora {
 
 // The kit's log: each call that passes the level filter prints one console line
 // at once and appends an entry to a list of the newest 2500 on the main queue.
-class LogManager {
+class QUELLORA_API LogManager {
  public:
-  struct LogEntry {
+  struct QUELLORA_API LogEntry {
     std::string id;  // random UUID text
     std::chrono::system_clock::time_point timestamp;
     std::string message;
@@ -66,14 +67,14 @@ class LogManager {
   std::shared_ptr<State> state_;
 };
 
-void logDebug(std::string_view message, std::string_view source);
-void logInfo(std::string_view message, std::string_view source);
-void logWarning(std::string_view message, std::string_view source);
-void logError(std::string_view message, std::string_view source);
+QUELLORA_API void logDebug(std::string_view message, std::string_view source);
+QUELLORA_API void logInfo(std::string_view message, std::string_view source);
+QUELLORA_API void logWarning(std::string_view message, std::string_view source);
+QUELLORA_API void logError(std::string_view message, std::string_view source);
 
 // Reports an error nothing caught: a console line now, an error entry from
 // "ExceptionHandler" once the main queue runs. The installed terminate handler
 // calls it with the exception's type name and what(), then aborts.
-void handleUncaughtException(std::string_view name, const std::optional<std::string>& reason);
+QUELLORA_API void handleUncaughtException(std::string_view name, const std::optional<std::string>& reason);
 
 }  // namespace Quellora

@@ -8,6 +8,7 @@
 
 #include "quellora/Bytes.h"
 #include "quellora/Error.h"
+#include "quellora/Export.h"
 #include "quellora/PassportAuthenticationStatus.h"
 
 namespace Quellora {
@@ -60,7 +61,7 @@ struct PassportChipData {
 
 // Reads passport chips (ICAO 9303) on the machine's PC/SC readers, through
 // pcscd. One read at a time.
-class PassportChipReader {
+class QUELLORA_API PassportChipReader {
  public:
   // `masterList`: a PEM file of trusted country signing (CSCA) certificates.
   explicit PassportChipReader(std::optional<std::filesystem::path> masterList = std::nullopt);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "quellora/Export.h"
 #include "quellora/QuelloraVerificationView.h"
 
 namespace Quellora::platform::ui {
@@ -19,7 +20,7 @@ namespace Quellora {
 // configured account is active, then checks the device owner biometrically, and
 // hands the outcome to onCompletion (or calls onCancel when the owner cancels
 // the prompt or the back button is pressed). It never dismisses itself.
-struct QuelloraAuthenticationView {
+struct QUELLORA_API QuelloraAuthenticationView {
   struct Configuration {
     int64_t clientId = 0;
     int64_t clientGroupId = 0;

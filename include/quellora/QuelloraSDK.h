@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "quellora/Environment.h"
+#include "quellora/Export.h"
 #include "quellora/QuelloraVerificationView.h"
 
 namespace Quellora {
@@ -27,7 +28,7 @@ class Image;
 // Switches the client identity to the configured environment and starts client
 // certificate enrolment in the background: the last steps of configure(). The
 // service layer provides it; without one configure() skips those steps.
-class TransportStartUp {
+class QUELLORA_API TransportStartUp {
  public:
   virtual ~TransportStartUp() = default;
   // Drops the cached sessions and loads the identity of the current environment.
@@ -37,7 +38,7 @@ class TransportStartUp {
 };
 
 // The one object the host talks to.
-class QuelloraSDK {
+class QUELLORA_API QuelloraSDK {
  public:
   static constexpr std::string_view version = "2.0.59";
   static constexpr std::string_view fcmTokenUpdatedNotification = "QuelloraSDK.FCMTokenUpdated";
@@ -146,6 +147,6 @@ class QuelloraSDK {
 };
 
 // Replaces every occurrence of `from` in `text` with `to` (plain, case-sensitive).
-std::string replacingOccurrences(std::string text, std::string_view from, std::string_view to);
+QUELLORA_API std::string replacingOccurrences(std::string text, std::string_view from, std::string_view to);
 
 }  // namespace Quellora

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "quellora/Export.h"
 #include "quellora/VerificationResult.h"
 
 namespace Quellora::platform::ui {
@@ -19,7 +20,7 @@ namespace Quellora {
 // The public verification screen: runs one verification from the steps list
 // through the captures and the service call to the result, and ends it for the
 // host with one onCompletion(result) or onCancel(). It never dismisses itself.
-class QuelloraVerificationView {
+class QUELLORA_API QuelloraVerificationView {
  public:
   enum class QuelloraEnvironment { development, staging, production, sandbox, qa };
 

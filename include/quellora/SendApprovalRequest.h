@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform {
 struct DeviceInfo;
 }  // namespace Quellora::platform
@@ -11,7 +13,7 @@ namespace Quellora {
 class KeychainHelper;
 
 // Asks the service to push a test approval request to this device, for the facade's environment.
-class SendApprovalRequest {
+class QUELLORA_API SendApprovalRequest {
  public:
   // True when the service answered with a request id, whatever its success flag; keeps nothing.
   bool send() const;

@@ -7,10 +7,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // One verification request: what the capture steps collected, before it goes on the wire.
-struct VerificationRequest {
+struct QUELLORA_API VerificationRequest {
   int64_t clientId = 0;
   std::optional<int64_t> clientGroupId;
   std::optional<std::string> frontImageBase64;

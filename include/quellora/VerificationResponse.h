@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
 #include "quellora/Subscription.h"
 #include "quellora/VerificationResult.h"
 
@@ -20,7 +21,7 @@ struct DocumentData;
 // verification, the published result) and the model of the service's reply
 // envelope {"verification_data": {"statusCode", "message", "payload"}}.
 // Every accessor may be called from any thread.
-class VerificationResponse : public std::enable_shared_from_this<VerificationResponse> {
+class QUELLORA_API VerificationResponse : public std::enable_shared_from_this<VerificationResponse> {
  public:
   struct VerificationData {
     int64_t statusCode = 0;

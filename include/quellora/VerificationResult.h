@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "quellora/DocumentRecaptureType.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
@@ -48,9 +49,9 @@ enum class VerificationResults {
   Success,
 };
 
-std::string_view localizedDescription(VerificationResults result);
-int64_t localizedErrorCodes(VerificationResults result);
+QUELLORA_API std::string_view localizedDescription(VerificationResults result);
+QUELLORA_API int64_t localizedErrorCodes(VerificationResults result);
 // The eight cases in declaration order.
-const std::array<VerificationResults, 8>& allVerificationResults();
+QUELLORA_API const std::array<VerificationResults, 8>& allVerificationResults();
 
 }  // namespace Quellora

@@ -16,7 +16,7 @@
 #include "platform/camera/VideoDataOutput.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PassthroughSubject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/Published.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora {

@@ -2,13 +2,13 @@
 
 #include "components/RelativeSize.h"
 #include "platform/foundation/Console.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
 #include "sdk/UnicodeText.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

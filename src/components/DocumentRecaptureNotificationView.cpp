@@ -10,7 +10,7 @@
 #include "quellora/LogManager.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

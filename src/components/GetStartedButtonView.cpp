@@ -1,7 +1,7 @@
 #include "components/GetStartedButtonView.h"
 
 #include "components/RelativeSize.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
 

@@ -1,12 +1,12 @@
 #include "components/GoNextButtonView.h"
 
 #include "components/RelativeSize.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/RoundedCorners.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

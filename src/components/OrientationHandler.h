@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/device/DeviceOrientationProvider.h"
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora {

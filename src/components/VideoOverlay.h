@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/View.h"
 #include "quellora/Subscription.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "customization/CacheStatistics.h"
+#include "quellora/CacheStatistics.h"
 #include "platform/imaging/Image.h"
 #include "quellora/Subscription.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "customization/ImageLoadingError.h"
-#include "customization/ImageLoadingStrategy.h"
+#include "quellora/ImageLoadingError.h"
+#include "quellora/ImageLoadingStrategy.h"
 #include "platform/imaging/Image.h"
 #include "platform/net/HTTPSessionConfiguration.h"
 
@@ -32,8 +32,8 @@ class RunLoopQueue;
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
   using Image = platform::imaging::Image;
-  using Result = std::variant<Image, ImageLoadingError>;
-  using Completion = std::function<void(const Result&)>;
+  using Result = ImageLoadResult;
+  using Completion = ImageLoadCompletion;
   static constexpr size_t maximumBodyBytes = 20'000'000;
   // Downloads at once: the loader's worker threads and its connections per host.
   static constexpr size_t maximumDownloads = 6;

@@ -1,4 +1,4 @@
-#include "customization/ImageLoadingError.h"
+#include "quellora/ImageLoadingError.h"
 
 namespace Quellora {
 

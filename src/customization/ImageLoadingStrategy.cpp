@@ -1,4 +1,4 @@
-#include "customization/ImageLoadingStrategy.h"
+#include "quellora/ImageLoadingStrategy.h"
 
 #include <array>
 #include <utility>

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "customization/CacheStatistics.h"
+#include "quellora/CacheStatistics.h"
 #include "customization/ImageLoader.h"
-#include "customization/SDKImageOverrides.h"
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/SDKImageOverrides.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 
 namespace Quellora {
 

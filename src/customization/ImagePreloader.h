@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "customization/ImageLoadingError.h"
-#include "customization/ImageLoadingStrategy.h"
-#include "customization/SDKImageOverrides.h"
+#include "quellora/ImageLoadingError.h"
+#include "quellora/ImageLoadingStrategy.h"
+#include "quellora/SDKImageOverrides.h"
 
 namespace Quellora {
 

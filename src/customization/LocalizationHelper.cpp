@@ -9,8 +9,8 @@
 #include <limits>
 #include <system_error>
 
-#include "customization/LocalizationKeys.h"
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationKeys.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"

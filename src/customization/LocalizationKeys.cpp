@@ -1,4 +1,4 @@
-#include "customization/LocalizationKeys.h"
+#include "quellora/LocalizationKeys.h"
 
 #include <algorithm>
 

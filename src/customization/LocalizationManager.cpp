@@ -1,6 +1,6 @@
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationManager.h"
 
-#include "customization/LocalizationKeys.h"
+#include "quellora/LocalizationKeys.h"
 #include "customization/SDKResourceBundle.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "customization/ImageLoadingError.h"
+#include "quellora/ImageLoadingError.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/View.h"
 

@@ -1,4 +1,4 @@
-#include "customization/SDKConfiguration.h"
+#include "quellora/SDKConfiguration.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "customization/SDKImageOverrides.h"
+#include "quellora/SDKImageOverrides.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,8 @@
-#include "customization/SDKLocalizedText.h"
+#include "quellora/SDKLocalizedText.h"
 
-#include "customization/LocalizationKeys.h"
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationKeys.h"
+#include "quellora/LocalizationManager.h"
+#include "platform/ui/Ctx.h"
 #include "platform/ui/Text.h"
 
 namespace Quellora {

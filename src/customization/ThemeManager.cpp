@@ -1,13 +1,13 @@
-#include "customization/ThemeManager.h"
+#include "quellora/ThemeManager.h"
 
 #include <mutex>
 
 #include "customization/ImageOverrideManager.h"
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/foundation/Console.h"
 #include "theme/ColorManager.h"
-#include "theme/DefaultTheme.h"
-#include "theme/EnhancedTheme.h"
+#include "quellora/DefaultTheme.h"
+#include "quellora/EnhancedTheme.h"
 
 namespace Quellora {
 
@@ -177,14 +177,5 @@ EnhancedSDKThemeConfiguration ThemeManager::createDefaultTheme() {
 }
 
 void ThemeManager::printDebugInfo() const { platform::print(getDebugInfo()); }
-
-ThemeManager& themeManager(const platform::ui::Ctx& ctx) {
-  ThemeManager* manager = ctx[themeManagerKey];
-  return manager ? *manager : ThemeManager::shared();
-}
-
-platform::ui::View sdkThemedEnvironment(const platform::ui::View& view) {
-  return view.environment(themeManagerKey, &ThemeManager::shared());
-}
 
 }  // namespace Quellora

@@ -1,5 +1,6 @@
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
 
+#include "platform/ui/Image.h"
 #include "theme/HexColor.h"
 
 namespace Quellora {

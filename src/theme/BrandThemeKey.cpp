@@ -1,6 +1,6 @@
 #include "theme/BrandThemeKey.h"
 
-#include "theme/DefaultTheme.h"
+#include "quellora/DefaultTheme.h"
 
 namespace Quellora {
 

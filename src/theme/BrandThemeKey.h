@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/ui/Environment.h"
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
 
 namespace Quellora {
 

@@ -1,5 +1,5 @@
 // The built-in themes and the brand builder of EnhancedSDKThemeConfiguration.
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 
 namespace Quellora {
 

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/ui/ShapeStyle.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 
 namespace Quellora {
 

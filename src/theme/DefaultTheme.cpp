@@ -1,4 +1,6 @@
-#include "theme/DefaultTheme.h"
+#include "quellora/DefaultTheme.h"
+
+#include "platform/ui/Image.h"
 
 namespace Quellora {
 
@@ -97,5 +99,7 @@ Color DefaultTheme::background() const {
 double DefaultTheme::cornerRadius() const {
   return configuration_ ? configuration_->componentStyling.cardCornerRadius : 12;
 }
+
+platform::ui::Image DefaultTheme::icon(const SDKIcon& name) const { return resolveIcon(name, configuration_); }
 
 }  // namespace Quellora

@@ -1,4 +1,4 @@
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 
 #include <nlohmann/json.hpp>
 

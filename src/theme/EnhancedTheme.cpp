@@ -1,4 +1,6 @@
-#include "theme/EnhancedTheme.h"
+#include "quellora/EnhancedTheme.h"
+
+#include "platform/ui/Image.h"
 
 namespace Quellora {
 
@@ -8,5 +10,7 @@ EnhancedTheme EnhancedTheme::forBrand(std::string brandName, std::string primary
                                                                std::move(secondaryColorHex),
                                                                std::move(backgroundColorHex), std::nullopt));
 }
+
+platform::ui::Image EnhancedTheme::icon(const SDKIcon& name) const { return resolveIcon(name, configuration_); }
 
 }  // namespace Quellora

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 
 namespace Quellora {
 

@@ -1,8 +1,10 @@
-#include "theme/SDKAnimationConfig.h"
+#include "quellora/SDKAnimationConfig.h"
 
 #include <nlohmann/json.hpp>
 
 #include "platform/device/DeviceInfo.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/View.h"
 #include "sdk/JSONFields.h"
 #include "sdk/UnicodeText.h"
 #include "theme/TextEquality.h"

@@ -1,4 +1,4 @@
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "theme/SDKComponentStyling.h"
+#include "quellora/SDKComponentStyling.h"
 
 #include <nlohmann/json.hpp>
 

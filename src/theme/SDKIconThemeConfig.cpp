@@ -1,4 +1,4 @@
-#include "theme/SDKIconThemeConfig.h"
+#include "quellora/SDKIconThemeConfig.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "theme/SDKLayoutConfig.h"
+#include "quellora/SDKLayoutConfig.h"
 
 #include <nlohmann/json.hpp>
 

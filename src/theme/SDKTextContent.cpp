@@ -1,4 +1,4 @@
-#include "theme/SDKTextContent.h"
+#include "quellora/SDKTextContent.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "theme/SDKTypography.h"
+#include "quellora/SDKTypography.h"
 
 #include <array>
 #include <utility>

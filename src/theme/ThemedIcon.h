@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/View.h"
 
 namespace Quellora {

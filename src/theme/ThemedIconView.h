@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/ui/ImageView.h"
-#include "theme/AppTheme.h"
-#include "theme/IconCategory.h"
+#include "quellora/AppTheme.h"
+#include "quellora/IconCategory.h"
 
 namespace Quellora {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
 #include "quellora/AppNotificationState.h"

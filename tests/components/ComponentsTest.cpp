@@ -26,7 +26,7 @@
 #include "testing/support/TestServices.h"
 #include "tests/platform_ui/SpinnerProbe.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 using namespace Quellora;
 using namespace Quellora::platform::ui;

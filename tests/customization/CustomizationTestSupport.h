@@ -7,7 +7,7 @@
 #include "customization/ImageLoader.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
-#include "customization/SDKImageOverrides.h"
+#include "quellora/SDKImageOverrides.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/support/TestServices.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/foundation/Bundle.h"
 #include "testing/support/TestServices.h"
 

@@ -1,4 +1,4 @@
-#include "customization/LocalizationManager.h"
+#include "quellora/LocalizationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "customization/LocalizationKeys.h"
-#include "customization/SDKLocalizedText.h"
+#include "quellora/LocalizationKeys.h"
+#include "quellora/SDKLocalizedText.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "testing/support/TestServices.h"

@@ -1,4 +1,4 @@
-#include "customization/SDKImageOverrides.h"
+#include "quellora/SDKImageOverrides.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CustomizationTestSupport.h"
-#include "customization/SDKConfiguration.h"
+#include "quellora/SDKConfiguration.h"
 #include "sdk/DecodingError.h"
 
 using namespace Quellora;

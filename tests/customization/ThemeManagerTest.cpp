@@ -1,4 +1,4 @@
-#include "customization/ThemeManager.h"
+#include "quellora/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,14 @@
 #include "customization/ImageCache.h"
 #include "customization/ImageOverrideManager.h"
 #include "customization/ImagePreloader.h"
-#include "customization/LocalizationManager.h"
+#include "customization/ThemeManagerKey.h"
+#include "quellora/LocalizationManager.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "testing/support/TestServices.h"
 #include "theme/ColorManager.h"
-#include "theme/DefaultTheme.h"
-#include "theme/EnhancedTheme.h"
+#include "quellora/DefaultTheme.h"
+#include "quellora/EnhancedTheme.h"
 
 using namespace Quellora;
 using namespace Quellora::platform::ui;

@@ -9,7 +9,7 @@
 #include "platform/Task.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/foundation/SystemClock.h"
 #include "testing/support/TestServices.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Locale.h"
+#include "quellora/platform/foundation/Locale.h"
 #include "platform/foundation/StringsTable.h"
 #include "testing/support/TestServices.h"
 

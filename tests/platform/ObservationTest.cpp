@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "platform/foundation/PassthroughSubject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/foundation/UserDefaults.h"
 
 using namespace Quellora::platform;

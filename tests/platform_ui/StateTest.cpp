@@ -7,8 +7,8 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"

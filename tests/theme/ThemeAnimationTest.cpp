@@ -7,7 +7,7 @@
 #include "platform/ui/Ctx.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Views.h"
-#include "theme/SDKAnimationConfig.h"
+#include "quellora/SDKAnimationConfig.h"
 #include "testing/support/TestServices.h"
 
 namespace Quellora {

@@ -9,9 +9,11 @@
 
 #include "sdk/DecodingError.h"
 #include "sdk/EncodingError.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Geometry.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 #include "theme/HexColor.h"
-#include "theme/SDKIcon.h"
+#include "quellora/SDKIcon.h"
 
 namespace Quellora {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
 #include "theme/ColorManager.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
 #include "theme/HexColor.h"
 #include "testing/support/TestServices.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/foundation/Locale.h"
+#include "quellora/platform/foundation/Locale.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/log/OSLog.h"
 

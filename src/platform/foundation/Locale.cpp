@@ -1,4 +1,4 @@
-#include "platform/foundation/Locale.h"
+#include "quellora/platform/foundation/Locale.h"
 
 #include <cstdlib>
 

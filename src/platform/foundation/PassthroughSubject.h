@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/foundation/Signal.h"
+#include "quellora/platform/foundation/Signal.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/FormatArgument.h"
+#include "quellora/platform/foundation/FormatArgument.h"
 
 namespace Quellora::platform {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Signal.h"
+#include "quellora/platform/foundation/Signal.h"
 
 namespace Quellora::platform {
 

@@ -3,7 +3,7 @@
 #include <cairo.h>
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ShapeStyle.h"
 

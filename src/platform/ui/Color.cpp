@@ -1,4 +1,4 @@
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 
 #include <cstdio>
 #include <map>

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <typeindex>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "platform/ui/AppStorage.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/State.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <typeindex>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Color.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora::platform::ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 
 #include "platform/ui/Geometry.h"
 

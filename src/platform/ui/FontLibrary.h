@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 
 // Opaque C types: callers that use them include fontconfig or Pango themselves.
 typedef struct _FcConfig FcConfig;

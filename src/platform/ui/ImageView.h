@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/imaging/Image.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/HostedView.h"
 
 namespace Quellora::platform::ui {

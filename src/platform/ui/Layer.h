@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/imaging/Image.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Color.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PathData.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/imaging/Image.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Layer.h"
 
 typedef struct _cairo cairo_t;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ShapeStyle.h"
 

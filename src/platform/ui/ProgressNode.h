@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Node.h"
 
 namespace Quellora::platform::ui {

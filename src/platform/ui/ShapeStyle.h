@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 namespace Quellora::platform::ui {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/FormatArgument.h"
+#include "quellora/platform/foundation/FormatArgument.h"
 #include "platform/ui/View.h"
 
 namespace Quellora::platform::ui {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ui/Environment.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
 typedef struct _cairo cairo_t;

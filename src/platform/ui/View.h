@@ -10,10 +10,10 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/CancelToken.h"
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Environment.h"
-#include "platform/ui/Font.h"
+#include "quellora/platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/PathData.h"
 #include "platform/ui/ShapeStyle.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "platform/ui/CancelToken.h"
 #include "screens/auth/BiometricGate.h"
 #include "screens/auth/ShownRequest.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/auth/BiometricErrorCode.h"
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "platform/ui/CancelToken.h"
 
 namespace Quellora {

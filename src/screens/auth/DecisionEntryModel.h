@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "screens/auth/ShownRequest.h"
 
 namespace Quellora {

@@ -14,7 +14,7 @@
 #include "sdk/UnicodeText.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

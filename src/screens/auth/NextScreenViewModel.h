@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 
 namespace Quellora {
 

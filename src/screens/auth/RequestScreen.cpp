@@ -20,7 +20,7 @@
 #include "quellora/AuthenticationResponseService.h"
 #include "quellora/LogManager.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -5,8 +5,8 @@
 
 #include "capture/CameraCaptureManager.h"
 #include "capture/DetectedObject.h"
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/ui/HostedView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"

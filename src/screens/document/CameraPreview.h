@@ -9,8 +9,8 @@
 
 #include "capture/CameraCaptureManager.h"
 #include "platform/device/DeviceOrientationProvider.h"
-#include "platform/foundation/ObservableObject.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/imaging/Image.h"
 #include "platform/ui/HostedView.h"
 #include "platform/ui/Layer.h"

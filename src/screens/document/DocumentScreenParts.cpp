@@ -10,7 +10,7 @@
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
 #include "theme/HexColor.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora::documentscreen {
 using namespace platform::ui;

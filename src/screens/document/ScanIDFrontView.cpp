@@ -11,7 +11,7 @@
 #include "screens/document/DocumentReaderView.h"
 #include "screens/document/DocumentScreenParts.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -13,7 +13,7 @@
 #include "platform/ui/Views.h"
 #include "screens/document/DocumentScreenParts.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

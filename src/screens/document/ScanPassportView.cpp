@@ -16,7 +16,7 @@
 #include "screens/document/DocumentScreenParts.h"
 #include "screens/document/PassportReaderView.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -6,7 +6,7 @@
 #include "platform/ui/Text.h"
 #include "screens/face/FaceScreenTopBar.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

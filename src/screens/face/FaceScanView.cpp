@@ -18,7 +18,7 @@
 #include "theme/ColorConstants.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 #include "theme/StringConstants.h"
 
 namespace Quellora {

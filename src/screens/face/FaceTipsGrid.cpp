@@ -10,7 +10,7 @@
 #include "platform/ui/Views.h"
 #include "theme/ColorManager.h"
 #include "theme/HexColor.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Color.h"
+#include "quellora/platform/ui/Color.h"
 #include "platform/ui/View.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "quellora/QuelloraVerificationView.h"
 #include "quellora/Subscription.h"
 #include "quellora/VerificationResult.h"

@@ -20,7 +20,7 @@
 #include "sdk/Utilities.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 #include "theme/StringConstants.h"
 
 namespace Quellora {

@@ -13,7 +13,7 @@
 #include "screens/flow/ScoreRow.h"
 #include "screens/flow/StatusBadge.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -16,7 +16,7 @@
 #include "service/KeychainHelper.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 #include "components/RelativeSize.h"
 
 namespace Quellora {

@@ -12,7 +12,7 @@
 #include "screens/passport/ChipScreenParts.h"
 #include "theme/ColorManager.h"
 #include "theme/HexColor.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -9,7 +9,7 @@
 #include "screens/passport/ChipScreenParts.h"
 #include "theme/ColorManager.h"
 #include "theme/FontScheme.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

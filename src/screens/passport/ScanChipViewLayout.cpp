@@ -10,7 +10,7 @@
 #include "screens/passport/ChipScreenParts.h"
 #include "screens/passport/ScanChipView.h"
 #include "theme/ColorManager.h"
-#include "theme/SDKColorScheme.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora {
 using namespace platform::ui;

@@ -7,7 +7,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/Published.h"
+#include "quellora/platform/foundation/Published.h"
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/QuelloraSDK.h"
 #include "sdk/JSONFields.h"

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "quellora/Export.h"
+
 namespace Quellora {
 
 // A host's wording of 55 flow texts, each optional (an empty text is present).
 // No screen shows them; the record is carried for the host.
-struct SDKTextContent {
+struct QUELLORA_API SDKTextContent {
   std::optional<std::string> welcomeTitle{};
   std::optional<std::string> welcomeSubtitle{};
   std::optional<std::string> getStartedButton{};

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
@@ -8,7 +9,7 @@ namespace Quellora {
 // configuration's colours once and consults it for fonts, tint, background,
 // corner radius, custom icons and sub-records. Its 27 stored values can be
 // written through `values`.
-class DefaultTheme : public AppTheme {
+class QUELLORA_API DefaultTheme : public AppTheme {
  public:
   struct Values {
     platform::ui::Color cardBackgroundTop;
@@ -54,7 +55,7 @@ class DefaultTheme : public AppTheme {
   platform::ui::Color background() const override;
   platform::ui::Color cardBackgroundTop() const override { return values.cardBackgroundTop; }
   platform::ui::Color cardBackgroundBottom() const override { return values.cardBackgroundBottom; }
-  platform::ui::Image icon(const SDKIcon& name) const override { return resolveIcon(name, configuration_); }
+  platform::ui::Image icon(const SDKIcon& name) const override;
   double cornerRadius() const override;
   std::string iconStyle() const override { return values.iconStyle; }
   double mediumIconSize() const override { return values.mediumIconSize; }

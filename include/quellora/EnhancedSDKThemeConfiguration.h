@@ -6,20 +6,21 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "theme/SDKAnimationConfig.h"
-#include "theme/SDKColorScheme.h"
-#include "theme/SDKComponentStyling.h"
-#include "theme/SDKIconThemeConfig.h"
-#include "theme/SDKLayoutConfig.h"
-#include "theme/SDKTextContent.h"
-#include "theme/SDKTypography.h"
+#include "quellora/Export.h"
+#include "quellora/SDKAnimationConfig.h"
+#include "quellora/SDKColorScheme.h"
+#include "quellora/SDKComponentStyling.h"
+#include "quellora/SDKIconThemeConfig.h"
+#include "quellora/SDKLayoutConfig.h"
+#include "quellora/SDKTextContent.h"
+#include "quellora/SDKTypography.h"
 
 namespace Quellora {
 
 // A host theme: a brand name (named by every caller), an optional logo name and
 // the seven sub-records; `colorScheme` is named by every caller too. Stored
 // unchecked; `validate()` reports the four rules.
-struct EnhancedSDKThemeConfiguration {
+struct QUELLORA_API EnhancedSDKThemeConfiguration {
   std::string brandName;
   std::optional<std::string> brandLogo{};
   SDKTypography typography{};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quellora/Export.h"
 #include "quellora/RawValue.h"
 
 namespace Quellora {
@@ -11,9 +12,9 @@ namespace Quellora {
 enum class ImageLoadingStrategy { asset, url, file, autoDetect };
 
 // "ASSET", "URL", "FILE", "AUTO_DETECT".
-std::string_view rawValue(ImageLoadingStrategy strategy);
+QUELLORA_API std::string_view rawValue(ImageLoadingStrategy strategy);
 
 template <>
-std::optional<ImageLoadingStrategy> fromRawValue<ImageLoadingStrategy>(std::string_view raw);
+QUELLORA_API std::optional<ImageLoadingStrategy> fromRawValue<ImageLoadingStrategy>(std::string_view raw);
 
 }  // namespace Quellora

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform::ui {
 
 // Where a named colour is looked up when drawn.
@@ -22,7 +24,7 @@ struct ColorComponents {
 };
 
 // An extended-sRGB colour with alpha, or a named colour resolved when drawn.
-struct Color {
+struct QUELLORA_API Color {
   double r = 0;
   double g = 0;
   double b = 0;

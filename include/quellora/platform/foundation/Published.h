@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/foundation/ObservableObject.h"
+#include "quellora/platform/foundation/ObservableObject.h"
 #include "quellora/Subscription.h"
 
 namespace Quellora::platform {

@@ -8,13 +8,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "customization/ImageLoadingStrategy.h"
+#include "quellora/Export.h"
+#include "quellora/ImageLoadingStrategy.h"
 
 namespace Quellora {
 
 // The host's image overrides: an optional source (asset name, web address or
 // file address) per image slot, the loading settings and further sources by key.
-struct SDKImageOverrides {
+struct QUELLORA_API SDKImageOverrides {
   using Source = std::optional<std::string>;
 
   Source faceOverlay, faceUpGif, faceDownGif, phoneUpGif, phoneDownGif;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "theme/AppTheme.h"
+#include "quellora/AppTheme.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
 // A read-only theme over one configuration: every requirement is computed from
 // it at each read.
-class EnhancedTheme : public AppTheme {
+class QUELLORA_API EnhancedTheme : public AppTheme {
  public:
   explicit EnhancedTheme(EnhancedSDKThemeConfiguration configuration) : configuration_(std::move(configuration)) {}
   // Over the brand builder's configuration (no logo).
@@ -31,7 +32,7 @@ class EnhancedTheme : public AppTheme {
   platform::ui::Color background() const override { return configuration_.colorScheme.backgroundColor(); }
   platform::ui::Color cardBackgroundTop() const override { return configuration_.colorScheme.surfaceColor(); }
   platform::ui::Color cardBackgroundBottom() const override { return configuration_.colorScheme.surfaceVariantColor(); }
-  platform::ui::Image icon(const SDKIcon& name) const override { return resolveIcon(name, configuration_); }
+  platform::ui::Image icon(const SDKIcon& name) const override;
   double cornerRadius() const override { return configuration_.componentStyling.cardCornerRadius; }
   std::string iconStyle() const override { return configuration_.iconTheme.iconStyle; }
   double mediumIconSize() const override { return configuration_.iconTheme.mediumIconSize; }

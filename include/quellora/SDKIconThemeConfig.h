@@ -5,14 +5,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Color.h"
-#include "theme/IconCategory.h"
+#include "quellora/Export.h"
+#include "quellora/IconCategory.h"
+#include "quellora/platform/ui/Color.h"
 
 namespace Quellora {
 
 // The icon theme: a style name, four sizes, a hex colour per icon role and
 // custom icons (built-in identifier -> host image name). No field is optional.
-struct SDKIconThemeConfig {
+struct QUELLORA_API SDKIconThemeConfig {
   std::string iconStyle = "default";
   double smallIconSize = 16;
   double mediumIconSize = 24;

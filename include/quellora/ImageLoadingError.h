@@ -1,13 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <variant>
 
 #include "quellora/Error.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
+namespace platform::imaging {
+class Image;
+}  // namespace platform::imaging
+
 // The failure of an image load; what() is its user-readable description.
-class ImageLoadingError : public Error {
+class QUELLORA_API ImageLoadingError : public Error {
  public:
   enum class Kind { assetNotFound, urlLoadingFailed, fileNotFound, invalidSource, invalidImageData, cachingFailed };
 
@@ -25,6 +32,10 @@ class ImageLoadingError : public Error {
 
 // The error as console lines show it: the case name, then its payload in
 // parentheses (a name or path in double quotes).
-std::string plainText(const ImageLoadingError& error);
+QUELLORA_API std::string plainText(const ImageLoadingError& error);
+
+// The answer of an image load: the image or why there is none.
+using ImageLoadResult = std::variant<platform::imaging::Image, ImageLoadingError>;
+using ImageLoadCompletion = std::function<void(const ImageLoadResult&)>;
 
 }  // namespace Quellora

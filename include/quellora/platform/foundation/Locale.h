@@ -2,15 +2,17 @@
 
 #include <string>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform {
 
 // The language of the current locale: from LC_ALL, LC_MESSAGES or LANG (the first
 // one set), the code before '_', '.' or '@', lower-cased. None, "C" and "POSIX"
 // (or a code that is not plain letters) give the development language "en".
-std::string currentLanguageCode();
+QUELLORA_API std::string currentLanguageCode();
 
 // A locale by identifier ("en_US", "de", "pt_BR"): language code, then region.
-struct Locale {
+struct QUELLORA_API Locale {
   std::string identifier;
 
   // The current locale from the same variables, without codeset and modifier

@@ -4,20 +4,23 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Environment.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "theme/EnhancedSDKThemeConfiguration.h"
-#include "theme/SDKIcon.h"
+#include "quellora/EnhancedSDKThemeConfiguration.h"
+#include "quellora/Export.h"
+#include "quellora/SDKIcon.h"
+#include "quellora/platform/ui/Color.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora {
+
+namespace platform::ui {
+class Image;
+}  // namespace platform::ui
 
 // The theme a host and the theme entry point hold: fonts, colours, icons, a
 // corner radius, 23 icon and text colour roles and the seven sub-records. The
 // sub-records default to the configuration's, else to records built from the
 // theme's own basic values.
-class AppTheme {
+class QUELLORA_API AppTheme {
  public:
   virtual ~AppTheme() = default;
 

@@ -5,14 +5,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Font.h"
+#include "quellora/Export.h"
+#include "quellora/platform/ui/Font.h"
 
 namespace Quellora {
 
 // The typography of a theme: a font family ("default" or empty: the system
 // font), eleven sizes, a weight name per role group and three spacings (carried
 // only). Weight names are lower-cased and matched exactly; others are regular.
-struct SDKTypography {
+struct QUELLORA_API SDKTypography {
   std::string fontFamily = "default";
   double headlineLarge = 32;
   double headlineMedium = 28;

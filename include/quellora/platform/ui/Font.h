@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "quellora/Export.h"
+
 namespace Quellora::platform::ui {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
@@ -11,7 +13,7 @@ enum class TextStyle { largeTitle, title, title2, title3, headline, body, callou
 
 // A requested font: the system face (Lato) at a size and weight, a custom face by
 // exact PostScript or full name, or a text style; plus an optional weight override.
-struct Font {
+struct QUELLORA_API Font {
   enum class Kind { system, custom, textStyle };
 
   Kind kind = Kind::system;

@@ -5,7 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Color.h"
+#include "quellora/Export.h"
+#include "quellora/platform/ui/Color.h"
 
 namespace Quellora {
 
@@ -13,7 +14,7 @@ namespace Quellora {
 // (`primaryColorHex` and `backgroundColorHex` are named by every caller); the
 // thirteen optional roles fall back, one step, to another role's text or a grey.
 // An empty text counts as present.
-struct SDKColorScheme {
+struct QUELLORA_API SDKColorScheme {
   std::string primaryColorHex;
   std::string secondaryColorHex = "#00B4D8";
   std::optional<std::string> tertiaryColorHex{};

@@ -7,15 +7,24 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/View.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
+
+namespace platform {
+struct CGSize;
+}  // namespace platform
+
+namespace platform::ui {
+struct EdgeInsets;
+class View;
+}  // namespace platform::ui
 
 // The layout metrics of a theme: paddings, spacings, a grid, a maximum content
 // width (600 by default; absent allowed) and the camera overlay geometry.
 // Values are stored unchecked; the overlay sizes are not guarded either (the UI
 // layer draws negative or non-finite frames as 0).
-struct SDKLayoutConfig {
+struct QUELLORA_API SDKLayoutConfig {
   double screenPadding = 16;
   double screenTopPadding = 16;
   double screenBottomPadding = 16;
@@ -41,7 +50,7 @@ struct SDKLayoutConfig {
   platform::ui::EdgeInsets screenVerticalInsets() const;
   platform::ui::EdgeInsets screenInsets() const;
   // (width − 2 × horizontal inset) by that width ÷ the aspect ratio.
-  platform::ui::Size documentOverlaySize(double width) const;
+  platform::CGSize documentOverlaySize(double width) const;
   double faceOverlaySize(double width) const;
 
   platform::ui::View applyScreenPadding(const platform::ui::View& view) const;

@@ -6,15 +6,20 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/View.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
+
+namespace platform::ui {
+struct Animation;
+enum class Transition;
+class View;
+}  // namespace platform::ui
 
 // The animation settings of a theme: switches, durations in milliseconds,
 // transition and curve names (lower-cased and matched exactly; unknown names
 // select a fallback) and spring parameters.
-struct SDKAnimationConfig {
+struct QUELLORA_API SDKAnimationConfig {
   bool enablePageTransitions = true;
   bool enableButtonAnimations = true;
   bool enableProgressAnimations = true;

@@ -2,13 +2,14 @@
 
 #include <functional>
 
-#include "platform/foundation/Signal.h"
+#include "quellora/Export.h"
+#include "quellora/platform/foundation/Signal.h"
 
 namespace Quellora::platform {
 
 // An object whose Published members report to objectWillChange() before each
 // change (see Published::reportTo). Views observe objects through it.
-class ObservableObject {
+class QUELLORA_API ObservableObject {
  public:
   virtual ~ObservableObject() = default;
 

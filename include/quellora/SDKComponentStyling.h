@@ -4,13 +4,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/ui/View.h"
+#include "quellora/Export.h"
 
 namespace Quellora {
 
+namespace platform::ui {
+class View;
+}  // namespace platform::ui
+
 // The component metrics of a theme: corner radii, heights, elevations, borders,
 // paddings, opacities. Values are stored unchecked.
-struct SDKComponentStyling {
+struct QUELLORA_API SDKComponentStyling {
   double buttonCornerRadius = 8;
   double cardCornerRadius = 12;
   double inputFieldCornerRadius = 8;
