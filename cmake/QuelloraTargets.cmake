@@ -7,6 +7,10 @@ function(quellora_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   quellora_warnings(${target})
+  # The kit's own libraries (not the test support) make up the shared library.
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/src/")
+    set_property(GLOBAL APPEND PROPERTY QUELLORA_KIT_LIBRARIES ${target})
+  endif()
 endfunction()
 
 # quellora_test(<target> DEPS <targets...>)
@@ -59,4 +63,13 @@ function(quellora_warnings target)
         -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation)
     endif()
   endif()
+endfunction()
+
+# quellora_pkg_check_modules(<prefix> <modules...>)
+# PkgConfig::<prefix> over pkg-config modules, seen by every folder (the shared library
+# links it); the modules are remembered, so that a static link of the kit finds them again.
+function(quellora_pkg_check_modules prefix)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+  set_property(GLOBAL PROPERTY QUELLORA_PKG_MODULES_${prefix} ${ARGN})
 endfunction()

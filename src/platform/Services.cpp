@@ -1,8 +1,10 @@
 #include "platform/Services.h"
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/ar/FaceTrackingEnvironment.h"
@@ -19,6 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/InstallLayout.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -43,9 +46,24 @@ fs::path executableFolder() {
   return error ? fs::current_path() : exe.parent_path();
 }
 
-// The kit's resources: $QUELLORA_RESOURCES, else the resources folder of the source tree.
+// The installed resources beside the library that holds this code, when there are.
+std::optional<fs::path> installedResourceFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&installedResourceFolder), &info) == 0 || !info.dli_fname) return std::nullopt;
+  std::error_code error;
+  fs::path library = fs::canonical(info.dli_fname, error);
+  if (error) return std::nullopt;
+  const InstallLayout layout{QUELLORA_INSTALL_LIBDIR, QUELLORA_INSTALL_RESOURCES};
+  auto folder = layout.resourcesFor(library);
+  if (!folder || !fs::is_directory(*folder, error)) return std::nullopt;
+  return folder;
+}
+
+// The kit's resources: $QUELLORA_RESOURCES, else those of the installed kit, else
+// the resources folder of the source tree.
 fs::path kitResourceFolder() {
   if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
+  if (auto installed = installedResourceFolder()) return *installed;
   return QUELLORA_RESOURCE_DIR;
 }
 }  // namespace

@@ -49,7 +49,9 @@ class SectionsScope {
 
 // The runtime's entry points for the regions compiled code opens. These
 // definitions come first in the process's symbol lookup, so Tesseract's calls
-// reach them; they hand everything but an inline region to the runtime.
+// reach them; they hand everything but an inline region to the runtime. They are
+// seen outside this code (the kit builds with hidden visibility).
+#pragma GCC visibility push(default)
 extern "C" {
 
 void GOMP_parallel(Region fn, void* data, unsigned threads, unsigned flags) {
@@ -93,6 +95,7 @@ void GOMP_sections_end() {
 }
 
 }  // extern "C"
+#pragma GCC visibility pop
 
 namespace Quellora::platform::vision {
 

@@ -1,7 +1,9 @@
 // Plugs a virtual test passport into vpcd so that pcscd shows it as a card.
-// Usage: quellora_vpcd_attach [--port N] [--mrz "LINE1LINE2"]
+// Usage: quellora_vpcd_attach [--port N] [--mrz "LINE1LINE2"] [--master-list FILE]
+// --master-list writes the passport's CSCA (PEM) to FILE, for a reader to trust.
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -22,18 +24,25 @@ int main(int argc, char** argv) {
   using namespace Quellora::testing;
   uint16_t port = VpcdLink::kDefaultPort;
   std::string mrz = TestPassport::specimenMrz();
+  std::string masterList;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     if (option == "--port") {
       port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
     } else if (option == "--mrz") {
       mrz = argv[i + 1];
+    } else if (option == "--master-list") {
+      masterList = argv[i + 1];
     } else {
       std::cerr << "unknown option " << option << "\n";
       return 2;
     }
   }
   TestPassport passport = TestPassport::make(mrz);
+  if (!masterList.empty() && !(std::ofstream(masterList) << passport.masterListPem())) {
+    std::cerr << "cannot write " << masterList << "\n";
+    return 1;
+  }
   auto chip = passport.chip();
   VpcdLink link(*chip, "127.0.0.1", port);
   if (!link.connect()) {
