@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,17 @@ TEST_F(TLSSessionManagerTest, SplitsPEMIntoCertificatesInFileOrder) {
   }
   EXPECT_TRUE(logged("Failed to decode base64 data"));
   EXPECT_TRUE(logged("Failed to create certificate from data"));
+}
+
+// The chain file the kit ships is a placeholder: it pins nothing, so pinned calls stay refused until a
+// deployment puts its service's certificates there.
+TEST_F(TLSSessionManagerTest, TheShippedChainFilePinsNothing) {
+  const char* source = std::getenv("QUELLORA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "run through ctest, which sets QUELLORA_SOURCE_DIR";
+  std::ifstream file(std::filesystem::path(source) / "resources" / "api-cert-chain.pem", std::ios::binary);
+  ASSERT_TRUE(file) << "the kit's resources hold no api-cert-chain.pem";
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(TLSSessionManager::convertPEMToCertificates(text).empty());
 }
 
 TEST_F(TLSSessionManagerTest, CachesOneSessionPerKindUntilDropped) {
