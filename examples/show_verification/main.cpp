@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FRAME.png\n", argv[0]);
     return 2;
   }
+  // A domain that never resolves: configure's background enrolment reaches no one from an example.
   Quellora::QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#",
-                                            "quellora.com", "https://registration.#env#.#domain#", "quellora.com",
-                                            1001, 2002, true);
+                                            "example.invalid", "https://registration.#env#.#domain#",
+                                            "example.invalid", 1001, 2002, true);
   QuelloraScreen screen(verificationView());
   screen.runDue();
   try {
