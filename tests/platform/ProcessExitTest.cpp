@@ -1,34 +1,148 @@
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "platform/Services.h"
 #include "platform/Task.h"
+#include "platform/foundation/ClockWait.h"
+#include "platform/foundation/ManualClock.h"
 
 namespace Quellora::platform {
 namespace {
 
+using namespace std::chrono_literals;
+
+// As in a host linking a shared library that starts OpenSSL as it loads: OpenSSL,
+// and with it its exit clean-up, starts before any of the kit's own start-up code.
+__attribute__((constructor(101))) void startOpenSSLBeforeTheKit() {
+  OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+}
+
+// Each exit runs in a fresh run of this program, so OpenSSL starts at load as above.
+class ProcessExitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  // A child that hangs past this is killed, failing its test.
+  static constexpr unsigned kWatchdogSeconds = 60;
+
+  // Makes the services' clock one that moves only when told, and returns it.
+  static std::shared_ptr<ManualClock> useManualClock() {
+    auto clock = std::make_shared<ManualClock>();
+    Services::current().setClock(clock);
+    return clock;
+  }
+};
+
+void hashRandomBytes() {
+  std::array<unsigned char, 32> bytes{};
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  RAND_priv_bytes(bytes.data(), static_cast<int>(bytes.size()));
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
+}
+
+void generateRSAKey() { EVP_PKEY_free(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})); }
+
+// Runs `work` over and over in a task until the task is cancelled, and exits once
+// the task is in its second round.
+[[noreturn]] void exitWhileATaskLoops(void (*work)()) {
+  auto rounds = std::make_shared<std::atomic<int>>(0);
+  Task::run([rounds, work] {
+    while (!Task::currentIsCancelled()) {
+      ++*rounds;
+      work();
+    }
+  });
+  while (rounds->load() < 2) std::this_thread::yield();
+  std::exit(0);
+}
+
 // The worker pool outlives main, so a task may still be in OpenSSL while the
-// process exits (key generation started by configure, for one).
-TEST(ProcessExitTest, AnExitWhileATaskIsInOpenSSLEndsCleanly) {
+// process exits (the key generation configure starts, for one).
+TEST_F(ProcessExitTest, AnExitWhileATaskIsInOpenSSLEndsCleanly) {
+  const struct {
+    const char* name;
+    void (*work)();
+  } cases[] = {{"random bytes and digests", hashRandomBytes}, {"RSA key generation", generateRSAKey}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          alarm(kWatchdogSeconds);
+          exitWhileATaskLoops(c.work);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A task waiting (for a reply, or before a retry) is cancelled by the exit and
+// ends; the exit goes on as soon as it has, not after a grace on the clock.
+TEST_F(ProcessExitTest, AnExitCancelsTheRunningTasksAndGoesOnOnceTheyEnd) {
   EXPECT_EXIT(
       {
-        auto busy = std::make_shared<std::atomic<int>>(0);
-        Task::run([busy] {
-          std::array<unsigned char, 32> bytes{};
-          std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-          for (;;) {
-            RAND_priv_bytes(bytes.data(), static_cast<int>(bytes.size()));
-            EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
-            ++*busy;
-          }
+        alarm(kWatchdogSeconds);
+        auto clock = useManualClock();
+        auto waiting = std::make_shared<std::atomic<bool>>(false);
+        Task::run([clock, waiting] {
+          *waiting = true;
+          if (!waitOnClock(*clock, 1h, Task::currentStopToken())) std::fputs("task stopped\n", stderr);
         });
-        while (busy->load() < 100) std::this_thread::yield();
+        while (!*waiting || clock->pendingTimers() == 0) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "task stopped");
+}
+
+// Once the exit has begun, work queued (here by a task it cancelled) never starts.
+TEST_F(ProcessExitTest, ATaskQueuedDuringTheExitNeverStarts) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        auto clock = useManualClock();
+        auto waiting = std::make_shared<std::atomic<bool>>(false);
+        Task::run([clock, waiting] {
+          *waiting = true;
+          waitOnClock(*clock, 1h, Task::currentStopToken());
+          auto ran = std::make_shared<std::atomic<bool>>(false);
+          const Task late = Task::run([ran] { *ran = true; });
+          late.wait();
+          if (late.isCancelled() && !*ran) std::fputs("late task cancelled\n", stderr);
+        });
+        while (!*waiting || clock->pendingTimers() == 0) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "late task cancelled");
+}
+
+// A task that does not end when cancelled holds the exit up for a grace on the
+// services' clock, not for ever.
+TEST_F(ProcessExitTest, ATaskIgnoringItsCancellationHoldsTheExitOnlyForAGrace) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        auto clock = useManualClock();
+        auto running = std::make_shared<std::atomic<bool>>(false);
+        Task::run([running] {
+          *running = true;
+          for (;;) std::this_thread::yield();
+        });
+        while (!*running) std::this_thread::yield();
+        std::thread([clock] {
+          for (;;) {
+            clock->advance(100ms);
+            std::this_thread::yield();
+          }
+        }).detach();
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
