@@ -1,6 +1,7 @@
 #include "platform/Task.h"
 
 #include <openssl/crypto.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -46,10 +47,11 @@ class RunningTasks {
   // Counts a task in; false once the process is exiting (the task must not start).
   bool enter(const std::shared_ptr<Task::State>& task);
   void leave(const Task::State* task);
+  // Cancels the running tasks and waits, for the grace at most, until they have ended.
+  void endAtExit();
 
  private:
   RunningTasks() = default;
-  void endAtExit();
 
   std::mutex mutex_;
   std::vector<std::shared_ptr<Task::State>> tasks_;
@@ -82,11 +84,11 @@ void RunningTasks::leave(const Task::State* task) {
   if (exiting_ && tasks_.empty()) allEnded_.request_stop();
 }
 
-// Cancels the running tasks and waits, for the grace at most, until they have ended.
 void RunningTasks::endAtExit() {
   std::vector<std::shared_ptr<Task::State>> running;
   {
     std::lock_guard lock(mutex_);
+    if (exiting_) return;
     exiting_ = true;
     std::erase_if(tasks_, [](const auto& task) { return task.get() == runningTask; });  // exit called by a task
     if (tasks_.empty()) return;
@@ -94,6 +96,19 @@ void RunningTasks::endAtExit() {
   }
   for (const auto& task : running) task->stop.request_stop();
   waitOnClock(*Services::current().clock(), kExitGrace, allEnded_.get_token());
+}
+
+// When the main thread exits the process, its thread_local objects go first,
+// before any static object (one a task may be using) and any exit handler.
+struct EndTasksOnMainThreadExit {
+  ~EndTasksOnMainThreadExit() { RunningTasks::shared().endAtExit(); }
+};
+
+void endTasksFirstIfMainThreadExits() {
+  thread_local const bool isMainThread = getpid() == gettid();
+  if (isMainThread) {
+    [[maybe_unused]] thread_local EndTasksOnMainThreadExit onExit;
+  }
 }
 
 // Runs `work` as the calling thread's task; returns what it threw. What `work`
@@ -117,6 +132,7 @@ Task Task::run(std::function<void()> work) { return run(*Services::current().glo
 Task Task::run(DispatchQueue& queue, std::function<void()> work) {
   auto state = std::make_shared<State>();
   RunningTasks* running = &RunningTasks::shared();
+  endTasksFirstIfMainThreadExits();
   queue.async([state, running, work = std::move(work)]() mutable {
     if (!running->enter(state)) {
       state->stop.request_stop();

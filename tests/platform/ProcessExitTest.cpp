@@ -53,9 +53,11 @@ void hashRandomBytes() {
 
 void generateRSAKey() { EVP_PKEY_free(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})); }
 
-// Runs `work` over and over in a task until the task is cancelled, and exits once
-// the task is in its second round.
-[[noreturn]] void exitWhileATaskLoops(void (*work)()) {
+enum class ExitingThread { main, another };
+
+// Runs `work` over and over in a task until the task is cancelled, and exits (on
+// the given thread) once the task is in its second round.
+[[noreturn]] void exitWhileATaskLoops(void (*work)(), ExitingThread exiting) {
   auto rounds = std::make_shared<std::atomic<int>>(0);
   Task::run([rounds, work] {
     while (!Task::currentIsCancelled()) {
@@ -64,6 +66,7 @@ void generateRSAKey() { EVP_PKEY_free(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA",
     }
   });
   while (rounds->load() < 2) std::this_thread::yield();
+  if (exiting == ExitingThread::another) std::thread([] { std::exit(0); }).join();
   std::exit(0);
 }
 
@@ -73,16 +76,53 @@ TEST_F(ProcessExitTest, AnExitWhileATaskIsInOpenSSLEndsCleanly) {
   const struct {
     const char* name;
     void (*work)();
-  } cases[] = {{"random bytes and digests", hashRandomBytes}, {"RSA key generation", generateRSAKey}};
+    ExitingThread exiting;
+  } cases[] = {
+      {"random bytes and digests", hashRandomBytes, ExitingThread::main},
+      {"RSA key generation", generateRSAKey, ExitingThread::main},
+      {"random bytes and digests, exit from another thread", hashRandomBytes, ExitingThread::another},
+      {"RSA key generation, exit from another thread", generateRSAKey, ExitingThread::another},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
           alarm(kWatchdogSeconds);
-          exitWhileATaskLoops(c.work);
+          exitWhileATaskLoops(c.work, c.exiting);
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+std::atomic<bool> taskRunning = false;
+
+// A static object made by a task, after the first task started.
+struct MadeByATask {
+  ~MadeByATask() { std::fputs(taskRunning ? "gone under a running task\n" : "gone after the tasks\n", stderr); }
+};
+
+MadeByATask& madeByATask() {
+  static MadeByATask made;
+  return made;
+}
+
+// Static objects go once the tasks have ended, whenever they were made.
+TEST_F(ProcessExitTest, AnExitFromTheMainThreadEndsTheTasksBeforeAnyStaticObjectGoes) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        auto made = std::make_shared<std::atomic<bool>>(false);
+        taskRunning = true;
+        Task::run([made] {
+          madeByATask();
+          *made = true;
+          while (!Task::currentIsCancelled()) std::this_thread::yield();
+          taskRunning = false;
+        });
+        while (!*made) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "gone after the tasks");
 }
 
 // A task waiting (for a reply, or before a retry) is cancelled by the exit and
