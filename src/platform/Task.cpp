@@ -1,6 +1,7 @@
 #include "platform/Task.h"
 
 #include <openssl/crypto.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -66,6 +67,12 @@ RunningTasks& RunningTasks::shared() {
     // in reverse order, so ours, registered after it, runs before it.
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     std::atexit([] { shared().endAtExit(); });
+    // A child of fork has none of its parent's threads, so none of its tasks.
+    pthread_atfork([] { shared().mutex_.lock(); }, [] { shared().mutex_.unlock(); },
+                   [] {
+                     shared().tasks_.clear();
+                     shared().mutex_.unlock();
+                   });
     return made;
   }();
   return *tasks;

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/Services.h"
 #include "platform/Task.h"
 #include "platform/foundation/ClockWait.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 
 namespace Quellora::platform {
@@ -32,17 +34,10 @@ __attribute__((constructor(101))) void startOpenSSLBeforeTheKit() {
 class ProcessExitTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
-  // A child that hangs past this is killed, failing its test.
-  static constexpr unsigned kWatchdogSeconds = 60;
-
-  // Makes the services' clock one that moves only when told, and returns it.
-  static std::shared_ptr<ManualClock> useManualClock() {
-    auto clock = std::make_shared<ManualClock>();
-    Services::current().setClock(clock);
-    return clock;
-  }
 };
+
+// A child that hangs past this is killed, failing its test.
+constexpr unsigned kWatchdogSeconds = 60;
 
 void hashRandomBytes() {
   std::array<unsigned char, 32> bytes{};
@@ -125,20 +120,25 @@ TEST_F(ProcessExitTest, AnExitFromTheMainThreadEndsTheTasksBeforeAnyStaticObject
       ::testing::ExitedWithCode(0), "gone after the tasks");
 }
 
+// Exits while a task waits an hour on the services' manual clock, a wait its
+// cancellation stops; `then` runs in the task after the wait (true: stopped).
+[[noreturn]] void exitWhileATaskWaits(std::function<void(bool stopped)> then) {
+  auto clock = std::make_shared<ManualClock>();
+  Services::current().setClock(clock);
+  Task::run([clock, then = std::move(then)] { then(!waitOnClock(*clock, 1h, Task::currentStopToken())); });
+  while (clock->pendingTimers() == 0) std::this_thread::yield();
+  std::exit(0);
+}
+
 // A task waiting (for a reply, or before a retry) is cancelled by the exit and
 // ends; the exit goes on as soon as it has, not after a grace on the clock.
 TEST_F(ProcessExitTest, AnExitCancelsTheRunningTasksAndGoesOnOnceTheyEnd) {
   EXPECT_EXIT(
       {
         alarm(kWatchdogSeconds);
-        auto clock = useManualClock();
-        auto waiting = std::make_shared<std::atomic<bool>>(false);
-        Task::run([clock, waiting] {
-          *waiting = true;
-          if (!waitOnClock(*clock, 1h, Task::currentStopToken())) std::fputs("task stopped\n", stderr);
+        exitWhileATaskWaits([](bool stopped) {
+          if (stopped) std::fputs("task stopped\n", stderr);
         });
-        while (!*waiting || clock->pendingTimers() == 0) std::this_thread::yield();
-        std::exit(0);
       },
       ::testing::ExitedWithCode(0), "task stopped");
 }
@@ -148,20 +148,34 @@ TEST_F(ProcessExitTest, ATaskQueuedDuringTheExitNeverStarts) {
   EXPECT_EXIT(
       {
         alarm(kWatchdogSeconds);
-        auto clock = useManualClock();
-        auto waiting = std::make_shared<std::atomic<bool>>(false);
-        Task::run([clock, waiting] {
-          *waiting = true;
-          waitOnClock(*clock, 1h, Task::currentStopToken());
+        exitWhileATaskWaits([](bool) {
           auto ran = std::make_shared<std::atomic<bool>>(false);
           const Task late = Task::run([ran] { *ran = true; });
           late.wait();
           if (late.isCancelled() && !*ran) std::fputs("late task cancelled\n", stderr);
         });
-        while (!*waiting || clock->pendingTimers() == 0) std::this_thread::yield();
-        std::exit(0);
       },
       ::testing::ExitedWithCode(0), "late task cancelled");
+}
+
+// A child of fork has none of its parent's threads: an exit there does not wait
+// for the tasks the parent runs.
+TEST_F(ProcessExitTest, AnExitInAForkedChildDoesNotWaitForItsParentsTasks) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto clock = std::make_shared<ManualClock>();
+  auto queue = ConcurrentQueue::create("parent", clock, 1);
+  const Task parentTask = Task::run(*queue, [clock] { waitOnClock(*clock, 1h, Task::currentStopToken()); });
+  while (clock->pendingTimers() == 0) std::this_thread::yield();
+
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        Services::current().setClock(std::make_shared<ManualClock>());  // a grace that never passes
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  parentTask.cancel();
+  parentTask.wait();
 }
 
 // A task that does not end when cancelled holds the exit up for a grace on the
@@ -170,7 +184,8 @@ TEST_F(ProcessExitTest, ATaskIgnoringItsCancellationHoldsTheExitOnlyForAGrace) {
   EXPECT_EXIT(
       {
         alarm(kWatchdogSeconds);
-        auto clock = useManualClock();
+        auto clock = std::make_shared<ManualClock>();
+        Services::current().setClock(clock);
         auto running = std::make_shared<std::atomic<bool>>(false);
         Task::run([running] {
           *running = true;
