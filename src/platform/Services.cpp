@@ -1,7 +1,6 @@
 #include "platform/Services.h"
 
 #include <dlfcn.h>
-#include <openssl/crypto.h>
 
 #include <cstdlib>
 #include <optional>
@@ -35,11 +34,6 @@ namespace Quellora::platform {
 namespace fs = std::filesystem;
 
 namespace {
-// The services and their worker pool live to the end of the process, so a task
-// may still be in OpenSSL while the process exits: OpenSSL must not tear itself
-// down at exit. Set before anything else starts OpenSSL.
-[[maybe_unused]] const bool openSSLKeptAtExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
-
 fs::path executableFolder() {
   std::error_code error;
   fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -3,12 +3,16 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 namespace Quellora::platform {
 
 class DispatchQueue;
 
 // Unstructured work on the worker pool. A handle can cancel (cooperatively) and wait.
+// When the process exits, the tasks still running are cancelled and given a short
+// while (on the services' clock) to end before the exit goes on, OpenSSL's own
+// clean-up included; a task that has not started by then never starts.
 class Task {
  public:
   // Runs `work` on the current services' global queue.
@@ -27,6 +31,9 @@ class Task {
 
   // Inside a task's work: whether that task has been cancelled. False outside any task.
   static bool currentIsCancelled();
+  // Inside a task's work: a token stopped when that task is cancelled. Outside any
+  // task: one that never stops.
+  static std::stop_token currentStopToken();
 
   struct State;
 

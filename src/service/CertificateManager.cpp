@@ -238,7 +238,8 @@ LoadCertificateResponse CertificateManager::registerCSR(const std::string& csr, 
   }
   logInfo("🔐 Registration URL: " + url->absoluteString(), kSource);
   logInfo("🔐 Sending CSR to backend...", kSource);
-  LoadCertificateResponse reply = APIManager().loadCertificate(*url, request);
+  // Cancelling the task that enrols (the process exiting, for one) ends the request and its retries.
+  LoadCertificateResponse reply = APIManager().loadCertificate(*url, request, platform::Task::currentStopToken());
   if (reply.certificate.empty()) {
     logError("🔐 ❌ Backend returned empty certificate in response", kSource);
     throw CertError(CertError::Kind::registrationFailed);

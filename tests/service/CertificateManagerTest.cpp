@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
+#include "platform/Task.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/QuelloraSDK.h"
@@ -154,6 +155,49 @@ TEST_F(CertificateManagerTest, FiveGatewayTimeoutsEndTheEnrolmentWithNothingStor
   EXPECT_EQ(countLogged("All certificate load retry attempts exhausted"), 1u);
   EXPECT_FALSE(CertificateManager::shared().hasCertificate());
   EXPECT_TRUE(storedKeys().empty());
+}
+
+// Configure enrols in a task. Cancelling that task (the process exiting cancels
+// its running tasks) ends the registration request in flight, or the wait before
+// its retry, at once; nothing is stored and nothing is sent again.
+TEST_F(CertificateManagerTest, CancellingTheEnrollingTaskEndsItsRequestOrItsRetryWait) {
+  const struct {
+    const char* name;
+    ScriptedAnswer firstReply;
+    bool cancelWhileWaitingToRetry;  // else while the request waits for its reply
+  } cases[] = {
+      {"a reply held by the service", ScriptedAnswer::json(500, R"({"message":"down"})").delayed(10min), false},
+      {"a gateway time-out", ScriptedAnswer::json(504, R"({"message":"timeout"})"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = requestsTo(kLoadCertificate).size();
+    service->scriptOnce(kLoadCertificate, c.firstReply);
+    const auto task = platform::Task::run([] { CertificateManager::shared().checkAndGenerateCertificate(); });
+    if (c.cancelWhileWaitingToRetry) {
+      ASSERT_TRUE(waitForClockWait());
+    } else {
+      ASSERT_TRUE(service->waitForRequests(before + 1, kWait));
+    }
+
+    task.cancel();
+    const bool ended = task.waitUntil(std::chrono::steady_clock::now() + kWait);
+    EXPECT_TRUE(ended) << "the enrolment went on after its task was cancelled";
+    if (!ended) {  // lets it end
+      service->releaseHeldAnswers();
+      clock().advance(2s);
+    }
+    try {
+      task.wait();
+      ADD_FAILURE() << "enrolled";
+    } catch (const APIError& error) {
+      EXPECT_EQ(error.kind(), APIError::Kind::requestCancelled) << error.what();
+    }
+    EXPECT_EQ(requestsTo(kLoadCertificate).size(), before + 1) << "sent again";
+    EXPECT_EQ(clock().pendingTimers(), 0u);
+    EXPECT_FALSE(CertificateManager::shared().hasCertificate());
+    EXPECT_TRUE(storedKeys().empty());
+  }
 }
 
 TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
