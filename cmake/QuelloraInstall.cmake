@@ -13,6 +13,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quellora DESTINATION ${CMAKE_INS
   COMPONENT Development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora
   PATTERN README.md EXCLUDE PATTERN .keep EXCLUDE)
+# The cameras the camera stand-in offers (read whenever the kit opens the camera).
+install(FILES ${PROJECT_SOURCE_DIR}/testing/camera/catalogue.json DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora
+  RENAME camera-catalogue.json)
 
 if(QUELLORA_INSTALL_STATIC)
   install(TARGETS quellora_static EXPORT QuelloraStaticTargets

@@ -60,6 +60,13 @@ fs::path kitResourceFolder() {
   if (auto installed = installedResourceFolder()) return *installed;
   return QUELLORA_RESOURCE_DIR;
 }
+
+// The cameras the camera stand-in offers: those the installed kit describes, else
+// the source tree's description.
+fs::path defaultCameraCatalogue() {
+  if (auto installed = installedResourceFolder()) return *installed / "camera-catalogue.json";
+  return QUELLORA_CAMERA_CATALOGUE;
+}
 }  // namespace
 
 Services& Services::current() {
@@ -139,7 +146,7 @@ std::shared_ptr<camera::CameraSystem> Services::camera() {
     const bool manual = dynamic_cast<ManualClock*>(clock().get()) != nullptr;
     camera::CameraEnvironment environment{clock(), mainQueue(), globalQueue(), notificationCenter(),
                                           cameraAuthorization(), camera::UsageMode::lenient, !manual};
-    return camera::CameraSystem::fromEnvironment(environment, QUELLORA_CAMERA_CATALOGUE);
+    return camera::CameraSystem::fromEnvironment(environment, defaultCameraCatalogue());
   });
 }
 
