@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FlowViewsFixture.h"
+#include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
@@ -104,6 +105,28 @@ TEST_F(QuelloraScreenTest, TheSizeAndTheScaleShapeTheFrame) {
   }
   EXPECT_THROW(QuelloraScreen(view(), {0, 640}), std::invalid_argument);
   EXPECT_THROW(QuelloraScreen(view(), {320, std::numeric_limits<double>::infinity()}), std::invalid_argument);
+}
+
+// The kit's views lay out from the services' device info: each screen keeps its own
+// there, whether it replaced another or lives beside one.
+TEST_F(QuelloraScreenTest, EachScreenLaysOutForItsOwnSize) {
+  const auto original = platform::Services::current().device();
+  const auto shownWidth = [] { return platform::Services::current().device()->screenSize.width; };
+  {
+    QuelloraScreen screen(view(), {320, 640});
+    screen = QuelloraScreen(view(), {1000, 500});  // the old screen goes after the new one is made
+    screen.runDue();
+    EXPECT_EQ(shownWidth(), 1000);
+
+    QuelloraScreen beside(view(), {600, 800});
+    screen.frame(1);
+    EXPECT_EQ(shownWidth(), 1000);
+    EXPECT_TRUE(beside.tap("Get Started"));
+    EXPECT_EQ(shownWidth(), 600);
+    screen.runDue();
+    EXPECT_EQ(shownWidth(), 1000);
+  }
+  EXPECT_EQ(platform::Services::current().device()->screenSize.width, original->screenSize.width);
 }
 
 TEST_F(QuelloraScreenTest, TapsByTextMoveTheFlowOnAndBack) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -83,6 +85,18 @@ void collect(const std::shared_ptr<Node>& node, const Query& query, std::vector<
   for (auto& child : node->children) collect(child, query, out);
 }
 
+// The device infos hosts have installed, each with the one that was there before
+// any host: a host made while another's is installed goes back to that one too.
+struct InstalledDevices {
+  std::mutex mutex;
+  std::map<const DeviceInfo*, std::shared_ptr<const DeviceInfo>> base;
+
+  static InstalledDevices& shared() {
+    static auto* devices = new InstalledDevices();  // hosts may outlive the statics
+    return *devices;
+  }
+};
+
 std::shared_ptr<const DeviceInfo> installScreen(const ScreenHostOptions& options) {
   auto& services = Services::current();
   auto device = services.device();
@@ -91,8 +105,21 @@ std::shared_ptr<const DeviceInfo> installScreen(const ScreenHostOptions& options
   if (options.size) changed.screenSize = {options.size->width, options.size->height};
   if (options.insets) changed.safeAreaInsets = {options.insets->top, options.insets->bottom};
   if (options.scale) changed.screenScale = *options.scale;
-  services.setDevice(std::make_shared<const DeviceInfo>(std::move(changed)));
+  auto installed = std::make_shared<const DeviceInfo>(std::move(changed));
+  auto& devices = InstalledDevices::shared();
+  std::lock_guard lock(devices.mutex);
+  if (auto other = devices.base.find(device.get()); other != devices.base.end()) device = other->second;
+  devices.base[installed.get()] = device;
+  services.setDevice(std::move(installed));
   return device;
+}
+
+// Puts back the device info from before any host, unless another host's is shown.
+void uninstallScreen(const std::shared_ptr<const DeviceInfo>& installed, const std::shared_ptr<const DeviceInfo>& base) {
+  auto& devices = InstalledDevices::shared();
+  std::lock_guard lock(devices.mutex);
+  devices.base.erase(installed.get());
+  if (Services::current().device() == installed) Services::current().setDevice(base);
 }
 
 ScreenInfo screenOf(const DeviceInfo& device, const ScreenHostOptions& options) {
@@ -140,7 +167,8 @@ ScreenHost::ScreenHost(View root, ScreenHostOptions options)
                                  : std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(defaults::taskWaitSeconds))),
       alive_(std::make_shared<ScreenHost*>(this)) {
-  auto device = Services::current().device();
+  device_ = Services::current().device();
+  const auto& device = device_;
   screen_ = screenOf(*device, options);
   scale_ = device->screenScale;
   update();
@@ -150,7 +178,7 @@ ScreenHost::~ScreenHost() {
   alive_.reset();
   if (endTimerAt_) clock_->cancel(endTimer_);
   builder_.removeAll();
-  if (previousDevice_) Services::current().setDevice(previousDevice_);
+  if (previousDevice_) uninstallScreen(device_, previousDevice_);
 }
 
 namespace {

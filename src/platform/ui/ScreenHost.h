@@ -115,6 +115,8 @@ class ScreenHost final : private UpdateSink {
   double now() const;
   // Counts the tree rebuilds: it moves when an update changed what is shown.
   uint64_t generation() const { return generation_; }
+  // The device info this host lays out for (the services' one when it was made, or the one it installed).
+  const std::shared_ptr<const DeviceInfo>& device() const { return device_; }
   // Whether a track runs (any, or one that ends: the rest repeat forever).
   bool isAnimating() const { return tracks_.anyRunning(); }
   bool hasEndingTracks() const { return tracks_.anyEnding(); }
@@ -161,6 +163,7 @@ class ScreenHost final : private UpdateSink {
   ScreenInfo screen_;
   double scale_ = 3;
   std::shared_ptr<const DeviceInfo> previousDevice_;
+  std::shared_ptr<const DeviceInfo> device_;  // the device info this host shows
   std::shared_ptr<RunLoopQueue> mainQueue_;
   std::shared_ptr<Clock> clock_;
   TimePoint epoch_;

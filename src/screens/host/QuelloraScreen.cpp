@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Services.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
@@ -42,6 +43,14 @@ class QuelloraScreen::Impl {
  public:
   Impl(View root, Size size) : size_(size), host_(std::move(root), optionsFor(size)) {}
 
+  // The host, with this screen's device info in the services: another screen made
+  // or dropped since may have replaced it, and the kit's views lay out from it.
+  ScreenHost& host() {
+    auto& services = platform::Services::current();
+    if (services.device() != host_.device()) services.setDevice(host_.device());
+    return host_;
+  }
+
   Size size_;
   ScreenHost host_;
 };
@@ -61,16 +70,16 @@ QuelloraScreen::QuelloraScreen(QuelloraScreen&&) noexcept = default;
 QuelloraScreen& QuelloraScreen::operator=(QuelloraScreen&&) noexcept = default;
 
 void QuelloraScreen::runDue() {
-  ScreenHost& host = impl_->host_;
+  ScreenHost& host = impl_->host();
   host.runUntilIdle();
   host.sample();
   host.runUntilIdle();  // what the tracks that ended run
 }
 
-bool QuelloraScreen::tap(double x, double y) { return impl_->host_.tap(Point{x, y}).handled; }
+bool QuelloraScreen::tap(double x, double y) { return impl_->host().tap(Point{x, y}).handled; }
 
 bool QuelloraScreen::tap(const std::string& text) {
-  ScreenHost& host = impl_->host_;
+  ScreenHost& host = impl_->host();
   const Found found = host.find(byText(text));
   for (const NodeRef& node : found.all()) {
     if (!node.isGhost() && host.tap(node).handled) return true;
@@ -91,12 +100,12 @@ std::vector<std::string> QuelloraScreen::texts() const {
 QuelloraScreen::Size QuelloraScreen::size() const { return impl_->size_; }
 
 QuelloraScreen::Frame QuelloraScreen::frame(double scale) {
-  const Snapshot drawn = drawnNow(impl_->host_, scale);
+  const Snapshot drawn = drawnNow(impl_->host(), scale);
   return {drawn.width(), drawn.height(), drawn.width() * 4, drawn.rgba()};
 }
 
 void QuelloraScreen::writePNG(const std::filesystem::path& path, double scale) {
-  if (!drawnNow(impl_->host_, scale).writePNG(path)) {
+  if (!drawnNow(impl_->host(), scale).writePNG(path)) {
     throw Error("cannot write the screen's frame to " + path.string());
   }
 }
