@@ -180,27 +180,34 @@ TEST_F(ProcessExitTest, AnExitInAForkedChildDoesNotWaitForItsParentsTasks) {
 
 // A task that does not end when cancelled holds the exit up for a grace on the
 // services' clock, not for ever.
+// A task that ignores its cancellation holds the exit for the grace only: on the
+// services' clock when it moves, in real time when nothing moves it.
 TEST_F(ProcessExitTest, ATaskIgnoringItsCancellationHoldsTheExitOnlyForAGrace) {
-  EXPECT_EXIT(
-      {
-        alarm(kWatchdogSeconds);
-        auto clock = std::make_shared<ManualClock>();
-        Services::current().setClock(clock);
-        auto running = std::make_shared<std::atomic<bool>>(false);
-        Task::run([running] {
-          *running = true;
-          for (;;) std::this_thread::yield();
-        });
-        while (!*running) std::this_thread::yield();
-        std::thread([clock] {
-          for (;;) {
-            clock->advance(100ms);
-            std::this_thread::yield();
+  for (const bool clockMoves : {true, false}) {
+    SCOPED_TRACE(clockMoves ? "the manual clock moves" : "nothing moves the manual clock");
+    EXPECT_EXIT(
+        {
+          alarm(kWatchdogSeconds);
+          auto clock = std::make_shared<ManualClock>();
+          Services::current().setClock(clock);
+          auto running = std::make_shared<std::atomic<bool>>(false);
+          Task::run([running] {
+            *running = true;
+            for (;;) std::this_thread::yield();
+          });
+          while (!*running) std::this_thread::yield();
+          if (clockMoves) {
+            std::thread([clock] {
+              for (;;) {
+                clock->advance(100ms);
+                std::this_thread::yield();
+              }
+            }).detach();
           }
-        }).detach();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
