@@ -53,19 +53,23 @@ std::optional<fs::path> installedResourceFolder() {
   return folder;
 }
 
-// The kit's resources: $QUELLORA_RESOURCES, else those of the installed kit, else
-// the resources folder of the source tree.
+// The kit's resources: $QUELLORA_RESOURCES, else those beside the installed shared
+// library, else the resources folder of the source tree it was built from, else (a
+// static kit linked into a program elsewhere) the folder it was set to install to.
 fs::path kitResourceFolder() {
   if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
   if (auto installed = installedResourceFolder()) return *installed;
-  return QUELLORA_RESOURCE_DIR;
+  std::error_code error;
+  if (fs::is_directory(QUELLORA_RESOURCE_DIR, error)) return QUELLORA_RESOURCE_DIR;
+  return QUELLORA_INSTALL_FULL_RESOURCES;
 }
 
-// The cameras the camera stand-in offers: those the installed kit describes, else
-// the source tree's description.
+// The cameras the camera stand-in offers, looked for as the resources are.
 fs::path defaultCameraCatalogue() {
   if (auto installed = installedResourceFolder()) return *installed / "camera-catalogue.json";
-  return QUELLORA_CAMERA_CATALOGUE;
+  std::error_code error;
+  if (fs::exists(QUELLORA_CAMERA_CATALOGUE, error)) return QUELLORA_CAMERA_CATALOGUE;
+  return fs::path(QUELLORA_INSTALL_FULL_RESOURCES) / "camera-catalogue.json";
 }
 }  // namespace
 
