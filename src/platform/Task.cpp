@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWait.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/Services.h"
 
@@ -50,7 +50,6 @@ class RunningTasks {
   void leave(const Task::State* task);
   // Cancels the running tasks and waits, for the grace at most, until they have ended.
   void endAtExit();
-  static void waitForGrace(Clock& clock, std::stop_token allEnded);
 
  private:
   RunningTasks() = default;
@@ -103,32 +102,13 @@ void RunningTasks::endAtExit() {
     running = tasks_;
   }
   for (const auto& task : running) task->stop.request_stop();
-  waitForGrace(*Services::current().clock(), allEnded_.get_token());
+  // The grace on the services' clock (a test's manual clock) or in real time, whichever
+  // comes first: not a manual clock nobody moves nor an exit on the thread that rings
+  // the clock's timers holds an exit for longer.
+  waitOnClock(*Services::current().clock(), kExitGrace, allEnded_.get_token(),
+              std::chrono::steady_clock::now() + kExitGrace);
 }
 
-// Until `allEnded` stops or the grace has passed on `clock` (a test's manual clock)
-// or in real time, whichever comes first: nothing holds an exit for longer, not a
-// manual clock nobody moves nor an exit on the thread that rings the clock's timers.
-void RunningTasks::waitForGrace(Clock& clock, std::stop_token allEnded) {
-  struct Alarm {
-    std::mutex mutex;
-    std::condition_variable_any rang;
-    bool due = false;
-  };
-  auto alarm = std::make_shared<Alarm>();
-  const Clock::TimerId timer = clock.scheduleAfter(kExitGrace, [alarm] {
-    {
-      std::lock_guard lock(alarm->mutex);
-      alarm->due = true;
-    }
-    alarm->rang.notify_all();
-  });
-  {
-    std::unique_lock lock(alarm->mutex);
-    alarm->rang.wait_until(lock, allEnded, std::chrono::steady_clock::now() + kExitGrace, [&] { return alarm->due; });
-  }
-  clock.cancel(timer);
-}
 
 // When the main thread exits the process, its thread_local objects go first,
 // before any static object (one a task may be using) and any exit handler.

@@ -14,7 +14,8 @@ struct Alarm {
 };
 }  // namespace
 
-bool waitOnClock(Clock& clock, Duration delay, std::stop_token stop) {
+bool waitOnClock(Clock& clock, Duration delay, std::stop_token stop,
+                 std::optional<std::chrono::steady_clock::time_point> realDeadline) {
   auto alarm = std::make_shared<Alarm>();
   const Clock::TimerId timer = clock.scheduleAfter(delay, [alarm] {
     {
@@ -24,10 +25,12 @@ bool waitOnClock(Clock& clock, Duration delay, std::stop_token stop) {
     alarm->rang.notify_all();
   });
   std::unique_lock lock(alarm->mutex);
-  if (alarm->rang.wait(lock, stop, [&] { return alarm->due; })) return true;
+  const auto due = [&] { return alarm->due; };
+  const bool rang =
+      realDeadline ? alarm->rang.wait_until(lock, stop, *realDeadline, due) : alarm->rang.wait(lock, stop, due);
   lock.unlock();
-  clock.cancel(timer);
-  return false;
+  if (!rang) clock.cancel(timer);
+  return rang || !stop.stop_requested();
 }
 
 }  // namespace Quellora::platform
