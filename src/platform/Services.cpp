@@ -40,10 +40,10 @@ fs::path executableFolder() {
   return error ? fs::current_path() : exe.parent_path();
 }
 
-// The installed resources beside the library that holds this code, when there are.
-std::optional<fs::path> installedResourceFolder() {
+// The installed resources beside the shared library that holds this code, when there are.
+std::optional<fs::path> resourcesBesideLibrary() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&installedResourceFolder), &info) == 0 || !info.dli_fname) return std::nullopt;
+  if (dladdr(reinterpret_cast<const void*>(&resourcesBesideLibrary), &info) == 0 || !info.dli_fname) return std::nullopt;
   std::error_code error;
   fs::path library = fs::canonical(info.dli_fname, error);
   if (error) return std::nullopt;
@@ -53,23 +53,27 @@ std::optional<fs::path> installedResourceFolder() {
   return folder;
 }
 
-// The kit's resources: $QUELLORA_RESOURCES, else those beside the installed shared
-// library, else the resources folder of the source tree it was built from, else (a
-// static kit linked into a program elsewhere) the folder it was set to install to.
+// The installed kit's resource folder: beside the shared library, else, once the source
+// tree it was built from is gone (a static kit linked into a program elsewhere), the
+// folder it was set to install to. None for a kit used inside its source tree.
+std::optional<fs::path> installedResourceFolder() {
+  if (auto beside = resourcesBesideLibrary()) return beside;
+  std::error_code error;
+  if (fs::is_directory(QUELLORA_RESOURCE_DIR, error)) return std::nullopt;
+  return fs::path(QUELLORA_INSTALL_FULL_RESOURCES);
+}
+
+// The kit's resources: $QUELLORA_RESOURCES, else the installed ones, else the source tree's.
 fs::path kitResourceFolder() {
   if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
   if (auto installed = installedResourceFolder()) return *installed;
-  std::error_code error;
-  if (fs::is_directory(QUELLORA_RESOURCE_DIR, error)) return QUELLORA_RESOURCE_DIR;
-  return QUELLORA_INSTALL_FULL_RESOURCES;
+  return QUELLORA_RESOURCE_DIR;
 }
 
-// The cameras the camera stand-in offers, looked for as the resources are.
+// The cameras the camera stand-in offers, found as the resources are.
 fs::path defaultCameraCatalogue() {
   if (auto installed = installedResourceFolder()) return *installed / "camera-catalogue.json";
-  std::error_code error;
-  if (fs::exists(QUELLORA_CAMERA_CATALOGUE, error)) return QUELLORA_CAMERA_CATALOGUE;
-  return fs::path(QUELLORA_INSTALL_FULL_RESOURCES) / "camera-catalogue.json";
+  return QUELLORA_CAMERA_CATALOGUE;
 }
 }  // namespace
 
