@@ -157,7 +157,7 @@ bool ScreenHost::swipeBack() {
 
 ScreenHost::ScreenHost(View root, ScreenHostOptions options)
     : rootView_(std::move(root)),
-      previousDevice_(installScreen(options)),
+      baseDevice_(installScreen(options)),
       mainQueue_(Services::current().mainQueue()),
       clock_(Services::current().clock()),
       epoch_(clock_->now()),
@@ -178,7 +178,7 @@ ScreenHost::~ScreenHost() {
   alive_.reset();
   if (endTimerAt_) clock_->cancel(endTimer_);
   builder_.removeAll();
-  if (previousDevice_) uninstallScreen(device_, previousDevice_);
+  if (baseDevice_) uninstallScreen(device_, baseDevice_);
 }
 
 namespace {

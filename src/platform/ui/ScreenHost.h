@@ -162,7 +162,7 @@ class ScreenHost final : private UpdateSink {
   std::shared_ptr<ViewController> rootController_;
   ScreenInfo screen_;
   double scale_ = 3;
-  std::shared_ptr<const DeviceInfo> previousDevice_;
+  std::shared_ptr<const DeviceInfo> baseDevice_;  // from before any host, when this one installed its own
   std::shared_ptr<const DeviceInfo> device_;  // the device info this host shows
   std::shared_ptr<RunLoopQueue> mainQueue_;
   std::shared_ptr<Clock> clock_;
