@@ -109,7 +109,6 @@ void RunningTasks::endAtExit() {
               std::chrono::steady_clock::now() + kExitGrace);
 }
 
-
 // When the main thread exits the process, its thread_local objects go first,
 // before any static object (one a task may be using) and any exit handler.
 struct EndTasksOnMainThreadExit {
