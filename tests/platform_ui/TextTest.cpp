@@ -252,6 +252,39 @@ TEST_F(TextLayout, CentredAndTrailingLinesAreDrawnInsideTheirNodeInAWiderFrame) 
   }
 }
 
+// The box (in points) of the screen's coloured pixels, as {left, top, right, bottom}.
+Rect colouredBox(const ScreenHost& host) {
+  const Snapshot shot = host.render();
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const ColorComponents c = shot.pixel(x / shot.scale(), y / shot.scale());
+      if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 0.3) continue;
+      left = std::min(left, x / shot.scale());
+      top = std::min(top, y / shot.scale());
+      right = std::max(right, (x + 1) / shot.scale());
+      bottom = std::max(bottom, (y + 1) / shot.scale());
+    }
+  }
+  return {{left, top}, {right - left, bottom - top}};
+}
+
+TEST_F(TextLayout, AColourEmojiIsScaledToTheTextSize) {
+  for (double size : {12.0, 16.0, 40.0}) {
+    SCOPED_TRACE(size);
+    ScreenHost host(Text::verbatim("\xF0\x9F\x93\xB1 Tips").font(Font::system(size, FontWeight::bold)),
+                    {.size = Size{393, 200}});
+    const NodeRef text = host.find(byKind("Text")).one();
+    const Rect line = text.frame();
+    EXPECT_LT(line.size.height, size * 1.5) << "one line of Lato";
+    const Rect emoji = colouredBox(host);
+    ASSERT_GT(emoji.size.height, size * 0.5) << "the phone is drawn";
+    EXPECT_GE(emoji.origin.y, line.origin.y - 0.5);
+    EXPECT_LE(emoji.origin.y + emoji.size.height, line.origin.y + line.size.height + 0.5);
+    EXPECT_LT(emoji.size.width, size * 1.5);
+  }
+}
+
 TEST_F(TextLayout, EmojiFallBackToTheColourFaceAndOnlyUncoveredCharactersAreUnknown) {
   struct Case {
     const char* text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "platform/ui/Ctx.h"
 #include "screens/flow/CollectOktaIDView.h"
 #include "service/LogRedaction.h"
+#include "theme/ColorManager.h"
+#include "quellora/SDKColorScheme.h"
 
 namespace Quellora::test {
 namespace {
@@ -166,6 +169,27 @@ TEST_F(CollectOktaIDViewTest, TheBannerShowsForAnyErrorMessageAndBackStoresNothi
   tap(host, byId("backButton"));
   EXPECT_EQ(backs, 1);
   EXPECT_EQ(storedOktaID(Environment::sandbox), std::nullopt);
+}
+
+TEST_F(CollectOktaIDViewTest, TheTintedIconKeepsItsPersonApartFromItsDisc) {
+  ScreenHost host(screen());
+  const Rect icon = host.find(byImage("okta_id_icon")).one().frame();
+  const ColorComponents tint = *ColorManager::shared().getCurrentScheme().secondaryColor().components();
+  const auto isTint = [&tint](const ColorComponents& c) {
+    return std::abs(c.r - tint.r) + std::abs(c.g - tint.g) + std::abs(c.b - tint.b) < 0.1;
+  };
+  // Inside the disc, a drawn template shows the tint and, around the person, what lies behind.
+  const double cx = icon.origin.x + icon.size.width / 2, cy = icon.origin.y + icon.size.height / 2;
+  const double radius = std::min(icon.size.width, icon.size.height) * 0.4;
+  int tinted = 0, other = 0;
+  for (double y = cy - radius; y <= cy + radius; y += 0.5) {
+    for (double x = cx - radius; x <= cx + radius; x += 0.5) {
+      if (std::hypot(x - cx, y - cy) > radius) continue;
+      (isTint(host.pixel(x, y)) ? tinted : other) += 1;
+    }
+  }
+  EXPECT_GT(tinted, 0);
+  EXPECT_GT(other, (tinted + other) / 10) << "the disc is tinted whole";
 }
 
 TEST_F(CollectOktaIDViewTest, TheFieldTakesFocusHalfASecondAfterAppearing) {

@@ -5,6 +5,24 @@
 
 namespace Quellora::platform::ar {
 
+namespace {
+// The picture's first sample repeated over every plane.
+camera::PixelBuffer emptySceneOf(const camera::PixelBuffer& picture) {
+  camera::PixelBuffer empty(picture.format(), picture.width(), picture.height());
+  for (size_t plane = 0; plane < picture.planeCount(); ++plane) {
+    const size_t bytes = picture.bytesPerRow(plane) * size_t(picture.planeHeight(plane));
+    if (bytes == 0) continue;
+    const size_t sample = picture.bytesPerRow(plane) / size_t(picture.planeWidth(plane));
+    const uint8_t* first = picture.planeData(plane);
+    uint8_t* out = empty.mutablePlaneData(plane);
+    for (size_t i = 0; i < bytes; ++i) out[i] = first[i % sample];
+  }
+  return empty;
+}
+
+bool showsFace(const FaceTrackingScript::Step& step) { return step.anchor && step.anchor->isFaceAnchor(); }
+}  // namespace
+
 std::shared_ptr<ScriptedFaceTrackingSession> ScriptedFaceTrackingSession::create(
     FaceTrackingScript script, camera::PixelBuffer picture, std::shared_ptr<Clock> clock,
     std::shared_ptr<DispatchQueue> mainQueue, CameraAccess cameraAccess) {
@@ -16,7 +34,7 @@ ScriptedFaceTrackingSession::ScriptedFaceTrackingSession(FaceTrackingScript scri
                                                          std::shared_ptr<Clock> clock,
                                                          std::shared_ptr<DispatchQueue> mainQueue,
                                                          CameraAccess cameraAccess)
-    : script_(std::move(script)), picture_(std::move(picture)), clock_(std::move(clock)),
+    : script_(std::move(script)), picture_(std::move(picture)), emptyScene_(emptySceneOf(picture_)), clock_(std::move(clock)),
       mainQueue_(std::move(mainQueue)), cameraAccess_(std::move(cameraAccess)) {}
 
 ScriptedFaceTrackingSession::~ScriptedFaceTrackingSession() {
@@ -89,7 +107,7 @@ void ScriptedFaceTrackingSession::deliverDue() {
 FaceTrackingUpdate ScriptedFaceTrackingSession::updateOf(const FaceTrackingScript::Step& step, TimePoint now) const {
   FaceTrackingUpdate update;
   if (step.anchor) update.anchors.push_back(*step.anchor);
-  if (step.hasFrame) update.currentFrame = Frame{now, picture_, step.cameraTransform};
+  if (step.hasFrame) update.currentFrame = Frame{now, showsFace(step) ? picture_ : emptyScene_, step.cameraTransform};
   return update;
 }
 

@@ -16,8 +16,10 @@ class DispatchQueue;
 namespace Quellora::platform::ar {
 
 // Plays a script on the clock: each step falls due at its script time, counted
-// only while the session runs (pause() holds the script where it is). Every
-// frame carries the same picture. The script ends with its last step. A step that
+// only while the session runs (pause() holds the script where it is). A frame
+// of a step with a face anchor carries the picture; one of a step without shows
+// the scene with no one in it: the picture's top-left colour throughout. The
+// script ends with its last step. A step that
 // falls due while the camera is not allowed is dropped, as a camera without access
 // delivers nothing.
 class ScriptedFaceTrackingSession final : public FaceTrackingSession,
@@ -49,6 +51,7 @@ class ScriptedFaceTrackingSession final : public FaceTrackingSession,
 
   const FaceTrackingScript script_;
   const camera::PixelBuffer picture_;
+  const camera::PixelBuffer emptyScene_;
   const std::shared_ptr<Clock> clock_;
   const std::shared_ptr<DispatchQueue> mainQueue_;
   const CameraAccess cameraAccess_;

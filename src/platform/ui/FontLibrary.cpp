@@ -42,6 +42,22 @@ const char* weightName(FontWeight weight) {
   return "Regular";
 }
 
+// A bitmap face (the colour emoji) has fixed strikes: its glyphs are scaled from
+// the strike to the size asked for, as fontconfig's 10-scale-bitmap-fonts.conf does.
+constexpr const char* kScaleBitmapFaces = R"(<?xml version="1.0"?>
+<fontconfig><match target="font">
+  <test name="outline" compare="eq"><bool>false</bool></test>
+  <edit name="pixelsizefixupfactor" mode="assign">
+    <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+  </edit>
+  <edit name="matrix" mode="assign">
+    <times><name>matrix</name>
+      <matrix><name>pixelsizefixupfactor</name><double>0</double><double>0</double><name>pixelsizefixupfactor</name></matrix>
+    </times>
+  </edit>
+  <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+</match></fontconfig>)";
+
 std::mutex& libraryMutex() {
   static std::mutex mutex;
   return mutex;
@@ -50,6 +66,7 @@ std::mutex& libraryMutex() {
 
 FcConfig* makePrivateFontConfig(const std::vector<fs::path>& filesAndFolders) {
   FcConfig* config = FcConfigCreate();
+  FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kScaleBitmapFaces), FcTrue);
   for (const fs::path& path : filesAndFolders) {
     std::error_code error;
     if (fs::is_directory(path, error)) {

@@ -16,8 +16,9 @@ typedef struct _PangoContext PangoContext;
 namespace Quellora::platform::ui {
 
 // A fontconfig configuration that knows only the given font files and the font
-// files in the given folders (never the machine's fonts). The caller owns it
-// (FcConfigDestroy). Fixtures that draw text use this too.
+// files in the given folders (never the machine's fonts); glyphs of bitmap faces
+// are scaled to the size asked for. The caller owns it (FcConfigDestroy).
+// Fixtures that draw text use this too.
 FcConfig* makePrivateFontConfig(const std::vector<std::filesystem::path>& filesAndFolders);
 
 // The system face files (Lato) the kit draws with.

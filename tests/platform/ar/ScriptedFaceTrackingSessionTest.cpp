@@ -108,6 +108,69 @@ TEST_F(ScriptedFaceTrackingSessionTest, ReportsNonFaceAnchorsAndUpdatesWithoutAF
   EXPECT_EQ(recorder.updates.size(), 61u);
 }
 
+// Every byte of a plane, row by row.
+std::vector<uint8_t> planeBytes(const camera::PixelBuffer& buffer, size_t plane) {
+  const uint8_t* data = buffer.planeData(plane);
+  return {data, data + buffer.bytesPerRow(plane) * size_t(buffer.planeHeight(plane))};
+}
+
+// A picture whose bytes all differ from its first sample's.
+camera::PixelBuffer patterned(camera::PixelFormat format) {
+  camera::PixelBuffer buffer(format, 4, 2);
+  for (size_t plane = 0; plane < buffer.planeCount(); ++plane) {
+    uint8_t* data = buffer.mutablePlaneData(plane);
+    const size_t bytes = buffer.bytesPerRow(plane) * size_t(buffer.planeHeight(plane));
+    for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t(i < 4 ? 10 + i : 200 + i);
+  }
+  return buffer;
+}
+
+TEST_F(ScriptedFaceTrackingSessionTest, TheCameraShowsTheFaceOnlyWhileTheScriptHasOne) {
+  // Pose steps with a face, then "face": false (another anchor); an update step with no anchor at all.
+  constexpr const char* kUpdates = R"({"t": 0, "anchor": null, "camera": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]})";
+  struct Case {
+    const char* name;
+    camera::PixelFormat format;
+    FaceTrackingScript script;
+    std::vector<bool> faceShown;  // per update
+  };
+  const FaceTrackingScript pose = FaceTrackingScript::parsePoseScript(kScript, "test");
+  const FaceTrackingScript updates = FaceTrackingScript::parseUpdates(kUpdates, "updates");
+  for (const Case& c : {Case{"pose, NV12", camera::PixelFormat::nv12FullRange, pose, {}},
+                        Case{"pose, BGRA", camera::PixelFormat::bgra8, pose, {}},
+                        Case{"no anchor", camera::PixelFormat::bgra8, updates, {false}}}) {
+    SCOPED_TRACE(c.name);
+    const camera::PixelBuffer picture = patterned(c.format);
+    auto session = ScriptedFaceTrackingSession::create(c.script, picture, Services::current().clock(),
+                                                       Services::current().mainQueue());
+    Recorder seen;
+    seen.attach(*session);
+    const TimePoint start = services.clock().now();
+    session->run();
+    playTo(start, 2.0 - 1e-6);
+    std::vector<bool> expected = c.faceShown;
+    if (expected.empty()) {  // the pose script: a face until t = 1.5
+      for (size_t k = 0; k < 60; ++k) expected.push_back(k < 45);
+    }
+    ASSERT_EQ(seen.updates.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_TRUE(seen.updates[k].currentFrame) << k;
+      const camera::PixelBuffer& shown = seen.updates[k].currentFrame->capturedImage;
+      ASSERT_EQ(shown.format(), picture.format());
+      ASSERT_EQ(shown.width(), picture.width());
+      ASSERT_EQ(shown.height(), picture.height());
+      for (size_t plane = 0; plane < picture.planeCount(); ++plane) {
+        std::vector<uint8_t> want = planeBytes(picture, plane);
+        if (!expected[k]) {  // the first sample everywhere
+          const size_t sample = picture.bytesPerRow(plane) / size_t(picture.planeWidth(plane));
+          for (size_t i = sample; i < want.size(); ++i) want[i] = want[i % sample];
+        }
+        EXPECT_EQ(planeBytes(shown, plane), want) << "update " << k << ", plane " << plane;
+      }
+    }
+  }
+}
+
 TEST_F(ScriptedFaceTrackingSessionTest, PauseHoldsTheScriptAndRunResumesIt) {
   auto session = make();
   recorder.attach(*session);
