@@ -235,6 +235,10 @@ TEST(ThemeRecords, NumbersThatAreNotFiniteFailTheEncodeNamingTheField) {
       {"layoutConfig.screenPadding", [](Theme& t) { t.layoutConfig.screenPadding = std::nan(""); }},
       {"layoutConfig.maxContentWidth", [](Theme& t) { t.layoutConfig.maxContentWidth = INFINITY; }},
       {"animationConfig.springBlendDuration", [](Theme& t) { t.animationConfig.springBlendDuration = std::nan(""); }},
+      {"iconTheme.smallIconSize", [](Theme& t) { t.iconTheme.smallIconSize = std::nan(""); }},
+      {"iconTheme.mediumIconSize", [](Theme& t) { t.iconTheme.mediumIconSize = INFINITY; }},
+      {"iconTheme.largeIconSize", [](Theme& t) { t.iconTheme.largeIconSize = -INFINITY; }},
+      {"iconTheme.extraLargeIconSize", [](Theme& t) { t.iconTheme.extraLargeIconSize = std::nan(""); }},
   };
   for (const auto& [path, spoil] : cases) {
     Theme theme = Theme::darkPurple();
