@@ -34,8 +34,8 @@ nlohmann::json BarcodeReader::testBarcodeDetection(const Image& uiImage) {
 
   nlohmann::json strategies = nlohmann::json::object();
   for (const auto strategy : allImageProcessingStrategies) {
-    if (!pixels) break;
-    const Image treated = applyImageProcessingStrategy(uiImage, strategy);
+    // Without pixels no treatment is made: each gives an empty dictionary.
+    const Image treated = pixels ? applyImageProcessingStrategy(uiImage, strategy) : Image();
     nlohmann::json byOrientation = nlohmann::json::object();
     for (const auto orientation : kOrientations) {
       if (!treated.bitmap()) continue;

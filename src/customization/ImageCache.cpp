@@ -29,16 +29,19 @@ platform::TimePoint toSystemTime(fs::file_time_type time) {
 }
 
 // Written + whole seconds of the duration, saturated to the clock's range: a
-// duration past it never expires (or, negative, always has).
+// duration past it never expires (or, negative, always has). Checked in the
+// clock's own unit, where the addition happens.
 platform::TimePoint expiryOf(platform::TimePoint written, int64_t durationMs) {
-  using std::chrono::seconds;
-  using std::chrono::duration_cast;
+  using platform::Duration;
+  constexpr Duration::rep perSecond = std::chrono::duration_cast<Duration>(std::chrono::seconds(1)).count();
   const int64_t validity = durationMs / 1000;  // whole seconds
-  const int64_t at = duration_cast<seconds>(written.time_since_epoch()).count();
-  // Seconds count within the clock's range (about ±292 years), so none of these overflow.
-  if (validity >= duration_cast<seconds>(platform::Duration::max()).count() - at - 1) return platform::TimePoint::max();
-  if (validity <= duration_cast<seconds>(platform::Duration::min()).count() - at + 1) return platform::TimePoint::min();
-  return written + seconds(validity);
+  Duration::rep offset = 0;
+  Duration::rep expiry = 0;
+  if (__builtin_mul_overflow(validity, perSecond, &offset) ||
+      __builtin_add_overflow(written.time_since_epoch().count(), offset, &expiry)) {
+    return validity > 0 ? platform::TimePoint::max() : platform::TimePoint::min();
+  }
+  return platform::TimePoint(Duration(expiry));
 }
 
 }  // namespace
@@ -62,9 +65,6 @@ std::shared_ptr<ImageCache> ImageCache::create() {
       memoryWarningNotification, [weak](const platform::Notification&) {
         if (auto alive = weak.lock()) alive->handleMemoryWarning();
       });
-  cache->diskQueue_->async([weak] {
-    if (auto alive = weak.lock()) alive->removeExpiredFiles();
-  });
   return cache;
 }
 
@@ -145,11 +145,17 @@ std::optional<fs::path> ImageCache::diskCacheFileURL(const std::string& key) con
   return diskCacheURL_ / binToHexRep(digest);
 }
 
-bool ImageCache::isCacheExpired(const fs::path& file) const {
+void ImageCache::setCacheDuration(int64_t milliseconds) {
+  cacheDurationMs_.store(milliseconds);
+  // Files are swept only once the host's duration is known, and with that duration.
+  onDisk<int64_t>(0, {}, [milliseconds](ImageCache& cache) { return cache.removeExpiredFiles(milliseconds); });
+}
+
+bool ImageCache::isCacheExpired(const fs::path& file, int64_t durationMs) const {
   std::error_code error;
   const auto modified = fs::last_write_time(file, error);
   if (error) return true;
-  return clock_->now() > expiryOf(toSystemTime(modified), cacheDurationMs_.load());
+  return clock_->now() > expiryOf(toSystemTime(modified), durationMs);
 }
 
 template <class Result>
@@ -236,7 +242,7 @@ std::optional<ImageCache::Image> ImageCache::readFromDisk(const std::string& key
   std::error_code error;
   if (!file || !fs::is_regular_file(fs::symlink_status(*file, error))) return std::nullopt;
   std::optional<Image> image;
-  if (!isCacheExpired(*file)) {
+  if (!isCacheExpired(*file, cacheDurationMs_.load())) {
     // A file past the whole byte budget is never kept, so nothing larger is read; never through a link.
     const auto bytes = platform::readRegularFile(file->string(), diskSizeLimit_.load(), AT_FDCWD, O_NOFOLLOW);
     if (const auto* read = std::get_if<Bytes>(&bytes)) image = ImageCodec::decode(*read);
@@ -271,10 +277,11 @@ void ImageCache::clearDiskCache(std::function<void(bool)> completion) {
 }
 
 void ImageCache::clearExpiredDiskCache(std::function<void(int64_t)> completion) {
-  onDisk<int64_t>(0, std::move(completion), [](ImageCache& cache) { return cache.removeExpiredFiles(); });
+  onDisk<int64_t>(0, std::move(completion),
+                  [](ImageCache& cache) { return cache.removeExpiredFiles(cache.cacheDurationMs_.load()); });
 }
 
-int64_t ImageCache::removeExpiredFiles() const {
+int64_t ImageCache::removeExpiredFiles(int64_t durationMs) const {
   std::error_code error;
   fs::directory_iterator entries(diskCacheURL_, error);
   if (error == std::errc::no_such_file_or_directory) return 0;  // no folder, nothing expired
@@ -285,7 +292,7 @@ int64_t ImageCache::removeExpiredFiles() const {
   int64_t removed = 0;
   for (const auto& entry : entries) {
     std::error_code removal;
-    if (isCacheExpired(entry.path()) && fs::remove(entry.path(), removal) && !removal) ++removed;
+    if (isCacheExpired(entry.path(), durationMs) && fs::remove(entry.path(), removal) && !removal) ++removed;
   }
   return removed;
 }

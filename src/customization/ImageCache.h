@@ -25,9 +25,9 @@ class Clock;
 
 // Override images kept in memory (LRU, bounded by count and decoded size) and on
 // disk (one PNG per key under Caches/com.quellora.imagecache, valid for the cache
-// duration after it was written, within a count and byte budget; expired files
-// are swept when the cache opens). Disk work runs on a serial queue; its
-// completions come on the main queue.
+// duration after it was written, within a count and byte budget; setting the
+// duration sweeps the files expired under it). Disk work runs on a serial queue;
+// its completions come on the main queue.
 class ImageCache : public std::enable_shared_from_this<ImageCache> {
  public:
   using Image = platform::imaging::Image;
@@ -42,7 +42,8 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   // A fresh instance over the current platform services.
   static void resetForTesting();
 
-  void setCacheDuration(int64_t milliseconds) { cacheDurationMs_.store(milliseconds); }
+  // Stores the duration and sweeps the disk level with it (nothing is swept before).
+  void setCacheDuration(int64_t milliseconds);
   // The disk level's budget: most files and most bytes kept.
   void setDiskLimits(int64_t count, uint64_t bytes) {
     diskCountLimit_.store(count);
@@ -93,10 +94,10 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   void onDisk(Result failure, std::function<void(Result)> completion,
               std::function<Result(ImageCache&)> work);
   std::optional<Image> readFromDisk(const std::string& key) const;
-  bool isCacheExpired(const std::filesystem::path& file) const;
+  bool isCacheExpired(const std::filesystem::path& file, int64_t durationMs) const;
   // Removes the oldest files until the folder is within budget; false when `kept` itself had to go.
   bool keepWithinBudget(const std::filesystem::path& kept) const;
-  int64_t removeExpiredFiles() const;
+  int64_t removeExpiredFiles(int64_t durationMs) const;
   void evictLocked();
   void handleMemoryWarning();
 

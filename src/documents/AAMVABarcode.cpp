@@ -25,7 +25,16 @@ struct Element {
   Store store;
 };
 
+// Blanks and control characters (a line's CR, the header's record separator).
+constexpr char kBlankOrControlCharacters[] =
+    " \x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B"
+    "\x1C\x1D\x1E\x1F\x7F";
+constexpr std::string_view kBlankOrControl(kBlankOrControlCharacters, sizeof kBlankOrControlCharacters);  // NUL too
+
 std::optional<std::string> text(std::string_view value) { return std::string(value); }
+// A licence number without leading and trailing blanks and control characters,
+// wherever it is read: a number written with dashes or blanks stays whole.
+std::string licenceNumber(std::string_view value) { return std::string(platform::trimmed(value, kBlankOrControl)); }
 // "N" is no; any other value (the empty one included) is yes.
 std::optional<bool> flag(std::string_view value) { return value != "N"; }
 
@@ -46,7 +55,7 @@ const std::array<Element, 26> kElements{{
     {"DBB", "dateOfBirth", [](PhotoIDLicence& l, std::string_view v) { l.dateOfBirth = parseDate(v); }},
     {"DBD", "dateOfIssue", [](PhotoIDLicence& l, std::string_view v) { l.dateOfIssue = parseDate(v); }},
     {"DBA", "dateOfExpiration", [](PhotoIDLicence& l, std::string_view v) { l.dateOfExpiration = parseDate(v); }},
-    {"DAQ", "driversLicenseNumber", [](PhotoIDLicence& l, std::string_view v) { l.driversLicenseNumber = text(v); }},
+    {"DAQ", "driversLicenseNumber", [](PhotoIDLicence& l, std::string_view v) { l.driversLicenseNumber = licenceNumber(v); }},
     {"DCF", "documentDiscriminator", [](PhotoIDLicence& l, std::string_view v) { l.documentDiscriminator = text(v); }},
     {"DCA", "cls", [](PhotoIDLicence& l, std::string_view v) { l.cls = text(v); }},
     {"DCB", "restrictionsCode", [](PhotoIDLicence& l, std::string_view v) { l.restrictionsCode = text(v); }},
@@ -75,16 +84,9 @@ bool isAscii(std::string_view text) {
 // ASCII, or bytes that are not UTF-8: one character per byte.
 bool bytewise(std::string_view text) { return isAscii(text) || !Utf8::isValid(text); }
 
-// Blanks and control characters (a line's CR, the header's record separator).
-constexpr char kBlankOrControlCharacters[] =
-    " \x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B"
-    "\x1C\x1D\x1E\x1F\x7F";
-constexpr std::string_view kBlankOrControl(kBlankOrControlCharacters, sizeof kBlankOrControlCharacters);  // NUL too
-
-// The rest of the line after its first `pattern`, without leading and trailing
-// blanks and control characters: a number written with dashes or blanks stays whole.
-std::string valueAfter(std::string_view line, std::string_view pattern) {
-  return std::string(platform::trimmed(line.substr(line.find(pattern) + pattern.size()), kBlankOrControl));
+// The licence number in the rest of the line after its first `pattern`.
+std::string numberAfter(std::string_view line, std::string_view pattern) {
+  return licenceNumber(line.substr(line.find(pattern) + pattern.size()));
 }
 
 // The header line: "ANSI " after the record separator and CR that precede it.
@@ -130,7 +132,7 @@ std::string withoutLineMarkers(std::string_view text) {
 std::optional<std::string> numberFromHeader(std::string_view firstLine) {
   for (const std::string_view pattern : {"DLDAQ", "DLDAQL"}) {
     if (firstLine.find(pattern) == std::string_view::npos) continue;
-    std::string number = valueAfter(firstLine, pattern);
+    std::string number = numberAfter(firstLine, pattern);
     if (number.empty()) continue;
     logDebug("Found license number from header pattern '" + std::string(pattern) + "'", kSource);
     return number;
@@ -142,7 +144,7 @@ std::optional<std::string> numberFromAnyLine(const std::vector<std::string_view>
   for (const std::string_view line : lines) {
     for (const std::string_view pattern : {"DAQL", "DAQ"}) {
       if (line.find(pattern) == std::string_view::npos || line.substr(0, pattern.size()) == pattern) continue;
-      std::string number = valueAfter(line, pattern);
+      std::string number = numberAfter(line, pattern);
       if (number.empty()) continue;
       logDebug("Found license number via fallback pattern search", kSource);
       return number;

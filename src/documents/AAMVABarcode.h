@@ -15,7 +15,9 @@ namespace Quellora::AAMVABarcode {
 using TimePoint = std::chrono::system_clock::time_point;
 
 // Every licence field the text holds an element for; the others absent.
-// Any text is accepted: what cannot be read is left out.
+// Values stay as written, but for the licence number, trimmed of blanks and
+// control characters wherever it is read. Any text is accepted: what cannot
+// be read is left out.
 PhotoIDLicence parse(std::string_view barcodeData);
 
 // "MMddyyyy", else "yyyyMMdd": the start of that local day; the whole text

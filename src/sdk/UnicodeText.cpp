@@ -111,14 +111,15 @@ bool isWhitespaceOrNewline(char32_t codePoint) { return u_isUWhiteSpace(static_c
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) { return trimming(text, isWhitespaceOrNewline); }
 
-bool canonicallyEqual(std::string_view a, std::string_view b) {
+std::string nfcNormalized(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return a == b;
-  const icu::UnicodeString na = nfc->normalize(unicode(a), status);
-  const icu::UnicodeString nb = nfc->normalize(unicode(b), status);
-  return U_SUCCESS(status) ? na == nb : a == b;
+  if (U_FAILURE(status)) return std::string(text);
+  const icu::UnicodeString normalized = nfc->normalize(unicode(text), status);
+  return U_SUCCESS(status) ? utf8(normalized) : std::string(text);
 }
+
+bool canonicallyEqual(std::string_view a, std::string_view b) { return nfcNormalized(a) == nfcNormalized(b); }
 
 bool containsMatch(std::string_view text, std::string_view pattern) {
   const icu::RegexPattern* compiledPattern = compiled(pattern);

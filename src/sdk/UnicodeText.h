@@ -38,6 +38,8 @@ bool isWhitespaceOrNewline(char32_t codePoint);
 // The text without leading and trailing white space and line breaks.
 std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
+// The text in Normalization Form C: canonically equivalent texts give the same bytes.
+std::string nfcNormalized(std::string_view text);
 // Canonical equivalence: equal after NFC normalisation ("é" and "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 

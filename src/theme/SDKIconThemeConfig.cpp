@@ -89,10 +89,10 @@ SDKIconThemeConfig SDKIconThemeConfig::decode(const nlohmann::json& json, const 
 nlohmann::json SDKIconThemeConfig::encode() const {
   nlohmann::json json = nlohmann::json::object();
   json["iconStyle"] = iconStyle;
-  json["smallIconSize"] = smallIconSize;
-  json["mediumIconSize"] = mediumIconSize;
-  json["largeIconSize"] = largeIconSize;
-  json["extraLargeIconSize"] = extraLargeIconSize;
+  putNumber(json, "smallIconSize", smallIconSize);
+  putNumber(json, "mediumIconSize", mediumIconSize);
+  putNumber(json, "largeIconSize", largeIconSize);
+  putNumber(json, "extraLargeIconSize", extraLargeIconSize);
   json["primaryIconColorHex"] = primaryIconColorHex;
   json["secondaryIconColorHex"] = secondaryIconColorHex;
   json["accentIconColorHex"] = accentIconColorHex;

@@ -1,8 +1,27 @@
 #include "theme/TextEquality.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "sdk/UnicodeText.h"
 
 namespace Quellora {
+
+namespace {
+
+// The map's entries with key and value in NFC, sorted: canonically equal maps give equal lists.
+std::vector<std::pair<std::string, std::string>> canonicalEntries(const std::map<std::string, std::string>& map) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(map.size());
+  for (const auto& [key, value] : map) {
+    entries.emplace_back(UnicodeText::nfcNormalized(key), UnicodeText::nfcNormalized(value));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+}  // namespace
 
 bool sameText(const std::string& a, const std::string& b) { return a == b || UnicodeText::canonicallyEqual(a, b); }
 
@@ -12,11 +31,7 @@ bool sameText(const std::optional<std::string>& a, const std::optional<std::stri
 }
 
 bool sameTexts(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
-  if (a.size() != b.size()) return false;
-  for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
-    if (!sameText(left->first, right->first) || !sameText(left->second, right->second)) return false;
-  }
-  return true;
+  return a.size() == b.size() && canonicalEntries(a) == canonicalEntries(b);
 }
 
 }  // namespace Quellora

@@ -10,7 +10,8 @@ namespace Quellora {
 // ("é" and "e" + U+0301); an absent text equals only an absent one.
 bool sameText(const std::string& a, const std::string& b);
 bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b);
-// Same keys and same values, under the same text equality.
+// The same key set and the same value under each key, keys and values under that
+// equality; byte order plays no part.
 bool sameTexts(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b);
 
 }  // namespace Quellora

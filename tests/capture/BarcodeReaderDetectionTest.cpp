@@ -163,7 +163,11 @@ TEST_F(BarcodeReaderDetectionTest, PictureWithoutPixels) {
   EXPECT_NO_THROW(report = reader.testBarcodeDetection(none));
   EXPECT_EQ(report["enhancedDetectionResult"], nlohmann::json({{"success", false}}));
   EXPECT_EQ(report["autoDetectionResult"]["success"], false);
-  EXPECT_TRUE(report["strategies"].empty());
+  // One empty dictionary per treatment.
+  nlohmann::json treatments = nlohmann::json::object();
+  for (const auto strategy : allImageProcessingStrategies) treatments[description(strategy)] = nlohmann::json::object();
+  EXPECT_EQ(report["strategies"], treatments);
+  EXPECT_EQ(report["strategies"].size(), 6u);
   EXPECT_EQ(report["canadianProvinceTests"].size(), 13u);
   EXPECT_EQ(logged(kSource), std::vector<std::string>{"Failed to convert UIImage to CGImage."});
   EXPECT_EQ(vision->requestCount(Request::barcodes), 0);

@@ -232,7 +232,9 @@ TEST(CameraFramesTest, OlderPhoneStopsAnalysingOnceTheActiveDocumentsBarcodeIsRe
 
 // The demo's older-phone run with real analyses: a licence back moving into
 // view steers the zoom to 2.3 and the centre crop makes the card fill the
-// frame; every analysed frame that still holds the whole symbol finds it.
+// frame; every zoomed frame that still holds the whole symbol finds it. (The
+// card keeps growing while the zoom stays at 2.0 or more, so in the later
+// frames the symbol's start and stop patterns lie outside the crop.)
 TEST(CameraFramesTest, OlderPhoneKeepsFindingTheBarcodeAfterTheZoomStep) {
   EngineHarness h("iPhone13,2");
   platform::Services::current().setVision(std::make_shared<platform::vision::OpenCVVisionBackend>());
@@ -269,7 +271,7 @@ TEST(CameraFramesTest, OlderPhoneKeepsFindingTheBarcodeAfterTheZoomStep) {
   }
   int zoomedWithSymbol = 0;
   for (const auto& frame : analysed) {
-    if (frame.zoom < 2.3 || !frame.symbolInView) continue;
+    if (frame.zoom <= 1.0 || !frame.symbolInView) continue;
     ++zoomedWithSymbol;
     EXPECT_TRUE(frame.barcode) << "zoom " << frame.zoom;
   }

@@ -21,8 +21,8 @@ namespace {
 
 class ImageCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override { ImageCache::resetForTesting(); }
-  void TearDown() override { ImageCache::resetForTesting(); }
+  void SetUp() override { Quellora::testing::resetImageLayer(); }
+  void TearDown() override { Quellora::testing::resetImageLayer(); }
 
   ImageCache& cache() { return ImageCache::shared(); }
   bool storeToDisk(const Image& image, const std::string& key) {
@@ -113,6 +113,25 @@ TEST_F(ImageCacheTest, DurationsPastTheClocksRangeNeverExpire) {
   EXPECT_FALSE(retrieveFromDisk("long"));
 }
 
+// Durations whose seconds fit the clock but whose nanoseconds do not, added to
+// a written time that brings the expiry back within the clock's range.
+TEST_F(ImageCacheTest, DurationsBeyondTheClocksNanosecondsCountFromTheWrittenTime) {
+  cache().setCacheDuration(-10'000'000'000'000);  // about -317 years from 2026: long expired
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "short"));
+  cache().clearMemoryCache();
+  EXPECT_FALSE(retrieveFromDisk("short"));
+  EXPECT_FALSE(fs::exists(*cache().diskCacheFileURL("short")));
+
+  cache().setCacheDuration(9'500'000'000'000);  // about 301 years from 1950: still valid
+  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "old"));
+  const auto file = *cache().diskCacheFileURL("old");
+  const std::chrono::sys_seconds start1950{std::chrono::sys_days{std::chrono::year{1950} / 1 / 1}};
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(start1950));
+  cache().clearMemoryCache();
+  EXPECT_TRUE(retrieveFromDisk("old"));
+  EXPECT_EQ(clearExpired(), 0);
+}
+
 TEST_F(ImageCacheTest, CorruptFileIsAMissAndIsRemoved) {
   const auto file = *cache().diskCacheFileURL("broken");
   for (const std::string& bytes : std::vector<std::string>{"not a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)}) {
@@ -172,22 +191,40 @@ TEST_F(ImageCacheTest, StoresKeepTheDiskWithinItsCountAndByteBudgetOldestFirst) 
   EXPECT_EQ(statistics().diskCount, 0);
 }
 
-TEST_F(ImageCacheTest, OpeningTheCacheSweepsExpiredFiles) {
-  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "old"));
-  ASSERT_TRUE(storeToDisk(solidImage(4, 4), "fresh"));
-  const auto oldFile = *cache().diskCacheFileURL("old");
-  fs::last_write_time(oldFile, fs::last_write_time(oldFile) - 3601s);  // past the default hour
+// Expired files are swept with the duration the host sets, never with the
+// default hour of a cache opened before the host's duration is known.
+TEST_F(ImageCacheTest, SettingTheDurationSweepsFilesExpiredUnderIt) {
+  const auto storeAged = [&](const std::string& key, std::chrono::seconds age) {
+    ASSERT_TRUE(storeToDisk(solidImage(4, 4), key)) << key;
+    const auto file = *cache().diskCacheFileURL(key);
+    fs::last_write_time(file, fs::last_write_time(file) - age);
+  };
+  constexpr int64_t tenHours = 36'000'000;
+  storeAged("two hours", 2h);
+  storeAged("eleven hours", 11h);
+  storeAged("fresh", 0s);
   ImageCache::resetForTesting();
-  EXPECT_EQ(statistics().diskCount, 1);  // the sweep runs before any later disk work
-  EXPECT_FALSE(fs::exists(oldFile));
-  EXPECT_TRUE(fs::exists(*cache().diskCacheFileURL("fresh")));
+  EXPECT_EQ(statistics().diskCount, 3);  // opening sweeps nothing
+  cache().setCacheDuration(tenHours);
+  EXPECT_EQ(statistics().diskCount, 2);  // the sweep runs before later disk work
+  EXPECT_FALSE(fs::exists(*cache().diskCacheFileURL("eleven hours")));
+  EXPECT_TRUE(retrieveFromDisk("two hours"));
+
+  // The host's record, set as the cache opens.
+  storeAged("three hours", 3h);
+  ImageCache::resetForTesting();
+  SDKImageOverrides overrides = Quellora::testing::usualOverrides();
+  overrides.cacheDurationMs = tenHours;
+  ImageOverrideManager::shared().setConfiguration(overrides);
+  EXPECT_EQ(statistics().diskCount, 3);
+  EXPECT_TRUE(retrieveFromDisk("three hours"));
 }
 
 TEST_F(ImageCacheTest, AFolderThatIsGoneHasNothingExpiredAndSaysNothing) {
-  statistics();  // the opening sweep has run
   fs::remove_all(cache().diskCacheURL());
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(clearExpired(), 0);  // as a sweep of a cache opened on a folder since removed
+  cache().setCacheDuration(0);  // its sweep too
+  EXPECT_EQ(clearExpired(), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
@@ -197,7 +234,8 @@ TEST_F(ImageCacheTest, ClearsReportFailedRemovalsAndCountOnlyRealOnes) {
   const fs::path stuck = cache().diskCacheURL() / "stuck";  // a non-empty folder cannot be removed
   fs::create_directories(stuck / "inner");
   fs::last_write_time(stuck, fs::last_write_time(stuck) - 7200s);
-  cache().setCacheDuration(0);
+  cache().setCacheDuration(0);  // its sweep finds the folder alone expired
+  EXPECT_EQ(statistics().diskCount, 3);
   services.clock().advance(1s);
   EXPECT_EQ(clearExpired(), 2);  // the folder was expired too, but stayed
   EXPECT_TRUE(fs::exists(stuck));

@@ -75,6 +75,10 @@ TEST(SDKImageOverrides, TextsCompareCanonically) {
   b.brandLogo = decomposed;
   b.customOverrides = {{"extra", "cafe.png"}};
   EXPECT_NE(a, b);
+  // Keys too, whatever their byte order ("caff" sorts after "cafe" + U+0301, before "café").
+  a.customOverrides = {{composed, "x"}, {"caff.png", "y"}};
+  b.customOverrides = {{decomposed, "x"}, {"caff.png", "y"}};
+  EXPECT_EQ(a, b);
 
   SDKConfiguration first(composed, Environment::sandbox);
   SDKConfiguration second(decomposed, Environment::sandbox);
@@ -85,6 +89,12 @@ TEST(SDKImageOverrides, TextsCompareCanonically) {
   first.imageOverrides = a;
   second.imageOverrides = a;
   EXPECT_EQ(first, second);
+  first.localizationOverrides = {{composed, "x"}, {"caff", "y"}};
+  second.localizationOverrides = {{decomposed, "x"}, {"caff", "y"}};
+  EXPECT_EQ(first, second);
+  second.localizationOverrides = {{decomposed, "y"}, {"caff", "x"}};
+  EXPECT_NE(first, second);
+  second.localizationOverrides = first.localizationOverrides;
   second.certificatePins = std::vector<std::string>{decomposed, decomposed};
   EXPECT_NE(first, second);
   second.certificatePins = first.certificatePins;

@@ -80,7 +80,10 @@ TEST(AAMVABarcodeTest, LicenceNumberSources) {
       {"ANSI 6360DLDAQA-123-456-789-012\r\nDCSDOE", "A-123-456-789-012"},  // dashes kept, CR trimmed
       {"\x1e\rANSI 6360DLDAQ D 12 34 \x1e\nDCSDOE", "D 12 34"},        // blanks inside kept, ends trimmed
       {"ANSI 6360DLDAQ \r\nXXDAQL77", "77"},       // an empty header value, then "DAQL" before "DAQ"
-      {"ANSI 6360DLDAQ12\nDAQ99\r", "99\r"},        // the element replaces the header's number
+      {"ANSI 6360DLDAQ12\nDAQ99\r", "99"},          // the element replaces the header's number, trimmed
+      {"DCSDOE\nDAQ44NST44444 \nDACJANE", "44NST44444"},  // an element line is trimmed as the header is
+      {"DAQ\x1e D 12 34 \r", "D 12 34"},               // blanks inside kept, ends trimmed
+      {"DAQ \r\nYDAQ7", ""},                          // a blank element is empty and stops the search
       {"XDAQ5\nDAQL6", "L6"},                       // a line beginning "DAQ" is the element
       {"DAQ\nYDAQ7", ""},                           // an empty element stops the fallback search
       {"DCSDOE\nZZDAQ", std::nullopt},

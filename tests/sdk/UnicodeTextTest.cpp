@@ -89,6 +89,9 @@ TEST(UnicodeText, CanonicalEquality) {
   EXPECT_TRUE(T::canonicallyEqual("abc", "abc"));
   EXPECT_FALSE(T::canonicallyEqual("abc", "ABC"));
   EXPECT_FALSE(T::canonicallyEqual("\xEF\xAC\x81", "fi"));  // compatibility only
+  EXPECT_EQ(T::nfcNormalized("cafe\xCC\x81"), "caf\xC3\xA9");
+  EXPECT_EQ(T::nfcNormalized("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(T::nfcNormalized("\xEF\xAC\x81"), "\xEF\xAC\x81");
 }
 
 TEST(UnicodeText, RegexSearchIsUnanchoredAndCaseSensitive) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -234,6 +235,10 @@ TEST(ThemeRecords, NumbersThatAreNotFiniteFailTheEncodeNamingTheField) {
       {"layoutConfig.screenPadding", [](Theme& t) { t.layoutConfig.screenPadding = std::nan(""); }},
       {"layoutConfig.maxContentWidth", [](Theme& t) { t.layoutConfig.maxContentWidth = INFINITY; }},
       {"animationConfig.springBlendDuration", [](Theme& t) { t.animationConfig.springBlendDuration = std::nan(""); }},
+      {"iconTheme.smallIconSize", [](Theme& t) { t.iconTheme.smallIconSize = std::nan(""); }},
+      {"iconTheme.mediumIconSize", [](Theme& t) { t.iconTheme.mediumIconSize = INFINITY; }},
+      {"iconTheme.largeIconSize", [](Theme& t) { t.iconTheme.largeIconSize = -INFINITY; }},
+      {"iconTheme.extraLargeIconSize", [](Theme& t) { t.iconTheme.extraLargeIconSize = std::nan(""); }},
   };
   for (const auto& [path, spoil] : cases) {
     Theme theme = Theme::darkPurple();
@@ -281,6 +286,37 @@ TEST(ThemeRecords, EqualityFollowsTheFields) {
   SDKLayoutConfig columns;
   columns.gridColumns = 3;
   EXPECT_NE(columns, SDKLayoutConfig{});
+}
+
+// Maps are equal when their key sets and the values under each key are equal,
+// keys and values compared under canonical equivalence, whatever their byte order.
+TEST(ThemeRecords, IconMapsCompareKeysCanonically) {
+  using Icons = std::map<std::string, std::string>;
+  const std::string composed = "caf\u00E9";
+  const std::string decomposed = "cafe\u0301";
+  struct Case {
+    Icons left, right;
+    bool equal;
+  };
+  const Case cases[] = {
+      // "caff" sorts after "cafe" + U+0301 and before "café".
+      {{{composed, "a"}, {"caff", "b"}}, {{decomposed, "a"}, {"caff", "b"}}, true},
+      {{{"cafe", "a"}, {composed, "b"}}, {{"cafe", "a"}, {decomposed, "b"}}, true},
+      {{{composed, composed}}, {{decomposed, decomposed}}, true},
+      {{{composed, "a"}, {"caff", "b"}}, {{decomposed, "b"}, {"caff", "a"}}, false},
+      {{{composed, "a"}, {"caff", "b"}}, {{decomposed, "a"}, {"cafg", "b"}}, false},
+      {{{composed, "a"}}, {{"cafe", "a"}}, false},
+      // Two spellings of one key in one map are two entries, each needing its match.
+      {{{composed, "a"}, {decomposed, "b"}}, {{composed, "b"}, {decomposed, "a"}}, true},
+      {{{composed, "a"}, {decomposed, "a"}}, {{composed, "a"}, {"caff", "a"}}, false},
+  };
+  for (const Case& c : cases) {
+    SDKIconThemeConfig left, right;
+    left.customIcons = c.left;
+    right.customIcons = c.right;
+    EXPECT_EQ(left == right, c.equal) << json(c.left).dump() << " / " << json(c.right).dump();
+    EXPECT_EQ(right == left, c.equal) << json(c.right).dump() << " / " << json(c.left).dump();
+  }
 }
 
 TEST(ThemeRecords, WeightsAndFonts) {
