@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/KitLibraryFile.h"
 #include "platform/video/VideoModuleError.h"
 
 namespace Quellora::platform::video {
@@ -16,20 +16,10 @@ namespace Quellora::platform::video {
 namespace fs = std::filesystem;
 
 namespace {
-// The folder of the library (or program) that holds this code.
-std::optional<fs::path> folderOfThisCode() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&folderOfThisCode), &info) == 0 || !info.dli_fname) return std::nullopt;
-  std::error_code error;
-  fs::path file = fs::canonical(info.dli_fname, error);
-  if (error) return std::nullopt;
-  return file.parent_path();
-}
-
 std::vector<std::string> candidates() {
   if (const char* named = std::getenv("QUELLORA_VIDEO_MODULE"); named && *named) return {named};
   std::vector<std::string> files;
-  if (auto folder = folderOfThisCode()) files.push_back((*folder / videoModuleFileName).string());
+  if (auto library = kitLibraryFile()) files.push_back((library->parent_path() / videoModuleFileName).string());
   files.push_back(videoModuleFileName);
   files.push_back((fs::path(QUELLORA_INSTALL_FULL_LIBDIR) / videoModuleFileName).string());
   return files;
