@@ -7,8 +7,8 @@
 namespace Quellora::platform::video {
 
 // What the video module (libquellora-video.so, opened at run time) offers the kit.
-// The module is built with the kit and checks that it is the same version; its only
-// exported name is `quellora_video_module` (VideoModuleEntry).
+// The module is built with the kit and checks that it is the same version; the one
+// function it exports is `quellora_video_module` (VideoModuleEntry).
 class VideoModule {
  public:
   virtual ~VideoModule() = default;
