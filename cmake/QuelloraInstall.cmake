@@ -9,6 +9,8 @@ set(QUELLORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quellora)
 install(TARGETS quellora EXPORT QuelloraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development)
 install(EXPORT QuelloraTargets NAMESPACE Quellora:: DESTINATION ${QUELLORA_CMAKE_DIR} COMPONENT Development)
+# The video module beside the library, which opens it when a video or webcam is first asked for.
+install(TARGETS quellora_video LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quellora DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT Development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora

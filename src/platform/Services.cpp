@@ -1,7 +1,5 @@
 #include "platform/Services.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/InstallLayout.h"
+#include "platform/foundation/KitLibraryFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -42,13 +41,11 @@ fs::path executableFolder() {
 
 // The installed resources beside the shared library that holds this code, when there are.
 std::optional<fs::path> resourcesBesideLibrary() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&resourcesBesideLibrary), &info) == 0 || !info.dli_fname) return std::nullopt;
-  std::error_code error;
-  fs::path library = fs::canonical(info.dli_fname, error);
-  if (error) return std::nullopt;
+  const auto library = kitLibraryFile();
+  if (!library) return std::nullopt;
   const InstallLayout layout{QUELLORA_INSTALL_LIBDIR, QUELLORA_INSTALL_RESOURCES};
-  auto folder = layout.resourcesFor(library);
+  auto folder = layout.resourcesFor(*library);
+  std::error_code error;
   if (!folder || !fs::is_directory(*folder, error)) return std::nullopt;
   return folder;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -159,6 +163,26 @@ TEST_F(VideoOverlayTest, UnplayableVideosGiveAnEmptyOverlayAnErrorAndNoLoop) {
     EXPECT_EQ(lines[0].rfind("Error: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(file.filename().string()), std::string::npos) << lines[0];
   }
+}
+
+// Runs in a fresh run of this program, where no video was asked for yet.
+TEST_F(VideoOverlayTest, WithoutTheVideoModuleTheOverlayStaysEmptyAndSaysWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto file = writeVideo(services.home());
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        ::setenv("QUELLORA_VIDEO_MODULE", (services.home() / "libquellora-video.so").c_str(), 1);
+        ScreenHost host(onWhite(View(VideoOverlay{fileURL(file)})), {.size = Size{393, 852}, .insets = EdgeInsets{}});
+        host.advance(0.7);
+        const bool empty = isWhite(host.pixel(origin + side / 2, origin + side / 2));
+        for (const auto& line : errors()) std::fprintf(stderr, "%s\n", line.c_str());
+        std::filesystem::remove_all(services.home());
+        std::exit(empty ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "Error: Cannot Open: the media \"clip.avi\" cannot be played. Video decoding is unavailable: the kit's "
+      "video module libquellora-video.so cannot be loaded \\(.*No such file.*\\)");
 }
 
 TEST_F(VideoOverlayTest, EndNoticesOfOtherItemsAreIgnored) {

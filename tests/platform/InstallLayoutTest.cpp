@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/InstallLayout.h"
+#include "platform/foundation/KitLibraryFile.h"
 
 using Quellora::platform::InstallLayout;
 
@@ -34,4 +35,9 @@ TEST(InstallLayout, FindsTheResourcesFromTheLibrarysFolder) {
     EXPECT_EQ(layout.resourcesFor(c.library), c.resources)
         << c.library << " with " << c.libraryFolder << " and " << c.resourceFolder;
   }
+}
+
+// Linked statically into this program, the kit's code was loaded from the program's file.
+TEST(InstallLayout, TheKitLibraryFileOfAStaticKitIsTheProgram) {
+  EXPECT_EQ(Quellora::platform::kitLibraryFile(), std::filesystem::canonical("/proc/self/exe"));
 }

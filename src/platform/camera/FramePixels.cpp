@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/video/VideoPicturePixels.h"
+
 namespace Quellora::platform::camera {
 
 Frame makeFrame(const cv::Mat& pixels) {
@@ -14,6 +16,11 @@ Frame makeFrame(const cv::Mat& pixels) {
   const int width = store->bgr.cols;
   const int height = store->bgr.rows;
   return Frame{std::move(store), width, height};
+}
+
+Frame copyFrame(const video::VideoPicture& picture) {
+  const cv::Mat borrowed = video::borrowedMat(picture);
+  return makeFrame(borrowed.channels() == 3 ? borrowed.clone() : borrowed);
 }
 
 }  // namespace Quellora::platform::camera

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/camera/Frame.h"
+#include "platform/video/VideoPicture.h"
 
 namespace Quellora::platform::camera {
 
@@ -14,6 +15,8 @@ struct FramePixels {
 
 // 8-bit grey, BGR or BGRA pixels as a frame (shared, not copied, when already BGR).
 Frame makeFrame(const cv::Mat& pixels);
+// A decoded video picture as a frame of its own (the picture's bytes are copied).
+Frame copyFrame(const video::VideoPicture& picture);
 inline const cv::Mat& matOf(const Frame& frame) { return frame.pixels->bgr; }
 
 }  // namespace Quellora::platform::camera

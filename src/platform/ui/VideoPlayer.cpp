@@ -2,13 +2,15 @@
 
 #include <atomic>
 #include <cmath>
-
-#include <opencv2/videoio.hpp>
+#include <limits>
 
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/imaging/PixelStore.h"
+#include "platform/video/LoadedVideoModule.h"
+#include "platform/video/VideoModuleError.h"
+#include "platform/video/VideoPicturePixels.h"
 
 namespace Quellora::platform::ui {
 
@@ -23,15 +25,19 @@ PlayerItem::PlayerItem(std::filesystem::path file) : file_(std::move(file)), ide
     fail("The file \"" + file_.filename().string() + "\" couldn't be opened because there is no such file.");
     return;
   }
-  capture_ = std::make_unique<cv::VideoCapture>(file_.string(), cv::CAP_FFMPEG);
-  if (!capture_->isOpened()) {
+  try {
+    stream_ = video::loadedVideoModule().openFile(file_.c_str());
+  } catch (const video::VideoModuleError& error) {
+    fail("Cannot Open: the media \"" + file_.filename().string() + "\" cannot be played. " + error.what());
+    return;
+  }
+  if (!stream_) {
     fail("Cannot Open: the media \"" + file_.filename().string() + "\" is not supported.");
     return;
   }
-  fps_ = capture_->get(cv::CAP_PROP_FPS);
-  if (!std::isfinite(fps_) || fps_ <= 0) fps_ = fallbackFps;
-  const double counted = capture_->get(cv::CAP_PROP_FRAME_COUNT);
-  frameCount_ = std::isfinite(counted) && counted > 0 ? static_cast<int>(counted) : 0;
+  fps_ = stream_->framesPerSecond();
+  if (fps_ <= 0) fps_ = fallbackFps;
+  frameCount_ = static_cast<int>(std::min<int64_t>(stream_->frameCount(), std::numeric_limits<int>::max()));
   if (frameCount_ == 0 || !frameAt(0)) {
     fail("Cannot Decode: the media \"" + file_.filename().string() + "\" has no playable frames.");
     return;
@@ -45,27 +51,27 @@ void PlayerItem::fail(std::string reason) {
   status_ = Status::failed;
   error_ = std::move(reason);
   frameCount_ = 0;
-  capture_.reset();
+  stream_.reset();
 }
 
 double PlayerItem::duration() const { return frameCount_ / fps_; }
 
 std::optional<imaging::Image> PlayerItem::frameAt(double seconds) {
   std::lock_guard lock(mutex_);
-  if (!capture_ || frameCount_ == 0) return std::nullopt;
+  if (!stream_ || frameCount_ == 0) return std::nullopt;
   const double wanted = std::isfinite(seconds) ? std::floor(seconds * fps_) : 0;
   const int index = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(frameCount_ - 1)));
   if (index == cachedIndex_) return cached_;
   if (index < nextIndex_ || index - nextIndex_ > frameCount_ / 2) {
-    capture_->set(cv::CAP_PROP_POS_FRAMES, index);
+    stream_->seek(index);
     nextIndex_ = index;
   }
-  while (nextIndex_ < index && capture_->grab()) ++nextIndex_;
-  cv::Mat pixels;
-  if (nextIndex_ != index || !capture_->read(pixels) || pixels.empty()) return std::nullopt;
+  while (nextIndex_ < index && stream_->skip()) ++nextIndex_;
+  video::VideoPicture picture;
+  if (nextIndex_ != index || !stream_->read(picture)) return std::nullopt;
   ++nextIndex_;
   cachedIndex_ = index;
-  cached_ = imaging::Image(imaging::makeBitmap(pixels));
+  cached_ = imaging::Image(imaging::makeBitmap(video::borrowedMat(picture)));
   return cached_;
 }
 

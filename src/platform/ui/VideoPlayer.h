@@ -11,16 +11,17 @@
 #include "platform/imaging/Image.h"
 #include "platform/ui/HostedView.h"
 
-namespace cv {
-class VideoCapture;
+namespace Quellora::platform::video {
+class VideoStream;
 }
 
 namespace Quellora::platform::ui {
 
 class Player;
 
-// A video file decoded with OpenCV videoio. Opening it decides its status: ready
-// with at least one decodable frame, otherwise failed with a reason.
+// A video file decoded by the kit's video module (OpenCV videoio). Opening it decides
+// its status: ready with at least one decodable frame, otherwise failed with a reason
+// (also when the video module is missing).
 class PlayerItem {
  public:
   static constexpr const char* didPlayToEndTimeNotification = "AVPlayerItemDidPlayToEndTimeNotification";
@@ -48,7 +49,7 @@ class PlayerItem {
   void fail(std::string reason);
 
   std::filesystem::path file_;
-  std::unique_ptr<cv::VideoCapture> capture_;
+  std::unique_ptr<video::VideoStream> stream_;
   Status status_ = Status::unknown;
   std::optional<std::string> error_;
   uint64_t identifier_;
@@ -56,7 +57,7 @@ class PlayerItem {
   double fps_ = 0;
   std::mutex mutex_;
   int cachedIndex_ = -1;
-  int nextIndex_ = 0;  // where the capture reads next
+  int nextIndex_ = 0;  // where the stream reads next
   std::optional<imaging::Image> cached_;
   std::weak_ptr<Player> player_;
 };
