@@ -1,12 +1,14 @@
 #include "service/RSAKey.h"
 
 #include <openssl/err.h>
+#include <openssl/rsa.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <string>
 #include <utility>
 
+#include "platform/Task.h"
 #include "quellora/Error.h"
 
 namespace Quellora {
@@ -46,8 +48,21 @@ std::optional<Bytes> writeDER(Writer writer, const EVP_PKEY* key) {
 RSAKey::RSAKey(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
 RSAKey RSAKey::generate(int bits) {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits));
-  if (!key) throw Error("RSA key generation failed: " + lastOpenSSLError());
+  using Context = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+  const Context context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), EVP_PKEY_CTX_free);
+  EVP_PKEY* key = nullptr;
+  if (context && EVP_PKEY_keygen_init(context.get()) == 1 &&
+      EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) == 1) {
+    // The prime search asks between candidates whether to go on: a cancelled task
+    // (the exit, for one) stops it there instead of holding OpenSSL.
+    EVP_PKEY_CTX_set_cb(context.get(), [](EVP_PKEY_CTX*) { return platform::Task::currentIsCancelled() ? 0 : 1; });
+    EVP_PKEY_keygen(context.get(), &key);
+  }
+  if (!key) {
+    const std::string reason = platform::Task::currentIsCancelled() ? "cancelled" : lastOpenSSLError();
+    ERR_clear_error();
+    throw Error("RSA key generation failed: " + reason);
+  }
   return RSAKey(std::make_shared<const Impl>(key, KeyClass::privateKey));
 }
 

@@ -2,6 +2,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/rsa.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,7 +47,18 @@ void hashRandomBytes() {
   EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
 }
 
-void generateRSAKey() { EVP_PKEY_free(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048})); }
+// As the enrolment's key generation: the prime search stops once the task is
+// cancelled, so a loaded machine cannot hold the exit past its grace.
+void generateRSAKey() {
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+  EVP_PKEY* key = nullptr;
+  if (context && EVP_PKEY_keygen_init(context) == 1 && EVP_PKEY_CTX_set_rsa_keygen_bits(context, 2048) == 1) {
+    EVP_PKEY_CTX_set_cb(context, [](EVP_PKEY_CTX*) { return Task::currentIsCancelled() ? 0 : 1; });
+    EVP_PKEY_keygen(context, &key);
+  }
+  EVP_PKEY_free(key);
+  EVP_PKEY_CTX_free(context);
+}
 
 enum class ExitingThread { main, another };
 

@@ -4,7 +4,13 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "ServiceTestSupport.h"
+#include "platform/Task.h"
+#include "quellora/Error.h"
 #include "service/RSAKey.h"
 
 using namespace Quellora;
@@ -107,4 +113,24 @@ TEST(RSAKey, SignaturesArePKCS1v15WithSHA256) {
 
 TEST(RSAKey, APublicKeyCannotSign) {
   EXPECT_FALSE(sharedTestKey().publicKey()->createSignature(Bytes{1, 2, 3}));
+}
+
+// The enrolment generates its key in a task: once that task is cancelled (an exit,
+// for one) the generation stops at its next candidate instead of running on.
+TEST(RSAKey, GenerationInACancelledTaskStopsWithAnError) {
+  std::atomic<bool> cancelled = false;
+  std::string failure;
+  const auto task = platform::Task::run([&] {
+    while (!platform::Task::currentIsCancelled()) std::this_thread::yield();
+    cancelled = true;
+    try {
+      RSAKey::generate(2048);
+    } catch (const Error& error) {
+      failure = error.what();
+    }
+  });
+  task.cancel();
+  task.wait();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(failure, "RSA key generation failed: cancelled");
 }
