@@ -60,14 +60,21 @@ void AuthenticationResponseModel::resetForTesting() { deliveries().clear(); }
 
 void AuthenticationResponseModel::appeared(const std::string& decisionValue, platform::ui::CancelToken lifetime) {
   decisionValue_ = decisionValue;
-  const auto requestId = AppNotificationState::shared().requestId();
   std::weak_ptr<AuthenticationResponseModel> weak = weak_from_this();
-  shown_.bind(requestId, [weak] {
+  auto onChange = [weak] {
     auto model = weak.lock();
-    if (!model || model->isAttached_ || model->isAnswered_) return;
+    if (!model || !model->shown_.isStale() || model->isAttached_ || model->isAnswered_) return;
     logDebug("Authentication failed: another request replaced the one shown; nothing sent", kSource);
     model->answer(false, decisionKitText("authentication_response_failed"));
-  });
+  };
+  auto onDisplayed = [weak, lifetime = std::move(lifetime)] {
+    if (auto model = weak.lock()) model->start(lifetime);
+  };
+  shown_.bind(AppNotificationState::shared().requestId(), onChange, onDisplayed);
+}
+
+void AuthenticationResponseModel::start(platform::ui::CancelToken lifetime) {
+  const auto requestId = shown_.id();
   if (!requestId) {
     logDebug("Authentication failed: no request to answer", kSource);
     answer(false, decisionKitText("authentication_response_failed"));
