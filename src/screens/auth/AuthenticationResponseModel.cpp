@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/Services.h"
@@ -46,9 +47,24 @@ struct AuthenticationResponseModel::Delivery {
 };
 
 namespace {
-std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>>& deliveries() {
-  static std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>> byRequest;
-  return byRequest;
+// One delivery per request and decision value.
+using DeliveryKey = std::pair<int64_t, std::string>;
+
+std::map<DeliveryKey, std::shared_ptr<AuthenticationResponseModel::Delivery>>& deliveries() {
+  static std::map<DeliveryKey, std::shared_ptr<AuthenticationResponseModel::Delivery>> byKey;
+  return byKey;
+}
+
+// The delivery a showing takes over: one in flight or delivered; a failed one is forgotten, to be sent again.
+std::shared_ptr<AuthenticationResponseModel::Delivery> takenOver(const DeliveryKey& key) {
+  auto& byKey = deliveries();
+  const auto found = byKey.find(key);
+  if (found == byKey.end()) return nullptr;
+  if (found->second->outcome && !found->second->outcome->succeeded) {
+    byKey.erase(found);
+    return nullptr;
+  }
+  return found->second;
 }
 }  // namespace
 
@@ -80,9 +96,11 @@ void AuthenticationResponseModel::start(platform::ui::CancelToken lifetime) {
     answer(false, decisionKitText("authentication_response_failed"));
     return;
   }
-  if (auto found = deliveries().find(*requestId); found != deliveries().end()) {
-    logDebug("Decision for request " + std::to_string(*requestId) + " already sent: showing its reply", kSource);
-    attach(found->second);
+  if (auto delivery = takenOver({*requestId, decisionValue_})) {
+    logDebug("Decision \"" + decisionValue_ + "\" for request " + std::to_string(*requestId) +
+                 " already sent: showing its reply",
+             kSource);
+    attach(delivery);
     return;
   }
   gate_->start(std::move(lifetime));
@@ -103,13 +121,13 @@ void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
 
 void AuthenticationResponseModel::send() {
   const int64_t requestId = *shown_.id();
-  auto& byRequest = deliveries();
-  if (auto found = byRequest.find(requestId); found != byRequest.end()) {
-    attach(found->second);  // another showing sent it meanwhile
+  const DeliveryKey key{requestId, decisionValue_};
+  if (auto delivery = takenOver(key)) {
+    attach(delivery);  // another showing sent it meanwhile
     return;
   }
   auto delivery = std::make_shared<Delivery>();
-  byRequest.emplace(requestId, delivery);
+  deliveries().emplace(key, delivery);
   attach(delivery);
   auto main = platform::Services::current().mainQueue();
   platform::Task::run([delivery, main, value = decisionValue_, requestId] {
