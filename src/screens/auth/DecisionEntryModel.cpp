@@ -114,12 +114,4 @@ void DecisionEntryModel::finish(const std::string& decision, int64_t requestId, 
   if (onCompletion) onCompletion(success ? decision : failure());
 }
 
-void DecisionEntryModel::cancel(const std::function<void()>& onCancel) const {
-  if (isSubmittingResponse_) {
-    logWarning("FCM Orchestrator: cancel ignored while the response is being submitted", source());
-    return;
-  }
-  if (onCancel) onCancel();
-}
-
 }  // namespace Quellora
