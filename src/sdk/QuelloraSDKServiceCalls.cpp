@@ -16,6 +16,7 @@
 #include "quellora/VerificationRequest.h"
 #include "quellora/VerificationResponse.h"
 #include "sdk/ServiceCalls.h"
+#include "sdk/TruncatedId.h"
 #include "sdk/Utilities.h"
 
 namespace Quellora {
@@ -81,7 +82,7 @@ QuelloraSDK::ApprovalRequestResult QuelloraSDK::sendApprovalRequest() {
   platform::print("📋 Approval API URL: " + url->absoluteString());
   platform::print("📋 Request: clientId=" + std::to_string(request.clientId) +
                   ", clientGroupId=" + std::to_string(request.clientGroupId));
-  platform::print("📋 Device ID: " + deviceId);
+  platform::print("📋 Device ID: " + truncatedId(deviceId));
   try {
     const ApprovalRequestData answer = calls()->sendApprovalRequest(*url, request);
     platform::print("✅ Approval request successful!");

@@ -27,6 +27,7 @@
 #include "service/IssuedCertificate.h"
 #include "service/LoadCertificateRequest.h"
 #include "service/LoadCertificateResponse.h"
+#include "service/LogRedaction.h"
 #include "service/X509NameOID.h"
 
 namespace Quellora {
@@ -189,7 +190,7 @@ void CertificateManager::checkAndGenerate(const CertificateKeychainItems& items,
 
 void CertificateManager::enrol(const CertificateKeychainItems& items) const {
   const std::string deviceId = deviceIdentifier();
-  logInfo("🔐 Device ID: " + deviceId, kSource);
+  logInfo("🔐 Device ID: " + truncatedId(deviceId), kSource);
   logInfo("🔐 Step 1: Generating CSR...", kSource);
   const CSRResult request = generateCSR(deviceId);
   logInfo("🔐 ✅ CSR generated successfully", kSource);

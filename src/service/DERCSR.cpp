@@ -15,6 +15,7 @@
 #include "sdk/Base64.h"
 #include "service/BitString.h"
 #include "service/DER.h"
+#include "service/LogRedaction.h"
 #include "service/Integer.h"
 #include "service/Null.h"
 #include "service/ObjectIdentifier.h"
@@ -29,13 +30,13 @@ namespace Quellora {
 namespace {
 constexpr std::string_view kSource = "DER";
 
-// ["2.5.4.3": "device", "2.5.4.6": "US"]; [:] when empty.
+// ["2.5.4.3": "6F96…", "2.5.4.6": "US"]; [:] when empty. The common name is the device id: shown truncated.
 std::string describe(const DER::Subject& subject) {
   if (subject.empty()) return "[:]";
   std::string text = "[";
   for (const auto& [oid, value] : subject) {
     if (text.size() > 1) text += ", ";
-    text += "\"" + oid + "\": \"" + value + "\"";
+    text += "\"" + oid + "\": \"" + (oid == X509NameOID::commonName ? truncatedId(value) : value) + "\"";
   }
   return text + "]";
 }

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/TruncatedId.h"
+
 namespace Quellora {
 
-// The first characters of a long id, enough to tell ids apart in a log; "…" alone for a short one.
-std::string truncatedId(std::string_view value);
 // "present" or "nil": for values a log must not show at all (e-mail, phone).
 std::string presentOrNil(const std::optional<std::string>& value);
 // One line to the system log of the service client (subsystem "com.quellora.sdk", category "APIManager").

@@ -15,6 +15,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/StringFormatter.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
@@ -37,7 +38,10 @@ namespace {
 constexpr std::string_view kSource = "VerificationResponse";
 using Outcome = VerificationResponse::Outcome;
 
-std::string firstCharacters(const std::string& text, size_t count) { return text.substr(0, count); }
+// Cut in characters (UTF-8 code points), never inside one.
+std::string firstCharacters(const std::string& text, size_t count) {
+  return std::string(platform::leadingCodePoints(text, count));
+}
 
 // A secret shown by its first characters only.
 std::string truncated(const std::optional<std::string>& text, size_t count) {

@@ -69,7 +69,6 @@ TEST_F(ApprovalViewTest, ApprovingSendsApprovedOnceAndReportsYesOnce) {
   EXPECT_TRUE(shows(host, "submittingOverlay"));  // raised at the tap, not when the task starts
   tap(host, "approveButton");
   tap(host, "denyButton");
-  tap(host, "cancelToolbarButton");  // ignored while the answer is in flight
   ASSERT_TRUE(service->waitForRequests(2, std::chrono::seconds(10)));
   service->releaseHeldAnswers();
   ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
@@ -102,6 +101,8 @@ TEST_F(ApprovalViewTest, TheGradientReachesUnderTheTransparentBarAndBothSafeArea
   EXPECT_LT(bottom.r + bottom.g + bottom.b, 2.4);
 }
 
+// While an answer is in flight the overlay floats over the request screen and nothing is
+// disabled: leaving calls the host at once, and the answer still reports afterwards.
 TEST_F(ApprovalViewTest, BothEntryViewsUseTheInlineBarSoTheSubmittingOverlayCentresBelowIt) {
   struct Case {
     std::string name;
@@ -128,9 +129,16 @@ TEST_F(ApprovalViewTest, BothEntryViewsUseTheInlineBarSoTheSubmittingOverlayCent
     EXPECT_NEAR(overlay.origin.y + overlay.size.height / 2, (59 + 44 + 852 - 34) / 2.0, 0.5);
     const Rect cancelItem = host.find(byId("cancelToolbarButton")).one().frame();
     EXPECT_LT(cancelItem.origin.y + cancelItem.size.height, 59 + 44);
+    for (const char* id : {"approveButton", "denyButton", "cancelToolbarButton"}) {
+      EXPECT_TRUE(host.find(byId(id)).one().isEnabled()) << id;
+    }
+    const int cancelsBefore = cancels;
+    tap(host, "cancelToolbarButton");
+    EXPECT_EQ(cancels, cancelsBefore + 1);
     ASSERT_TRUE(settle(host, [&] { return requestCount(c.path) == 1; }));
     service->releaseHeldAnswers();
     ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes.size(), 1u);  // the answer in flight still reports
     outcomes.clear();
   }
 }

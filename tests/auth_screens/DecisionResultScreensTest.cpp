@@ -117,6 +117,57 @@ TEST_F(DecisionResultScreensTest, TheDecisionIsSentOnceAfterThePassedGateAndASec
   EXPECT_EQ(bodies[0]["userResponse"], "APPROVED");
 }
 
+// Showings of the screen for one request, one after the other: each sends its decision after its own
+// gate unless that decision was delivered already.
+TEST_F(DecisionResultScreensTest, EachDecisionIsDeliveredOnceAndAFailedOneIsSentAgain) {
+  struct Showing {
+    std::string response;
+    std::string reply;  // scripted for its send; empty: none expected
+    std::string done;   // what "Done" reports
+  };
+  struct Case {
+    std::string name;
+    std::vector<Showing> showings;
+  };
+  const std::string recorded = R"({"status": "SUCCESS", "message": "Recorded"})";
+  const std::vector<Case> cases{
+      {"approved, then denied, then denied again",
+       {{"Yes", recorded, "yes"}, {"No", recorded, "no"}, {"no", "", "no"}}},
+      {"a failed approval, sent again", {{"yes", R"({"status": "FAILURE", "message": "Busy"})", "authentication_failed"},
+                                         {"yes", recorded, "yes"},
+                                         {"YES", "", "yes"}}},
+      {"no reply, sent again", {{"yes", "not json", "authentication_failed"}, {"yes", recorded, "yes"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AuthenticationResponseModel::resetForTesting();
+    ASSERT_TRUE(ApprovalRequestTestingResponse::shared().sendApprovalRequest());
+    pushed(ApprovalRequestTestingResponse::shared().approvalData().requestId);
+    const size_t sentBefore = requestCount(kDecisionPath);
+    size_t sends = 0;
+    std::string lastSent;  // the response of the last showing that sent
+    for (const Showing& showing : c.showings) {
+      SCOPED_TRACE(showing.response);
+      reported.clear();
+      const size_t prompts = reasons().size();
+      if (!showing.reply.empty()) {
+        service->scriptOnce(kDecisionPath, ScriptedAnswer::json(200, showing.reply));
+        biometrics->enqueue({true, std::nullopt, {}});
+        ++sends;
+        lastSent = showing.response;
+      }
+      ScreenHost host(responseView(showing.response));
+      ASSERT_TRUE(settle(host, [&] { return host.find(byText("Done")).one().isEnabled(); }));
+      EXPECT_EQ(reasons().size(), prompts + (showing.reply.empty() ? 0 : 1)) << "a gate for each decision sent";
+      ASSERT_EQ(requestCount(kDecisionPath), sentBefore + sends);
+      EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"],
+                isApprovalAnswer(lastSent) ? "APPROVED" : "DENIED");
+      EXPECT_TRUE(tapDone(host));
+      EXPECT_EQ(reported, std::vector<std::string>{showing.done});
+    }
+  }
+}
+
 TEST_F(DecisionResultScreensTest, AFailedGateSendsNothingAndDoneReportsTheFailure) {
   for (Outcome outcome : {Outcome{false, Code::userCancel, {}}, Outcome{false, Code::lockout, {}}}) {
     reported.clear();

@@ -10,6 +10,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Views.h"
+#include "quellora/AppNotificationState.h"
 #include "quellora/ApprovalRequestTestingResponse.h"
 #include "quellora/ApprovalView.h"
 #include "quellora/AuthenticationRequestEntryView.h"
@@ -44,6 +45,7 @@ struct Screen {
   std::string path;   // where its answer goes
   std::string idKey;  // the body member naming the request
   bool sendsOnPass;   // no buttons: the decision goes once the gate passes
+  std::string answer;  // what it reports for a delivered approval
 };
 
 // The worker pool, except that work queued while held waits for release(); counts
@@ -114,18 +116,18 @@ class StaleRequestTest : public testing::AuthScreensFixture {
     auto environment = [](View view) { return view.environmentObject(sharedNotificationStateObject()); };
     return {
         {"ApprovalView", [=] { return environment(View(ApprovalView{record, nullptr})); },
-         "ApprovalResponseFunction", "requestId", false},
+         "ApprovalResponseFunction", "requestId", false, "yes"},
         {"AuthenticationRequestEntryView",
          [=] { return environment(View(AuthenticationRequestEntryView{record, nullptr})); },
-         "AuthenticationResponseFunction", "challengeId", false},
+         "AuthenticationResponseFunction", "challengeId", false, "yes"},
         {"AuthenticationRequestView",
          [=] {
            return environment(View(AuthenticationRequestView{{[=] { record("approve"); }, [=] { record("deny"); },
                                                               [=] { record("cancel"); }}}));
          },
-         "AuthenticationResponseFunction", "challengeId", false},
+         "AuthenticationResponseFunction", "challengeId", false, "approve"},
         {"AuthenticationResponseView", [=] { return View(AuthenticationResponseView{"Yes", record}); },
-         "AuthenticationResponseFunction", "challengeId", true},
+         "AuthenticationResponseFunction", "challengeId", true, "yes"},
     };
   }
 
@@ -175,6 +177,44 @@ TEST_F(StaleRequestTest, AnAnswerCarriesTheRequestShownOrNothingIsSent) {
         EXPECT_FALSE(shows(host, "approveButton"));
       }
       EXPECT_EQ(reasons().size(), prompts + 1);  // no pass reused, no new prompt for the other request
+    }
+  }
+}
+
+TEST_F(StaleRequestTest, AScreenAnswersTheRequestItFirstDisplays) {
+  for (const Screen& screen : screens()) {
+    // The host records the push, then presents the screen in the same main-queue turn; or the
+    // hand-over has landed before the screen is presented.
+    for (const bool landedFirst : {false, true}) {
+      SCOPED_TRACE(screen.name + (landedFirst ? ", hand-over landed, then present" : ", present, then hand-over"));
+      outcomes.clear();
+      ASSERT_TRUE(ApprovalRequestTestingResponse::shared().sendApprovalRequest());
+      pushed(ApprovalRequestTestingResponse::shared().approvalData().requestId);  // an earlier request
+      ASSERT_TRUE(ApprovalRequestTestingResponse::shared().sendApprovalRequest());
+      const int64_t shown = ApprovalRequestTestingResponse::shared().approvalData().requestId;
+      const size_t before = bodiesTo(screen.path).size();
+      biometrics->enqueue({true, std::nullopt, std::chrono::milliseconds(300)});
+      AppNotificationState::shared().handleApprovalNotification(shown, "Sign-in request", "From a new device");
+      if (landedFirst) mainQueue->runPending();
+      ScreenHost host(screen.make());
+      host.runUntilIdle();
+      host.advance(0.3);
+      if (!screen.sendsOnPass) {
+        const auto title = host.find(byText("Sign-in request").within(host.find(byId("requestTitle")).one()));
+        EXPECT_EQ(title.count(), 1u);
+        EXPECT_TRUE(shows(host, "approveButton"));
+        if (shows(host, "approveButton")) tap(host, "approveButton");
+      }
+      releaseAndFinish(host);
+      EXPECT_FALSE(shows(host, "authenticationFailedView"));
+
+      const auto bodies = bodiesTo(screen.path);
+      EXPECT_EQ(bodies.size(), before + 1);
+      if (bodies.size() > before) {
+        EXPECT_EQ(bodies.back()[screen.idKey], std::to_string(shown));
+      }
+      if (screen.sendsOnPass) tap(host, "doneButton");
+      EXPECT_EQ(outcomes, std::vector<std::string>{screen.answer});
     }
   }
 }

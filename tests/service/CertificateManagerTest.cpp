@@ -18,6 +18,7 @@
 #include "service/CertError.h"
 #include "service/CertificateManager.h"
 #include "service/HostResponse.h"
+#include "service/LogRedaction.h"
 #include "service/TLSSessionManager.h"
 #include "testing/reference_service/ScriptedAnswer.h"
 #include "testing/reference_service/TestCredential.h"
@@ -83,6 +84,9 @@ TEST_F(CertificateManagerTest, AFreshEnrolmentStoresAMatchingCertificateAndKeyFo
     EXPECT_NE(calls[0].clientSubject.find(part), std::string::npos) << calls[0].clientSubject;
   }
   EXPECT_EQ(countLogged("🔐 CERTIFICATE GENERATION COMPLETE"), 1u);
+  // The kit's log names the device by a truncated id only.
+  EXPECT_EQ(countLogged("🔐 Device ID: " + truncatedId(kDeviceId)), 1u);
+  for (const std::string& message : logMessages()) EXPECT_EQ(message.find(kDeviceId), std::string::npos) << message;
 }
 
 TEST_F(CertificateManagerTest, AStoredCertificateAndKeyAreReusedWithoutTraffic) {

@@ -226,13 +226,15 @@ TEST_F(CertificationRequest, LogsTheSubjectAtDebugLevel) {
   AppConstants::resetForTesting();
   LogManager::resetForTesting();
   ::testing::internal::CaptureStdout();
-  DER::generateCSR({{"2.5.4.6", "US"}, {"2.5.4.3", "device"}}, publicKey, privateKey);
+  // The common name is the device id: logged truncated.
+  DER::generateCSR({{"2.5.4.6", "US"}, {"2.5.4.3", "6F9619FF-8B86-4D11-B42D-00C04FC964FF"}}, publicKey, privateKey);
   EXPECT_THROW(DER::generateCSR({}, publicKey, privateKey), ASN1Error);
-  ::testing::internal::GetCapturedStdout();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.find("6F9619FF-8B86"), std::string::npos) << console;
   services.drainMainQueue();
   const auto logs = LogManager::shared().logs();
   ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(logs[0].message, "[DER] Generating CSR with subject: [\"2.5.4.3\": \"device\", \"2.5.4.6\": \"US\"]");
+  EXPECT_EQ(logs[0].message, "[DER] Generating CSR with subject: [\"2.5.4.3\": \"6F96…\", \"2.5.4.6\": \"US\"]");
   EXPECT_EQ(logs[0].type, LogType::debug);
   EXPECT_EQ(logs[0].source, "DER");
   EXPECT_EQ(logs[1].message, "[DER] Generating CSR with subject: [:]");

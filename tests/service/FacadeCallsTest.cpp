@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/Services.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/AppConstants.h"
@@ -16,6 +17,7 @@
 #include "quellora/VerificationRequest.h"
 #include "quellora/VerificationResponse.h"
 #include "service/APIError.h"
+#include "service/LogRedaction.h"
 #include "service/ServiceTransportStartUp.h"
 #include "service/TLSSessionManager.h"
 #include "tests/service/EnrolmentFixture.h"
@@ -121,7 +123,12 @@ TEST_F(FacadeCallsTest, AFailedEnrolmentIsLoggedAndThrown) {
 }
 
 TEST_F(FacadeCallsTest, ATestPushIsSentWhateverTheServiceSaysOfIt) {
+  ::testing::internal::CaptureStdout();
   const auto pushed = sdk.sendApprovalRequest();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  const std::string deviceId = *platform::Services::current().device()->identifierForVendor;
+  EXPECT_NE(console.find("📋 Device ID: " + truncatedId(deviceId) + "\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find(deviceId), std::string::npos) << console;
   EXPECT_TRUE(pushed.success);
   ASSERT_TRUE(pushed.requestId);
   EXPECT_TRUE(service->pushedRequestIds().contains(*pushed.requestId));

@@ -534,6 +534,24 @@ TEST_F(VerificationRoundTripTest, MemberAndDeviceIdsOfAnyLengthAreLoggedTruncate
   }
 }
 
+TEST_F(VerificationRoundTripTest, APushTokenIsShortenedForTheLogOnCharacterBoundaries) {
+  // "é" takes bytes 19 and 20: a cut at byte 20 would split it.
+  const std::string token = "PUSHTOKEN-012345678\u00e9-ABCDEFGHIJ";
+  QuelloraSDK::shared().setFCMToken(token);
+  captureId();
+  ::testing::internal::CaptureStdout();
+  const VerificationResult result = verify();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(result.isSuccessful);
+  ASSERT_EQ(sentBodies().size(), 1u);
+  EXPECT_EQ(sentBodies().back()["fcmToken"], token);
+  const std::string payloadLabel = "Verification Request Payload: ";
+  const std::string payloadLine = lineWith(console, payloadLabel);
+  ASSERT_FALSE(payloadLine.empty());
+  const json shown = json::parse(payloadLine.substr(payloadLine.find(payloadLabel) + payloadLabel.size()));
+  EXPECT_EQ(shown["fcmToken"], "PUSHTOKEN-012345678\u00e9...");
+}
+
 TEST_F(VerificationRoundTripTest, ConsoleAndLogHoldNoFullSecretsOrPayload) {
   QuelloraSDK::shared().setFCMToken("PUSHTOKEN-0123456789-ABCDEFGHIJ");
   captureId();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/Services.h"
@@ -46,9 +47,24 @@ struct AuthenticationResponseModel::Delivery {
 };
 
 namespace {
-std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>>& deliveries() {
-  static std::map<int64_t, std::shared_ptr<AuthenticationResponseModel::Delivery>> byRequest;
-  return byRequest;
+// One delivery per request and decision value.
+using DeliveryKey = std::pair<int64_t, std::string>;
+
+std::map<DeliveryKey, std::shared_ptr<AuthenticationResponseModel::Delivery>>& deliveries() {
+  static std::map<DeliveryKey, std::shared_ptr<AuthenticationResponseModel::Delivery>> byKey;
+  return byKey;
+}
+
+// The delivery a showing takes over: one in flight or delivered; a failed one is forgotten, to be sent again.
+std::shared_ptr<AuthenticationResponseModel::Delivery> takenOver(const DeliveryKey& key) {
+  auto& byKey = deliveries();
+  const auto found = byKey.find(key);
+  if (found == byKey.end()) return nullptr;
+  if (found->second->outcome && !found->second->outcome->succeeded) {
+    byKey.erase(found);
+    return nullptr;
+  }
+  return found->second;
 }
 }  // namespace
 
@@ -60,22 +76,31 @@ void AuthenticationResponseModel::resetForTesting() { deliveries().clear(); }
 
 void AuthenticationResponseModel::appeared(const std::string& decisionValue, platform::ui::CancelToken lifetime) {
   decisionValue_ = decisionValue;
-  const auto requestId = AppNotificationState::shared().requestId();
   std::weak_ptr<AuthenticationResponseModel> weak = weak_from_this();
-  shown_.bind(requestId, [weak] {
+  auto onChange = [weak] {
     auto model = weak.lock();
-    if (!model || model->isAttached_ || model->isAnswered_) return;
+    if (!model || !model->shown_.isStale() || model->isAttached_ || model->isAnswered_) return;
     logDebug("Authentication failed: another request replaced the one shown; nothing sent", kSource);
     model->answer(false, decisionKitText("authentication_response_failed"));
-  });
+  };
+  auto onDisplayed = [weak, lifetime = std::move(lifetime)] {
+    if (auto model = weak.lock()) model->start(lifetime);
+  };
+  shown_.bind(AppNotificationState::shared().requestId(), onChange, onDisplayed);
+}
+
+void AuthenticationResponseModel::start(platform::ui::CancelToken lifetime) {
+  const auto requestId = shown_.id();
   if (!requestId) {
     logDebug("Authentication failed: no request to answer", kSource);
     answer(false, decisionKitText("authentication_response_failed"));
     return;
   }
-  if (auto found = deliveries().find(*requestId); found != deliveries().end()) {
-    logDebug("Decision for request " + std::to_string(*requestId) + " already sent: showing its reply", kSource);
-    attach(found->second);
+  if (auto delivery = takenOver({*requestId, decisionValue_})) {
+    logDebug("Decision \"" + decisionValue_ + "\" for request " + std::to_string(*requestId) +
+                 " already sent: showing its reply",
+             kSource);
+    attach(delivery);
     return;
   }
   gate_->start(std::move(lifetime));
@@ -96,13 +121,13 @@ void AuthenticationResponseModel::gateChanged(AuthenticationState state) {
 
 void AuthenticationResponseModel::send() {
   const int64_t requestId = *shown_.id();
-  auto& byRequest = deliveries();
-  if (auto found = byRequest.find(requestId); found != byRequest.end()) {
-    attach(found->second);  // another showing sent it meanwhile
+  const DeliveryKey key{requestId, decisionValue_};
+  if (auto delivery = takenOver(key)) {
+    attach(delivery);  // another showing sent it meanwhile
     return;
   }
   auto delivery = std::make_shared<Delivery>();
-  byRequest.emplace(requestId, delivery);
+  deliveries().emplace(key, delivery);
   attach(delivery);
   auto main = platform::Services::current().mainQueue();
   platform::Task::run([delivery, main, value = decisionValue_, requestId] {

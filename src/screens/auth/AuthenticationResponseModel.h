@@ -13,11 +13,12 @@
 namespace Quellora {
 
 // The delivery behind AuthenticationResponseView: the device owner passes the
-// gate, then the decision is sent once per request id. Another showing for a
-// request already answered (or being answered) shows that reply and sends
-// nothing. The decision goes to the request shown on appearance; another
-// request in the shared state before it is sent ends the screen as failed,
-// nothing sent. Main thread only.
+// gate, then the decision is sent once per request and decision. Another
+// showing of the same decision for a request answered (or being answered) shows
+// that reply and sends nothing; another decision, or one whose delivery failed,
+// is sent after its own gate. The decision goes to the request the screen first
+// displays; another request in the shared state before it is sent ends the
+// screen as failed, nothing sent. Main thread only.
 class AuthenticationResponseModel final : public platform::ObservableObject,
                                           public std::enable_shared_from_this<AuthenticationResponseModel> {
  public:
@@ -40,6 +41,7 @@ class AuthenticationResponseModel final : public platform::ObservableObject,
   struct Delivery;
 
  private:
+  void start(platform::ui::CancelToken lifetime);
   void send();
   void attach(const std::shared_ptr<Delivery>& delivery);
   void answer(bool succeeded, std::string message);

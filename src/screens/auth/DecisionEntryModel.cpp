@@ -46,11 +46,12 @@ std::string DecisionEntryModel::failure() const {
 
 void DecisionEntryModel::appeared(std::optional<int64_t> requestId) {
   std::weak_ptr<DecisionEntryModel> weak = weak_from_this();
-  shown_.bind(requestId, [weak, shown = requestId] {
+  shown_.bind(requestId, [weak] {
     auto model = weak.lock();
     if (!model) return;
     model->objectWillChange().send();
-    logError("FCM Orchestrator: requestId " + idText(shown) +
+    if (!model->shown_.isStale()) return;
+    logError("FCM Orchestrator: requestId " + idText(model->shown_.id()) +
                  " was replaced by another request; nothing more is sent from this screen",
              model->source());
   });
@@ -111,14 +112,6 @@ void DecisionEntryModel::finish(const std::string& decision, int64_t requestId, 
   logDebug(what + " response submission finished (success=" + (success ? "true" : "false") + ")", source());
   if (!success) logWarning(what + " response failed: " + failureMessage, source());
   if (onCompletion) onCompletion(success ? decision : failure());
-}
-
-void DecisionEntryModel::cancel(const std::function<void()>& onCancel) const {
-  if (isSubmittingResponse_) {
-    logWarning("FCM Orchestrator: cancel ignored while the response is being submitted", source());
-    return;
-  }
-  if (onCancel) onCancel();
 }
 
 }  // namespace Quellora

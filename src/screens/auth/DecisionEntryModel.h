@@ -35,7 +35,6 @@ class DecisionEntryModel final : public platform::ObservableObject,
   void appeared(std::optional<int64_t> requestId);
   // `decision` is "yes" or "no", for the request bound on appearance.
   void handleDecision(const std::string& decision, bool environmentIsShared, Completion onCompletion);
-  void cancel(const std::function<void()>& onCancel) const;
 
  private:
   void submit(const std::string& decision, int64_t requestId, Completion onCompletion);

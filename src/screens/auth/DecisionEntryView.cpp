@@ -24,8 +24,9 @@ View DecisionEntryView::body(Ctx& ctx) const {
       if (auto m = weak.lock()) m->handleDecision(decision, environmentIsShared, onCompletion);
     };
   };
-  auto cancel = [weak, onCancel = onCancel] {
-    if (auto m = weak.lock()) m->cancel(onCancel);
+  // Leaving calls the host at once, also while an answer is in flight (that one still reports).
+  auto cancel = [onCancel = onCancel] {
+    if (onCancel) onCancel();
   };
   RequestScreenCallbacks callbacks{decide("yes"), decide("no"), cancel};
   const auto requestId = environmentObject ? environmentObject->requestId() : std::nullopt;

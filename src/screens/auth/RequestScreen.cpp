@@ -84,11 +84,12 @@ AuthenticationState RequestScreenModel::shownState() const {
 
 void RequestScreenModel::appeared(std::optional<int64_t> requestId) {
   std::weak_ptr<RequestScreenModel> weak = weak_from_this();
-  shown_.bind(requestId, [weak, requestId] {
+  shown_.bind(requestId, [weak] {
     auto model = weak.lock();
     if (!model) return;
     model->objectWillChange().send();
-    logError("[" + traitsOf(model->kind_).gate.logSource + "] Request " + idText(requestId) +
+    if (!model->shown_.isStale()) return;
+    logError("[" + traitsOf(model->kind_).gate.logSource + "] Request " + idText(model->shown_.id()) +
                  " was replaced by another request; this screen answers nothing more",
              traitsOf(model->kind_).gate.logSource);
   });

@@ -10,15 +10,19 @@ namespace Quellora {
 
 void ShownRequest::State::changed(const std::optional<int64_t>& now) {
   if (stale || now == id) return;
-  stale = true;
-  if (onStale) onStale();
+  if (displayed) {
+    stale = true;
+  } else {
+    id = now;
+  }
+  if (onChange) onChange();
 }
 
-void ShownRequest::bind(std::optional<int64_t> id, std::function<void()> onStale) {
+void ShownRequest::bind(std::optional<int64_t> id, std::function<void()> onChange, std::function<void()> onDisplayed) {
   subscription_.cancel();
   state_ = std::make_shared<State>();
   state_->id = id;
-  state_->onStale = std::move(onStale);
+  state_->onChange = std::move(onChange);
   std::weak_ptr<State> weak = state_;
   auto main = platform::Services::current().mainQueue();
   subscription_ = AppNotificationState::shared().subscribeRequestId([weak, main](const std::optional<int64_t>& now) {
@@ -30,6 +34,12 @@ void ShownRequest::bind(std::optional<int64_t> id, std::function<void()> onStale
     } else {
       main->async(apply);
     }
+  });
+  main->async([weak, onDisplayed = std::move(onDisplayed)] {
+    auto state = weak.lock();
+    if (!state) return;
+    state->displayed = true;
+    if (onDisplayed) onDisplayed();
   });
 }
 

@@ -9,14 +9,18 @@
 
 namespace Quellora {
 
-// The pushed request a screen shows. Bound when the screen appears; once the
-// shared state holds another request the binding is stale for good (a new
-// request needs a new screen and a new gate). Main thread only.
+// The pushed request a screen shows: the one it first displays. Bound when the
+// screen appears, it follows the shared state until the main queue has run the
+// work queued before then (a hand-over recorded in the same turn as the
+// presentation lands first); from then on another request makes the binding
+// stale for good (a new request needs a new screen and a new gate). Main thread
+// only.
 class ShownRequest {
  public:
-  // Binds `id` and watches the shared state; `onStale` runs on the main queue
-  // when another request replaces it.
-  void bind(std::optional<int64_t> id, std::function<void()> onStale);
+  // Binds `id` and watches the shared state; `onChange` runs on the main queue
+  // when the binding follows another request or turns stale, `onDisplayed` once
+  // the binding is the displayed one.
+  void bind(std::optional<int64_t> id, std::function<void()> onChange, std::function<void()> onDisplayed = {});
   const std::optional<int64_t>& id() const { return state_->id; }
   bool isStale() const { return state_->stale; }
   // Not stale, the shared state's request checked right now.
@@ -25,8 +29,9 @@ class ShownRequest {
  private:
   struct State {
     std::optional<int64_t> id;
+    bool displayed = false;
     bool stale = false;
-    std::function<void()> onStale;
+    std::function<void()> onChange;
     void changed(const std::optional<int64_t>& now);
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
