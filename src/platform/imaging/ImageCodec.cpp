@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RegularFile.h"
+#include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PNGCodec.h"
@@ -25,6 +26,12 @@ bool decodeInto(Format format, const Bytes& bytes, cv::Mat& bgra, const std::sto
   return false;
 }
 
+bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
+  return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
+         header.scans <= ImageCodec::maxScans &&
+         (header.format != Format::jpeg2000 || header.smallestCodeBlock >= ImageCodec::minCodeBlockSamples);
+}
+
 }  // namespace
 
 std::optional<Bytes> ImageCodec::encodePNG(const Image& image) {
@@ -41,7 +48,9 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
 
 std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std::stop_token stop) {
   const auto header = PictureHeader::read(bytes);
-  if (!header || header->width > maxPixels / header->height || header->decodingBytes() > budget) return std::nullopt;
+  if (!header || !isWithinLimits(*header, budget)) return std::nullopt;
+  const auto share = DecodingBudget::shared().acquire(header->decodingBytes(), stop);
+  if (!share) return std::nullopt;
   try {
     cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
     if (!decodeInto(header->format, bytes, bgra, stop)) return std::nullopt;
