@@ -249,7 +249,7 @@ TEST(ImageCodecTest, TheBudgetCountsSamplesChannelsWorkingPlanesAndCopies) {
 TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
   std::map<std::string, Bytes> bombs;
   for (auto& [name, bytes] : testing::fuzzSeeds("image")) {
-    if (name.starts_with("bomb-")) bombs.emplace(name, std::move(bytes));
+    if (name == "bomb-j2k-7000x7000x3" || name == "bomb-png-16bit-3600x3600") bombs.emplace(name, std::move(bytes));
   }
   ASSERT_EQ(bombs.size(), 2u);
   const auto& jpeg2000 = bombs.at("bomb-j2k-7000x7000x3");
@@ -267,6 +267,26 @@ TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
   }
   EXPECT_EQ(PictureHeader::read(jpeg2000)->decodingBytes(), 7000ull * 7000 * (24 + 3 + 4));
   EXPECT_EQ(PictureHeader::read(deepPNG)->decodingBytes(), 3600ull * 3600 * (8 + 4 + 4));
+}
+
+// Small seeds whose cost is in their structure, not their size: made with the
+// fixtures (PictureFiles::progressiveJPEG(64 x 64 flat grey, 600) and
+// PictureFiles::jpeg2000(64 x 64 ramp, bare code stream, 4 x 4 code-blocks)).
+TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const auto scans = PictureHeader::read(seeds.at("bomb-jpeg-600-scans"));
+  ASSERT_TRUE(scans);
+  EXPECT_EQ(scans->scans, 600);
+  EXPECT_GT(scans->scans, ImageCodec::maxScans);
+  const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
+  ASSERT_TRUE(codeBlocks);
+  EXPECT_EQ(codeBlocks->smallestCodeBlock, 16u);
+  for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
+    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+  }
+  EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
