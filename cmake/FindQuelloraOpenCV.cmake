@@ -4,7 +4,7 @@
 find_path(QUELLORA_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
 add_library(quellora_opencv INTERFACE IMPORTED GLOBAL)
 target_include_directories(quellora_opencv SYSTEM INTERFACE ${QUELLORA_OPENCV_INCLUDE_DIR})
-foreach(module core imgproc imgcodecs objdetect video)
+foreach(module core imgproc objdetect video)
   find_library(QUELLORA_OPENCV_${module} opencv_${module} REQUIRED)
   target_link_libraries(quellora_opencv INTERFACE ${QUELLORA_OPENCV_${module}})
 endforeach()

@@ -1,6 +1,6 @@
 #include "DocumentScreensDemo.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +16,8 @@
 #include "platform/camera/FrameSource.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
@@ -73,12 +75,14 @@ std::vector<cv::Mat> picturesNamed(const std::vector<std::filesystem::path>& fil
   std::vector<cv::Mat> found;
   for (const auto& file : files) {
     if (file.filename().string().find(word) == std::string::npos) continue;
-    cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR);
-    if (picture.empty()) {
+    const auto picture = platform::imaging::ImageCodec::readFile(file, platform::imaging::ImageCodec::cameraFrameBudget);
+    if (!picture) {
       std::fprintf(stderr, "frames: skipping %s: not a readable image\n", file.string().c_str());
       continue;
     }
-    found.push_back(picture);
+    cv::Mat bgr;  // as camera frames are, converted once
+    cv::cvtColor(platform::imaging::matOf(*picture->bitmap()), bgr, cv::COLOR_BGRA2BGR);
+    found.push_back(bgr);
   }
   std::stable_sort(found.begin(), found.end(), [](const cv::Mat& a, const cv::Mat& b) { return a.total() < b.total(); });
   return found;

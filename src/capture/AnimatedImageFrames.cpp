@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 #include <opencv2/core.hpp>
 
+#include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 
@@ -39,13 +40,13 @@ struct GifCloser {
 // Decodes the GIF's records into frames composed on its canvas.
 class GifFrames {
  public:
-  explicit GifFrames(GifFileType* gif) : gif_(gif) {}
+  GifFrames(GifFileType* gif, const std::stop_token& stop) : gif_(gif), stop_(stop) {}
 
   std::vector<Image> read() {
     if (gif_->SWidth <= 0 || gif_->SHeight <= 0 || canvasBytes() > maxAnimationBytes) return {};
     bytesUsed_ = canvasBytes();
     GifRecordType record;
-    while (frames_.size() < maxAnimationFrames && DGifGetRecordType(gif_, &record) == GIF_OK) {
+    while (frames_.size() < maxAnimationFrames && !stop_.stop_requested() && DGifGetRecordType(gif_, &record) == GIF_OK) {
       if (record == TERMINATE_RECORD_TYPE) break;
       if (record == EXTENSION_RECORD_TYPE && !readExtension()) break;
       if (record == IMAGE_DESC_RECORD_TYPE && !readFrame()) break;
@@ -131,6 +132,7 @@ class GifFrames {
   }
 
   GifFileType* gif_;
+  const std::stop_token& stop_;
   cv::Mat canvas_;
   GraphicsControlBlock control_{0, false, 0, NO_TRANSPARENT_COLOR};
   uint64_t bytesUsed_ = 0;
@@ -141,10 +143,10 @@ bool isGif(const Bytes& data) { return data.size() >= 3 && std::memcmp(data.data
 
 }  // namespace
 
-std::optional<std::vector<Image>> extractFrames(const Bytes& data) {
+std::optional<std::vector<Image>> extractFrames(const Bytes& data, std::stop_token stop) {
   if (!isGif(data)) {
     using platform::imaging::ImageCodec;
-    auto still = ImageCodec::decode(data, ImageCodec::artworkBudget);
+    auto still = ImageCodec::decode(data, ImageCodec::artworkBudget, stop);
     if (!still) return std::nullopt;
     return std::vector<Image>{std::move(*still)};
   }
@@ -152,8 +154,10 @@ std::optional<std::vector<Image>> extractFrames(const Bytes& data) {
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readInput, &error));
   if (!gif) return std::nullopt;
+  const auto share = platform::imaging::DecodingBudget::shared().acquire(maxAnimationBytes, stop);
+  if (!share) return std::vector<Image>{};
   try {
-    return GifFrames(gif.get()).read();
+    return GifFrames(gif.get(), stop).read();
   } catch (const std::bad_alloc&) {
     return std::vector<Image>{};
   } catch (const cv::Exception&) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/imaging/Image.h"
@@ -20,7 +21,9 @@ inline constexpr uint64_t maxAnimationBytes = platform::imaging::ImageCodec::art
 // most maxAnimationFrames within maxAnimationBytes; damaged data gives the
 // frames read before the damage, and a frame past the budget ends them. Any
 // other picture the codecs read within the artwork budget gives one frame.
-// None for data that is no picture or would take more to decode.
-std::optional<std::vector<platform::imaging::Image>> extractFrames(const Bytes& data);
+// None for data that is no picture or would take more to decode. A GIF holds
+// maxAnimationBytes of the decodes' shared budget while it is read; once `stop`
+// is requested no further frame is read.
+std::optional<std::vector<platform::imaging::Image>> extractFrames(const Bytes& data, std::stop_token stop = {});
 
 }  // namespace Quellora

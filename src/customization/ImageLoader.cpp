@@ -28,8 +28,8 @@ std::mutex instanceMutex;
 std::shared_ptr<ImageLoader> instance;
 
 // The first frame of any picture the codecs read (GIF included), within their caps.
-std::optional<platform::imaging::Image> decodeImage(const Bytes& bytes) {
-  auto frames = extractFrames(bytes);
+std::optional<platform::imaging::Image> decodeImage(const Bytes& bytes, std::stop_token stop = {}) {
+  auto frames = extractFrames(bytes, std::move(stop));
   if (!frames || frames->empty()) return std::nullopt;
   return frames->front();
 }
@@ -209,12 +209,12 @@ void ImageLoader::loadFromURL(const std::string& url, Completion completion) {
 ImageLoader::Result ImageLoader::download(const std::string& url, std::stop_token stop) {
   platform::HTTPResponse response;
   try {
-    response = urlSession_->send(platform::HTTPRequest{"GET", url, {}, {}, {}}, std::move(stop));
+    response = urlSession_->send(platform::HTTPRequest{"GET", url, {}, {}, {}}, stop);
   } catch (const platform::HTTPError& error) {
     return ImageLoadingError(Kind::urlLoadingFailed, error.what());
   }
   if (response.status < 200 || response.status > 299) return ImageLoadingError(Kind::invalidImageData);
-  if (auto image = decodeImage(response.body)) return *image;
+  if (auto image = decodeImage(response.body, std::move(stop))) return *image;
   return ImageLoadingError(Kind::invalidImageData, "body");  // a success whose body is no picture
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "components/ImagePicker.h"
 #include "platform/Services.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora;
@@ -104,7 +104,7 @@ TEST_F(ImagePickerTest, TheCameraSourceTakesOnePhotoFromTheCameraStandIn) {
                         shown = value;
                       }}};
   const auto file = services.home() / "scene.png";
-  cv::imwrite(file.string(), cv::Mat(48, 64, CV_8UC3, cv::Scalar(0, 200, 0)));
+  ASSERT_TRUE(Quellora::testing::fixtures::PictureFiles::writePNG(file, cv::Mat(48, 64, CV_8UC3, cv::Scalar(0, 200, 0))));
   auto camera = platform::Services::current().camera()->defaultDevice(platform::camera::DeviceType::builtInWideAngleCamera,
                                                                        platform::camera::Position::back);
   ASSERT_TRUE(camera);

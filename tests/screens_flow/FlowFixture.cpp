@@ -1,10 +1,8 @@
 #include "tests/screens_flow/FlowFixture.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "capture/ScannedImage.h"
 #include "documents/PassportMRZData.h"
-#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
 
@@ -12,9 +10,7 @@ namespace Quellora::testing {
 
 namespace {
 platform::imaging::Image imageOf(const cv::Mat& picture) {
-  std::vector<uchar> png;
-  cv::imencode(".png", picture, png);
-  return *platform::imaging::ImageCodec::decode(Bytes(png.begin(), png.end()));
+  return platform::imaging::Image(platform::imaging::makeBitmap(picture));
 }
 
 std::shared_ptr<ScannedImage> scanOf(const cv::Mat& picture) {

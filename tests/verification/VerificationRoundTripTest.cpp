@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "capture/FaceCapture.h"
 #include "capture/ScannedImage.h"
@@ -21,6 +20,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/keychain/KeychainStore.h"
 #include "platform/keychain/SqliteDatabase.h"
 #include "sdk/Base64.h"
@@ -48,9 +48,7 @@ const std::string kPath = "verifi/api/verification";
 const std::string kMemberKey = "verification-sandbox";
 
 platform::imaging::Image imageOf(const cv::Mat& picture) {
-  std::vector<uchar> png;
-  cv::imencode(".png", picture, png);
-  return *platform::imaging::ImageCodec::decode(Bytes(png.begin(), png.end()));
+  return platform::imaging::Image(platform::imaging::makeBitmap(picture));
 }
 
 std::shared_ptr<ScannedImage> scanOf(const cv::Mat& picture) {

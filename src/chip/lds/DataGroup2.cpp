@@ -5,6 +5,7 @@
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/ByteUtils.h"
+#include "platform/Task.h"
 #include "platform/imaging/ImageCodec.h"
 
 namespace Quellora {
@@ -90,7 +91,9 @@ void DataGroup2::parseISO19794_5(ByteView record) {
 
 std::optional<platform::imaging::Image> DataGroup2::getImage() const {
   if (imageData_.empty()) return std::nullopt;
-  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget);
+  // On a task, the decode ends when that task is cancelled.
+  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget,
+                                               platform::Task::currentStopToken());
 }
 
 }  // namespace Quellora

@@ -1,5 +1,6 @@
 #include "chip/lds/DataGroup7.h"
 
+#include "platform/Task.h"
 #include "platform/imaging/ImageCodec.h"
 
 namespace Quellora {
@@ -15,7 +16,9 @@ void DataGroup7::parse(const Bytes&) {
 
 std::optional<platform::imaging::Image> DataGroup7::getImage() const {
   if (imageData_.empty()) return std::nullopt;
-  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget);
+  // On a task, the decode ends when that task is cancelled.
+  return platform::imaging::ImageCodec::decode(imageData_, platform::imaging::ImageCodec::chipImageBudget,
+                                               platform::Task::currentStopToken());
 }
 
 }  // namespace Quellora

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/ar/FaceScriptError.h"
 #include "platform/ar/ScriptedFaceTrackingSession.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/camera/PixelConversion.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/log/OSLog.h"
 
 namespace Quellora::platform::ar {
@@ -25,9 +27,12 @@ std::string variable(const char* name) {
 
 // The picture as a camera buffer (NV12, trimmed to even sides); absent when unreadable.
 std::optional<camera::PixelBuffer> pictureBuffer(const std::string& file) {
-  const cv::Mat bgr = cv::imread(file, cv::IMREAD_COLOR);
-  if (bgr.cols < 2 || bgr.rows < 2) return std::nullopt;
-  const cv::Mat even = bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
+  const auto picture = imaging::ImageCodec::readFile(file, imaging::ImageCodec::cameraFrameBudget);
+  if (!picture) return std::nullopt;
+  const cv::Mat& bgra = imaging::matOf(*picture->bitmap());
+  if (bgra.cols < 2 || bgra.rows < 2) return std::nullopt;
+  cv::Mat even;
+  cv::cvtColor(bgra(cv::Rect(0, 0, bgra.cols & ~1, bgra.rows & ~1)), even, cv::COLOR_BGRA2BGR);
   return camera::makePixelBuffer(even, camera::PixelFormat::nv12FullRange);
 }
 }  // namespace

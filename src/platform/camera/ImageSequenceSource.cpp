@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "platform/camera/CameraError.h"
 #include "platform/camera/FramePixels.h"
 #include "platform/camera/FrameSources.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 
 namespace Quellora::platform::camera {
 
@@ -55,9 +55,9 @@ SourceItem ImageSequenceSource::next() {
     position_ = 0;
   }
   const fs::path& file = files_[position_++];
-  const cv::Mat pixels = cv::imread(file.string(), cv::IMREAD_COLOR);
-  if (pixels.empty()) return SourceItem::failure("Cannot decode " + file.string());
-  return SourceItem::of(makeFrame(pixels));
+  const auto picture = imaging::ImageCodec::readFile(file, imaging::ImageCodec::cameraFrameBudget);
+  if (!picture) return SourceItem::failure("Cannot decode " + file.string());
+  return SourceItem::of(makeFrame(imaging::matOf(*picture->bitmap())));
 }
 
 }  // namespace Quellora::platform::camera

@@ -1,12 +1,11 @@
 #include "platform/camera/PhotoOutput.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "platform/camera/CameraError.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/FramePixels.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/camera/CameraLog.h"
 
 namespace Quellora::platform::camera {
@@ -49,9 +48,7 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::shared_ptr<Ph
     if (undecodable) {
       photo.fileData = Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x51, 0x55};
     } else {
-      std::vector<uint8_t> jpeg;
-      cv::imencode(".jpg", matOf(*still), jpeg, {cv::IMWRITE_JPEG_QUALITY, 92});
-      photo.fileData = Bytes(jpeg.begin(), jpeg.end());
+      photo.fileData = imaging::JPEGCodec::encode(matOf(*still), 92).value_or(Bytes{});
     }
     delegate->photoOutput(*self, photo, std::nullopt);
   });

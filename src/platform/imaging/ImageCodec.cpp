@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
-#include <opencv2/imgcodecs.hpp>
-
+#include "platform/foundation/RegularFile.h"
+#include "platform/imaging/DecodingBudget.h"
+#include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEGCodec.h"
+#include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 
@@ -13,61 +15,57 @@ namespace Quellora::platform::imaging {
 
 namespace {
 
-std::optional<Bytes> encode(const Image& image, const char* extension, const std::vector<int>& parameters) {
-  const auto bitmap = image.renderedBitmap();
-  if (!bitmap) return std::nullopt;
-  try {
-    std::vector<uint8_t> bytes;
-    if (!cv::imencode(extension, matOf(*bitmap), bytes, parameters)) return std::nullopt;
-    return Bytes(bytes.begin(), bytes.end());
-  } catch (const cv::Exception&) {
-    return std::nullopt;
+using Format = PictureHeader::Format;
+
+bool decodeInto(Format format, const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+  switch (format) {
+    case Format::png: return PNGCodec::decode(bytes, bgra, stop);
+    case Format::jpeg: return JPEGCodec::decode(bytes, bgra, stop);
+    case Format::jpeg2000: return JPEG2000Decoder::decode(bytes, bgra, stop);
   }
+  return false;
 }
 
-// 16-bit samples (PNG, JPEG 2000) scaled down to 8 bits.
-cv::Mat eightBit(const cv::Mat& decoded) {
-  if (decoded.depth() == CV_8U) return decoded;
-  cv::Mat out;
-  decoded.convertTo(out, CV_8U, decoded.depth() == CV_16U ? 1.0 / 257 : 1.0);
-  return out;
-}
-
-// cv::imdecode hands data to the first of its readers whose signature matches,
-// and its DICOM reader (ahead of JPEG 2000, and aborting on bad data) looks for
-// "DICM" at byte 128: such data would not reach the decoder the header names.
-bool claimedByDICOM(const Bytes& bytes) {
-  static constexpr std::string_view mark = "DICM";
-  return bytes.size() >= 128 + mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin() + 128);
+bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
+  return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
+         header.scans <= ImageCodec::maxScans &&
+         (header.format != Format::jpeg2000 || header.smallestCodeBlock >= ImageCodec::minCodeBlockSamples);
 }
 
 }  // namespace
 
-std::optional<Bytes> ImageCodec::encodePNG(const Image& image) { return encode(image, ".png", {}); }
-
-std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) {
-  const int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
-  return encode(image, ".jpg", {cv::IMWRITE_JPEG_QUALITY, q});
+std::optional<Bytes> ImageCodec::encodePNG(const Image& image) {
+  const auto bitmap = image.renderedBitmap();
+  if (!bitmap) return std::nullopt;
+  return PNGCodec::encode(matOf(*bitmap));
 }
 
-std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget) {
+std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) {
+  const auto bitmap = image.renderedBitmap();
+  if (!bitmap) return std::nullopt;
+  return JPEGCodec::encode(matOf(*bitmap), int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+}
+
+std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std::stop_token stop) {
   const auto header = PictureHeader::read(bytes);
-  if (!header || header->width > maxPixels / header->height || header->decodingBytes() > budget ||
-      claimedByDICOM(bytes)) {
-    return std::nullopt;
-  }
+  if (!header || !isWithinLimits(*header, budget)) return std::nullopt;
+  const auto share = DecodingBudget::shared().acquire(header->decodingBytes(), stop);
+  if (!share) return std::nullopt;
   try {
-    const cv::Mat encoded(1, int(bytes.size()), CV_8U, const_cast<uint8_t*>(bytes.data()));
-    const cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
-    if (decoded.empty() || decoded.cols != header->width || decoded.rows != header->height) return std::nullopt;
-    const int channels = decoded.channels();
-    if (channels != 1 && channels != 3 && channels != 4) return std::nullopt;
-    return Image(makeBitmap(eightBit(decoded)));
+    cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
+    if (!decodeInto(header->format, bytes, bgra, stop)) return std::nullopt;
+    return Image(Bitmap(std::make_shared<const PixelStore>(PixelStore{std::move(bgra)})));
   } catch (const cv::Exception&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::optional<Image> ImageCodec::readFile(const std::filesystem::path& file, uint64_t budget) {
+  const auto bytes = readRegularFile(file.string(), maxFileBytes);
+  if (const auto* read = std::get_if<Bytes>(&bytes)) return decode(*read, budget);
+  return std::nullopt;
 }
 
 }  // namespace Quellora::platform::imaging

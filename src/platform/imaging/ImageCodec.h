@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <stop_token>
 
 #include "platform/imaging/Image.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora::platform::imaging {
 
-// PNG, JPEG and JPEG 2000 (file or bare code stream) pictures. Encoding
-// writes the pixels as stored, without an orientation tag; decoding ignores
-// any orientation tag. Nothing here throws.
+// PNG, JPEG and JPEG 2000 (file or bare code stream) pictures, through libpng,
+// libjpeg-turbo and OpenJPEG. Encoding writes the pixels as stored, without an
+// orientation tag; decoding ignores any orientation tag. Nothing here throws.
 class ImageCodec {
  public:
   // Pictures with more pixels than this are refused before decoding.
@@ -27,9 +29,23 @@ class ImageCodec {
   static std::optional<Bytes> encodePNG(const Image& image);
   // `quality` 0...1 (clamped) as libjpeg's 0...100.
   static std::optional<Bytes> encodeJPEG(const Image& image, double quality);
+  // JPEG scans past this are refused: a phone's progressive picture has about
+  // ten, and each scan costs the decoder another pass over every block.
+  static constexpr int maxScans = 32;
+  // JPEG 2000 code-blocks of fewer samples are refused: the decoder sets up
+  // each one, for every component and resolution, before it reads any data.
+  static constexpr uint64_t minCodeBlockSamples = 32 * 32;
+  // Picture files read by readFile are at most this long.
+  static constexpr size_t maxFileBytes = 64u << 20;
+
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
-  // maxPixels whose header promises to decode within `budget` bytes.
-  static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget);
+  // maxPixels, maxScans and minCodeBlockSamples whose header promises to decode
+  // within `budget` bytes, and once `stop` is requested (the decoders check it
+  // as they go). Decodes share DecodingBudget::shared(): one waits while the
+  // others hold what its header promises.
+  static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
+  // The picture in a regular file of at most maxFileBytes, as decode reads it.
+  static std::optional<Image> readFile(const std::filesystem::path& file, uint64_t budget);
 };
 
 }  // namespace Quellora::platform::imaging

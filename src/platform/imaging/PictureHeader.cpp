@@ -53,34 +53,41 @@ bool isFrameHeader(uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool hasEndAfter(const Bytes& bytes, size_t from) {
-  for (size_t i = from; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) return true;
+// Entropy-coded data ends at the first marker other than a stuffed 0xFF
+// (FF 00), a fill byte or a restart marker.
+size_t afterEntropyCodedData(const Bytes& bytes, size_t at) {
+  for (; at + 1 < bytes.size(); ++at) {
+    const uint8_t next = bytes[at + 1];
+    if (bytes[at] == 0xFF && next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) return at;
   }
-  return false;
+  return bytes.size();
 }
 
-// Segments up to the frame header; a picture without an end marker after its
-// scan is cut short (libjpeg would fill the rest with grey).
+// Every segment and scan up to the end marker: the frame header gives the
+// size, and the scans are counted. A picture cut short before its end marker
+// is refused (libjpeg would fill the rest with grey).
 std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
   std::optional<PictureHeader> frame;
+  int scans = 0;
   size_t at = 2;
-  while (at + 4 <= bytes.size()) {
+  while (at + 2 <= bytes.size()) {
     if (bytes[at] != 0xFF) return std::nullopt;
     const uint8_t marker = bytes[at + 1];
     if (marker == 0xFF) {
       ++at;
       continue;
     }
+    if (marker == 0xD9) break;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       at += 2;
       continue;
     }
+    if (at + 4 > bytes.size()) return std::nullopt;
     const size_t length = bigEndian(bytes, at + 2, 2);
     if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
     if (isFrameHeader(marker)) {
       // P, Y, X, Nf, then three bytes per component; only 8-bit grey, colour or CMYK is read.
-      if (length < 8) return std::nullopt;
+      if (frame || length < 8) return std::nullopt;
       const uint8_t components = bytes[at + 9];
       if (bytes[at + 4] != 8 || (components != 1 && components != 3 && components != 4) ||
           length < 8 + 3 * size_t(components)) {
@@ -89,14 +96,73 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
       frame = sized(Format::jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2), components, 8);
       if (!frame) return std::nullopt;
     }
-    if (marker == 0xDA) return frame && hasEndAfter(bytes, at + 2 + length) ? frame : std::nullopt;
     at += 2 + length;
+    if (marker == 0xDA) {
+      if (!frame) return std::nullopt;
+      ++scans;
+      at = afterEntropyCodedData(bytes, at);
+    }
   }
-  return std::nullopt;
+  if (!frame || scans == 0 || at + 2 > bytes.size()) return std::nullopt;
+  frame->scans = scans;
+  return frame;
 }
 
 uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) {
   return (end - tileOrigin + tileSize - 1) / tileSize;
+}
+
+// The smallest code-block a COD or COC segment gives, its samples as an
+// exponent of two: at each resolution level a code-block is also no larger
+// than its precinct (half of it, past the lowest level). `style` is the offset
+// of Scod or Scoc, `levels` that of SPcod or SPcoc.
+bool readCodingStyle(const Bytes& bytes, size_t style, size_t levels, size_t end, int& smallest) {
+  if (levels + 5 > end) return false;
+  const int decompositions = bytes[levels];
+  const int width = (bytes[levels + 1] & 0x0F) + 2, height = (bytes[levels + 2] & 0x0F) + 2;
+  const bool precincts = bytes[style] & 0x01;
+  if (decompositions > 32 || (precincts && levels + 5 + size_t(decompositions) + 1 > end)) return false;
+  for (int r = 0; r <= decompositions; ++r) {
+    const int sizes = precincts ? bytes[levels + 5 + size_t(r)] : 0xFF;
+    const int shrink = r == 0 ? 0 : 1;
+    smallest = std::min(smallest, std::min(width, (sizes & 0x0F) - shrink) + std::min(height, (sizes >> 4) - shrink));
+  }
+  return true;
+}
+
+// The COD and COC segments of the main header and of every tile-part header
+// (SOT ... SOD, then the tile-part's data), up to EOC or the data's end.
+std::optional<int> smallestCodeBlock(const Bytes& bytes, size_t at, int components) {
+  int smallest = 30;
+  bool inTilePart = false;
+  size_t tilePartEnd = 0;
+  while (at + 4 <= bytes.size()) {
+    const uint64_t marker = bigEndian(bytes, at, 2);
+    if (marker == 0xFFD9) break;
+    if (marker == 0xFF93) {  // SOD: the tile-part's data, to its end (Psot 0: the rest)
+      if (!inTilePart || tilePartEnd == 0) break;
+      at = tilePartEnd;
+      inTilePart = false;
+      continue;
+    }
+    if ((marker >> 8) != 0xFF) return std::nullopt;
+    const size_t length = bigEndian(bytes, at + 2, 2);
+    const size_t end = at + 2 + length;
+    if (length < 2 || end > bytes.size()) return std::nullopt;
+    if (marker == 0xFF90) {  // SOT: Lsot, Isot, Psot, TPsot, TNsot
+      if (length != 10) return std::nullopt;
+      const uint64_t partLength = bigEndian(bytes, at + 6, 4);
+      if (partLength != 0 && partLength < 14) return std::nullopt;
+      tilePartEnd = partLength == 0 ? 0 : at + partLength;
+      inTilePart = true;
+    } else if (marker == 0xFF52 && !readCodingStyle(bytes, at + 4, at + 9, end, smallest)) {  // COD
+      return std::nullopt;
+    } else if (marker == 0xFF53) {  // COC: Ccoc has one byte for up to 256 components
+      if (components > 256 || !readCodingStyle(bytes, at + 5, at + 6, end, smallest)) return std::nullopt;
+    }
+    at = end;
+  }
+  return smallest;
 }
 
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
@@ -130,7 +196,11 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
     bits = std::max(bits, (bytes[component] & 0x7F) + 1);
   }
   if (bits > 16) return std::nullopt;
-  return sized(Format::jpeg2000, x - x0, y - y0, components, bits);
+  const auto codeBlock = smallestCodeBlock(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components);
+  auto header = sized(Format::jpeg2000, x - x0, y - y0, components, bits);
+  if (!codeBlock || !header) return std::nullopt;
+  header->smallestCodeBlock = uint64_t(1) << std::max(*codeBlock, 0);
+  return header;
 }
 
 // The boxes of a JP2 file up to the code stream box.

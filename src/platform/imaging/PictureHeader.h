@@ -19,6 +19,11 @@ struct PictureHeader {
   int components;
   // The deepest component, 1...16 bits.
   int bitsPerSample;
+  // JPEG: its scans (SOS segments); 1 for the others.
+  int scans = 1;
+  // JPEG 2000: the samples of the smallest code-block any COD or COC segment
+  // allows (precincts included), from the main and every tile-part header.
+  uint64_t smallestCodeBlock = 0;
 
   // The most that decoding this picture takes, in bytes: the decoder's working
   // planes (JPEG coefficients, JPEG 2000 32-bit image and tile planes), its

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/lds/DataGroup2.h"
@@ -9,6 +8,7 @@
 #include "chip/lds/FaceImageInfo.h"
 #include "chip/lds/NFCPassportModel.h"
 #include "tests/chip/lds/LdsTestFiles.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/virtual_chip/JpegFace.h"
 #include "testing/virtual_chip/TestPassport.h"
 
@@ -131,12 +131,8 @@ TEST(DataGroup2Test, ShortOrForeignRecordsAreRefused) {
 std::pair<Bytes, Bytes> jpeg2000Face(int width, int height) {
   cv::Mat face(height, width, CV_8UC3);
   cv::RNG(9).fill(face, cv::RNG::UNIFORM, 0, 256);
-  std::vector<uint8_t> jp2;
-  EXPECT_TRUE(cv::imencode(".jp2", face, jp2));
-  const Bytes box{'j', 'p', '2', 'c'};
-  const auto stream = std::search(jp2.begin(), jp2.end(), box.begin(), box.end());
-  EXPECT_NE(stream, jp2.end());
-  return {Bytes(jp2.begin(), jp2.end()), Bytes(stream + 4, jp2.end())};
+  using testing::fixtures::PictureFiles;
+  return {PictureFiles::jpeg2000(face), PictureFiles::jpeg2000(face, {.codeStream = true})};
 }
 
 TEST(DataGroup2Test, TestPassportFaceDecodesToItsDeclaredSize) {

@@ -3,13 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "platform/Services.h"
 #include "platform/ar/FaceTrackingEnvironment.h"
 #include "platform/ar/FaceTrackingSession.h"
 #include "platform/camera/CameraAuthorization.h"
 #include "testing/fixtures/FaceDrawing.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
@@ -20,7 +19,7 @@ namespace {
 class FaceTrackingEnvironmentTest : public ::testing::Test {
  protected:
   FaceTrackingEnvironmentTest() {
-    cv::imwrite((folder.path() / "face.png").string(), testing::fixtures::FaceDrawing::draw(cv::Size(641, 480)));
+    testing::fixtures::PictureFiles::writePNG(folder.path() / "face.png", testing::fixtures::FaceDrawing::draw(cv::Size(641, 480)));
   }
   ~FaceTrackingEnvironmentTest() override {
     ::unsetenv("QUELLORA_FACE_IMAGE");

@@ -4,14 +4,14 @@
 #include <future>
 #include <mutex>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "CameraTestSupport.h"
 #include "platform/camera/CameraError.h"
 #include "platform/camera/MetadataOutput.h"
 #include "platform/camera/PhotoOutput.h"
 #include "platform/camera/PixelConversion.h"
 #include "platform/camera/VideoDataOutput.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 
 namespace Quellora::platform::camera {
 namespace {
@@ -315,9 +315,10 @@ TEST(PhotoOutputTest, PhotoIsTheFullSizeStillAsJpegOnAWorker) {
   EXPECT_FALSE(recorder->failure);
   ASSERT_TRUE(recorder->result->fileDataRepresentation());
   const Bytes& jpeg = *recorder->result->fileDataRepresentation();
-  const cv::Mat decoded = cv::imdecode(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), cv::IMREAD_COLOR);
-  ASSERT_EQ(decoded.cols, 320);
-  EXPECT_NEAR(decoded.at<cv::Vec3b>(90, 160)[2], 200, 3);
+  const auto decoded = imaging::ImageCodec::decode(jpeg, imaging::ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->bitmap()->width(), 320);
+  EXPECT_NEAR(imaging::matOf(*decoded->bitmap()).at<cv::Vec4b>(90, 160)[2], 200, 3);
   EXPECT_EQ(output->recordedSettings().back(), settings);
 
   device->faults().photoUndecodable = true;
@@ -325,7 +326,7 @@ TEST(PhotoOutputTest, PhotoIsTheFullSizeStillAsJpegOnAWorker) {
   output->capturePhoto(settings, undecodable);
   ASSERT_TRUE(undecodable->wait());
   const Bytes& junk = *undecodable->result->fileDataRepresentation();
-  EXPECT_TRUE(cv::imdecode(std::vector<uint8_t>(junk.begin(), junk.end()), cv::IMREAD_COLOR).empty());
+  EXPECT_FALSE(imaging::ImageCodec::decode(junk, imaging::ImageCodec::cameraFrameBudget));
 
   device->faults().photoFails = true;
   auto failing = std::make_shared<PhotoRecorder>();

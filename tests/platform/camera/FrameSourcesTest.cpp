@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -11,6 +10,7 @@
 #include "platform/camera/FrameSources.h"
 #include "platform/camera/PixelConversion.h"
 #include "platform/camera/VideoDataOutput.h"
+#include "testing/fixtures/PictureFiles.h"
 
 namespace Quellora::platform::camera {
 namespace {
@@ -186,7 +186,7 @@ TEST(FrameSourcesTest, ZoomIsACentreCropOfEverySource) {
   cv::Mat picture(96, 128, CV_8UC3, cv::Scalar(255, 0, 0));
   picture(cv::Rect(32, 24, 64, 48)).setTo(cv::Scalar(0, 255, 0));
   const fs::path file = harness.camera.services.home() / "still.png";
-  ASSERT_TRUE(cv::imwrite(file.string(), picture));
+  ASSERT_TRUE(testing::fixtures::PictureFiles::writePNG(file, picture));
   harness.use("still:" + file.string());
   harness.session->startRunning();
   harness.run(1);
@@ -208,7 +208,7 @@ TEST(FrameSourcesTest, ImageSequencesFromAFolderOrAPattern) {
   for (size_t i = 0; i < 3; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "f%03zu.png", i + 1);
-    ASSERT_TRUE(cv::imwrite((folder / name).string(), cv::Mat(48, 64, CV_8UC3, palette[i])));
+    ASSERT_TRUE(testing::fixtures::PictureFiles::writePNG(folder / name, cv::Mat(48, 64, CV_8UC3, palette[i])));
   }
   for (const std::string& spec : {folder.string(), (folder / "f%03d.png").string()}) {
     SCOPED_TRACE(spec);
@@ -235,7 +235,7 @@ TEST(FrameSourcesTest, BadSourcesStopTheSessionWithANotice) {
   const fs::path home = harness.camera.services.home();
   fs::create_directories(home / "empty");
   fs::create_directories(home / "broken");
-  ASSERT_TRUE(cv::imwrite((home / "broken" / "a.png").string(), cv::Mat(48, 64, CV_8UC3, palette[0])));
+  ASSERT_TRUE(testing::fixtures::PictureFiles::writePNG(home / "broken" / "a.png", cv::Mat(48, 64, CV_8UC3, palette[0])));
   std::ofstream(home / "broken" / "b.png") << "not a picture";
   std::ofstream(home / "zero.avi") << "";
   std::ofstream(home / "junk.avi") << "RIFF junk that is no video";

@@ -5,11 +5,11 @@
 #include <map>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
 
 namespace Quellora::platform::imaging {
@@ -24,11 +24,7 @@ cv::Mat gradient(int width = 64, int height = 48) {
   return m;
 }
 
-Bytes encoded(const cv::Mat& m, const char* extension) {
-  std::vector<uint8_t> out;
-  EXPECT_TRUE(cv::imencode(extension, m, out));
-  return Bytes(out.begin(), out.end());
-}
+using testing::fixtures::PictureFiles;
 
 uint32_t crc32(const uint8_t* data, size_t size) {
   uint32_t crc = 0xFFFFFFFF;
@@ -125,7 +121,7 @@ TEST(ImageCodecTest, OrientationTagsAreIgnored) {
   const cv::Mat m = gradient();
   cv::Mat bgr;
   cv::cvtColor(m, bgr, cv::COLOR_BGRA2BGR);
-  for (const Bytes& tagged : {withJpegExif(encoded(bgr, ".jpg")), withPngExif(encoded(bgr, ".png"))}) {
+  for (const Bytes& tagged : {withJpegExif(PictureFiles::jpeg(bgr)), withPngExif(PictureFiles::png(bgr))}) {
     const auto image = ImageCodec::decode(tagged);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->orientation(), Orientation::up);
@@ -137,7 +133,7 @@ TEST(ImageCodecTest, OrientationTagsAreIgnored) {
 TEST(ImageCodecTest, Jpeg2000FilesAndBareCodeStreamsDecode) {
   cv::Mat bgr;
   cv::cvtColor(gradient(), bgr, cv::COLOR_BGRA2BGR);
-  const Bytes jp2 = encoded(bgr, ".jp2");
+  const Bytes jp2 = PictureFiles::jpeg2000(bgr);
   for (const Bytes& bytes : {jp2, codeStreamOf(jp2)}) {
     const auto image = ImageCodec::decode(bytes);
     ASSERT_TRUE(image);
@@ -148,11 +144,11 @@ TEST(ImageCodecTest, Jpeg2000FilesAndBareCodeStreamsDecode) {
 
 TEST(ImageCodecTest, GreyAndSixteenBitPicturesBecomeBgra) {
   cv::Mat grey(5, 7, CV_8U, cv::Scalar(77));
-  const auto fromGrey = ImageCodec::decode(encoded(grey, ".png"));
+  const auto fromGrey = ImageCodec::decode(PictureFiles::png(grey));
   ASSERT_TRUE(fromGrey);
   EXPECT_EQ(pixelsOf(fromGrey).at<cv::Vec4b>(2, 3), cv::Vec4b(77, 77, 77, 255));
   cv::Mat deep(5, 7, CV_16UC3, cv::Scalar(257 * 10, 257 * 20, 257 * 30));
-  const auto fromDeep = ImageCodec::decode(encoded(deep, ".png"));
+  const auto fromDeep = ImageCodec::decode(PictureFiles::png(deep));
   ASSERT_TRUE(fromDeep);
   EXPECT_EQ(pixelsOf(fromDeep).at<cv::Vec4b>(0, 0), cv::Vec4b(10, 20, 30, 255));
 }
@@ -178,11 +174,11 @@ Bytes pngClaiming(uint32_t width, uint32_t height) {
   return out;
 }
 
-// "DICM" at byte 128, where OpenCV's DICOM reader looks.
-Bytes withDicomMark(Bytes bytes) {
-  EXPECT_GT(bytes.size(), 132u);
-  std::copy_n("DICM", 4, bytes.begin() + 128);
-  return bytes;
+// A BMP file header and info header of a 2 x 2 picture, then its pixels.
+Bytes bitmapFile() {
+  Bytes out{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+  out.resize(70, 0x80);
+  return out;
 }
 
 TEST(ImageCodecTest, BadInputGivesNoImage) {
@@ -191,9 +187,9 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
     cv::cvtColor(gradient(), out, cv::COLOR_BGRA2BGR);
     return out;
   }();
-  const Bytes png = encoded(bgr, ".png");
-  const Bytes jpeg = encoded(bgr, ".jpg");
-  const Bytes jp2 = encoded(bgr, ".jp2");
+  const Bytes png = PictureFiles::png(bgr);
+  const Bytes jpeg = PictureFiles::jpeg(bgr);
+  const Bytes jp2 = PictureFiles::jpeg2000(bgr);
   const std::string text = "not a picture at all\n";
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"empty", {}},
@@ -207,9 +203,7 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"code stream cut short", truncated(codeStreamOf(jp2), 30)},
       {"over the pixel cap", pngClaiming(10000, 5001)},
       {"zero width", pngClaiming(0, 10)},
-      {"bitmap (foreign format)", encoded(bgr, ".bmp")},
-      {"jpeg 2000 with the DICOM reader's mark", withDicomMark(jp2)},
-      {"code stream with the DICOM reader's mark", withDicomMark(codeStreamOf(jp2))},
+      {"bitmap (foreign format)", bitmapFile()},
   };
   for (const auto& [name, bytes] : cases) EXPECT_FALSE(ImageCodec::decode(bytes)) << name;
   // At the pixel cap itself the budget refuses the picture before the garbage is reached.
@@ -230,15 +224,15 @@ TEST(ImageCodecTest, TheBudgetCountsSamplesChannelsWorkingPlanesAndCopies) {
     uint64_t bytesPerPixel;
   };
   const Case cases[] = {
-      {"png rgba", encoded(colour, ".png"), 4 + 4},
-      {"png rgb, which may gain alpha", encoded(bgr, ".png"), 4 + 4},
-      {"png grey", encoded(grey, ".png"), 1 + 4},
-      {"png 16-bit grey: samples, their 8-bit copy, bitmap", encoded(deepGrey, ".png"), 2 + 1 + 4},
-      {"png 16-bit rgba", encoded(deepColour, ".png"), 8 + 4 + 4},
-      {"jpeg colour: coefficients of three components", encoded(bgr, ".jpg"), 6 + 3 + 4},
-      {"jpeg grey", encoded(grey, ".jpg"), 2 + 1 + 4},
-      {"jpeg 2000 colour: 32-bit image and tile planes", encoded(bgr, ".jp2"), 24 + 3 + 4},
-      {"jpeg 2000 16-bit grey", encoded(deepGrey, ".jp2"), 8 + 2 + 1 + 4},
+      {"png rgba", PictureFiles::png(colour), 4 + 4},
+      {"png rgb, which may gain alpha", PictureFiles::png(bgr), 4 + 4},
+      {"png grey", PictureFiles::png(grey), 1 + 4},
+      {"png 16-bit grey: samples, their 8-bit copy, bitmap", PictureFiles::png(deepGrey), 2 + 1 + 4},
+      {"png 16-bit rgba", PictureFiles::png(deepColour), 8 + 4 + 4},
+      {"jpeg colour: coefficients of three components", PictureFiles::jpeg(bgr), 6 + 3 + 4},
+      {"jpeg grey", PictureFiles::jpeg(grey), 2 + 1 + 4},
+      {"jpeg 2000 colour: 32-bit image and tile planes", PictureFiles::jpeg2000(bgr), 24 + 3 + 4},
+      {"jpeg 2000 16-bit grey", PictureFiles::jpeg2000(deepGrey), 8 + 2 + 1 + 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +249,7 @@ TEST(ImageCodecTest, TheBudgetCountsSamplesChannelsWorkingPlanesAndCopies) {
 TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
   std::map<std::string, Bytes> bombs;
   for (auto& [name, bytes] : testing::fuzzSeeds("image")) {
-    if (name.starts_with("bomb-")) bombs.emplace(name, std::move(bytes));
+    if (name == "bomb-j2k-7000x7000x3" || name == "bomb-png-16bit-3600x3600") bombs.emplace(name, std::move(bytes));
   }
   ASSERT_EQ(bombs.size(), 2u);
   const auto& jpeg2000 = bombs.at("bomb-j2k-7000x7000x3");
@@ -273,6 +267,26 @@ TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
   }
   EXPECT_EQ(PictureHeader::read(jpeg2000)->decodingBytes(), 7000ull * 7000 * (24 + 3 + 4));
   EXPECT_EQ(PictureHeader::read(deepPNG)->decodingBytes(), 3600ull * 3600 * (8 + 4 + 4));
+}
+
+// Small seeds whose cost is in their structure, not their size: made with the
+// fixtures (PictureFiles::progressiveJPEG(64 x 64 flat grey, 600) and
+// PictureFiles::jpeg2000(64 x 64 ramp, bare code stream, 4 x 4 code-blocks)).
+TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const auto scans = PictureHeader::read(seeds.at("bomb-jpeg-600-scans"));
+  ASSERT_TRUE(scans);
+  EXPECT_EQ(scans->scans, 600);
+  EXPECT_GT(scans->scans, ImageCodec::maxScans);
+  const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
+  ASSERT_TRUE(codeBlocks);
+  EXPECT_EQ(codeBlocks->smallestCodeBlock, 16u);
+  for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
+    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+  }
+  EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.

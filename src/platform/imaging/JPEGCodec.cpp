@@ -1,0 +1,117 @@
+#include "platform/imaging/JPEGCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace Quellora::platform::imaging {
+
+namespace {
+
+// libjpeg reports errors through error_exit, which jumps back to the caller's
+// setjmp; warnings and traces are dropped.
+struct ErrorJump {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void fail(j_common_ptr codec) { std::longjmp(reinterpret_cast<ErrorJump*>(codec->err)->jump, 1); }
+void quiet(j_common_ptr, int) {}
+
+ErrorJump* errorJump(j_common_ptr codec, ErrorJump& error) {
+  codec->err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = fail;
+  error.manager.emit_message = quiet;
+  return &error;
+}
+
+// Called by libjpeg through every pass (each progressive scan included).
+struct StopCheck {
+  jpeg_progress_mgr manager;
+  const std::stop_token* stop;
+};
+
+void checkStop(j_common_ptr codec) {
+  if (reinterpret_cast<StopCheck*>(codec->progress)->stop->stop_requested()) fail(codec);
+}
+
+// CMYK as Adobe writes it (inverted) into BGR, in place.
+void cmykToBGRA(cv::Mat& pixels) {
+  pixels.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) {
+    const int k = p[3];
+    p = cv::Vec4b(uint8_t(p[2] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[0] * k / 255), 255);
+  });
+}
+
+// Only plain data lives here: libjpeg's errors jump back to it.
+bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, StopCheck& progress, const Bytes& bytes,
+                cv::Mat& pixels) {
+  if (setjmp(error.jump)) return false;
+  jpeg_create_decompress(&codec);  // clears all but the error manager
+  codec.progress = &progress.manager;
+  jpeg_mem_src(&codec, bytes.data(), bytes.size());
+  jpeg_read_header(&codec, TRUE);
+  if (codec.image_width != JDIMENSION(pixels.cols) || codec.image_height != JDIMENSION(pixels.rows)) return false;
+  const bool cmyk = codec.num_components == 4;
+  codec.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&codec);
+  if (codec.output_components != 4) return false;
+  while (codec.output_scanline < codec.output_height) {
+    JSAMPROW row = pixels.ptr(int(codec.output_scanline));
+    jpeg_read_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_decompress(&codec);
+  if (cmyk) cmykToBGRA(pixels);
+  return true;
+}
+
+bool writeRows(jpeg_compress_struct& codec, ErrorJump& error, const cv::Mat& pixels, int quality, unsigned char** out,
+               unsigned long* size) {
+  if (setjmp(error.jump)) return false;
+  jpeg_create_compress(&codec);
+  jpeg_mem_dest(&codec, out, size);
+  codec.image_width = JDIMENSION(pixels.cols);
+  codec.image_height = JDIMENSION(pixels.rows);
+  codec.input_components = pixels.channels();
+  codec.in_color_space = pixels.channels() == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
+  jpeg_set_defaults(&codec);
+  jpeg_set_quality(&codec, quality, TRUE);
+  jpeg_start_compress(&codec, TRUE);
+  while (codec.next_scanline < codec.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(pixels.ptr(int(codec.next_scanline)));
+    jpeg_write_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_compress(&codec);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> JPEGCodec::encode(const cv::Mat& pixels, int quality) {
+  if (pixels.type() != CV_8UC3 && pixels.type() != CV_8UC4) return std::nullopt;
+  jpeg_compress_struct codec{};
+  ErrorJump error;
+  errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool written = writeRows(codec, error, pixels, quality, &buffer, &size);
+  jpeg_destroy_compress(&codec);
+  std::optional<Bytes> out;
+  if (written) out = Bytes(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+bool JPEGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+  jpeg_decompress_struct codec{};
+  ErrorJump error;
+  errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
+  StopCheck progress{{checkStop, 0, 0, 0, 0}, &stop};
+  const bool read = readPixels(codec, error, progress, bytes, bgra);
+  jpeg_destroy_decompress(&codec);
+  return read;
+}
+
+}  // namespace Quellora::platform::imaging

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <barrier>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/imaging/DecodingBudget.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PictureHeader.h"
+#include "testing/fixtures/PictureFiles.h"
+
+// What decoding hostile pictures costs, measured in a forked child under a
+// CPU-time limit: its CPU time and how far its peak resident size rises.
+namespace Quellora::platform::imaging {
+namespace {
+
+using testing::fixtures::PictureFiles;
+
+struct Cost {
+  bool decoded = false;
+  double cpuSeconds = 0;
+  uint64_t peakGrowth = 0;  // bytes
+};
+
+// A figure of /proc/self/status in kB, as bytes.
+uint64_t statusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// `work` in a child limited to `cpuLimit` seconds of CPU; absent when the child did not finish.
+std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLimit = 10) {
+  int channel[2];
+  if (pipe(channel) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    const rlimit cpu{cpuLimit, cpuLimit + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    const uint64_t before = statusBytes("VmRSS");
+    const double start = cpuSeconds();
+    Cost cost;
+    cost.decoded = work();
+    cost.cpuSeconds = cpuSeconds() - start;
+    const uint64_t peak = statusBytes("VmHWM");
+    cost.peakGrowth = peak > before ? peak - before : 0;
+    const bool sent = write(channel[1], &cost, sizeof cost) == ssize_t(sizeof cost);
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  Cost cost;
+  const bool received = read(channel[0], &cost, sizeof cost) == ssize_t(sizeof cost);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return cost;
+}
+
+cv::Mat greyRamp(int side) {
+  cv::Mat grey(side, side, CV_8U);
+  for (int y = 0; y < side; ++y) grey.row(y).setTo(y * 255 / side);
+  return grey;
+}
+
+constexpr uint64_t MiB = 1 << 20;
+
+TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding) {
+  // Flat grey: each repeated scan is a few bytes, and still a pass over every block.
+  const cv::Mat grey(4096, 4096, CV_8U, cv::Scalar(128));
+  const Bytes phoneLike = PictureFiles::progressiveJPEG(grey, 10);
+  const Bytes repeated = PictureFiles::progressiveJPEG(grey, 800);
+  EXPECT_LT(repeated.size(), 400u << 10);
+  ASSERT_EQ(PictureHeader::read(repeated)->scans, 800);
+  ASSERT_EQ(PictureHeader::read(phoneLike)->scans, 10);
+  const auto refused = costInChild([&] { return ImageCodec::decode(repeated, ImageCodec::artworkBudget).has_value(); });
+  ASSERT_TRUE(refused) << "the child ran past its CPU limit";
+  EXPECT_FALSE(refused->decoded);
+  EXPECT_LT(refused->cpuSeconds, 0.1);
+  const auto decoded = costInChild([&] { return ImageCodec::decode(phoneLike, ImageCodec::artworkBudget).has_value(); });
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->decoded) << "a phone's ten scans";
+}
+
+// A lossless JPEG 2000 picture whose COD segment is changed to code-blocks of
+// 2^(xcb + 2) x 2^(ycb + 2): the decoder sets up every code-block before it reads any.
+Bytes withCodeBlocks(Bytes codeStream, uint8_t xcb, uint8_t ycb) {
+  const Bytes cod{0xFF, 0x52};
+  const auto at = std::search(codeStream.begin(), codeStream.end(), cod.begin(), cod.end());
+  EXPECT_NE(at, codeStream.end());
+  at[10] = xcb;  // after Lcod, Scod, SGcod and the decomposition levels
+  at[11] = ycb;
+  return codeStream;
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) {
+  const Bytes stream = PictureFiles::jpeg2000(greyRamp(2048), {.codeStream = true});
+  const Bytes tiny = withCodeBlocks(stream, 0, 0);  // 4 x 4
+  EXPECT_LT(tiny.size(), 64u << 10);
+  EXPECT_EQ(PictureHeader::read(tiny)->smallestCodeBlock, 16u);
+  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->smallestCodeBlock, 1024u);
+  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+    SCOPED_TRACE(budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(tiny, budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->decoded);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+  // Made with 32 x 32 code-blocks, a picture decodes.
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})));
+}
+
+TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
+  // 4300 x 4300 grey: just within the artwork budget, about 74 MB of pixels each.
+  const Bytes jpeg = PictureFiles::jpeg(greyRamp(4300));
+  ASSERT_LE(PictureHeader::read(jpeg)->decodingBytes(), ImageCodec::artworkBudget);
+  ASSERT_GT(2 * PictureHeader::read(jpeg)->decodingBytes(), DecodingBudget::processBytes / 2);
+  const auto cost = costInChild([&] {
+    constexpr int decoders = 6;
+    std::barrier start(decoders);
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded = 0;
+    for (int i = 0; i < decoders; ++i) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        decoded += ImageCodec::decode(jpeg).has_value();
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    return decoded == decoders;
+  });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_TRUE(cost->decoded);
+  EXPECT_LT(cost->peakGrowth, DecodingBudget::processBytes);
+}
+
+TEST(ImageDecodingCostTest, ADecodeStopsWhenAsked) {
+  const cv::Mat grey = greyRamp(64);
+  std::stop_source stopped;
+  stopped.request_stop();
+  for (const Bytes& picture :
+       {PictureFiles::progressiveJPEG(grey, 6), PictureFiles::png(grey), PictureFiles::jpeg2000(grey)}) {
+    EXPECT_TRUE(ImageCodec::decode(picture, ImageCodec::artworkBudget));
+    EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
+  }
+}
+
+}  // namespace
+}  // namespace Quellora::platform::imaging
