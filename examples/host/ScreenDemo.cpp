@@ -262,7 +262,7 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       recorder.write(now, "time limit");
       break;
     }
-    if (next < script.steps.size() && now >= script.steps[next].at) {
+    if (next < script.steps.size() && now >= script.steps[next].at && (!options.tapReady || options.tapReady())) {
       bool waiting = false;
       try {
         const std::string event = perform(host, recorder, script.steps[next], now);
