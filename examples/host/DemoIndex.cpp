@@ -1,5 +1,6 @@
 #include "DemoIndex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -59,15 +60,30 @@ img { display: block; border: 1px solid #ccc; }
 </style>)";
 
 // One frame at a time: the buttons and arrow keys step, a tapped button's link
-// (#fN) opens the frame it led to.
+// (#fN) opens the frame it led to. A frame fits the window's height (never above its
+// point size), and its image map's areas (written in points) follow its scale.
 constexpr const char* script = R"(<script>
 const frames = document.querySelectorAll('.frame');
+document.querySelectorAll('area').forEach(a => { a.dataset.points = a.coords; });
 let current = 0;
+function fit() {
+  const image = frames[current].querySelector('img');
+  const height = Number(image.getAttribute('height'));
+  if (!height) return;
+  const top = image.getBoundingClientRect().top + window.scrollY + image.clientTop;
+  const scale = Math.min(1, Math.max(0.25, (innerHeight - top - 12) / height));  // below: its border and padding
+  image.style.width = image.getAttribute('width') * scale + 'px';
+  image.style.height = height * scale + 'px';
+  frames[current].querySelectorAll('area').forEach(a => {
+    a.coords = a.dataset.points.split(',').map(v => Math.round(v * scale)).join(',');
+  });
+}
 function show(index) {
   current = Math.max(0, Math.min(frames.length - 1, index));
   frames.forEach((f, i) => f.classList.toggle('shown', i === current));
   document.getElementById('position').textContent = 'frame ' + (current + 1) + ' of ' + frames.length;
   window.scrollTo(0, 0);
+  fit();
 }
 function step(delta) {
   show(current + delta);
@@ -86,6 +102,7 @@ document.addEventListener('keydown', e => {
 document.getElementById('prev').onclick = () => step(-1);
 document.getElementById('next').onclick = () => step(1);
 window.addEventListener('DOMContentLoaded', fromHash);
+window.addEventListener('resize', fit);
 </script>)";
 }  // namespace
 
@@ -108,7 +125,10 @@ void writeDemoIndex(const std::filesystem::path& folder, const std::vector<DemoF
         << "</span></p>\n<img src=\"" << escaped(frame.file) << "\" width=\"" << size.width << "\" height=\""
         << size.height << "\" usemap=\"#map" << i << "\" alt=\"" << escaped(frame.texts.empty() ? "frame " + std::to_string(i + 1) : frame.texts)
         << "\">\n<map name=\"map" << i << "\">\n";
-    for (const FrameArea& area : frame.areas) {
+    // A point in two areas follows the first: the tapped buttons' links come first.
+    std::vector<FrameArea> areas = frame.areas;
+    std::stable_partition(areas.begin(), areas.end(), [](const FrameArea& area) { return area.link.has_value(); });
+    for (const FrameArea& area : areas) {
       out << "<area shape=\"rect\" coords=\"" << area.x0 << ',' << area.y0 << ',' << area.x1 << ',' << area.y1
           << "\" alt=\"" << escaped(area.label) << "\" title=\"" << escaped(area.label);
       if (area.link) out << " (tapped: frame " << *area.link + 1 << ")\" href=\"#f" << *area.link;

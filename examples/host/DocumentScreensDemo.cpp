@@ -2,24 +2,27 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "ScreenDemo.h"
 #include "platform/Services.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/FramePixels.h"
 #include "platform/camera/FrameSource.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Clock.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/ui/Ctx.h"
-#include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
 #include "screens/document/ScanIDFrontView.h"
@@ -37,6 +40,8 @@ namespace {
 enum Step { choice, idIntro, idFront, backIntro, idBack, passportIntro, passportScan, done };
 const char* const kStepNames[] = {"choice", "id-intro", "id-front", "back-intro", "id-back", "passport-intro", "passport-scan", "done"};
 constexpr int kFramesPerPicture = 30;  // about a second at the camera's rate
+constexpr double kShownBeforeTap = 2;    // each screen shows this long before its button is tapped (an intro's animation plays)
+constexpr double kLongestRun = 200;      // the captures validate well within this
 
 // The pictures a capture step films, each for a while, round and round.
 class Pictures {
@@ -88,16 +93,22 @@ std::vector<cv::Mat> picturesNamed(const std::vector<std::filesystem::path>& fil
   return found;
 }
 
+// The screens of one document path; entering a capture step films its pictures.
 struct Flow {
+  std::function<void(int)> entered;
   std::shared_ptr<std::optional<StateHandle<int>>> step = std::make_shared<std::optional<StateHandle<int>>>();
   View body(Ctx& ctx) const {
     auto current = ctx.state<int>("step", choice);
     *step = current;
-    auto go = [current](int next) mutable { return [current, next]() mutable { current.set(next); }; };
+    auto enter = [current, entered = entered](int next) mutable {
+      entered(next);
+      current.set(next);
+    };
+    auto go = [enter](int next) { return [enter, next]() mutable { enter(next); }; };
     switch (current.get()) {
       case choice:
-        return SelectDocumentTypeView{[current](QuelloraVerificationView::DocumentType type) mutable {
-                                        current.set(type == QuelloraVerificationView::DocumentType::photoID ? idIntro : passportIntro);
+        return SelectDocumentTypeView{[enter](QuelloraVerificationView::DocumentType type) mutable {
+                                        enter(type == QuelloraVerificationView::DocumentType::photoID ? idIntro : passportIntro);
                                       },
                                       {}};
       case idIntro: return ScanIDIntroView{go(idFront), go(choice)};
@@ -109,52 +120,22 @@ struct Flow {
       default: return Text::verbatim("Captured").font(Font::system(28, FontWeight::bold));
     }
   }
-};
-
-class Driver {
- public:
-  Driver(ScreenHost& host, const Flow& flow, std::filesystem::path out) : host_(host), flow_(flow), out_(std::move(out)) {}
-
-  int step() const { return (*flow_.step)->get(); }
-
-  void snapshot(const std::string& event) {
-    host_.sample();
-    char name[96];
-    std::snprintf(name, sizeof name, "%03d-%s-%s.png", count_++, kStepNames[step()], event.c_str());
-    host_.snapshot(out_ / name);
-    std::printf("  %s\n", name);
-  }
-
-  // Runs the main queue until the step moves on, writing a frame about every half second.
-  bool runUntilStepLeaves(double seconds) {
-    const int from = step();
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    auto main = platform::Services::current().mainQueue();
-    while (step() == from) {
-      main->runPending();
-      host_.runUntilIdle();
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last >= std::chrono::milliseconds(500)) {
-        snapshot("live");
-        last = now;
-      }
-      if (now - start > std::chrono::duration<double>(seconds)) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
-  void tapText(const std::string& text) { host_.tap(host_.find(byText(text)).one()); }
-
- private:
-  ScreenHost& host_;
-  const Flow& flow_;
-  std::filesystem::path out_;
-  int count_ = 0;
+  int now() const { return *step ? (*step)->get() : choice; }
 };
 
 std::string kitText(const std::string& key) { return platform::Services::current().kitBundle()->localizedString(key); }
+
+// The taps of one path: the document's choice, then each intro's next button (each waits for
+// its screen to have been shown a while).
+std::string tapLines(bool passport) {
+  const std::vector<std::string> keys =
+      passport ? std::vector<std::string>{"document_docType_passportLabel", "passport_intro_nextButtonLabel"}
+               : std::vector<std::string>{"document_docType_stateIdLabel", "document_intro_nextButtonLabel",
+                                          "document_back_nextButtonLabel"};
+  std::string lines;
+  for (const std::string& key : keys) lines += nlohmann::json{{"at", 0}, {"tap", kitText(key)}}.dump() + "\n";
+  return lines;
+}
 }  // namespace
 
 void filmPictures(std::vector<cv::Mat> pictures) {
@@ -186,32 +167,29 @@ int runDocumentScreensDemo(const std::filesystem::path& frames, const std::strin
     return 1;
   }
 
-  auto filmed = std::make_shared<Pictures>();
-  for (const auto& device : platform::Services::current().camera()->devices())
-    device->setFrameSource([filmed] { return std::make_unique<PictureSource>(filmed->get()); });
-
+  auto clock = platform::Services::current().clock();
+  platform::TimePoint stepShown = clock->now();
   Flow flow;
-  ScreenHost host{View(flow)};
-  Driver driver(host, flow, out);
-  host.runUntilIdle();
-  driver.snapshot("shown");
-  driver.tapText(kitText(passport ? "document_docType_passportLabel" : "document_docType_stateIdLabel"));
-  host.runUntilIdle();
-  driver.snapshot("shown");
-  size_t capture = 0;
-  for (const char* next : passport ? std::vector<const char*>{"passport_intro_nextButtonLabel"}
-                                   : std::vector<const char*>{"document_intro_nextButtonLabel", "document_back_nextButtonLabel"}) {
-    filmed->set(pictures[capture++]);
-    driver.tapText(kitText(next));
-    host.runUntilIdle();
-    driver.snapshot("shown");
-    if (!driver.runUntilStepLeaves(90)) {
-      std::fprintf(stderr, "frames: no frame of the %s step validated within 90 s\n", kStepNames[driver.step()]);
-      return 1;
-    }
-    driver.snapshot("shown");
+  flow.entered = [&](int step) {
+    if (step == idFront || step == passportScan) filmPictures(pictures[0]);
+    if (step == idBack) filmPictures(pictures[1]);
+    stepShown = clock->now();
+  };
+  ScreenDemoOptions options;
+  options.out = out;
+  options.taps = out / "taps.jsonl";
+  std::ofstream(*options.taps) << tapLines(passport);
+  options.seconds = kLongestRun;
+  options.targetWait = kLongestRun;  // the next intro's button shows once a capture validates
+  options.tapReady = [&] { return clock->now() - stepShown >= std::chrono::duration<double>(kShownBeforeTap); };
+  options.finished = [&] { return flow.now() == done; };
+  const int status = runScreenDemo(View(flow), options);
+  if (flow.now() != done) {
+    std::fprintf(stderr, "frames: no frame of the %s step validated within the run's %.0f s\n", kStepNames[flow.now()],
+                 kLongestRun);
+    return 1;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace QuelloraHost

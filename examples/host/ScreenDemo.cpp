@@ -44,18 +44,48 @@ std::string labelOf(const NodeRef& node) {
   return node.testId().empty() ? node.kind() : "#" + node.testId();
 }
 
-// The button or tap handler a tap on `node` runs (the node itself when none).
-NodeRef handlerOf(const NodeRef& node) {
-  for (std::optional<NodeRef> n = node; n; n = n->parent()) {
-    if (n->node().action) return *n;
-  }
-  return node;
+// Whether `parent` only frames, pads, moves or decorates `child`: a frame, padding or effect of it,
+// or a background or overlay drawn with it.
+bool holdsOnly(const Node& parent, const Node& child) {
+  const std::string& kind = parent.kind;
+  if (kind == "Frame" || kind == "FlexibleFrame" || kind == "Padding" || kind == "Effect") return true;
+  if (kind == "Background") return parent.children.back().get() == &child;
+  if (kind == "Overlay") return parent.children.front().get() == &child;
+  return false;
 }
 
-FrameArea areaOf(const NodeRef& node) {
-  const Rect r = node.drawnBounds();
+// The button as a person sees it: its label with the frames and the backgrounds that hold it
+// alone (the filled box around a short label), without the empty padding around all that.
+FrameArea areaOf(const NodeRef& button) {
+  NodeRef drawn = button;
+  bool padded = false;  // a padding lies between `drawn` and the node looked at
+  NodeRef child = button;
+  for (std::optional<NodeRef> up = button.parent(); up && holdsOnly(up->node(), child.node()); up = up->parent()) {
+    const std::string& kind = up->node().kind;
+    if (kind == "Padding") {
+      padded = true;
+    } else if (kind == "Background" || kind == "Overlay" || !padded) {
+      drawn = *up;
+      padded = false;
+    }
+    child = *up;
+  }
+  const Rect r = drawn.drawnBounds();
   auto pt = [](double v) { return static_cast<int>(v + 0.5); };
-  return {pt(r.origin.x), pt(r.origin.y), pt(r.origin.x + r.size.width), pt(r.origin.y + r.size.height), labelOf(node), {}};
+  return {pt(r.origin.x), pt(r.origin.y), pt(r.origin.x + r.size.width), pt(r.origin.y + r.size.height), labelOf(button), {}};
+}
+
+// Whether a tap on something the button draws runs it (an alert over it, say, takes such taps).
+bool reachable(const ScreenHost& host, const NodeRef& button, const NodeRef& drawn) {
+  if (drawn.node().isOpaqueToTaps()) {
+    const Rect r = drawn.drawnBounds();
+    const std::optional<NodeRef> handler = host.handlerAt({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+    if (handler && *handler == button) return true;
+  }
+  for (const NodeRef& child : drawn.children()) {
+    if (reachable(host, button, child)) return true;
+  }
+  return false;
 }
 
 bool samePixels(const Snapshot& a, const Snapshot& b) {
@@ -113,16 +143,19 @@ class Recorder {
     save(seconds, event, std::move(drawn));
   }
 
-  // The frame on screen when `tapped` was tapped links to the frame written next.
+  // The frame on screen when `tapped` was tapped links to the frame written next. That frame
+  // may have been described a moment before the tap: its area of the same button (the same
+  // label, under the tapped area's centre) takes the tapped place.
   void linkTap(FrameArea tapped) {
     if (frames_.empty()) return;
+    tapped.link = frames_.size();
+    const int x = (tapped.x0 + tapped.x1) / 2, y = (tapped.y0 + tapped.y1) / 2;
     for (FrameArea& area : frames_.back().areas) {
-      if (area.x0 == tapped.x0 && area.y0 == tapped.y0 && area.x1 == tapped.x1 && area.y1 == tapped.y1) {
-        area.link = frames_.size();
+      if (area.label == tapped.label && area.x0 <= x && x <= area.x1 && area.y0 <= y && y <= area.y1) {
+        area = tapped;
         return;
       }
     }
-    tapped.link = frames_.size();
     frames_.back().areas.push_back(tapped);
   }
 
@@ -213,11 +246,10 @@ std::string perform(ScreenHost& host, Recorder& recorder, const TapStep& step, d
   const Found found = host.find(byTestId ? byId(step.target.substr(1)) : byText(step.target));
   for (const NodeRef& node : found.all()) {
     if (node.isGhost()) continue;
-    // The area is read before the tap: the tap's update replaces the tree.
-    const FrameArea area = areaOf(handlerOf(node));
     recorder.writeIfChanged(now, "update", true);  // the frame the tap's link sits on is the one on screen
-    if (!host.tap(node).handled) continue;
-    recorder.linkTap(area);
+    const TapResult tapped = host.tap(node);
+    if (!tapped.handled) continue;
+    recorder.linkTap(areaOf(*tapped.target));  // the target keeps the tree it was tapped in
     return "tap \"" + step.target + "\"";
   }
   throw MissingTarget(where + "\"" + step.target + "\" is not on screen to tap");
@@ -233,7 +265,7 @@ DemoFrame describeFrame(const ScreenHost& host, std::string file, double seconds
   DemoFrame frame{std::move(file), seconds, std::move(event), {}, textsOf(host.root())};
   const Found buttons = host.find(byKind("Button"));
   for (const NodeRef& button : buttons.all()) {
-    if (!button.isGhost()) frame.areas.push_back(areaOf(button));
+    if (!button.isGhost() && reachable(host, button, button)) frame.areas.push_back(areaOf(button));
   }
   return frame;
 }
@@ -262,7 +294,7 @@ int runScreenDemo(const View& root, const ScreenDemoOptions& options) {
       recorder.write(now, "time limit");
       break;
     }
-    if (next < script.steps.size() && now >= script.steps[next].at) {
+    if (next < script.steps.size() && now >= script.steps[next].at && (!options.tapReady || options.tapReady())) {
       bool waiting = false;
       try {
         const std::string event = perform(host, recorder, script.steps[next], now);

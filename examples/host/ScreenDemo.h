@@ -21,6 +21,7 @@ struct ScreenDemoOptions {
   double minimumSeconds = 0;  // the run does not end by itself earlier
   double targetWait = 0;  // a tap whose target is not on screen yet is tried again for this long
   std::function<bool()> finished;  // when set, the run does not end by itself before this says so
+  std::function<bool()> tapReady;  // when set, a due tap also waits until this says so
 };
 
 // Prints one line of what the host was told by a screen ("  host received: ...").

@@ -38,17 +38,24 @@ TEST(Interaction, TapRunsEnabledVisibleButtonsOnly) {
   struct Case {
     std::string id;
     bool handled;
-    std::string target;  // kind of the node the tap reports
+    std::string target;   // kind of the node the tap reports
+    std::string handler;  // kind of what handlerAt finds at the centre, without running it ("" for none)
   };
   const Case cases[] = {
-      {"plain", true, "Button"},          {"disabled", false, "Button"},        {"covered", false, "Color"},
-      {"underClear", true, "Button"},     {"underInvisible", true, "Button"},   {"raised", true, "Button"},
-      {"inDisabledStack", false, "Button"}, {"gesture", true, "Text"},          {"inert", false, "Text"},
-      {"disabledGesture", false, "Text"},
+      {"plain", true, "Button", "Button"},           {"disabled", false, "Button", "Button"},
+      {"covered", false, "Color", ""},               {"underClear", true, "Button", "Button"},
+      {"underInvisible", true, "Button", "Button"},  {"raised", true, "Button", "Button"},
+      {"inDisabledStack", false, "Button", "Button"}, {"gesture", true, "Text", "Text"},
+      {"inert", false, "Text", ""},                  {"disabledGesture", false, "Text", "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id + "\n" + host.dump());
     ran.clear();
+    const Rect frame = host.find(byId(c.id)).one().frame();
+    const std::optional<NodeRef> handler =
+        host.handlerAt({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
+    EXPECT_EQ(handler ? handler->kind() : "", c.handler);
+    EXPECT_TRUE(ran.empty());
     const TapResult result = host.tap(host.find(byId(c.id)).one());
     EXPECT_EQ(result.handled, c.handled);
     ASSERT_TRUE(result.target);

@@ -56,6 +56,14 @@ Node* hitTest(Node& node, Point p) {
   return node.isOpaqueToTaps() && contains(node.frame, p) ? &node : nullptr;
 }
 
+// The nearest node with an action at or above `hit`.
+Node* handlerAbove(Node* hit) {
+  for (Node* n = hit; n; n = n->parent) {
+    if (n->action) return n;
+  }
+  return nullptr;
+}
+
 void dumpNode(const Node& node, int depth, std::string& out) {
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += node.kind;
@@ -525,16 +533,21 @@ TapResult ScreenHost::tap(Point point) {
   if (!tree_) return {};
   Node* hit = hitTest(*tree_, point);
   if (!hit) return {};
-  for (Node* n = hit; n; n = n->parent) {
-    if (!n->action) continue;
-    NodeRef target(n->shared_from_this());
-    if (!target.isEnabled()) return {false, target};
-    auto action = n->action;
-    action();
-    runUntilIdle();
-    return {true, target};
-  }
-  return {false, NodeRef(hit->shared_from_this())};
+  Node* handler = handlerAbove(hit);
+  if (!handler) return {false, NodeRef(hit->shared_from_this())};
+  NodeRef target(handler->shared_from_this());
+  if (!target.isEnabled()) return {false, target};
+  auto action = handler->action;
+  action();
+  runUntilIdle();
+  return {true, target};
+}
+
+std::optional<NodeRef> ScreenHost::handlerAt(Point point) const {
+  Node* hit = tree_ ? hitTest(*tree_, point) : nullptr;
+  Node* handler = hit ? handlerAbove(hit) : nullptr;
+  if (!handler) return std::nullopt;
+  return NodeRef(handler->shared_from_this());
 }
 
 bool ScreenHost::type(const NodeRef& ref, const std::string& text) {

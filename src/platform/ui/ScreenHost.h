@@ -92,6 +92,8 @@ class ScreenHost final : private UpdateSink {
   NodeRef root() const;
   TapResult tap(const NodeRef& ref);
   TapResult tap(Point point);
+  // The button or tap handler a tap at `point` would run (enabled or not), without tapping.
+  std::optional<NodeRef> handlerAt(Point point) const;
   // Types `text` at the end of the text field at (or inside) `ref` and gives it
   // focus; false (typing nothing) when there is none or it is disabled.
   bool type(const NodeRef& ref, const std::string& text);
