@@ -71,7 +71,10 @@ View LivenessViewContainer::body(Ctx&) const {
             [weakView, weakCoordinator = std::weak_ptr(coordinator)](const platform::ar::FaceTrackingUpdate& update) {
               auto v = weakView.lock();
               if (!v || v->removed) return;
-              if (update.currentFrame) showPicture(*v, update.currentFrame->capturedImage);
+              if (update.currentFrame) {
+                showPicture(*v, update.currentFrame->capturedImage);
+                v->setNeedsDisplay();
+              }
               if (auto c = weakCoordinator.lock()) c->didUpdate(update);
             },
             view.get());
