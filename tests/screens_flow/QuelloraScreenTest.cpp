@@ -15,9 +15,11 @@
 
 #include "FlowViewsFixture.h"
 #include "platform/Services.h"
+#include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
+#include "quellora/LogManager.h"
 #include "quellora/QuelloraScreen.h"
 #include "testing/support/TemporaryFolder.h"
 
@@ -283,6 +285,30 @@ TEST_F(QuelloraScreenTest, WorkQueuedFromAnotherThreadWakesTheHostAndIsDueNow) {
   screen.setWakeUp({});
   std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
   EXPECT_EQ(wakes, 1);
+}
+
+// A host without a face-tracking source is told so in one error line, and the
+// user gets the face scan's retry screen when its timer runs out.
+TEST_F(QuelloraScreenTest, WithoutAFaceSourceTheFaceScanSaysSoAndTakesItsRetryPath) {
+  LogManager::resetForTesting();
+  platform::Services::current().setFaceTracking(std::make_shared<platform::ar::UnsupportedFaceTrackingSession>());
+  QuelloraScreen screen(view());
+  ASSERT_TRUE(screen.tap("Get Started"));
+  screen.runDue();
+  ASSERT_TRUE(screen.tap("Next"));
+  screen.runDue();
+  EXPECT_TRUE(contains(screen.texts(), "Face Scan"));
+  std::vector<std::string> errors;
+  for (const auto& entry : LogManager::shared().logs()) {
+    if (entry.type == LogType::error) errors.push_back(entry.message);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"Face tracking is not available (no face-tracking source): the face scan "
+                                             "cannot capture and shows its retry screen after 30 s"});
+  for (int second = 0; second < 30; ++second) {
+    services.clock().advance(std::chrono::seconds(1));
+    screen.runDue();
+  }
+  EXPECT_TRUE(contains(screen.texts(), "We couldn't finish the scan"));
 }
 
 TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {
