@@ -9,11 +9,13 @@
 #include <quellora/QuelloraScreen.h>
 #include <quellora/QuelloraVerificationView.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -35,13 +37,27 @@ QuelloraVerificationView verificationView() {
       [] { outcome = "cancelled by the user"; });
 }
 
-// Runs the screen on the real clock until the verification has ended or `limit` has passed.
+// Runs the screen on the real clock until the verification has ended or `limit` has
+// passed, sleeping until the screen has work: its next timer, or a wake-up from the kit.
 void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!outcome && std::chrono::steady_clock::now() < end) {
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool wake = false;
+  screen.setWakeUp([&] {
+    {
+      std::lock_guard lock(mutex);
+      wake = true;
+    }
+    woken.notify_one();
+  });
+  const auto end = std::chrono::system_clock::now() + limit;
+  while (!outcome && std::chrono::system_clock::now() < end) {
     screen.runDue();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_lock lock(mutex);
+    woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wake; });
+    wake = false;
   }
+  screen.setWakeUp({});
 }
 
 }  // namespace

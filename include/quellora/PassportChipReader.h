@@ -63,7 +63,10 @@ struct PassportChipData {
 // pcscd. One read at a time.
 class QUELLORA_API PassportChipReader {
  public:
-  // `masterList`: a PEM file of trusted country signing (CSCA) certificates.
+  // `masterList`: a PEM file of trusted country signing (CSCA) certificates; a
+  // path that does not exist or a file that holds no certificate throws
+  // Quellora::Error. Without one no chain is checked, and every read's
+  // verificationErrors says that no trust anchors were given.
   explicit PassportChipReader(std::optional<std::filesystem::path> masterList = std::nullopt);
   ~PassportChipReader();
   PassportChipReader(const PassportChipReader&) = delete;

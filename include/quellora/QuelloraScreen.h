@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +15,11 @@
 namespace Quellora {
 
 // Shows one of the kit's screens in a Linux host: the host's window loop calls
-// runDue(), blits frame() and forwards pointer presses to tap(). The screen runs
-// on the kit's clock and main queue; use it from one thread, the one that made it.
+// runDue(), blits frame() when changed() and forwards pointer presses to tap(),
+// then sleeps until nextDue() or until the wake-up it set is called. The screen
+// runs on the kit's clock and main queue; use it from one thread, the one that
+// made it. The kit's callbacks (the views' completion and cancel) run on the
+// thread that calls runDue() (or tap()), inside that call.
 class QUELLORA_API QuelloraScreen {
  public:
   // A size in points. The screens are laid out as on a phone of that size: the
@@ -48,6 +53,16 @@ class QUELLORA_API QuelloraScreen {
   // Runs what is due now (main-queue work, timers, screen updates, animation ends)
   // without waiting for the kit's background work; call it every turn of the loop.
   void runDue();
+  // When runDue() next has work: now while work waits or the picture changed, the
+  // next animation frame (1/60 s after the last frame) while something moves, else
+  // the kit's next timer; time_point::max() when nothing is due.
+  std::chrono::system_clock::time_point nextDue() const;
+  // `wake` is called (on the kit's threads, or in a call of this screen) whenever
+  // work for runDue() is queued, such as a reply or a camera picture the kit's
+  // background work hands over: a host sleeping until nextDue() wakes its loop
+  // there (it posts itself an event; it must not call the screen from there).
+  // One wake-up for all screens of the process: the last one set is called.
+  void setWakeUp(std::function<void()> wake);
 
   // Taps at (x, y) points from the top left; false when no enabled control took it.
   bool tap(double x, double y);
@@ -59,8 +74,12 @@ class QUELLORA_API QuelloraScreen {
   std::vector<std::string> texts() const;
   Size size() const;
 
+  // Whether the picture differs from the one frame() gave last (true before the
+  // first frame): an idle screen stays unchanged and needs no drawing.
+  bool changed() const;
   // The screen as drawn now, `scale` pixels a point (more than 0, at most 8, else
-  // std::invalid_argument).
+  // std::invalid_argument). Unless changed(), the last frame of that scale again,
+  // without drawing.
   Frame frame(double scale = 2);
   // Writes frame(scale) as PNG; throws Quellora::Error when the file cannot be written.
   void writePNG(const std::filesystem::path& path, double scale = 2);

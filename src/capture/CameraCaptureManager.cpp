@@ -9,6 +9,7 @@
 #include "capture/PhotoCaptureDelegate.h"
 #include "capture/UIDevice.h"
 #include "platform/Services.h"
+#include "platform/Task.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
@@ -230,6 +231,11 @@ std::optional<platform::imaging::Image> CameraCaptureManager::pictureOf(const Sa
 }
 
 void CameraCaptureManager::captureOutput(VideoDataOutput&, const SampleBuffer& sample, Connection&) {
+  // As a task: an exit waits for the frame in hand, and no other frame's work starts.
+  platform::Task::runHere([&] { handleFrame(sample); });
+}
+
+void CameraCaptureManager::handleFrame(const SampleBuffer& sample) {
   if (UIDevice::isOlderDevice()) {
     const int64_t count = ++frameCount_;
     const int64_t interval = olderDeviceFrameInterval_;

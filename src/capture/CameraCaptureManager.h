@@ -139,6 +139,7 @@ class CameraCaptureManager final : public std::enable_shared_from_this<CameraCap
   void adjustForThermalState();
   void adjustZoomForOlderDevices(std::optional<platform::CGRect> boundingBox);
   void processFrameImmediately(const platform::camera::SampleBuffer& sample);
+  void handleFrame(const platform::camera::SampleBuffer& sample);
   void publishFrame(const platform::camera::SampleBuffer& sample);
   std::optional<Image> pictureOf(const platform::camera::SampleBuffer& sample) const;
   platform::TimePoint now() const;

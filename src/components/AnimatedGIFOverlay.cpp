@@ -48,7 +48,10 @@ void load(std::shared_ptr<ImageView> view, std::string name, double speed,
     return;
   }
   platform::Services::current().mainQueue()->async(
-      [view = std::move(view), frames = std::move(*frames), speed]() mutable { install(*view, std::move(frames), speed); });
+      [view = std::move(view), frames = std::move(*frames), speed]() mutable {
+        install(*view, std::move(frames), speed);
+        view->setNeedsDisplay();
+      });
 }
 }  // namespace
 

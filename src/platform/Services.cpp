@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/Task.h"
 #include "platform/ar/FaceTrackingEnvironment.h"
 #include "platform/ar/FaceTrackingSession.h"
 #include "platform/auth/UnavailableBiometricPolicy.h"
@@ -151,6 +152,8 @@ std::shared_ptr<camera::CameraSystem> Services::camera() {
     const bool manual = dynamic_cast<ManualClock*>(clock().get()) != nullptr;
     camera::CameraEnvironment environment{clock(), mainQueue(), globalQueue(), notificationCenter(),
                                           cameraAuthorization(), camera::UsageMode::lenient, !manual};
+    // Frames are worked on as tasks: an exit waits for the frame in hand and ends the session thread.
+    environment.runFrameWork = Task::runHere;
     return camera::CameraSystem::fromEnvironment(environment, defaultCameraCatalogue());
   });
 }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -60,9 +61,13 @@ class RunningTasks {
   bool exiting_ = false;
 };
 
+// The tasks' register once the first task made it; never destroyed.
+std::atomic<RunningTasks*> madeRunningTasks = nullptr;
+
 RunningTasks& RunningTasks::shared() {
   static RunningTasks* tasks = [] {
     auto* made = new RunningTasks();
+    madeRunningTasks = made;
     // OpenSSL registers its exit clean-up when it first starts; exit handlers run
     // in reverse order, so ours, registered after it, runs before it.
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
@@ -112,7 +117,9 @@ void RunningTasks::endAtExit() {
 // When the main thread exits the process, its thread_local objects go first,
 // before any static object (one a task may be using) and any exit handler.
 struct EndTasksOnMainThreadExit {
-  ~EndTasksOnMainThreadExit() { RunningTasks::shared().endAtExit(); }
+  ~EndTasksOnMainThreadExit() {
+    if (RunningTasks* tasks = madeRunningTasks) tasks->endAtExit();
+  }
 };
 
 void endTasksFirstIfMainThreadExits() {
@@ -121,6 +128,11 @@ void endTasksFirstIfMainThreadExits() {
     [[maybe_unused]] thread_local EndTasksOnMainThreadExit onExit;
   }
 }
+
+// The kit is loaded on the main thread (unless a host opens it from another
+// thread; the main thread's first task arms it then): armed from the start, an
+// exit from main ends the tasks first whichever thread started them.
+[[maybe_unused]] const bool armedAtLoad = (endTasksFirstIfMainThreadExits(), true);
 
 // Runs `work` as the calling thread's task; returns what it threw. What `work`
 // holds is released before the caller goes on.
@@ -155,6 +167,16 @@ Task Task::run(DispatchQueue& queue, std::function<void()> work) {
     state->finish(std::move(error));
   });
   return Task(state);
+}
+
+bool Task::runHere(const std::function<void()>& work) {
+  auto state = std::make_shared<State>();
+  RunningTasks& running = RunningTasks::shared();
+  if (!running.enter(state)) return false;
+  std::exception_ptr error = runAsCurrent(*state, work);
+  running.leave(state.get());
+  if (error) std::rethrow_exception(error);
+  return true;
 }
 
 void Task::cancel() const { state_->stop.request_stop(); }

@@ -19,6 +19,9 @@ class Task {
   static Task run(std::function<void()> work);
   // Runs `work` on the given queue.
   static Task run(DispatchQueue& queue, std::function<void()> work);
+  // Runs `work` now on the calling thread as a task (an exit waits for it as for
+  // any); false, running nothing, once the process is exiting. What it throws goes on.
+  static bool runHere(const std::function<void()>& work);
 
   void cancel() const;
   bool isCancelled() const;

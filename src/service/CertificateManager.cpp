@@ -89,8 +89,9 @@ struct Runs {
   std::map<Environment, std::shared_ptr<Run>> byEnvironment;
 };
 
+// Never destroyed: an enrolment task may still run while the process exits.
 Runs& runs() {
-  static Runs all;
+  static Runs& all = *new Runs;
   return all;
 }
 

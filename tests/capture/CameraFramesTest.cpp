@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "capture/ImageOrientation.h"
+#include "platform/Task.h"
 #include "platform/camera/FramePipeline.h"
 #include "platform/vision/OpenCVVisionBackend.h"
 #include "testing/fixtures/Frame.h"
@@ -297,4 +301,42 @@ TEST(CameraFramesTest, FramesWithoutUsablePixelsChangeNothing) {
     EXPECT_FALSE(engine->scannedImage()->capturedImage());
     EXPECT_TRUE(engine->objectObservations().empty());
   }
+}
+
+namespace {
+std::atomic<bool> frameInHand = false;
+
+// A static object made by a frame's work, after the engine started.
+struct MadeByAFrame {
+  ~MadeByAFrame() { std::fputs(frameInHand ? "gone under a frame's work\n" : "gone after the frames\n", stderr); }
+};
+
+MadeByAFrame& madeByAFrame() {
+  static MadeByAFrame made;
+  return made;
+}
+}  // namespace
+
+// The engine's work on a frame is a task: an exit cancels it and waits for it
+// before static objects (a library's among them) go.
+TEST(CameraFramesTest, AnExitEndsTheFrameInHandBeforeAnyStaticObjectGoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        EngineHarness h("iPhone15,2");
+        auto engine = h.makeEngine();
+        auto sub = engine->currentFrame.subscribe([](const auto&) {
+          madeByAFrame();
+          frameInHand = true;
+          while (!platform::Task::currentIsCancelled()) std::this_thread::yield();
+          frameInHand = false;
+        });
+        std::thread([&h] {
+          for (int i = 0; i < 9; ++i) h.deliver(h.frame());
+        }).detach();
+        while (!frameInHand) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "gone after the frames");
 }

@@ -113,23 +113,34 @@ MadeByATask& madeByATask() {
   return made;
 }
 
-// Static objects go once the tasks have ended, whenever they were made.
+// Static objects go once the tasks have ended, whenever they were made and
+// whichever thread started the first task.
 TEST_F(ProcessExitTest, AnExitFromTheMainThreadEndsTheTasksBeforeAnyStaticObjectGoes) {
-  EXPECT_EXIT(
-      {
-        alarm(kWatchdogSeconds);
-        auto made = std::make_shared<std::atomic<bool>>(false);
-        taskRunning = true;
-        Task::run([made] {
-          madeByATask();
-          *made = true;
-          while (!Task::currentIsCancelled()) std::this_thread::yield();
-          taskRunning = false;
-        });
-        while (!*made) std::this_thread::yield();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "gone after the tasks");
+  for (const bool fromAnotherThread : {false, true}) {
+    SCOPED_TRACE(fromAnotherThread ? "first task started from another thread" : "first task started from main");
+    EXPECT_EXIT(
+        {
+          alarm(kWatchdogSeconds);
+          auto made = std::make_shared<std::atomic<bool>>(false);
+          taskRunning = true;
+          const auto start = [made] {
+            Task::run([made] {
+              madeByATask();
+              *made = true;
+              while (!Task::currentIsCancelled()) std::this_thread::yield();
+              taskRunning = false;
+            });
+          };
+          if (fromAnotherThread) {
+            std::thread(start).join();
+          } else {
+            start();
+          }
+          while (!*made) std::this_thread::yield();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "gone after the tasks");
+  }
 }
 
 // Exits while a task waits an hour on the services' manual clock, a wait its

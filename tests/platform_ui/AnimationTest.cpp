@@ -425,6 +425,7 @@ class TickingClock final : public Quellora::platform::Clock {
   Quellora::platform::TimePoint now() const override { return start_ + std::chrono::milliseconds(++reads_); }
   TimerId schedule(Quellora::platform::TimePoint, std::function<void()>) override { return ++timers_; }
   bool cancel(TimerId) override { return true; }
+  std::optional<Quellora::platform::TimePoint> nextDue() const override { return std::nullopt; }
 
  private:
   Quellora::platform::TimePoint start_ = Quellora::platform::ManualClock::defaultStart();

@@ -227,6 +227,24 @@ TEST_F(Bundles, AnimatedImagesShowTheFrameOfTheClockTime) {
   }
 }
 
+// A drawing tells whether it moves with the clock: frames taking turns do, one picture does not.
+TEST_F(Bundles, ADrawingOfAnimatedImagesMovesWithTheClock) {
+  const struct {
+    const char* name;
+    Image image;
+    bool moves;
+  } cases[] = {
+      {"frames taking turns", Image::animated({Image::hostAsset("red"), Image::hostAsset("green")}, 0.5), true},
+      {"one frame", Image::animated({Image::hostAsset("red")}, 0.5), false},
+      {"a still picture", Image::hostAsset("red"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenHost host(placed({View(c.image)}));
+    EXPECT_EQ(host.render().movesWithTime(), c.moves);
+  }
+}
+
 TEST_F(Bundles, BitmapsAndFilesDrawAtTheirScale) {
   auto bitmap = std::make_shared<const imaging::Bitmap>(imaging::makeBitmap(cv::Mat(10, 30, CV_8UC4, green)));
   const fs::path file = host() / "Assets" / "red.png";

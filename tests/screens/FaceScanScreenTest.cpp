@@ -231,7 +231,9 @@ TEST_F(FaceScanScreen, UnsupportedSessionIsNeverRunAndRetriesAt30Seconds) {
   EXPECT_EQ(session->runs, 0);
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_NEAR(retries[0], 30, 0.05);
-  EXPECT_EQ(logCount("face tracking not supported"), 1u);
+  EXPECT_EQ(logCount("Face tracking is not available (no face-tracking source): the face scan cannot capture and "
+                     "shows its retry screen after 30 s"),
+            1u);
 }
 
 TEST_F(FaceScanScreen, RefusedCameraShowsTheAlertAndSettingsIsRecorded) {
@@ -399,7 +401,9 @@ TEST_F(FaceScanScreen, UnreadableFaceScriptRetriesAt30SecondsWithALogLine) {
   show();
   play(31);
   EXPECT_EQ(retries.size(), 1u);
-  EXPECT_EQ(logCount("face tracking not supported"), 1u);
+  EXPECT_EQ(logCount("Face tracking is not available (no face-tracking source): the face scan cannot capture and "
+                     "shows its retry screen after 30 s"),
+            1u);
 }
 
 TEST_F(FaceScanScreen, BannerTitleAndBackControl) {

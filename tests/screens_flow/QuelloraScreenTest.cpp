@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FlowViewsFixture.h"
 #include "platform/Services.h"
+#include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
+#include "quellora/LogManager.h"
 #include "quellora/QuelloraScreen.h"
 #include "testing/support/TemporaryFolder.h"
 
@@ -203,6 +208,104 @@ TEST_F(QuelloraScreenTest, RunDueRunsMainQueueWorkAndTheTimersThatAreDue) {
   screen.runDue();
   EXPECT_EQ(ran, (std::vector<std::string>{"queued", "timer"}));
   later.cancel();
+}
+
+// A host draws only what changed and sleeps until the screen's next timer.
+TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndSleepsUntilItsNextTimer) {
+  QuelloraScreen screen(view());
+  screen.runDue();
+  EXPECT_TRUE(screen.changed()) << "nothing drawn yet";
+  EXPECT_EQ(screen.nextDue(), services.clock().now());
+  const QuelloraScreen::Frame first = screen.frame();
+  EXPECT_FALSE(screen.changed());
+
+  std::vector<std::string> ran;
+  const Timer soon = Timer::after(5, [&] { ran.push_back("timer"); });
+  for (int turn = 0; turn < 3; ++turn) {
+    screen.runDue();
+    EXPECT_FALSE(screen.changed()) << turn;
+    EXPECT_EQ(screen.nextDue(), services.clock().now() + std::chrono::seconds(5)) << turn;
+  }
+  EXPECT_EQ(screen.frame().pixels, first.pixels);
+  services.clock().advance(std::chrono::seconds(5));
+  screen.runDue();
+  EXPECT_EQ(ran, std::vector<std::string>{"timer"});
+  EXPECT_FALSE(screen.changed()) << "the timer changed nothing shown";
+  EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
+
+  // Another scale is drawn at that scale.
+  EXPECT_EQ(screen.frame(1).width, 393);
+  EXPECT_EQ(screen.frame(2).width, 786);
+}
+
+// What a tap changes is drawn; while it moves, the next frame is due at most a
+// 60th of a second after the last.
+TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueEveryFrame) {
+  QuelloraScreen screen(view());
+  screen.runDue();
+  const QuelloraScreen::Frame intro = screen.frame();
+  ASSERT_TRUE(screen.tap("Get Started"));
+  EXPECT_TRUE(screen.changed());
+  EXPECT_EQ(screen.nextDue(), services.clock().now());
+  screen.runDue();
+  const auto drawnAt = services.clock().now();
+  const QuelloraScreen::Frame pushed = screen.frame();
+  EXPECT_NE(pushed.pixels, intro.pixels);
+  EXPECT_FALSE(screen.changed());
+  EXPECT_LE(screen.nextDue(), drawnAt + std::chrono::microseconds(16'667)) << "the push moves, or its work is due";
+
+  // Once the push has ended, the screen is idle again.
+  for (int turn = 0; turn < 200 && screen.nextDue() != std::chrono::system_clock::time_point::max(); ++turn) {
+    services.clock().advance(std::chrono::milliseconds(100));
+    screen.runDue();
+    screen.frame();
+  }
+  EXPECT_FALSE(screen.changed());
+  EXPECT_TRUE(contains(screen.texts(), "Let's scan your face"));
+}
+
+// Work another thread hands to the main queue wakes a host sleeping until nextDue().
+TEST_F(QuelloraScreenTest, WorkQueuedFromAnotherThreadWakesTheHostAndIsDueNow) {
+  QuelloraScreen screen(view());
+  screen.runDue();
+  screen.frame();
+  std::atomic<int> wakes = 0;
+  screen.setWakeUp([&] { ++wakes; });
+  bool ran = false;
+  std::thread([&] { platform::Services::current().mainQueue()->async([&] { ran = true; }); }).join();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(screen.nextDue(), services.clock().now());
+  screen.runDue();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
+
+  screen.setWakeUp({});
+  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  EXPECT_EQ(wakes, 1);
+}
+
+// A host without a face-tracking source is told so in one error line, and the
+// user gets the face scan's retry screen when its timer runs out.
+TEST_F(QuelloraScreenTest, WithoutAFaceSourceTheFaceScanSaysSoAndTakesItsRetryPath) {
+  LogManager::resetForTesting();
+  platform::Services::current().setFaceTracking(std::make_shared<platform::ar::UnsupportedFaceTrackingSession>());
+  QuelloraScreen screen(view());
+  ASSERT_TRUE(screen.tap("Get Started"));
+  screen.runDue();
+  ASSERT_TRUE(screen.tap("Next"));
+  screen.runDue();
+  EXPECT_TRUE(contains(screen.texts(), "Face Scan"));
+  std::vector<std::string> errors;
+  for (const auto& entry : LogManager::shared().logs()) {
+    if (entry.type == LogType::error) errors.push_back(entry.message);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"Face tracking is not available (no face-tracking source): the face scan "
+                                             "cannot capture and shows its retry screen after 30 s"});
+  for (int second = 0; second < 30; ++second) {
+    services.clock().advance(std::chrono::seconds(1));
+    screen.runDue();
+  }
+  EXPECT_TRUE(contains(screen.texts(), "We couldn't finish the scan"));
 }
 
 TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {

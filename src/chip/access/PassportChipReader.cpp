@@ -1,12 +1,19 @@
 #include "quellora/PassportChipReader.h"
 
+#include <system_error>
 #include <variant>
 
 #include "chip/access/PassportChipReaderImpl.h"
+#include "chip/crypto/MasterListTrustStore.h"
 #include "chip/lds/DataGroup2.h"
 #include "platform/nfc/PcscSessionProvider.h"
 
 namespace Quellora {
+
+namespace {
+constexpr const char* kNoTrustAnchors =
+    "No master list was given: the document signer certificate was not checked against any trust anchor";
+}  // namespace
 
 PassportChipData passportChipData(NFCPassportModel& model) {
   PassportChipData data;
@@ -38,6 +45,16 @@ PassportChipData passportChipData(NFCPassportModel& model) {
   return data;
 }
 
+std::optional<std::filesystem::path> readableMasterList(std::optional<std::filesystem::path> masterList) {
+  if (masterList && !MasterListTrustStore::load(*masterList)) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(*masterList, error);
+    throw Error("PassportChipReader: the master list " + masterList->string() +
+                (exists ? " holds no PEM certificate" : " does not exist"));
+  }
+  return masterList;
+}
+
 PassportChipReader::PassportChipReader(std::optional<std::filesystem::path> masterList)
     : PassportChipReader(
           std::make_unique<Impl>(std::move(masterList), std::make_shared<platform::PcscSessionProvider>())) {}
@@ -49,7 +66,9 @@ PassportChipReader::~PassportChipReader() = default;
 bool PassportChipReader::readerAvailable() const { return impl_->sessions->readingAvailable(); }
 
 PassportChipData PassportChipReader::read(const std::string& mrzKey) {
-  return passportChipData(*impl_->reader.readPassport(mrzKey));
+  PassportChipData data = passportChipData(*impl_->reader.readPassport(mrzKey));
+  if (!impl_->hasTrustAnchors) data.verificationErrors.emplace_back(kNoTrustAnchors);
+  return data;
 }
 
 void PassportChipReader::cancel() { impl_->reader.cancelScan(); }

@@ -86,7 +86,8 @@ std::shared_ptr<const MasterListTrustStore> MasterListTrustStore::load(const std
 
 std::shared_ptr<const MasterListTrustStore> MasterListTrustStore::forFile(const std::filesystem::path& path) {
   static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const MasterListTrustStore>> stores;
+  // Never destroyed: a chip read's task may still check a chain while the process exits.
+  static auto& stores = *new std::map<std::string, std::shared_ptr<const MasterListTrustStore>>;
   std::lock_guard lock(mutex);
   const std::string key = path.lexically_normal().string();
   struct stat status {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/camera/CameraTypes.h"
@@ -26,6 +27,12 @@ struct CameraEnvironment {
   // True: a session thread delivers frames as they fall due. False: the
   // caller delivers them with CaptureSession::pump() (tests with a manual clock).
   bool deliveryThread = true;
+  // How the session thread runs the work of each frame: false, running nothing,
+  // ends the thread (the process exits). Default: the work at once.
+  std::function<bool(const std::function<void()>&)> runFrameWork = [](const std::function<void()>& work) {
+    work();
+    return true;
+  };
 };
 
 }  // namespace Quellora::platform::camera

@@ -243,7 +243,7 @@ void CaptureSession::deliveryLoop(std::stop_token stop) {
       ticksReady_.wait(lock, [&] { return stop.stop_requested() || !dueTicks_.empty() || !running_; });
       if (stop.stop_requested() || !running_) return;
     }
-    pump();
+    if (!environment_.runFrameWork([this] { pump(); })) return;
   }
 }
 

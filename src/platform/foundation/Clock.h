@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace Quellora::platform {
 
@@ -22,6 +23,8 @@ class Clock {
   virtual TimerId schedule(TimePoint when, std::function<void()> action) = 0;
   // Cancels a timer that has not run yet; false when it ran or never existed.
   virtual bool cancel(TimerId id) = 0;
+  // When the next pending timer falls due; absent when none is pending.
+  virtual std::optional<TimePoint> nextDue() const = 0;
 
   TimerId scheduleAfter(Duration delay, std::function<void()> action) {
     return schedule(now() + delay, std::move(action));

@@ -87,11 +87,24 @@ std::shared_ptr<RunLoopQueue> RunLoopQueue::create(std::string label, std::share
 }
 
 void RunLoopQueue::async(Work work) {
+  std::shared_ptr<const std::function<void()>> wake;
   {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(work));
+    if (currentQueue != this) wake = wake_;
   }
   ready_.notify_all();
+  if (wake) (*wake)();
+}
+
+bool RunLoopQueue::hasPending() const {
+  std::lock_guard lock(mutex_);
+  return !items_.empty();
+}
+
+void RunLoopQueue::setWakeUp(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
 }
 
 bool RunLoopQueue::isCurrent() const { return currentQueue == this; }

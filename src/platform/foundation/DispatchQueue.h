@@ -61,6 +61,11 @@ class RunLoopQueue final : public DispatchQueue {
   // Runs work as it arrives until stop() is called.
   void run();
   void stop();
+  // Whether work waits to be run.
+  bool hasPending() const;
+  // Called after each item queued from outside the loop's own work items, on the
+  // queuing thread (none: empty). A call may still run just after it is replaced.
+  void setWakeUp(std::function<void()> wake);
 
  private:
   using DispatchQueue::DispatchQueue;
@@ -69,6 +74,7 @@ class RunLoopQueue final : public DispatchQueue {
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Work> items_;
+  std::shared_ptr<const std::function<void()>> wake_;
   bool stopRequested_ = false;
   std::thread::id runner_;
 };

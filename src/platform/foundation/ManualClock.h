@@ -23,8 +23,7 @@ class ManualClock final : public Clock {
   // Timers that those actions schedule within the window run too.
   void advance(Duration delta);
   size_t pendingTimers() const;
-  // When the next pending timer falls due; absent when none is pending.
-  std::optional<TimePoint> nextDue() const;
+  std::optional<TimePoint> nextDue() const override;
 
   static TimePoint defaultStart();
 

@@ -34,6 +34,11 @@ bool SystemClock::cancel(TimerId id) {
   return state_->timers.cancel(id);
 }
 
+std::optional<TimePoint> SystemClock::nextDue() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->timers.nextDue();
+}
+
 void SystemClock::runTimers(const std::shared_ptr<State>& state) {
   std::unique_lock lock(state->mutex);
   while (!state->stopping) {

@@ -22,6 +22,7 @@ class SystemClock final : public Clock {
   TimePoint now() const override;
   TimerId schedule(TimePoint when, std::function<void()> action) override;
   bool cancel(TimerId id) override;
+  std::optional<TimePoint> nextDue() const override;
 
  private:
   struct State {

@@ -19,6 +19,9 @@ class Canvas {
   TimePoint time() const { return time_; }
   // Device pixels per point.
   double scale() const { return scale_; }
+  // Marks what was drawn as moving with the clock (drawn at another time, it differs).
+  void drawsMovingContent() const { moving_ = true; }
+  bool drewMovingContent() const { return moving_; }
 
   // Makes `style` the source for drawing over `bounds` (a gradient spans them);
   // false when it draws nothing (a clear or unknown colour, a gradient without stops).
@@ -29,6 +32,7 @@ class Canvas {
  private:
   TimePoint time_;
   double scale_;
+  mutable bool moving_ = false;
 };
 
 // Adds a rectangle path in points.

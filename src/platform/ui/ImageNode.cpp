@@ -18,9 +18,13 @@ Size ImageNode::measure(const Proposal& p) {
   return {axis(p.width, natural.width), axis(p.height, natural.height)};
 }
 
+bool ImageNode::takesTurns() const {
+  return faces.size() > 1 && secondsPerFrame > 0 && std::isfinite(secondsPerFrame);
+}
+
 const ImageFace* ImageNode::faceAt(TimePoint t) const {
   if (faces.empty()) return nullptr;
-  if (faces.size() == 1 || !(secondsPerFrame > 0) || !std::isfinite(secondsPerFrame)) return &faces.front();
+  if (!takesTurns()) return &faces.front();
   const double elapsed = std::chrono::duration<double>(t - start).count();
   if (!(elapsed > 0)) return &faces.front();
   const double index = std::floor(elapsed / secondsPerFrame);
@@ -28,6 +32,7 @@ const ImageFace* ImageNode::faceAt(TimePoint t) const {
 }
 
 void ImageNode::draw(Canvas& canvas) const {
+  if (takesTurns()) canvas.drawsMovingContent();
   const ImageFace* face = faceAt(canvas.time());
   if (!face || !(frame.size.width > 0) || !(frame.size.height > 0)) return;
   cairo_t* cr = canvas.cr;

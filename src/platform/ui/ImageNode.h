@@ -28,6 +28,8 @@ class ImageNode final : public Node {
   void draw(Canvas& canvas) const override;
   // The face shown at clock time `t`.
   const ImageFace* faceAt(TimePoint t) const;
+  // Whether the faces take turns.
+  bool takesTurns() const;
 
   ImageSource source;
   std::vector<ImageFace> faces;

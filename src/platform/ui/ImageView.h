@@ -42,6 +42,7 @@ class ImageView : public HostedView {
   Color effectiveTint() const;
 
   std::optional<Size> intrinsicSize() const override;
+  bool movesWithTime() const override { return isAnimating(); }
   void draw(cairo_t* cr, const Rect& rect, TimePoint t) const override;
   void environmentChanged(const EnvironmentValues& environment) override;
 

@@ -222,7 +222,9 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
 }
 
 void HostedNode::draw(Canvas& canvas) const {
-  if (view) view->draw(canvas.cr, frame, canvas.time());
+  if (!view) return;
+  view->draw(canvas.cr, frame, canvas.time());
+  if (view->movesWithTime()) canvas.drawsMovingContent();
 }
 
 void HostedView::draw(cairo_t* cr, const Rect& rect, TimePoint) const {

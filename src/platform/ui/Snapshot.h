@@ -24,6 +24,9 @@ class Snapshot {
   int width() const;
   int height() const;
   double scale() const { return scale_; }
+  // Whether something drawn moves with the clock (an image animation, a video):
+  // drawn at a later time, the picture would differ.
+  bool movesWithTime() const { return moving_; }
   // The colour (straight alpha) at the point (x, y); clear outside the screen.
   ColorComponents pixel(double x, double y) const;
   // The pixels as straight-alpha RGBA bytes, row after row (width × 4 bytes a row).
@@ -33,10 +36,12 @@ class Snapshot {
   cairo_surface_t* surface() const { return surface_.get(); }
 
  private:
-  Snapshot(std::shared_ptr<cairo_surface_t> surface, double scale) : surface_(std::move(surface)), scale_(scale) {}
+  Snapshot(std::shared_ptr<cairo_surface_t> surface, double scale, bool moving)
+      : surface_(std::move(surface)), scale_(scale), moving_(moving) {}
 
   std::shared_ptr<cairo_surface_t> surface_;
   double scale_;
+  bool moving_;
 };
 
 }  // namespace Quellora::platform::ui

@@ -101,6 +101,7 @@ class PlayerLayerView final : public HostedView {
  public:
   PlayerLayerView(std::shared_ptr<Player> player, bool aspectFill);
   void draw(cairo_t* cr, const Rect& rect, TimePoint t) const override;
+  bool movesWithTime() const override { return player_->rate() != 0; }
   const std::shared_ptr<Player>& player() const { return player_; }
 
  private:

@@ -19,6 +19,9 @@ using namespace platform::ui;
 
 namespace {
 constexpr std::string_view kSource = "LivenessView";
+constexpr std::string_view kNoFaceTracking =
+    "Face tracking is not available (no face-tracking source): the face scan cannot capture and shows its "
+    "retry screen after 30 s";
 
 // The scene view: the session's latest camera picture, filling the frame, under
 // the scene.
@@ -71,12 +74,15 @@ View LivenessViewContainer::body(Ctx&) const {
             [weakView, weakCoordinator = std::weak_ptr(coordinator)](const platform::ar::FaceTrackingUpdate& update) {
               auto v = weakView.lock();
               if (!v || v->removed) return;
-              if (update.currentFrame) showPicture(*v, update.currentFrame->capturedImage);
+              if (update.currentFrame) {
+                showPicture(*v, update.currentFrame->capturedImage);
+                v->setNeedsDisplay();
+              }
               if (auto c = weakCoordinator.lock()) c->didUpdate(update);
             },
             view.get());
         if (!view->session->isSupported()) {
-          logDebug("face tracking not supported", kSource);
+          logError(kNoFaceTracking, kSource);
           return view;
         }
         view->session->run();

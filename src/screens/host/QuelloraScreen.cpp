@@ -1,11 +1,14 @@
 #include "quellora/QuelloraScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/Services.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
@@ -17,6 +20,8 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kMaximumScale = 8;
+// While something moves, the picture is drawn again at most this often.
+constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 
 ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
   if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0)) {
@@ -29,19 +34,26 @@ ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
   return options;
 }
 
-// What `host` shows at the clock's time now, `scale` pixels a point.
-Snapshot drawnNow(ScreenHost& host, double scale) {
+std::shared_ptr<platform::Clock> clock() { return platform::Services::current().clock(); }
+
+// What `host` shows at clock time `at`, `scale` pixels a point.
+Snapshot drawnAt(ScreenHost& host, double scale, platform::TimePoint at) {
   if (!(scale > 0 && scale <= kMaximumScale)) {
     throw std::invalid_argument("QuelloraScreen: a frame's scale must be more than 0 and at most 8");
   }
   host.sample();
-  return host.render(std::nullopt, scale);
+  return host.render(at, scale);
 }
 }  // namespace
 
 class QuelloraScreen::Impl {
  public:
   Impl(View root, Size size) : size_(size), host_(std::move(root), optionsFor(size)) {}
+  ~Impl() {
+    if (wakeUpSet_) platform::Services::current().mainQueue()->setWakeUp({});
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   // The host, with this screen's device info in the services: another screen made
   // or dropped since may have replaced it, and the kit's views lay out from it.
@@ -51,8 +63,50 @@ class QuelloraScreen::Impl {
     return host_;
   }
 
+  // Whether the picture differs from the last frame drawn.
+  bool changed() const {
+    if (!drawn_ || host_.generation() != drawn_->generation) return true;
+    return drawn_->moving && clock()->now() != drawn_->at;
+  }
+
+  const Frame& frame(double scale) {
+    if (changed() || drawn_->scale != scale) {
+      ScreenHost& shown = host();
+      const platform::TimePoint at = clock()->now();
+      const Snapshot drawn = drawnAt(shown, scale, at);
+      drawn_ = Drawn{shown.generation(), at, scale, drawn.movesWithTime() || shown.isAnimating(),
+                     {drawn.width(), drawn.height(), drawn.width() * 4, drawn.rgba()}};
+    }
+    return drawn_->frame;
+  }
+
+  platform::TimePoint nextDue() const {
+    const platform::TimePoint now = clock()->now();
+    if (changed() || platform::Services::current().mainQueue()->hasPending()) return now;
+    platform::TimePoint due = clock()->nextDue().value_or(platform::TimePoint::max());
+    if (drawn_->moving) due = std::min(due, std::max(now, drawn_->at + kFrameInterval));
+    return due;
+  }
+
+  void setWakeUp(std::function<void()> wake) {
+    wakeUpSet_ = static_cast<bool>(wake);
+    platform::Services::current().mainQueue()->setWakeUp(std::move(wake));
+  }
+
   Size size_;
   ScreenHost host_;
+
+ private:
+  // The last frame drawn and what it showed.
+  struct Drawn {
+    uint64_t generation;
+    platform::TimePoint at;
+    double scale;
+    bool moving;  // an animation or video: it differs at another time
+    Frame frame;
+  };
+  std::optional<Drawn> drawn_;
+  bool wakeUpSet_ = false;
 };
 
 QuelloraScreen::QuelloraScreen(QuelloraVerificationView view) : QuelloraScreen(std::move(view), Size{}) {}
@@ -99,13 +153,16 @@ std::vector<std::string> QuelloraScreen::texts() const {
 
 QuelloraScreen::Size QuelloraScreen::size() const { return impl_->size_; }
 
-QuelloraScreen::Frame QuelloraScreen::frame(double scale) {
-  const Snapshot drawn = drawnNow(impl_->host(), scale);
-  return {drawn.width(), drawn.height(), drawn.width() * 4, drawn.rgba()};
-}
+std::chrono::system_clock::time_point QuelloraScreen::nextDue() const { return impl_->nextDue(); }
+
+void QuelloraScreen::setWakeUp(std::function<void()> wake) { impl_->setWakeUp(std::move(wake)); }
+
+bool QuelloraScreen::changed() const { return impl_->changed(); }
+
+QuelloraScreen::Frame QuelloraScreen::frame(double scale) { return impl_->frame(scale); }
 
 void QuelloraScreen::writePNG(const std::filesystem::path& path, double scale) {
-  if (!drawnNow(impl_->host(), scale).writePNG(path)) {
+  if (!drawnAt(impl_->host(), scale, clock()->now()).writePNG(path)) {
     throw Error("cannot write the screen's frame to " + path.string());
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "chip/access/PassportChipReaderImpl.h"
 #include "platform/nfc/InProcessSessionProvider.h"
@@ -91,7 +92,7 @@ TEST(PassportChipReaderTest, PassiveAuthenticationFlagsTellTheChainTheSignatureA
   wrongHash.wrongHashOfDataGroup = 2;
   const Case cases[] = {
       {"signer not in the master list", unlisted, true, false, true, true, true},
-      {"no master list: the chain is not checked", {}, false, false, true, true, false},
+      {"no master list: the chain is not checked", {}, false, false, true, true, true},
       {"bad SOD signature", badSignature, true, true, false, false, true},
       {"wrong DG2 hash", wrongHash, true, true, true, false, true},
   };
@@ -104,6 +105,42 @@ TEST(PassportChipReaderTest, PassiveAuthenticationFlagsTellTheChainTheSignatureA
     EXPECT_EQ(data.passportDataNotTampered, c.hashes);
     EXPECT_EQ(!data.verificationErrors.empty(), c.errors);
     EXPECT_EQ(data.chipAuthenticationStatus, Status::success);
+  }
+}
+
+TEST(PassportChipReaderTest, WithoutAMasterListTheErrorsSayThatNoTrustAnchorsWereGiven) {
+  PublicReader untrusted({}, false);
+  PassportChipData data = untrusted.reader.read(untrusted.passport.mrzKey());
+  ASSERT_EQ(data.verificationErrors.size(), 1u);
+  EXPECT_EQ(data.verificationErrors[0],
+            "No master list was given: the document signer certificate was not checked against any trust anchor");
+}
+
+// A master list that cannot serve as trust anchors is refused before any read.
+TEST(PassportChipReaderTest, AMasterListThatIsMissingOrHoldsNoCertificateIsRefusedAtConstruction) {
+  testing::TemporaryFolder folder{"quellora-master-lists"};
+  const auto textFile = folder.path() / "notes.pem";
+  std::ofstream(textFile) << "not a certificate\n";
+  const auto emptyFile = folder.path() / "empty.pem";
+  std::ofstream{emptyFile};
+  const struct {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {
+      {folder.path() / "missing.pem", "does not exist"},
+      {textFile, "holds no PEM certificate"},
+      {emptyFile, "holds no PEM certificate"},
+      {folder.path(), "holds no PEM certificate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      PassportChipReader reader(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "PassportChipReader: the master list " + c.path.string() + " " + c.reason);
+    }
   }
 }
 
