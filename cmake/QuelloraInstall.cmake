@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix: the shared library (and with
 # QUELLORA_INSTALL_STATIC the static one and quellora-static.pc), the public headers,
-# the kit's resource bundle, the CMake package and quellora.pc. Nothing of the tests, the test support,
-# the benchmarks or the examples.
+# the kit's resource bundle, the CMake package and quellora.pc. Nothing of the tests,
+# the test support, the benchmarks or the examples.
 include(CMakePackageConfigHelpers)
 
 set(QUELLORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quellora)
