@@ -7,9 +7,10 @@ if(QUELLORA_CCACHE AND QUELLORA_CCACHE_PROGRAM)
     ${QUELLORA_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
-  # Debug information names files relative to the clone, as the cached objects do.
-  add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
+# Debug information names files relative to the clone: the cached objects are alike in
+# every clone, and no installed library holds a path of this tree.
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
 # lld links the large test programs several times faster than the default linker.
 find_program(QUELLORA_LLD ld.lld)

@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix: the shared library (and with
-# QUELLORA_INSTALL_STATIC the static one), the public headers, the kit's resource
-# bundle, the CMake package and quellora.pc. Nothing of the tests, the test support,
-# the benchmarks or the examples.
+# QUELLORA_INSTALL_STATIC the static one and quellora-static.pc), the public headers,
+# the kit's resource bundle, the CMake package and quellora.pc. Nothing of the tests,
+# the test support, the benchmarks or the examples.
 include(CMakePackageConfigHelpers)
 
 set(QUELLORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quellora)
@@ -15,9 +15,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quellora DESTINATION ${CMAKE_INS
   COMPONENT Development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora
   PATTERN README.md EXCLUDE PATTERN .keep EXCLUDE)
-# The cameras the camera stand-in offers (read whenever the kit opens the camera).
-install(FILES ${PROJECT_SOURCE_DIR}/testing/camera/catalogue.json DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora
-  RENAME camera-catalogue.json)
+# The head movements the scripted face tracking plays over QUELLORA_FACE_IMAGE by default.
+install(FILES ${PROJECT_SOURCE_DIR}/testing/face_tracking/full_capture.jsonl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora RENAME face-tracking-script.jsonl)
 
 if(QUELLORA_INSTALL_STATIC)
   install(TARGETS quellora_static EXPORT QuelloraStaticTargets
@@ -46,10 +46,12 @@ endif()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-# With libquellora.a, what its static link needs (pkg-config --static).
-set(pc_private "")
-if(QUELLORA_INSTALL_STATIC)
-  set(pc_private "Requires.private: ${pc_requires_private}\nLibs.private: ${pc_libs_private}\n")
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/quellora.pc.in ${PROJECT_BINARY_DIR}/quellora.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quellora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+# libquellora.a has a pkg-config file of its own: linked by its path (-lquellora would take
+# the shared library), with the kit's dependencies as shared libraries.
+if(QUELLORA_INSTALL_STATIC)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/quellora-static.pc.in ${PROJECT_BINARY_DIR}/quellora-static.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/quellora-static.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Development)
+endif()

@@ -3,15 +3,16 @@
 # and libquellora.a, each of which holds every object once. Sets in the caller's scope:
 #   quellora_objects  the objects of the libraries
 #   quellora_links    what they link outside the kit (imported targets, library files)
-# and what a static link of the kit needs from the package and from quellora.pc:
-#   QUELLORA_STATIC_DEPENDENCIES  the CMake lines that find it
-#   pc_requires_private, pc_libs_private
+# and what a static link of the kit needs from the package and from quellora-static.pc:
+#   QUELLORA_STATIC_DEPENDENCIES  the CMake lines that find it; what they miss is
+#                                 listed in quellora_static_missing
+#   pc_static_requires, pc_static_libs
 function(quellora_kit_parts)
   set(objects)
   set(links)
-  set(find_lines "find_dependency(PkgConfig)")
+  set(find_lines "find_package(PkgConfig QUIET)")
   set(requires)
-  set(libs "-Wl,--undefined=quellora_service_transport_start_up")
+  set(libs)
   foreach(library ${ARGN})
     list(APPEND objects $<TARGET_OBJECTS:${library}>)
     get_target_property(items ${library} LINK_LIBRARIES)
@@ -30,16 +31,16 @@ function(quellora_kit_parts)
         endforeach()
         continue()
       elseif(item MATCHES "^OpenSSL::")
-        list(APPEND find_lines "find_dependency(OpenSSL 3)")
+        quellora_static_find(find_lines OpenSSL "OpenSSL 3")
         list(APPEND requires libssl libcrypto)
       elseif(item STREQUAL "SQLite::SQLite3")
-        list(APPEND find_lines "find_dependency(SQLite3)")
+        quellora_static_find(find_lines SQLite3 "SQLite3")
         list(APPEND requires sqlite3)
       elseif(item STREQUAL "CURL::libcurl")
-        list(APPEND find_lines "find_dependency(CURL)")
+        quellora_static_find(find_lines CURL "CURL")
         list(APPEND requires libcurl)
       elseif(item STREQUAL "OpenMP::OpenMP_CXX")
-        list(APPEND find_lines "find_dependency(OpenMP COMPONENTS CXX)")
+        quellora_static_find(find_lines OpenMP "OpenMP COMPONENTS CXX")
         list(APPEND libs -fopenmp)
       elseif(item MATCHES "^PkgConfig::(.*)$")
         set(prefix ${CMAKE_MATCH_1})
@@ -48,7 +49,7 @@ function(quellora_kit_parts)
           message(FATAL_ERROR "${library} links ${item}: it was not found with quellora_pkg_check_modules")
         endif()
         string(REPLACE ";" " " module_text "${modules}")
-        list(APPEND find_lines "pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${module_text})")
+        list(APPEND find_lines "if(PKG_CONFIG_FOUND)\n  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${module_text})\nendif()\nif(NOT ${prefix}_FOUND)\n  list(APPEND quellora_static_missing \"${module_text} (pkg-config)\")\nendif()")
         list(APPEND requires ${modules})
       elseif(IS_ABSOLUTE "${item}" OR item STREQUAL "dl")
         quellora_library_flag(flag ${item})
@@ -66,12 +67,18 @@ function(quellora_kit_parts)
 
   set(quellora_objects ${objects} PARENT_SCOPE)
   set(quellora_links ${links} PARENT_SCOPE)
-  list(JOIN find_lines "\n  " find_text)
-  set(QUELLORA_STATIC_DEPENDENCIES "  ${find_text}" PARENT_SCOPE)
-  list(JOIN requires " " requires_text)
+  list(JOIN find_lines "\n" find_text)
+  set(QUELLORA_STATIC_DEPENDENCIES "${find_text}" PARENT_SCOPE)
+  list(JOIN requires ", " requires_text)
   list(JOIN libs " " libs_text)
-  set(pc_requires_private "${requires_text}" PARENT_SCOPE)
-  set(pc_libs_private "${libs_text}" PARENT_SCOPE)
+  set(pc_static_requires "${requires_text}" PARENT_SCOPE)
+  set(pc_static_libs "${libs_text}" PARENT_SCOPE)
+endfunction()
+
+# Appends to the list `lines` the CMake lines that find `package` quietly with `arguments`
+# (its name first) and list it in quellora_static_missing when it is not found.
+function(quellora_static_find lines package arguments)
+  set(${lines} ${${lines}} "find_package(${arguments} QUIET)\nif(NOT ${package}_FOUND)\n  list(APPEND quellora_static_missing \"${arguments}\")\nendif()" PARENT_SCOPE)
 endfunction()
 
 # The linker flag of a library file (/usr/lib/libZXing.so -> -lZXing) or name (dl -> -ldl).

@@ -60,27 +60,17 @@ void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
   screen.setWakeUp({});
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FRAME.png\n", argv[0]);
-    return 2;
-  }
+// Shows the screen, writes its first frame to `frameFile`, then closes the verification.
+int show(const char* frameFile) {
   // A domain that never resolves: configure's background enrolment reaches no one from an example.
   Quellora::QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#",
                                             "example.invalid", "https://registration.#env#.#domain#",
                                             "example.invalid", 1001, 2002, true);
   QuelloraScreen screen(verificationView());
   screen.runDue();
-  try {
-    screen.writePNG(argv[1]);
-  } catch (const Quellora::Error& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
+  screen.writePNG(frameFile);
   const QuelloraScreen::Size size = screen.size();
-  std::printf("first frame (%g x %g points) written to %s\n", size.width, size.height, argv[1]);
+  std::printf("first frame (%g x %g points) written to %s\n", size.width, size.height, frameFile);
   std::printf("texts on screen:\n");
   for (const std::string& text : screen.texts()) std::printf("  %s\n", text.c_str());
 
@@ -95,4 +85,20 @@ int main(int argc, char** argv) {
   }
   std::printf("verification ended: %s\n", outcome->c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FRAME.png\n", argv[0]);
+    return 2;
+  }
+  // The kit refuses a screen it cannot show (its resources missing) and a frame it cannot write.
+  try {
+    return show(argv[1]);
+  } catch (const Quellora::Error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

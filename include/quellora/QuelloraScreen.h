@@ -38,7 +38,8 @@ class QUELLORA_API QuelloraScreen {
   };
 
   // Shows `view` on a screen of `size` (default: Size{}); a size that is not
-  // positive and finite throws std::invalid_argument.
+  // positive and finite throws std::invalid_argument, missing kit resources
+  // (their folder is not there) throw Quellora::Error.
   explicit QuelloraScreen(QuelloraVerificationView view);
   QuelloraScreen(QuelloraVerificationView view, Size size);
   explicit QuelloraScreen(QuelloraAuthenticationView view);

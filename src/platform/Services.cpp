@@ -40,38 +40,21 @@ fs::path executableFolder() {
   return error ? fs::current_path() : exe.parent_path();
 }
 
-// The installed resources beside the shared library that holds this code, when there are.
-std::optional<fs::path> resourcesBesideLibrary() {
-  const auto library = kitLibraryFile();
-  if (!library) return std::nullopt;
-  const InstallLayout layout{QUELLORA_INSTALL_LIBDIR, QUELLORA_INSTALL_RESOURCES};
-  auto folder = layout.resourcesFor(*library);
-  std::error_code error;
-  if (!folder || !fs::is_directory(*folder, error)) return std::nullopt;
-  return folder;
+// The installed kit's resource folder: beside the shared library that holds this code,
+// else (a static kit linked into a program, a library outside its install layout) the
+// folder it was set to install to. Whether it is there is told by kitResourcesMissing().
+fs::path installedResourceFolder() {
+  if (const auto library = kitLibraryFile()) {
+    const InstallLayout layout{QUELLORA_INSTALL_LIBDIR, QUELLORA_INSTALL_RESOURCES};
+    if (auto folder = layout.resourcesFor(*library)) return *folder;
+  }
+  return QUELLORA_INSTALL_FULL_RESOURCES;
 }
 
-// The installed kit's resource folder: beside the shared library, else, once the source
-// tree it was built from is gone (a static kit linked into a program elsewhere), the
-// folder it was set to install to. None for a kit used inside its source tree.
-std::optional<fs::path> installedResourceFolder() {
-  if (auto beside = resourcesBesideLibrary()) return beside;
-  std::error_code error;
-  if (fs::is_directory(QUELLORA_RESOURCE_DIR, error)) return std::nullopt;
-  return fs::path(QUELLORA_INSTALL_FULL_RESOURCES);
-}
-
-// The kit's resources: $QUELLORA_RESOURCES, else the installed ones, else the source tree's.
+// The kit's resources: $QUELLORA_RESOURCES, else the installed ones.
 fs::path kitResourceFolder() {
   if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
-  if (auto installed = installedResourceFolder()) return *installed;
-  return QUELLORA_RESOURCE_DIR;
-}
-
-// The cameras the camera stand-in offers, found as the resources are.
-fs::path defaultCameraCatalogue() {
-  if (auto installed = installedResourceFolder()) return *installed / "camera-catalogue.json";
-  return QUELLORA_CAMERA_CATALOGUE;
+  return installedResourceFolder();
 }
 }  // namespace
 
@@ -138,6 +121,15 @@ std::shared_ptr<const Bundle> Services::kitBundle() {
   return get<const Bundle>(kitBundle_, [] { return std::make_shared<const Bundle>(kitResourceFolder()); });
 }
 
+std::optional<std::string> Services::kitResourcesMissing() {
+  const fs::path folder = kitBundle()->bundlePath();
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return std::nullopt;
+  return "the kit's resource folder " + folder.string() +
+         " is missing, so its texts and images cannot be shown (install share/quellora with the library, "
+         "or set QUELLORA_RESOURCES)";
+}
+
 std::shared_ptr<const Bundle> Services::mainBundle() {
   return get<const Bundle>(mainBundle_, [] { return std::make_shared<const Bundle>(executableFolder()); });
 }
@@ -154,7 +146,7 @@ std::shared_ptr<camera::CameraSystem> Services::camera() {
                                           cameraAuthorization(), camera::UsageMode::lenient, !manual};
     // Frames are worked on as tasks: an exit waits for the frame in hand and ends the session thread.
     environment.runFrameWork = Task::runHere;
-    return camera::CameraSystem::fromEnvironment(environment, defaultCameraCatalogue());
+    return camera::CameraSystem::fromEnvironment(environment, kitResourceFolder() / "camera-catalogue.json");
   });
 }
 
@@ -180,7 +172,7 @@ std::shared_ptr<SystemSounds> Services::systemSounds() {
 
 std::shared_ptr<ar::FaceTrackingSession> Services::faceTracking() {
   return get<ar::FaceTrackingSession>(faceTracking_, [this] {
-    return ar::faceTrackingFromEnvironment(clock(), mainQueue(), QUELLORA_FACE_SCRIPT, [] {
+    return ar::faceTrackingFromEnvironment(clock(), mainQueue(), kitResourceFolder() / "face-tracking-script.jsonl", [] {
       return Services::current().cameraAuthorization()->status() == camera::AuthorizationStatus::authorized;
     });
   });

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace Quellora::platform {
 
@@ -53,18 +55,23 @@ class Services {
   std::shared_ptr<const FileLocations> files();
   std::shared_ptr<const DeviceInfo> device();
   std::shared_ptr<KeychainStore> keychain();
+  // The kit's resources: $QUELLORA_RESOURCES, else the installed bundle (share/quellora
+  // beside the shared library, or where a static kit was installed to).
   std::shared_ptr<const Bundle> kitBundle();
+  // One line saying that the kit bundle's folder is missing, when it is.
+  std::optional<std::string> kitResourcesMissing();
   std::shared_ptr<const Bundle> mainBundle();
   // The shared HTTP session: system trust store, no client identity.
   std::shared_ptr<HTTPSession> httpSession();
-  // The cameras: the simulated devices of testing/camera/catalogue.json unless the
-  // environment says otherwise (see CameraSystem::fromEnvironment); lenient use.
+  // The cameras: the simulated devices of the kit resources' camera-catalogue.json unless
+  // the environment says otherwise (see CameraSystem::fromEnvironment); lenient use.
   std::shared_ptr<camera::CameraSystem> camera();
   std::shared_ptr<camera::CameraAuthorization> cameraAuthorization();
   std::shared_ptr<ThermalMonitor> thermalMonitor();
   std::shared_ptr<DeviceOrientationProvider> deviceOrientation();
   std::shared_ptr<SystemSounds> systemSounds();
-  // Face tracking: scripted (see ar::faceTrackingFromEnvironment), else unsupported.
+  // Face tracking: scripted (see ar::faceTrackingFromEnvironment; the default script is the
+  // kit resources' face-tracking-script.jsonl), else unsupported.
   std::shared_ptr<ar::FaceTrackingSession> faceTracking();
   // Biometrics: unavailable unless a test installs its own.
   std::shared_ptr<auth::BiometricPolicy> biometrics();

@@ -65,6 +65,7 @@ void QuelloraSDK::configure(Environment environment, const std::string& urlTempl
   logInfo("Registration URL template: " + registrationUrlTemplate, kSource);
   logInfo("Registration domain: " + registrationDomain, kSource);
   logInfo("Processed registration URL: " + registrationUrl, kSource);
+  if (auto missing = platform::Services::current().kitResourcesMissing()) logError(*missing, kSource);
 
   startTransport();
 }

@@ -21,6 +21,7 @@
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraScreen.h"
+#include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TemporaryFolder.h"
 
 namespace Quellora::test {
@@ -306,6 +307,24 @@ TEST_F(QuelloraScreenTest, WithoutAFaceSourceTheFaceScanSaysSoAndTakesItsRetryPa
     screen.runDue();
   }
   EXPECT_TRUE(contains(screen.texts(), "We couldn't finish the scan"));
+}
+
+TEST_F(QuelloraScreenTest, WithoutTheKitResourcesTheScreenIsRefusedNotShownInRawKeys) {
+  testing::TemporaryFolder folder;
+  const std::string missing = (folder.path() / "quellora").string();
+  const testing::ScopedEnvironment resources("QUELLORA_RESOURCES", missing.c_str());
+  platform::Services::current().setKitBundle(nullptr);
+  try {
+    QuelloraScreen screen(view());
+    screen.runDue();
+    std::string shown;
+    for (const std::string& text : screen.texts()) shown += " [" + text + "]";
+    ADD_FAILURE() << "shown without the kit's resources:" << shown;
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "QuelloraScreen: the kit's resource folder " + missing +
+                                             " is missing, so its texts and images cannot be shown (install "
+                                             "share/quellora with the library, or set QUELLORA_RESOURCES)");
+  }
 }
 
 TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
@@ -8,6 +11,8 @@
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
+#include "testing/support/ScopedEnvironment.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora;
@@ -112,6 +117,27 @@ TEST_F(QuelloraSDKTest, LogsTheNineConfigurationLinesThenStartsTransport) {
   EXPECT_NE(console.find("\U0001F510 [QuelloraSDK] Clearing TLS session manager for environment switch\n"),
             std::string::npos);
   EXPECT_EQ(startUp->calls, "reload;enrol;");
+}
+
+// Lines of `console` that hold `text`.
+size_t linesWith(const std::string& console, const std::string& text) {
+  size_t count = 0;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+TEST_F(QuelloraSDKTest, ConfigureSaysInOneErrorLineThatTheKitResourcesAreMissing) {
+  configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com");
+  EXPECT_EQ(linesWith(console, "ERROR"), 0u) << console;
+
+  Quellora::testing::TemporaryFolder folder;
+  const std::string missing = (folder.path() / "share" / "quellora").string();
+  const Quellora::testing::ScopedEnvironment resources("QUELLORA_RESOURCES", missing.c_str());
+  platform::Services::current().setKitBundle(nullptr);
+  configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com");
+  EXPECT_EQ(linesWith(console, "ERROR"), 1u) << console;
+  EXPECT_EQ(linesWith(console, "[QuelloraSDK] the kit's resource folder " + missing + " is missing"), 1u) << console;
 }
 
 TEST_F(QuelloraSDKTest, MapToBaseURLsDerivesRegistration) {

@@ -27,6 +27,7 @@ ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
   if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0)) {
     throw std::invalid_argument("QuelloraScreen: the size must be positive points");
   }
+  if (auto missing = platform::Services::current().kitResourcesMissing()) throw Error("QuelloraScreen: " + *missing);
   ScreenHostOptions options;
   options.size = platform::ui::Size{size.width, size.height};
   // A window loop never waits for the screens' background work: what it posts runs in a later turn.

@@ -23,7 +23,7 @@ namespace Quellora::platform::camera {
 
 inline std::filesystem::path catalogueFile() {
   const char* source = std::getenv("QUELLORA_SOURCE_DIR");
-  return std::filesystem::path(source ? source : ".") / "testing" / "camera" / "catalogue.json";
+  return std::filesystem::path(source ? source : ".") / "resources" / "camera-catalogue.json";
 }
 
 // The catalogue with the back wide camera's formats replaced by one small format (1...60 fps).

@@ -19,6 +19,7 @@
 #include "platform/device/ThermalMonitor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TestServices.h"
 
 namespace Quellora::platform {
@@ -27,15 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-  ~ScopedEnvironment() { ::unsetenv(name_); }
-
- private:
-  const char* name_;
-};
+using testing::ScopedEnvironment;
 
 // Counts the notices of one name, and on which queue they came.
 struct NoticeCounter {

@@ -7,22 +7,15 @@
 #include "platform/nfc/NfcAvailability.h"
 #include "platform/nfc/PcscSessionProvider.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/ScopedEnvironment.h"
 #include "testing/support/ScriptedTag.h"
 
 namespace Quellora::platform::nfc {
 namespace {
 
 // Sets QUELLORA_NFC for the life of the object.
-class NfcVariable {
- public:
-  explicit NfcVariable(const char* value) {
-    if (value) {
-      ::setenv("QUELLORA_NFC", value, 1);
-    } else {
-      ::unsetenv("QUELLORA_NFC");
-    }
-  }
-  ~NfcVariable() { ::unsetenv("QUELLORA_NFC"); }
+struct NfcVariable : testing::ScopedEnvironment {
+  explicit NfcVariable(const char* value) : ScopedEnvironment("QUELLORA_NFC", value) {}
 };
 
 std::shared_ptr<TagReaderSessionProvider> virtualChip() {
