@@ -46,7 +46,7 @@ PassportChipData passportChipData(NFCPassportModel& model) {
 }
 
 std::optional<std::filesystem::path> readableMasterList(std::optional<std::filesystem::path> masterList) {
-  if (masterList && !MasterListTrustStore::load(*masterList)) {
+  if (masterList && !MasterListTrustStore::forFile(*masterList)) {
     std::error_code error;
     const bool exists = std::filesystem::exists(*masterList, error);
     throw Error("PassportChipReader: the master list " + masterList->string() +
