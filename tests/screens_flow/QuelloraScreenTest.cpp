@@ -4,10 +4,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -243,6 +245,14 @@ TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndSleepsUntilItsNextTimer
 // 60th of a second after the last.
 TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueEveryFrame) {
   QuelloraScreen screen(view());
+  std::mutex wakeMutex;
+  std::condition_variable wakeChanged;
+  bool woken = false;
+  screen.setWakeUp([&] {
+    std::lock_guard lock(wakeMutex);
+    woken = true;
+    wakeChanged.notify_all();
+  });
   screen.runDue();
   const QuelloraScreen::Frame intro = screen.frame();
   ASSERT_TRUE(screen.tap("Get Started"));
@@ -253,6 +263,17 @@ TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueEveryFrame) {
   const QuelloraScreen::Frame pushed = screen.frame();
   EXPECT_NE(pushed.pixels, intro.pixels);
   EXPECT_FALSE(screen.changed());
+  {
+    std::unique_lock lock(wakeMutex);
+    woken = false;
+  }
+  // The pushed screen's moving picture loads on a worker: until it lands nothing is
+  // due, and its landing wakes the host.
+  if (screen.nextDue() == std::chrono::system_clock::time_point::max()) {
+    std::unique_lock lock(wakeMutex);
+    ASSERT_TRUE(wakeChanged.wait_for(lock, std::chrono::seconds(10), [&] { return woken; }))
+        << "nothing due and no wake-up";
+  }
   EXPECT_LE(screen.nextDue(), drawnAt + std::chrono::microseconds(16'667)) << "the push moves, or its work is due";
 
   // Once the push has ended, the screen is idle again.
