@@ -311,6 +311,26 @@ TEST(Render, MaterialsAreTranslucentFills) {
   EXPECT_LT(lightness(thick), 0.99) << "still translucent";
 }
 
+// A material blurs what lies behind it: black and white bars under it merge into
+// one grey, while beside it they stay sharp.
+TEST(Render, MaterialsBlurWhatLiesBehindThem) {
+  Quellora::testing::TestServices services;
+  std::vector<View> bars;
+  for (int i = 0; i < 40; ++i) bars.push_back(View(i % 2 ? Color::white() : Color::black()).frame({.width = 5, .height = 160}));
+  ScreenHost host(canvas({at(HStack({.spacing = 0}, std::move(bars)), 0, 10),
+                          at(View(Material::ultraThin).frame({.width = 120, .height = 60}), 40, 60)}));
+  auto spread = [&](double y) {
+    double least = 1, most = 0;
+    for (double x = 70; x < 130; x += 0.5) {
+      least = std::min(least, lightness(host.pixel(x, 59 + y)));
+      most = std::max(most, lightness(host.pixel(x, 59 + y)));
+    }
+    return most - least;
+  };
+  EXPECT_GT(spread(30), 0.9) << "the bars beside the material";
+  EXPECT_LT(spread(90), 0.1) << "the bars under the material";
+}
+
 TEST(Render, AlignedTextDrawsInsideItsOwnFrame) {
   Quellora::testing::TestServices services;
   // One short line in a wide stack: the text takes its own width, centred by the

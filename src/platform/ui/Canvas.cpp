@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/ShadowBlur.h"
 
 namespace Quellora::platform::ui {
 
@@ -44,7 +49,84 @@ bool setGradient(cairo_t* cr, const LinearGradient& gradient, const Rect& bounds
   cairo_pattern_destroy(pattern);
   return true;
 }
+// The device-space box, in pixels of `target`, of the current path widened by
+// `margin` and cut to the surface; empty when nothing of it is on the surface.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+PixelBox pathBox(cairo_t* cr, cairo_surface_t* target, double margin) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) {
+    cairo_user_to_device(cr, &x, &y);
+    left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+  }
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  if (!std::isfinite(left + top + right + bottom)) return {};
+  const double x0 = std::clamp(std::floor(left + offsetX - margin), 0.0, width);
+  const double y0 = std::clamp(std::floor(top + offsetY - margin), 0.0, height);
+  const double xEnd = std::clamp(std::ceil(right + offsetX + margin), 0.0, width);
+  const double yEnd = std::clamp(std::ceil(bottom + offsetY + margin), 0.0, height);
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(xEnd - x0), static_cast<int>(yEnd - y0)};
+}
+
+// Blurs each of the four channels of premultiplied ARGB pixels.
+void blurPixels(cairo_surface_t* image, double sigma) {
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(image));
+  uint8_t* data = cairo_image_surface_get_data(image);
+  std::vector<uint8_t> plane(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int channel = 0; channel < 4; ++channel) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) plane[static_cast<size_t>(y * width + x)] = data[y * stride + 4 * x + channel];
+    }
+    blurAlpha(plane.data(), width, height, static_cast<size_t>(width), sigma);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) data[y * stride + 4 * x + channel] = plane[static_cast<size_t>(y * width + x)];
+    }
+  }
+}
 }  // namespace
+
+void Canvas::blurBehindPath(double sigma) const {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !(sigma > 0)) {
+    return;
+  }
+  const double pixels = sigma * scale_;
+  // Pixels up to three deviations outside the shape still show through its edge.
+  const PixelBox box = pathBox(cr, target, 3 * pixels);
+  if (box.width <= 0 || box.height <= 0) return;
+  cairo_surface_flush(target);
+  cairo_surface_t* backdrop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+  const int from = cairo_image_surface_get_stride(target), to = cairo_image_surface_get_stride(backdrop);
+  for (int y = 0; y < box.height; ++y) {
+    std::memcpy(cairo_image_surface_get_data(backdrop) + static_cast<size_t>(y) * to,
+                cairo_image_surface_get_data(target) + static_cast<size_t>(box.y + y) * from + 4 * box.x,
+                4 * static_cast<size_t>(box.width));
+  }
+  blurPixels(backdrop, pixels);
+  cairo_surface_mark_dirty(backdrop);
+
+  cairo_path_t* path = cairo_copy_path(cr);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  cairo_save(cr);
+  cairo_clip(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, backdrop, box.x - offsetX, box.y - offsetY);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+  cairo_surface_destroy(backdrop);
+}
 
 bool Canvas::setSource(const Color& color) const {
   auto c = color.components();

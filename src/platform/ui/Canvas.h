@@ -28,6 +28,9 @@ class Canvas {
   bool setSource(const ShapeStyle& style, const Rect& bounds, const Color& foreground) const;
   // Makes a colour the source; false when it cannot be resolved or is fully clear.
   bool setSource(const Color& color) const;
+  // Blurs what is already drawn inside the current path, which is kept: the
+  // backdrop of a material. `sigma` is in points.
+  void blurBehindPath(double sigma) const;
 
  private:
   TimePoint time_;

@@ -18,6 +18,7 @@ constexpr double gridSpacing = 8;
 // Drawing
 constexpr double snapshotScale = 2;  // device pixels per point in snapshots and pixel probes
 constexpr double shadowOpacity = 0.33;  // of black, the default shadow colour
+constexpr double materialBlur = 10;  // points: the deviation of the blur behind a material
 
 // Updates
 constexpr int maxUpdateRounds = 100;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Defaults.h"
 
 namespace Quellora::platform::ui {
 
@@ -137,6 +138,7 @@ void ShapeNode::draw(Canvas& canvas) const {
     return;
   }
   if (!stroking) {
+    if (std::holds_alternative<Material>(style)) canvas.blurBehindPath(defaults::materialBlur);
     cairo_fill(cr);
     return;
   }
