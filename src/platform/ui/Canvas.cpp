@@ -49,6 +49,7 @@ bool setGradient(cairo_t* cr, const LinearGradient& gradient, const Rect& bounds
   cairo_pattern_destroy(pattern);
   return true;
 }
+
 // The device-space box, in pixels of `target`, of the current path widened by
 // `margin` and cut to the surface; empty when nothing of it is on the surface.
 struct PixelBox {
@@ -63,10 +64,10 @@ PixelBox pathBox(cairo_t* cr, cairo_surface_t* target, double margin) {
     cairo_user_to_device(cr, &x, &y);
     left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
   }
+  if (!std::isfinite(left + top + right + bottom)) return {};
   double offsetX = 0, offsetY = 0;
   cairo_surface_get_device_offset(target, &offsetX, &offsetY);
   const double width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-  if (!std::isfinite(left + top + right + bottom)) return {};
   const double x0 = std::clamp(std::floor(left + offsetX - margin), 0.0, width);
   const double y0 = std::clamp(std::floor(top + offsetY - margin), 0.0, height);
   const double xEnd = std::clamp(std::ceil(right + offsetX + margin), 0.0, width);
