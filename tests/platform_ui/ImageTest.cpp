@@ -229,18 +229,20 @@ TEST_F(Bundles, AnimatedImagesShowTheFrameOfTheClockTime) {
 
 // A drawing tells whether it moves with the clock: frames taking turns do, one picture does not.
 TEST_F(Bundles, ADrawingOfAnimatedImagesMovesWithTheClock) {
+  const Image turns = Image::animated({Image::hostAsset("red"), Image::hostAsset("green")}, 0.5);
   const struct {
     const char* name;
-    Image image;
+    View view;
     bool moves;
   } cases[] = {
-      {"frames taking turns", Image::animated({Image::hostAsset("red"), Image::hostAsset("green")}, 0.5), true},
-      {"one frame", Image::animated({Image::hostAsset("red")}, 0.5), false},
-      {"a still picture", Image::hostAsset("red"), false},
+      {"frames taking turns", View(turns), true},
+      {"frames taking turns under a shadow", View(turns).shadow(4, 2, 2), true},
+      {"one frame", View(Image::animated({Image::hostAsset("red")}, 0.5)), false},
+      {"a still picture", View(Image::hostAsset("red")), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScreenHost host(placed({View(c.image)}));
+    ScreenHost host(placed({c.view}));
     EXPECT_EQ(host.render().movesWithTime(), c.moves);
   }
 }

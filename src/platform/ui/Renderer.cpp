@@ -148,6 +148,7 @@ void paintWithShadows(Canvas& canvas, const Node& node, double opacity) {
     cairo_set_matrix(sub, &m);
     Canvas subCanvas(sub, canvas.time(), canvas.scale());
     paintBody(subCanvas, node);
+    if (subCanvas.drewMovingContent()) canvas.drawsMovingContent();
     cairo_destroy(sub);
   }
   const double unit = std::sqrt(std::abs(outer.xx * outer.yy - outer.xy * outer.yx));
