@@ -114,18 +114,16 @@ void Canvas::blurBehindPath(double sigma) const {
   blurPixels(backdrop, pixels);
   cairo_surface_mark_dirty(backdrop);
 
-  cairo_path_t* path = cairo_copy_path(cr);
   double offsetX = 0, offsetY = 0;
   cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  // The path is not part of the saved state: it outlives the restore for the caller's fill.
   cairo_save(cr);
-  cairo_clip(cr);
+  cairo_clip_preserve(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, backdrop, box.x - offsetX, box.y - offsetY);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
-  cairo_append_path(cr, path);
-  cairo_path_destroy(path);
   cairo_surface_destroy(backdrop);
 }
 
