@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/AsciiCase.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/StringFormatter.h"
 #include "platform/keychain/KeychainStore.h"
 #include "sdk/Utf8.h"
 
@@ -40,7 +41,8 @@ KeychainQuery itemQuery(const std::string& service, const std::string& key) {
   return query;
 }
 
-std::string tokenPreview(const std::string& token) { return token.substr(0, 20); }
+// Cut in characters, never inside one.
+std::string tokenPreview(const std::string& token) { return std::string(platform::leadingCodePoints(token, 20)); }
 }  // namespace
 
 KeychainHelper::KeychainError::KeychainError(Kind kind, int32_t status)

@@ -97,6 +97,13 @@ TEST_F(KeychainHelperTest, LegacyTokenIsCopiedToTheScopedKeyAndKept) {
   EXPECT_NE(second.find("Found environment-scoped FCM token: legacy-token-0123456...\n"), std::string::npos);
 }
 
+TEST_F(KeychainHelperTest, ATokenIsShortenedForTheLogOnCharacterBoundaries) {
+  sdk.set("abcdefghijklmnopqrs\u00e9-tail", "fcm_token_qa");  // the "é" spans bytes 19 and 20
+  const std::string lines = printed([&] { sdk.getFCMToken("qa"); });
+  EXPECT_NE(lines.find("Found environment-scoped FCM token: abcdefghijklmnopqrs\u00e9...\n"), std::string::npos)
+      << lines;
+}
+
 TEST_F(KeychainHelperTest, LookupOrderPrefersTheScopedToken) {
   const std::pair<const KeychainHelper*, const char*> places[] = {
       {&sdk, "fcm_token"}, {&sdk, "fcmToken"}, {&legacy, "fcm_token_staging"}, {&legacy, "fcm_token"}};

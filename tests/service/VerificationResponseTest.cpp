@@ -73,6 +73,10 @@ TEST_F(VerificationResponseTest, TakesTheFacadePushTokenAtCreation) {
   EXPECT_NE(console.find("QuelloraSDK: ℹ️ FCM token loaded from SDK at init: abcdefghijklmnopqrst..."),
             std::string::npos);
   EXPECT_EQ(console.find(token), std::string::npos);
+  QuelloraSDK::shared().setFCMToken("abcdefghijklmnopqrs\u00e9-tail");  // the "é" spans bytes 19 and 20
+  ::testing::internal::CaptureStdout();
+  const VerificationResponse accented;
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("at init: abcdefghijklmnopqrs\u00e9...\n"), std::string::npos);
   EXPECT_FALSE(VerificationResponse::decode(json::parse(R"({"verification_data": {"statusCode": 1, "message": ""}})"))
                    ->outcome()
                    .registrationToken);

@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/StringFormatter.h"
 #include "quellora/platform/foundation/Published.h"
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/QuelloraSDK.h"
@@ -52,7 +53,7 @@ VerificationResponse::VerificationResponse() : VerificationResponse(Decoded{}) {
   const auto token = QuelloraSDK::shared().getFCMToken();
   if (!token || token->empty()) return;
   state_->outcome.registrationToken = token;
-  platform::print("QuelloraSDK: ℹ️ FCM token loaded from SDK at init: " + token->substr(0, 20) + "...");
+  platform::print("QuelloraSDK: ℹ️ FCM token loaded from SDK at init: " + std::string(platform::leadingCodePoints(*token, 20)) + "...");
 }
 
 VerificationResponse::~VerificationResponse() = default;
