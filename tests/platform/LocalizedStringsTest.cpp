@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "platform/foundation/Bundle.h"
 #include "quellora/platform/foundation/Locale.h"
 #include "platform/foundation/StringsTable.h"
+#include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora::platform;
@@ -26,20 +25,6 @@ std::string utf16(const std::u16string& text, bool bigEndian) {
   }
   return out;
 }
-
-// Sets an environment variable for the scope, restoring the previous value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 }  // namespace
 
 TEST(StringsTable, ReadsCommentsEscapesAndBareWords) {
@@ -131,7 +116,7 @@ TEST(Locale, LanguageCodeComesFromTheEnvironment) {
       {nullptr, nullptr, nullptr, "en"},       {nullptr, nullptr, "../x", "en"},  {nullptr, nullptr, "C.UTF-8", "en"},
   };
   for (const Case& c : cases) {
-    ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+    Quellora::testing::ScopedEnvironment all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
     EXPECT_EQ(currentLanguageCode(), c.expected) << (c.lang ? c.lang : "-");
   }
 }
@@ -152,7 +137,7 @@ TEST(Bundle, LocalizedLookupFallsBackToEnglishThenTopLevelThenTheKey) {
   EXPECT_EQ(bundle.localizedString("missing", "Localizable", "de"), "missing");
   EXPECT_EQ(bundle.localizedString("title", "Custom", "fr"), "Titre");
   {
-    ScopedEnv all("LC_ALL", "de_AT.UTF-8");
+    Quellora::testing::ScopedEnvironment all("LC_ALL", "de_AT.UTF-8");
     EXPECT_EQ(bundle.localizedString("title"), "Titel");
   }
   // Table and language names are keys, never paths.
