@@ -124,6 +124,7 @@ TEST_F(DecisionResultScreensTest, EachDecisionIsDeliveredOnceAndAFailedOneIsSent
     std::string response;
     std::string reply;  // scripted for its send; empty: none expected
     std::string done;   // what "Done" reports
+    std::string sent;   // the "userResponse" of the last decision sent so far
   };
   struct Case {
     std::string name;
@@ -132,11 +133,13 @@ TEST_F(DecisionResultScreensTest, EachDecisionIsDeliveredOnceAndAFailedOneIsSent
   const std::string recorded = R"({"status": "SUCCESS", "message": "Recorded"})";
   const std::vector<Case> cases{
       {"approved, then denied, then denied again",
-       {{"Yes", recorded, "yes"}, {"No", recorded, "no"}, {"no", "", "no"}}},
-      {"a failed approval, sent again", {{"yes", R"({"status": "FAILURE", "message": "Busy"})", "authentication_failed"},
-                                         {"yes", recorded, "yes"},
-                                         {"YES", "", "yes"}}},
-      {"no reply, sent again", {{"yes", "not json", "authentication_failed"}, {"yes", recorded, "yes"}}},
+       {{"Yes", recorded, "yes", "APPROVED"}, {"No", recorded, "no", "DENIED"}, {"no", "", "no", "DENIED"}}},
+      {"a failed approval, sent again",
+       {{"yes", R"({"status": "FAILURE", "message": "Busy"})", "authentication_failed", "APPROVED"},
+        {"yes", recorded, "yes", "APPROVED"},
+        {"YES", "", "yes", "APPROVED"}}},
+      {"no reply, sent again",
+       {{"yes", "not json", "authentication_failed", "APPROVED"}, {"yes", recorded, "yes", "APPROVED"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +148,6 @@ TEST_F(DecisionResultScreensTest, EachDecisionIsDeliveredOnceAndAFailedOneIsSent
     pushed(ApprovalRequestTestingResponse::shared().approvalData().requestId);
     const size_t sentBefore = requestCount(kDecisionPath);
     size_t sends = 0;
-    std::string lastSent;  // the response of the last showing that sent
     for (const Showing& showing : c.showings) {
       SCOPED_TRACE(showing.response);
       reported.clear();
@@ -154,14 +156,12 @@ TEST_F(DecisionResultScreensTest, EachDecisionIsDeliveredOnceAndAFailedOneIsSent
         service->scriptOnce(kDecisionPath, ScriptedAnswer::json(200, showing.reply));
         biometrics->enqueue({true, std::nullopt, {}});
         ++sends;
-        lastSent = showing.response;
       }
       ScreenHost host(responseView(showing.response));
       ASSERT_TRUE(settle(host, [&] { return host.find(byText("Done")).one().isEnabled(); }));
       EXPECT_EQ(reasons().size(), prompts + (showing.reply.empty() ? 0 : 1)) << "a gate for each decision sent";
       ASSERT_EQ(requestCount(kDecisionPath), sentBefore + sends);
-      EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"],
-                isApprovalAnswer(lastSent) ? "APPROVED" : "DENIED");
+      EXPECT_EQ(bodiesTo(kDecisionPath).back()["userResponse"], showing.sent);
       EXPECT_TRUE(tapDone(host));
       EXPECT_EQ(reported, std::vector<std::string>{showing.done});
     }
