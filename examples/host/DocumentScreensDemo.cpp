@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "ScreenDemo.h"
@@ -43,23 +42,7 @@ constexpr int kFramesPerPicture = 30;  // about a second at the camera's rate
 constexpr double kShownBeforeTap = 2;    // each screen shows this long before its button is tapped (an intro's animation plays)
 constexpr double kLongestRun = 200;      // the captures validate well within this
 
-// The pictures a capture step films, each for a while, round and round.
-class Pictures {
- public:
-  void set(std::vector<cv::Mat> pictures) {
-    std::lock_guard lock(mutex_);
-    pictures_ = std::move(pictures);
-  }
-  std::vector<cv::Mat> get() const {
-    std::lock_guard lock(mutex_);
-    return pictures_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<cv::Mat> pictures_;
-};
-
+// Films the pictures, each for a while, round and round.
 class PictureSource final : public camera::FrameSource {
  public:
   explicit PictureSource(std::vector<cv::Mat> pictures) : pictures_(std::move(pictures)) {}
@@ -139,10 +122,8 @@ std::string tapLines(bool passport) {
 }  // namespace
 
 void filmPictures(std::vector<cv::Mat> pictures) {
-  auto filmed = std::make_shared<Pictures>();
-  filmed->set(std::move(pictures));
   for (const auto& device : platform::Services::current().camera()->devices())
-    device->setFrameSource([filmed] { return std::make_unique<PictureSource>(filmed->get()); });
+    device->setFrameSource([pictures] { return std::make_unique<PictureSource>(pictures); });
 }
 
 int runDocumentScreensDemo(const std::filesystem::path& frames, const std::string& document, const std::filesystem::path& out) {
