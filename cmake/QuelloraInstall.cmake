@@ -15,9 +15,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quellora DESTINATION ${CMAKE_INS
   COMPONENT Development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora
   PATTERN README.md EXCLUDE PATTERN .keep EXCLUDE)
-# The head movements the scripted face tracking plays over QUELLORA_FACE_IMAGE by default.
-install(FILES ${PROJECT_SOURCE_DIR}/testing/face_tracking/full_capture.jsonl
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/quellora RENAME face-tracking-script.jsonl)
 
 if(QUELLORA_INSTALL_STATIC)
   install(TARGETS quellora_static EXPORT QuelloraStaticTargets
