@@ -306,6 +306,19 @@ TEST_F(QuelloraScreenTest, WorkQueuedFromAnotherThreadWakesTheHostAndIsDueNow) {
   EXPECT_EQ(wakes, 1);
 }
 
+// The last wake-up set is the one called, also once an earlier screen is dropped.
+TEST_F(QuelloraScreenTest, DroppingAScreenLeavesTheWakeUpOfTheNextOne) {
+  std::atomic<int> firstWakes = 0, nextWakes = 0;
+  auto first = std::make_unique<QuelloraScreen>(view());
+  first->setWakeUp([&] { ++firstWakes; });
+  QuelloraScreen next(view());
+  next.setWakeUp([&] { ++nextWakes; });
+  first.reset();
+  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  EXPECT_EQ(firstWakes, 0);
+  EXPECT_EQ(nextWakes, 1);
+}
+
 // A host without a face-tracking source is told so in one error line, and the
 // user gets the face scan's retry screen when its timer runs out.
 TEST_F(QuelloraScreenTest, WithoutAFaceSourceTheFaceScanSaysSoAndTakesItsRetryPath) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -50,9 +52,6 @@ Snapshot drawnAt(ScreenHost& host, double scale, platform::TimePoint at) {
 class QuelloraScreen::Impl {
  public:
   Impl(View root, Size size) : size_(size), host_(std::move(root), optionsFor(size)) {}
-  ~Impl() {
-    if (wakeUpSet_) platform::Services::current().mainQueue()->setWakeUp({});
-  }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
@@ -89,9 +88,17 @@ class QuelloraScreen::Impl {
     return due;
   }
 
+  // The queue holds the wake-up weakly: a dropped screen's goes quiet, without
+  // clearing one that another screen set since.
   void setWakeUp(std::function<void()> wake) {
-    wakeUpSet_ = static_cast<bool>(wake);
-    platform::Services::current().mainQueue()->setWakeUp(std::move(wake));
+    wakeUp_ = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
+    std::function<void()> hook;
+    if (wakeUp_) {
+      hook = [weak = std::weak_ptr(wakeUp_)] {
+        if (auto held = weak.lock()) (*held)();
+      };
+    }
+    platform::Services::current().mainQueue()->setWakeUp(std::move(hook));
   }
 
   Size size_;
@@ -107,7 +114,7 @@ class QuelloraScreen::Impl {
     Frame frame;
   };
   std::optional<Drawn> drawn_;
-  bool wakeUpSet_ = false;
+  std::shared_ptr<const std::function<void()>> wakeUp_;
 };
 
 QuelloraScreen::QuelloraScreen(QuelloraVerificationView view) : QuelloraScreen(std::move(view), Size{}) {}
