@@ -4,7 +4,7 @@
 // preview makes its Nth picture analysis (N the argument, default 1).
 // As the static objects begin to go it prints whether an analysis still runs
 // ("static objects go under an analysis") or not ("static objects go after the
-// analyses"), and it prints any analysis that starts after that.
+// analyses"), how long after std::exit that was, and any analysis that starts after that.
 // Usage: quellora_exit_under_camera [N]
 #include <atomic>
 #include <chrono>
@@ -27,6 +27,7 @@ namespace vision = platform::vision;
 std::atomic<int> analysesStarted = 0;
 std::atomic<int> analysesRunning = 0;
 std::atomic<bool> staticsGoing = false;
+std::chrono::steady_clock::time_point exitCalled;
 
 // One analysis, counted while it runs.
 struct Running {
@@ -71,6 +72,9 @@ struct FirstStaticToGo {
     staticsGoing = true;
     std::fputs(analysesRunning > 0 ? "static objects go under an analysis\n" : "static objects go after the analyses\n",
                stderr);
+    const auto waited = std::chrono::steady_clock::now() - exitCalled;
+    std::fprintf(stderr, "%lld ms after std::exit\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
   }
 };
 
@@ -95,5 +99,6 @@ int main(int argc, char** argv) {
   static FirstStaticToGo first;
   std::printf("exiting under analysis %d\n", analysesStarted.load());
   std::fflush(stdout);
+  exitCalled = std::chrono::steady_clock::now();
   std::exit(0);
 }
