@@ -49,6 +49,7 @@ class RunningTasks {
   // Counts a task in; false once the process is exiting (the task must not start).
   bool enter(const std::shared_ptr<Task::State>& task);
   void leave(const Task::State* task);
+  bool exiting();
   // Cancels the running tasks and waits, for the grace at most, until they have ended.
   void endAtExit();
 
@@ -94,6 +95,11 @@ void RunningTasks::leave(const Task::State* task) {
   std::lock_guard lock(mutex_);
   std::erase_if(tasks_, [task](const auto& running) { return running.get() == task; });
   if (exiting_ && tasks_.empty()) allEnded_.request_stop();
+}
+
+bool RunningTasks::exiting() {
+  std::lock_guard lock(mutex_);
+  return exiting_;
 }
 
 void RunningTasks::endAtExit() {
@@ -196,6 +202,11 @@ void Task::wait() const {
 bool Task::waitUntil(std::chrono::steady_clock::time_point deadline) const {
   std::unique_lock lock(state_->mutex);
   return state_->finishedChanged.wait_until(lock, deadline, [this] { return state_->finished; });
+}
+
+bool Task::processIsExiting() {
+  RunningTasks* tasks = madeRunningTasks;
+  return tasks != nullptr && tasks->exiting();
 }
 
 bool Task::currentIsCancelled() { return runningTask != nullptr && runningTask->stop.stop_requested(); }

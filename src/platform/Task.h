@@ -32,6 +32,9 @@ class Task {
   // real-time `deadline` has passed (false).
   bool waitUntil(std::chrono::steady_clock::time_point deadline) const;
 
+  // Whether the process has begun to exit: its running tasks are cancelled then, and none starts.
+  static bool processIsExiting();
+
   // Inside a task's work: whether that task has been cancelled. False outside any task.
   static bool currentIsCancelled();
   // Inside a task's work: a token stopped when that task is cancelled. Outside any

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/Task.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ClockWait.h"
 #include "platform/foundation/Console.h"
@@ -193,16 +194,20 @@ APIManager::StatusHandler<R> timeoutLoggingHandler(std::string timeoutLine, std:
   };
 }
 
-// The reply of one attempt, or absent when the gateway timed out; other failures are logged and rethrown.
+// The reply of one attempt of `operation`, or absent when the gateway timed out; other failures
+// are logged and rethrown: a cancellation at exit as such, the rest as errors.
 template <class R>
-std::optional<R> unlessTimedOut(const std::function<R()>& attempt, const std::string& errorPrefix) {
+std::optional<R> unlessTimedOut(const std::function<R()>& attempt, const std::string& operation) {
   try {
     return attempt();
   } catch (const std::exception& error) {
-    if (const auto* apiError = dynamic_cast<const APIError*>(&error); apiError && isGatewayTimeout(*apiError)) {
-      return std::nullopt;
+    const auto* apiError = dynamic_cast<const APIError*>(&error);
+    if (apiError && isGatewayTimeout(*apiError)) return std::nullopt;
+    if (apiError && apiError->kind() == APIError::Kind::requestCancelled && platform::Task::processIsExiting()) {
+      logInfo(operation + " request was cancelled at exit", kSource);
+    } else {
+      logError(operation + " Error: " + error.what(), kSource);
     }
-    logError(errorPrefix + error.what(), kSource);
     throw;
   }
 }
@@ -356,7 +361,7 @@ LoadCertificateResponse APIManager::loadCertificate(const platform::URL& serverU
           return makeRequest<LoadCertificateResponse>(serverUrl, loadCertificateRequest.encode(), false, true, handler,
                                                       cancellation);
         },
-        "Load Certificate Error: ");
+        "Load Certificate");
     if (response) {
       logDebug("Certificate loaded successfully on attempt " + std::to_string(attempt), kSource);
       return std::move(*response);
@@ -389,7 +394,7 @@ FaceMeshResponse APIManager::uploadFaceMesh(const platform::URL& serverUrl, cons
           return makeRequest<FaceMeshResponse>(serverUrl, faceMeshRequest.uploadBody(), true, true, handler,
                                                cancellation);
         },
-        "Face mesh upload Error: ");
+        "Face mesh upload");
     if (response) {
       logDebug("Face mesh uploaded successfully on attempt " + std::to_string(attempt), kSource);
       return std::move(*response);

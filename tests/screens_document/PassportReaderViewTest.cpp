@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "chip/lds/NFCPassportModel.h"
 #include "platform/ui/Ctx.h"
@@ -118,6 +124,39 @@ TEST_F(PassportReaderViewTest, FailedPageShowsItsHintAndLeavesTheSharedRecord) {
   EXPECT_FALSE(Passport::shared().passportMRZData());
   EXPECT_FALSE(screen.handles->complete->get());
   EXPECT_TRUE(engine->captureSession()->isRunning());
+}
+
+std::atomic<bool> analysisEnded = false;
+
+// Made by the test just before it exits, so it goes first among the static objects.
+struct MadeBeforeTheExit {
+  ~MadeBeforeTheExit() { std::fputs(analysisEnded ? "gone after the analysis\n" : "gone under the analysis\n", stderr); }
+};
+
+// An exit while a page the kit will accept is analysed: the analysis ends without waiting
+// for the main queue, which runs no more, so the exit waits for it (and not its whole grace).
+TEST_F(PassportReaderViewTest, AnExitUnderAnAcceptedPageEndsItsAnalysisBeforeAnyStaticObjectGoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        PreviewHarness h;
+        PassportPreviewScreen screen;
+        ScreenHost host(View(screen), {.size = Size{393, 852}});
+        h.runQueues();
+        host.runUntilIdle();
+        h.runQueues();
+        coordinatorOf(host)->engine()->currentFrame.set(pageFrame({1920, 1080}, 0.7));
+        ASSERT_EQ(h.analysisQueues.size(), 1u);
+        std::thread([queue = h.analysisQueues.front()] {
+          queue->runPending();
+          analysisEnded = true;
+        }).detach();
+        while (!h.logged(kSource, "DEBUG Analyzing new frame")) std::this_thread::yield();
+        static MadeBeforeTheExit made;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "gone after the analysis");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "platform/Services.h"
 #include "platform/Task.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/QuelloraSDK.h"
@@ -19,6 +24,7 @@
 #include "service/CertificateManager.h"
 #include "service/HostResponse.h"
 #include "service/LogRedaction.h"
+#include "service/ServiceTransportStartUp.h"
 #include "service/TLSSessionManager.h"
 #include "testing/reference_service/ScriptedAnswer.h"
 #include "testing/reference_service/TestCredential.h"
@@ -202,6 +208,24 @@ TEST_F(CertificateManagerTest, CancellingTheEnrollingTaskEndsItsRequestOrItsRetr
     EXPECT_FALSE(CertificateManager::shared().hasCertificate());
     EXPECT_TRUE(storedKeys().empty());
   }
+}
+
+// Exiting while configure's enrolment waits for its registration reply cancels it; the
+// request's end is logged as a cancellation at exit, never as an error.
+TEST_F(CertificateManagerTest, AnExitDuringTheEnrolmentLogsItsCancellationNotAnError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        platform::setConsoleSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+        service->script(kLoadCertificate, ScriptedAnswer::json(500, R"({"message":"down"})").delayed(1h));
+        ServiceTransportStartUp().startCertificateEnrolment();
+        if (!service->waitForRequests(1, kWait)) std::abort();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::HasSubstr("\u2139\uFE0F INFO, [APIManager] Load Certificate request was cancelled at exit\n"),
+                       ::testing::Not(::testing::ContainsRegex("ERROR[^\n]*cancelled"))));
 }
 
 TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {

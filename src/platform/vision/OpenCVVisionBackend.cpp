@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "platform/Task.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/vision/BarcodeFinder.h"
 #include "platform/vision/DocumentFinder.h"
@@ -23,8 +24,10 @@ constexpr int kMinSide = 16;  // smaller pictures show nothing we could find
 // holds print too small for the engine.
 constexpr int kMinTextWidth = 1250;
 
-// The stored pixels when there are enough of them to analyse.
+// The stored pixels when there are enough of them to analyse, for a caller whose task
+// goes on (the process exiting cancels its tasks).
 const cv::Mat* pixelsOf(const imaging::Image& picture) {
+  if (Task::currentIsCancelled()) return nullptr;
   if (!picture.bitmap()) return nullptr;  // a filter-only picture has no pixels of its own
   const cv::Mat& mat = imaging::matOf(*picture.bitmap());
   return mat.cols >= kMinSide && mat.rows >= kMinSide ? &mat : nullptr;

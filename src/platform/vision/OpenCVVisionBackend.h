@@ -6,7 +6,8 @@ namespace Quellora::platform::vision {
 
 // The real analyses: OpenCV (faces, documents), zxing-cpp (PDF417) and
 // Tesseract (text). Empty, one-pixel and filter-only pictures give empty
-// results. Each text read runs on the calling thread alone.
+// results, and so does every picture inside a cancelled task (the process
+// exiting cancels its tasks). Each text read runs on the calling thread alone.
 class OpenCVVisionBackend : public VisionBackend {
  public:
   std::vector<FaceObservation> detectFaces(const imaging::Image& picture) override;

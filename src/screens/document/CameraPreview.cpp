@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "platform/Services.h"
+#include "platform/Task.h"
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/Connection.h"
@@ -266,7 +267,8 @@ void LatestFrameQueue::submit(Image frame) {
       state->drainQueued = false;
       analyse = state->analyse;
     }
-    if (next && analyse) analyse(*next);
+    // As a task: an exit waits for the analysis in hand, and no other starts.
+    if (next && analyse) platform::Task::runHere([&] { analyse(*next); });
   });
 }
 

@@ -102,7 +102,8 @@ void startSessionIfIdle(CameraCaptureManager& engine, const std::string& source,
 }  // namespace documentpreview
 
 // Frames waiting for analysis: only the latest one is kept, and one block at a
-// time is queued for it, so a slow validator never builds a backlog.
+// time is queued for it, so a slow validator never builds a backlog. Each analysis
+// runs as a task: none starts once the process is exiting.
 class LatestFrameQueue final {
  public:
   using Analyse = std::function<void(const platform::imaging::Image&)>;

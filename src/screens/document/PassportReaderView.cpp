@@ -6,6 +6,7 @@
 #include "capture/ScannedImage.h"
 #include "documents/Passport.h"
 #include "platform/Services.h"
+#include "platform/Task.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/imaging/PixelStore.h"
@@ -201,7 +202,9 @@ void PassportReaderView::Coordinator::analyzeFrame(const Image& frame) {
     std::lock_guard lock(state.lock);
     state.isProcessingValid = true;
   }
-  if (dismantled_) return;  // the main queue may be tearing the preview down: never wait for it then
+  // The main queue may be tearing the preview down, or run no more once the process
+  // exits (the analysis is then a cancelled task): never wait for it then.
+  if (dismantled_ || platform::Task::currentIsCancelled()) return;
   main->sync([this] {
     auto session = engine_->captureSession();
     if (session->isRunning()) {

@@ -5,6 +5,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/Services.h"
+#include "platform/Task.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/vision/OpenCVVisionBackend.h"
@@ -322,6 +325,37 @@ TEST(VisionTest, PicturesThatShowNothingGiveEmptyResults) {
     EXPECT_TRUE(vision.recognizeText(picture).empty());
   }
   EXPECT_TRUE(vision.recognizeText(pictureOf(white), {true, true}).empty());
+}
+
+// Inside a cancelled task (the process exiting cancels its tasks) every analysis ends at
+// once with nothing, on frames where a task that goes on finds faces, a document, a
+// barcode and text.
+TEST(VisionTest, ACancelledTaskIsGivenNothing) {
+  OpenCVVisionBackend vision;
+  FrameOptions options;
+  options.widthShare = 0.6;
+  const Image front = pictureOf(Frames::compose(VisionDocuments::idFront(), options).image);
+  const Image back = pictureOf(Frames::compose(VisionDocuments::idBack(), options).image);
+  struct Found {
+    size_t faces = 0, documents = 0, barcodes = 0, lines = 0;
+  };
+  const auto analyse = [&](Found& found) {
+    found = {vision.detectFaces(front).size(), vision.detectDocuments(front).size(), vision.detectBarcodes(back).size(),
+             vision.recognizeText(front).size()};
+  };
+  auto queue = RunLoopQueue::create("analyses", Services::current().clock());
+  Found goingOn, cancelled;
+  Task::run(*queue, [&] { analyse(goingOn); });
+  Task::run(*queue, [&] { analyse(cancelled); }).cancel();
+  queue->runPending();
+  EXPECT_GE(goingOn.faces, 1u);
+  EXPECT_EQ(goingOn.documents, 1u);
+  EXPECT_EQ(goingOn.barcodes, 1u);
+  EXPECT_GE(goingOn.lines, 3u);
+  EXPECT_EQ(cancelled.faces, 0u);
+  EXPECT_EQ(cancelled.documents, 0u);
+  EXPECT_EQ(cancelled.barcodes, 0u);
+  EXPECT_EQ(cancelled.lines, 0u);
 }
 
 TEST(ScriptedVisionBackendTest, AnswersWithTheGivenObservationsOrAnError) {
