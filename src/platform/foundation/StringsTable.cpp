@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Utf8Coding.h"
@@ -50,27 +51,22 @@ std::string decode(std::string_view bytes, std::string& error) {
   return std::string(bytes.substr(0, valid));
 }
 
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, StringsTable::Reading reading)
+      : text_(text), lenient_(reading == StringsTable::Reading::lenient) {}
 
   // Reads entries into `table` until the end or a fault (thrown). An entry
   // holding a NUL character (say from "\0") is left out and named in `refused`.
   void readInto(std::map<std::string, std::string>& table, std::string& refused) {
     while (skipSpace(), at_ < text_.size()) {
       const size_t start = at_;
-      std::string key = string();
-      skipSpace();
-      std::string value = key;
-      if (peek() == '=') {
-        ++at_;
-        skipSpace();
-        value = string();
-        skipSpace();
-      }
-      if (peek() != ';') throw Fault("expected ';' " + where());
-      ++at_;
-      if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+      auto [key, value] = entry();
+      if (holdsNul(key) || holdsNul(value)) {
         if (refused.empty()) refused = "entry holding a NUL character refused at offset " + std::to_string(start);
         continue;
       }
@@ -78,9 +74,44 @@ class Reader {
     }
   }
 
+  // Reads every entry into `table`, leaving out those it cannot read and those
+  // holding a NUL character; after a fault it reads on from where the fault lies.
+  void readSkippingFaults(std::map<std::string, std::string>& table) {
+    for (skipSpace(); at_ < text_.size(); skipSpace()) {
+      const size_t start = at_;
+      try {
+        auto [key, value] = entry();
+        if (!holdsNul(key) && !holdsNul(value)) table[std::move(key)] = std::move(value);
+      } catch (const Fault&) {
+        if (at_ == start) ++at_;  // nothing here starts an entry
+      }
+    }
+  }
+
  private:
+  // `"key" = "value";`, `key = "value";` or `"key";` (the key is its own value).
+  std::pair<std::string, std::string> entry() {
+    std::string key = string();
+    skipSpace();
+    std::string value = key;
+    if (peek() == '=') {
+      ++at_;
+      skipSpace();
+      value = string();
+      skipSpace();
+    }
+    if (peek() != ';') throw Fault("expected ';' " + where());
+    ++at_;
+    return {std::move(key), std::move(value)};
+  }
+
   char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
   std::string where() const { return "at offset " + std::to_string(at_); }
+
+  // Lenient reading ends a quoted string at its line: the entry is left out.
+  void refuseLineBreak() const {
+    if (lenient_ && isLineBreak(peek())) throw Fault("line break in a string " + where());
+  }
 
   void skipSpace() {
     for (;;) {
@@ -92,8 +123,8 @@ class Reader {
         at_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else if (text_.substr(at_).starts_with("/*")) {
         const size_t end = text_.find("*/", at_ + 2);
-        if (end == std::string_view::npos) throw Fault("unterminated comment " + where());
-        at_ = end + 2;
+        if (end == std::string_view::npos && !lenient_) throw Fault("unterminated comment " + where());
+        at_ = end == std::string_view::npos ? text_.size() : end + 2;  // an unclosed comment runs to the end
       } else {
         return;
       }
@@ -118,6 +149,7 @@ class Reader {
     std::string out;
     for (;;) {
       if (at_ >= text_.size()) throw Fault("unterminated string");
+      refuseLineBreak();
       const char c = text_[at_++];
       if (c == '"') return out;
       if (c != '\\') {
@@ -130,6 +162,7 @@ class Reader {
 
   void escape(std::string& out) {
     if (at_ >= text_.size()) throw Fault("unterminated string");
+    refuseLineBreak();
     const char c = text_[at_++];
     switch (c) {
       case 'n': out += '\n'; return;
@@ -179,17 +212,23 @@ class Reader {
   }
 
   std::string_view text_;
+  const bool lenient_;
   size_t at_ = 0;
 };
 }  // namespace
 
-StringsTable StringsTable::parse(std::string_view bytes) {
+StringsTable StringsTable::parse(std::string_view bytes, Reading reading) {
   StringsTable table;
   std::string decodingError;
   const std::string text = decode(bytes, decodingError);
+  if (reading == Reading::lenient) {
+    if (!decodingError.empty()) return {{}, decodingError};
+    Reader(text, reading).readSkippingFaults(table.entries);
+    return table;
+  }
   std::string refused;
   try {
-    Reader(text).readInto(table.entries, refused);
+    Reader(text, reading).readInto(table.entries, refused);
   } catch (const Fault& fault) {
     table.error = fault.what();
   }
@@ -198,7 +237,7 @@ StringsTable StringsTable::parse(std::string_view bytes) {
   return table;
 }
 
-StringsTable StringsTable::read(const std::filesystem::path& file) {
+StringsTable StringsTable::read(const std::filesystem::path& file, Reading reading) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   if (error) return {{}, "cannot read " + file.filename().string()};
@@ -208,7 +247,7 @@ StringsTable StringsTable::read(const std::filesystem::path& file) {
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     return {{}, "cannot read " + file.filename().string()};
   }
-  return parse(bytes);
+  return parse(bytes, reading);
 }
 
 }  // namespace Quellora::platform
