@@ -64,9 +64,10 @@ struct PassportChipData {
 class QUELLORA_API PassportChipReader {
  public:
   // `masterList`: a PEM file of trusted country signing (CSCA) certificates; a
-  // path that does not exist or a file that holds no certificate throws
-  // Quellora::Error. Without one no chain is checked, and every read's
-  // verificationErrors says that no trust anchors were given.
+  // path that does not exist, a file that holds no certificate or a broken PEM
+  // block (named by its number and line) throws Quellora::Error. Without one no
+  // chain is checked, and every read's verificationErrors says that no trust
+  // anchors were given.
   explicit PassportChipReader(std::optional<std::filesystem::path> masterList = std::nullopt);
   ~PassportChipReader();
   PassportChipReader(const PassportChipReader&) = delete;

@@ -214,7 +214,12 @@ ImageLoader::Result ImageLoader::download(const std::string& url, std::stop_toke
     return ImageLoadingError(Kind::urlLoadingFailed, error.what());
   }
   if (response.status < 200 || response.status > 299) return ImageLoadingError(Kind::invalidImageData);
-  if (auto image = decodeImage(response.body, std::move(stop))) return *image;
+  auto image = decodeImage(response.body, stop);
+  if (stop.stop_requested()) {  // cancelled while waiting for the decoding budget or while decoding
+    const platform::HTTPError cancelled(platform::HTTPError::Kind::cancelled, "after the body arrived");
+    return ImageLoadingError(Kind::urlLoadingFailed, cancelled.what());
+  }
+  if (image) return *image;
   return ImageLoadingError(Kind::invalidImageData, "body");  // a success whose body is no picture
 }
 

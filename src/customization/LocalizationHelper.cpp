@@ -77,10 +77,8 @@ void writeAll(int fd, const std::string& content) {
 }  // namespace
 
 Table LocalizationHelper::parseStringsFile(const fs::path& file) {
-  platform::StringsTable table = platform::StringsTable::read(file);
-  if (!table.error.empty()) {
-    platform::print("⚠️ LocalizationHelper: Failed to read strings file at " + file.string() + ": " + table.error);
-  }
+  platform::StringsTable table = platform::StringsTable::read(file, platform::StringsTable::Reading::lenient);
+  if (!table.error.empty()) platform::print("⚠️ LocalizationHelper: Failed to read strings file at " + file.string());
   return std::move(table.entries);
 }
 

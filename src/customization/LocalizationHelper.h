@@ -28,8 +28,9 @@ struct LocalizationHelper {
   };
 
   // The table of "<language>.lproj/Localizable.strings", else of the bundle's
-  // default one; the language defaults to the current one. A file with a fault
-  // gives the entries before it, and the fault is printed.
+  // default one; the language defaults to the current one. Entries that cannot
+  // be read are left out without a word; a file that cannot be read or is not
+  // valid text gives an empty table and one printed line.
   static Table extractLocalizationOverrides(const platform::Bundle& bundle, const std::optional<std::string>& language);
   static Table extractOverrides(const std::vector<std::string>& keys, const platform::Bundle& bundle,
                                 const std::optional<std::string>& language);

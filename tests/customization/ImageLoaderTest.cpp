@@ -13,6 +13,7 @@
 #include "customization/ImageSourceText.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/net/HTTPSession.h"
 #include "testing/reference_service/ReferenceService.h"
@@ -43,8 +44,9 @@ class ImageLoaderTest : public ::testing::Test {
     ImageCache::resetForTesting();
     ImageLoader::resetForTesting(trustingSession());
   }
-  static std::shared_ptr<platform::HTTPSession> trustingSession() {
+  static std::shared_ptr<platform::HTTPSession> trustingSession(size_t connectionsPerHost = ImageLoader::maximumDownloads) {
     auto configuration = ImageLoader::sessionConfiguration();
+    configuration.maximumConnectionsPerHost = connectionsPerHost;
     configuration.serverTrust = [](const platform::ServerTrust&) { return true; };  // the test CA's server
     return platform::HTTPSession::create(configuration);
   }
@@ -168,6 +170,44 @@ TEST_F(ImageLoaderTest, CancellingASlowDownloadEndsOnlyItAndTheRegistryKeepsTheO
   services.mainQueue().runUntil([&] { return answers.size() == 2; });
   EXPECT_EQ(failureOf(answers.back()), Kind::urlLoadingFailed);
   EXPECT_EQ(loader().activeTaskCount(), 0u);
+}
+
+// The test holds the whole decoding budget until the body is in, so the load
+// waits for it. A cancel then finds the load still waiting, or, with the budget
+// given back just before, decoding (or about to, and its decoder meets the stop
+// at once). Either way the load ends as cancelled.
+TEST_F(ImageLoaderTest, ALoadCancelledAfterItsBodyArrivedEndsAsCancelledNotAsBadData) {
+  using platform::imaging::DecodingBudget;
+  // One connection to the service: a second request waits until the loader's download has its whole body.
+  auto session = trustingSession(1);
+  ImageLoader::resetForTesting(session);
+  service.script("picture.png", ScriptedAnswer::bytes(200, pngBytes(4000, 4000), "image/png"));
+  for (const bool budgetHeldThroughCancel : {true, false}) {
+    SCOPED_TRACE(budgetHeldThroughCancel ? "waiting for the decoding budget" : "decoding");
+    std::optional<DecodingBudget::Lease> held = DecodingBudget::shared().acquire(DecodingBudget::processBytes, {});
+    const std::string url = service.url("picture.png");
+    const size_t requests = service.receivedRequests().size();
+    std::vector<ImageLoader::Result> answers;
+    ::testing::internal::CaptureStdout();
+    loader().loadFromURL(url, [&](const ImageLoader::Result& r) { answers.push_back(r); });
+    ASSERT_TRUE(service.waitForRequests(requests + 1, 20s));
+    session->send(platform::HTTPRequest{"GET", service.url("after"), {}, {}, {}});
+    if (!budgetHeldThroughCancel) held.reset();
+    loader().cancelLoading(url);
+    services.mainQueue().runUntil([&] { return !answers.empty(); });
+    services.mainQueue().runPending();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    held.reset();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(failureOf(answers.front()), Kind::urlLoadingFailed);
+    EXPECT_NE(printed.find("🚫 ImageLoader: Cancelled loading: " + url +
+                           "\n⚠️ ImageLoader: URL loading failed: The request was cancelled"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("Invalid image data"), std::string::npos) << printed;
+    EXPECT_FALSE(cached(url));
+    EXPECT_EQ(loader().activeTaskCount(), 0u);
+  }
 }
 
 TEST_F(ImageLoaderTest, ALoaderThatGoesCancelsItsDownloadsAndWaitsForThem) {

@@ -80,24 +80,46 @@ TEST_F(LocalizationHelperTest, Utf16WithByteOrderMarkIsRead) {
   EXPECT_EQ(readBack(utf16), (Table{{"hi", "there"}}));
 }
 
-TEST_F(LocalizationHelperTest, FaultsKeepEarlierEntriesAndArePrinted) {
+TEST_F(LocalizationHelperTest, MalformedEntriesAreLeftOutSilentlyAndReadingGoesOn) {
   struct Case {
     std::string content;
     Table expected;
   };
   const Case cases[] = {
-      {"\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";\n", {{"a", "1"}}},  // no semicolon
-      {"\"a\" = \"1\";\n\"b\" = \"trunc", {{"a", "1"}}},                  // truncated
-      {"\"a\" = \"1\";\n\"b\" = \"\xC3\x28\";\n", {{"a", "1"}}},          // not UTF-8
-      {std::string("\xFE\xFF\x00\x22\x00", 5), {}},                     // odd UTF-16
+      {"\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},  // no semicolon
+      {"\"a\" = \"1\"; \"b\" = \"2\" \"c\" = \"3\";", {{"a", "1"}, {"c", "3"}}},       // the same on one line
+      {"\"a\" = \"1\";\n\"b\" = \"open\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},  // string not closed on its line
+      {"\"a\" = \"1\";\n\"b\" = \"\\U12\";\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},  // escape too short
+      {"\"a\" = \"1\";\n\"b\" = \"\\0\";\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},    // NUL character
+      {"\"a\" = \"1\";\nsome notes here\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},       // text between entries
+      {"\"a\" = \"1\";\n\"b\" = \"trunc", {{"a", "1"}}},                                  // cut off at the end
+      {"\"a\" = \"1\";\n/* open comment\n\"c\" = \"3\";\n", {{"a", "1"}}},                  // runs to the end
   };
   int n = 0;
   for (const Case& c : cases) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(readBack(c.content, "b" + std::to_string(n++)), c.expected) << c.content;
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("⚠️ LocalizationHelper: Failed to read strings file at "),
-              std::string::npos)
-        << c.content;
+    const Table table = readBack(c.content, "m" + std::to_string(n++));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.content;
+    EXPECT_EQ(table, c.expected) << c.content;
+  }
+}
+
+TEST_F(LocalizationHelperTest, AFileThatIsNotValidTextGivesAnEmptyTableAndOneLine) {
+  const std::string cases[] = {
+      "\"a\" = \"1\";\n\"b\" = \"\xC3\x28\";\n\"c\" = \"3\";\n",  // not UTF-8 after a good entry
+      std::string("\xFE\xFF\x00\x22\x00", 5),                       // odd UTF-16
+      std::string("\xFF\xFE\x22\x00\x00\xD8\x22\x00", 8),           // unpaired UTF-16 surrogate
+  };
+  int n = 0;
+  for (const std::string& content : cases) {
+    const std::string name = "v" + std::to_string(n++);
+    ::testing::internal::CaptureStdout();
+    const Table table = readBack(content, name);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "⚠️ LocalizationHelper: Failed to read strings file at " +
+                  (services.home() / name / "Localizable.strings").string() + "\n")
+        << content;
+    EXPECT_EQ(table, Table{}) << content;
   }
 }
 

@@ -1,4 +1,4 @@
-// libFuzzer entry over the .strings table reader and the typed formatter (both
+// libFuzzer entry over the .strings table reader (strict and lenient) and the typed formatter (both
 // read text from outside). Any crash, sanitizer report or broken invariant
 // (abort) is a finding.
 
@@ -37,12 +37,18 @@ bool isUtf8(std::string_view text) {
   return true;
 }
 
-void fuzzTable(std::string_view bytes) {
-  const StringsTable table = StringsTable::parse(bytes);
+void checkEntries(const StringsTable& table) {
   for (const auto& [key, value] : table.entries) {
     check(isUtf8(key) && isUtf8(value));
     check(key.find('\0') == std::string::npos && value.find('\0') == std::string::npos);
   }
+}
+
+void fuzzTable(std::string_view bytes) {
+  checkEntries(StringsTable::parse(bytes));
+  const StringsTable lenient = StringsTable::parse(bytes, StringsTable::Reading::lenient);
+  checkEntries(lenient);
+  check(lenient.error.empty() || lenient.entries.empty());  // text that cannot be decoded gives nothing
 }
 
 void fuzzFormat(std::string_view format) {

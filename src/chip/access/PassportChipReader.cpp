@@ -1,5 +1,6 @@
 #include "quellora/PassportChipReader.h"
 
+#include <string>
 #include <system_error>
 #include <variant>
 
@@ -13,6 +14,17 @@ namespace Quellora {
 namespace {
 constexpr const char* kNoTrustAnchors =
     "No master list was given: the document signer certificate was not checked against any trust anchor";
+
+// Why a master list gives no trust anchors.
+std::string refusalOf(const std::filesystem::path& masterList) {
+  std::error_code error;
+  if (!std::filesystem::exists(masterList, error)) return "does not exist";
+  if (const auto broken = MasterListTrustStore::brokenBlock(masterList)) {
+    return "holds a broken PEM block: block " + std::to_string(broken->ordinal) + " (" + broken->label +
+           ") at line " + std::to_string(broken->line);
+  }
+  return "holds no PEM certificate";
+}
 }  // namespace
 
 PassportChipData passportChipData(NFCPassportModel& model) {
@@ -47,10 +59,7 @@ PassportChipData passportChipData(NFCPassportModel& model) {
 
 std::optional<std::filesystem::path> readableMasterList(std::optional<std::filesystem::path> masterList) {
   if (masterList && !MasterListTrustStore::forFile(*masterList)) {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(*masterList, error);
-    throw Error("PassportChipReader: the master list " + masterList->string() +
-                (exists ? " holds no PEM certificate" : " does not exist"));
+    throw Error("PassportChipReader: the master list " + masterList->string() + " " + refusalOf(*masterList));
   }
   return masterList;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "chip/crypto/OpenSslHandles.h"
 #include "platform/foundation/FileDescriptor.h"
@@ -62,6 +63,49 @@ openssl::CertificateStack certificatesOf(const Bytes& pem) {
   }
   return certificates;
 }
+
+// Whether OpenSSL's reader takes `pem` as a whole.
+bool readsAsPem(std::string_view pem) {
+  openssl::Bio input = openssl::memoryBio(reinterpret_cast<const unsigned char*>(pem.data()), pem.size());
+  InfoStack infos(input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr);
+  ERR_clear_error();
+  return infos != nullptr;
+}
+
+// The label of a "-----BEGIN <label>-----" line; absent for any other line.
+std::optional<std::string_view> beginLabel(std::string_view line) {
+  while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
+  constexpr std::string_view begin = "-----BEGIN ", dashes = "-----";
+  if (!line.starts_with(begin) || line.size() < begin.size() + dashes.size() || !line.ends_with(dashes)) {
+    return std::nullopt;
+  }
+  return line.substr(begin.size(), line.size() - begin.size() - dashes.size());
+}
+
+// Each block (its BEGIN line to its END line, or to the end of the text) read on its own.
+std::optional<MasterListTrustStore::BrokenBlock> firstBrokenBlock(std::string_view text) {
+  size_t at = 0, line = 1, ordinal = 0;
+  const auto takeLine = [&] {
+    const size_t end = text.find('\n', at);
+    const std::string_view taken = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end + 1 - at);
+    at += taken.size();
+    ++line;
+    return taken;
+  };
+  while (at < text.size()) {
+    const size_t start = at, first = line;
+    const auto label = beginLabel(takeLine());
+    if (!label) continue;
+    ++ordinal;
+    while (at < text.size()) {
+      if (takeLine().starts_with("-----END ")) break;
+    }
+    if (!readsAsPem(text.substr(start, at - start))) {
+      return MasterListTrustStore::BrokenBlock{ordinal, first, std::string(*label)};
+    }
+  }
+  return std::nullopt;
+}
 }  // namespace
 
 bool MasterListTrustStore::FileIdentity::operator==(const FileIdentity& other) const {
@@ -82,6 +126,13 @@ std::shared_ptr<const MasterListTrustStore> MasterListTrustStore::load(const std
   if (!certificates || sk_X509_num(certificates.get()) == 0) return nullptr;
   return std::shared_ptr<const MasterListTrustStore>(
       new MasterListTrustStore(identity, Anchors(certificates.release(), freeAnchors)));
+}
+
+std::optional<MasterListTrustStore::BrokenBlock> MasterListTrustStore::brokenBlock(const std::filesystem::path& path) {
+  Bytes contents;
+  FileIdentity identity;
+  if (!readFile(path, contents, identity)) return std::nullopt;
+  return firstBrokenBlock(std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()));
 }
 
 std::shared_ptr<const MasterListTrustStore> MasterListTrustStore::forFile(const std::filesystem::path& path) {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 struct stack_st_X509;
 
@@ -32,6 +34,15 @@ class MasterListTrustStore {
   static std::shared_ptr<const MasterListTrustStore> forFile(const std::filesystem::path& path);
   // Reads the file without the cache; null as forFile.
   static std::shared_ptr<const MasterListTrustStore> load(const std::filesystem::path& path);
+
+  // A PEM block that OpenSSL's reader refuses; one such block leaves the whole file without certificates.
+  struct BrokenBlock {
+    size_t ordinal = 0;  // 1 for the file's first block
+    size_t line = 0;     // of its BEGIN line, from 1
+    std::string label;   // as in "-----BEGIN <label>-----"
+  };
+  // The first broken block of the file at `path`; absent when it has none or cannot be read.
+  static std::optional<BrokenBlock> brokenBlock(const std::filesystem::path& path);
 
   // The certificates in file order; owned by the store.
   stack_st_X509* anchors() const { return anchors_.get(); }

@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <optional>
-#include <stdexcept>
+#include <utility>
 
 #include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Utf8Coding.h"
@@ -10,8 +10,11 @@
 namespace Quellora::platform {
 
 namespace {
-struct Fault : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// Why and where reading stopped; `at` is npos when the text ran out.
+struct Fault {
+  const char* what = "";
+  size_t at = std::string_view::npos;
+  std::string text() const { return at == std::string_view::npos ? what : what + (" at offset " + std::to_string(at)); }
 };
 
 bool isSurrogate(uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
@@ -50,39 +53,76 @@ std::string decode(std::string_view bytes, std::string& error) {
   return std::string(bytes.substr(0, valid));
 }
 
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Faults are returned, not thrown: lenient reading may meet one every few bytes.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, StringsTable::Reading reading)
+      : text_(text), lenient_(reading == StringsTable::Reading::lenient) {}
 
-  // Reads entries into `table` until the end or a fault (thrown). An entry
-  // holding a NUL character (say from "\0") is left out and named in `refused`.
-  void readInto(std::map<std::string, std::string>& table, std::string& refused) {
-    while (skipSpace(), at_ < text_.size()) {
+  // Reads entries into `table` until the end, or until a fault (false; see
+  // fault()). An entry holding a NUL character (say from "\0") is left out and
+  // named in `refused`.
+  bool readInto(std::map<std::string, std::string>& table, std::string& refused) {
+    while (skipSpace()) {
+      if (at_ >= text_.size()) return true;
       const size_t start = at_;
-      std::string key = string();
-      skipSpace();
-      std::string value = key;
-      if (peek() == '=') {
-        ++at_;
-        skipSpace();
-        value = string();
-        skipSpace();
-      }
-      if (peek() != ';') throw Fault("expected ';' " + where());
-      ++at_;
-      if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+      std::string key, value;
+      if (!entry(key, value)) return false;
+      if (holdsNul(key) || holdsNul(value)) {
         if (refused.empty()) refused = "entry holding a NUL character refused at offset " + std::to_string(start);
         continue;
       }
       table[std::move(key)] = std::move(value);
     }
+    return false;
   }
 
- private:
-  char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
-  std::string where() const { return "at offset " + std::to_string(at_); }
+  // Reads every entry into `table`, leaving out those it cannot read and those
+  // holding a NUL character; after a fault it reads on from where the fault lies.
+  void readSkippingFaults(std::map<std::string, std::string>& table) {
+    while (skipSpace(), at_ < text_.size()) {  // never fails when lenient
+      const size_t start = at_;
+      std::string key, value;
+      if (!entry(key, value)) {
+        if (at_ == start) ++at_;  // nothing here starts an entry
+      } else if (!holdsNul(key) && !holdsNul(value)) {
+        table[std::move(key)] = std::move(value);
+      }
+    }
+  }
 
-  void skipSpace() {
+  const Fault& fault() const { return fault_; }
+
+ private:
+  bool fail(const char* what, size_t at = std::string_view::npos) {
+    fault_ = {what, at};
+    return false;
+  }
+  bool failHere(const char* what) { return fail(what, at_); }
+
+  // `"key" = "value";`, `key = "value";` or `"key";` (the key is its own value).
+  bool entry(std::string& key, std::string& value) {
+    if (!string(key) || !skipSpace()) return false;
+    value = key;
+    if (peek() == '=') {
+      ++at_;
+      if (!skipSpace() || !string(value) || !skipSpace()) return false;
+    }
+    if (peek() != ';') return failHere("expected ';'");
+    ++at_;
+    return true;
+  }
+
+  char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
+
+  // Lenient reading ends a quoted string at its line: the entry is left out.
+  bool atRefusedLineBreak() const { return lenient_ && isLineBreak(peek()); }
+
+  bool skipSpace() {
     for (;;) {
       const char c = peek();
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
@@ -92,10 +132,10 @@ class Reader {
         at_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else if (text_.substr(at_).starts_with("/*")) {
         const size_t end = text_.find("*/", at_ + 2);
-        if (end == std::string_view::npos) throw Fault("unterminated comment " + where());
-        at_ = end + 2;
+        if (end == std::string_view::npos && !lenient_) return failHere("unterminated comment");
+        at_ = end == std::string_view::npos ? text_.size() : end + 2;  // an unclosed comment runs to the end
       } else {
-        return;
+        return true;
       }
     }
   }
@@ -105,40 +145,43 @@ class Reader {
            std::string_view("_.$:/-").find(c) != std::string_view::npos;
   }
 
-  std::string string() {
-    if (peek() == '"') return quoted();
+  bool string(std::string& out) {
+    if (peek() == '"') return quoted(out);
     const size_t start = at_;
     while (peek() != 0 && isBareChar(peek())) ++at_;
-    if (at_ == start) throw Fault("expected a string " + where());
-    return std::string(text_.substr(start, at_ - start));
+    if (at_ == start) return failHere("expected a string");
+    out.assign(text_.substr(start, at_ - start));
+    return true;
   }
 
-  std::string quoted() {
+  bool quoted(std::string& out) {
     ++at_;
-    std::string out;
+    out.clear();
     for (;;) {
-      if (at_ >= text_.size()) throw Fault("unterminated string");
+      if (at_ >= text_.size()) return fail("unterminated string");
+      if (atRefusedLineBreak()) return failHere("line break in a string");
       const char c = text_[at_++];
-      if (c == '"') return out;
+      if (c == '"') return true;
       if (c != '\\') {
         out += c;
-        continue;
+      } else if (!escape(out)) {
+        return false;
       }
-      escape(out);
     }
   }
 
-  void escape(std::string& out) {
-    if (at_ >= text_.size()) throw Fault("unterminated string");
+  bool escape(std::string& out) {
+    if (at_ >= text_.size()) return fail("unterminated string");
+    if (atRefusedLineBreak()) return failHere("line break in a string");
     const char c = text_[at_++];
     switch (c) {
-      case 'n': out += '\n'; return;
-      case 't': out += '\t'; return;
-      case 'r': out += '\r'; return;
-      case 'a': out += '\a'; return;
-      case 'b': out += '\b'; return;
-      case 'f': out += '\f'; return;
-      case 'v': out += '\v'; return;
+      case 'n': out += '\n'; return true;
+      case 't': out += '\t'; return true;
+      case 'r': out += '\r'; return true;
+      case 'a': out += '\a'; return true;
+      case 'b': out += '\b'; return true;
+      case 'f': out += '\f'; return true;
+      case 'v': out += '\v'; return true;
       case 'u':
       case 'U': return unicode(out);
       default: break;
@@ -147,58 +190,65 @@ class Reader {
       uint32_t value = static_cast<uint32_t>(c - '0');
       for (int k = 0; k < 2 && peek() >= '0' && peek() <= '7'; ++k) value = value * 8 + static_cast<uint32_t>(text_[at_++] - '0');
       appendUtf8(out, value);
-      return;
+      return true;
     }
     out += c;  // \" \\ \' and any other character stand for themselves
+    return true;
   }
 
-  uint32_t hex4() {
-    uint32_t value = 0;
+  bool hex4(uint32_t& value) {
+    value = 0;
     for (int k = 0; k < 4; ++k) {
-      const char h = peek();
-      const int digit = hexDigitValue(h);
-      if (digit < 0) throw Fault("bad \\U escape " + where());
+      const int digit = hexDigitValue(peek());
+      if (digit < 0) return failHere("bad \\U escape");
       value = value << 4 | static_cast<uint32_t>(digit);
       ++at_;
     }
-    return value;
+    return true;
   }
 
-  void unicode(std::string& out) {
-    uint32_t cp = hex4();
+  bool unicode(std::string& out) {
+    uint32_t cp = 0;
+    if (!hex4(cp)) return false;
     if (cp >= 0xD800 && cp <= 0xDBFF && text_.substr(at_).size() >= 2 && text_[at_] == '\\' &&
         (text_[at_ + 1] == 'U' || text_[at_ + 1] == 'u')) {
       at_ += 2;
-      const uint32_t low = hex4();
-      if (low < 0xDC00 || low > 0xDFFF) throw Fault("unpaired surrogate escape " + where());
+      uint32_t low = 0;
+      if (!hex4(low)) return false;
+      if (low < 0xDC00 || low > 0xDFFF) return failHere("unpaired surrogate escape");
       cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
     } else if (isSurrogate(cp)) {
-      throw Fault("unpaired surrogate escape " + where());
+      return failHere("unpaired surrogate escape");
     }
     appendUtf8(out, cp);
+    return true;
   }
 
   std::string_view text_;
+  const bool lenient_;
   size_t at_ = 0;
+  Fault fault_;
 };
 }  // namespace
 
-StringsTable StringsTable::parse(std::string_view bytes) {
+StringsTable StringsTable::parse(std::string_view bytes, Reading reading) {
   StringsTable table;
   std::string decodingError;
   const std::string text = decode(bytes, decodingError);
-  std::string refused;
-  try {
-    Reader(text).readInto(table.entries, refused);
-  } catch (const Fault& fault) {
-    table.error = fault.what();
+  Reader reader(text, reading);
+  if (reading == Reading::lenient) {
+    if (!decodingError.empty()) return {{}, decodingError};
+    reader.readSkippingFaults(table.entries);
+    return table;
   }
+  std::string refused;
+  if (!reader.readInto(table.entries, refused)) table.error = reader.fault().text();
   if (table.error.empty()) table.error = decodingError;
   if (table.error.empty()) table.error = refused;
   return table;
 }
 
-StringsTable StringsTable::read(const std::filesystem::path& file) {
+StringsTable StringsTable::read(const std::filesystem::path& file, Reading reading) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   if (error) return {{}, "cannot read " + file.filename().string()};
@@ -208,7 +258,7 @@ StringsTable StringsTable::read(const std::filesystem::path& file) {
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     return {{}, "cannot read " + file.filename().string()};
   }
-  return parse(bytes);
+  return parse(bytes, reading);
 }
 
 }  // namespace Quellora::platform

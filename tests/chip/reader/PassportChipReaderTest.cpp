@@ -116,21 +116,37 @@ TEST(PassportChipReaderTest, WithoutAMasterListTheErrorsSayThatNoTrustAnchorsWer
             "No master list was given: the document signer certificate was not checked against any trust anchor");
 }
 
-// A master list that cannot serve as trust anchors is refused before any read.
-TEST(PassportChipReaderTest, AMasterListThatIsMissingOrHoldsNoCertificateIsRefusedAtConstruction) {
+// A master list that cannot serve as trust anchors is refused before any read, with the reason.
+TEST(PassportChipReaderTest, AMasterListThatIsMissingBrokenOrWithoutCertificatesIsRefusedAtConstruction) {
   testing::TemporaryFolder folder{"quellora-master-lists"};
-  const auto textFile = folder.path() / "notes.pem";
-  std::ofstream(textFile) << "not a certificate\n";
-  const auto emptyFile = folder.path() / "empty.pem";
-  std::ofstream{emptyFile};
+  const auto file = [&folder](const std::string& name, const std::string& content) {
+    const auto path = folder.path() / name;
+    std::ofstream(path) << content;
+    return path;
+  };
+  const std::string good = TestPassport::make(TestPassport::specimenMrz()).masterListPem();
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const size_t goodBlocks = count(good, "-----BEGIN "), goodLines = count(good, "\n");
+  ASSERT_GT(goodBlocks, 0u);
+  const std::string after = " (CERTIFICATE) at line " + std::to_string(goodLines + 1);
+  const std::string badBase64 = "-----BEGIN CERTIFICATE-----\n#### not base64 ####\n-----END CERTIFICATE-----\n";
+  const std::string notDer = "-----BEGIN CERTIFICATE-----\naGVsbG8gd29ybGQ=\n-----END CERTIFICATE-----\n";  // "hello world"
+  const std::string noEnd = "-----BEGIN CERTIFICATE-----\naGVsbG8gd29ybGQ=\n";
   const struct {
     std::filesystem::path path;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {folder.path() / "missing.pem", "does not exist"},
-      {textFile, "holds no PEM certificate"},
-      {emptyFile, "holds no PEM certificate"},
+      {file("notes.pem", "not a certificate\n"), "holds no PEM certificate"},
+      {file("empty.pem", ""), "holds no PEM certificate"},
       {folder.path(), "holds no PEM certificate"},
+      {file("bad-base64.pem", good + badBase64), "holds a broken PEM block: block " + std::to_string(goodBlocks + 1) + after},
+      {file("not-der.pem", "Master list\n\n" + notDer + good), "holds a broken PEM block: block 1 (CERTIFICATE) at line 3"},
+      {file("no-end.pem", good + noEnd), "holds a broken PEM block: block " + std::to_string(goodBlocks + 1) + after},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
