@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <openjpeg.h>
+
+#include "platform/imaging/JP2Colour.h"
+#include "platform/imaging/JPEG2000Channels.h"
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -74,66 +80,52 @@ std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
   opj_set_info_handler(codec.get(), quiet, nullptr);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  // A palette could turn one component into hundreds, past the budget read from the header.
+  // Palettes are applied as the pixels are composed, into no more than four channels.
   parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) codec.reset();
   return codec;
 }
 
-// A component's samples as 8 bits, read at the picture's pixel (x, y).
-class Plane {
- public:
-  Plane(const opj_image_t& image, const opj_image_comp_t& component)
-      : image_(image), component_(component), maximum_((int64_t(1) << component.prec) - 1),
-        offset_(component.sgnd ? int64_t(1) << (component.prec - 1) : 0) {}
+const OSLog& imagingLog() {
+  static const OSLog log("com.quellora.platform", "imaging");
+  return log;
+}
 
-  bool isValid() const {
-    return component_.data && component_.prec >= 1 && component_.prec <= 30 && component_.w > 0 && component_.h > 0 &&
-           component_.dx > 0 && component_.dy > 0;
-  }
-
-  uint8_t at(int x, int y) const {
-    const auto column = std::min<int64_t>((image_.x0 + x) / component_.dx - component_.x0, component_.w - 1);
-    const auto row = std::min<int64_t>((image_.y0 + y) / component_.dy - component_.y0, component_.h - 1);
-    const int64_t value = int64_t(component_.data[std::max<int64_t>(row, 0) * component_.w + std::max<int64_t>(column, 0)]) + offset_;
-    return uint8_t((std::clamp<int64_t>(value, 0, maximum_) * 255 + maximum_ / 2) / maximum_);
-  }
-
- private:
-  const opj_image_t& image_;
-  const opj_image_comp_t& component_;
-  int64_t maximum_;
-  int64_t offset_;
-};
-
-// Grey, grey and alpha, RGB or RGBA planes as BGRA.
-bool compose(const opj_image_t& image, cv::Mat& bgra) {
-  if (image.numcomps < 1 || image.numcomps > 4 || image.x1 - image.x0 != OPJ_UINT32(bgra.cols) ||
-      image.y1 - image.y0 != OPJ_UINT32(bgra.rows)) {
-    return false;
-  }
-  std::vector<Plane> planes;
+// How the decoded components become BGRA, as the colour boxes say; absent,
+// with the reason logged, for what the kit cannot convert.
+std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_image_t& image) {
+  std::vector<JPEG2000Channels::Component> components;
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
-    planes.emplace_back(image, image.comps[c]);
-    if (!planes.back().isValid()) return false;
+    const auto& component = image.comps[c];
+    if (component.prec < 1 || component.prec > 30 || component.dx == 0 || component.dy == 0) return std::nullopt;
+    components.push_back({int(component.prec), component.sgnd != 0, int(component.dx), int(component.dy)});
   }
-  const bool colour = planes.size() >= 3;
-  const bool alpha = planes.size() == 2 || planes.size() == 4;
-  for (int y = 0; y < bgra.rows; ++y) {
-    auto* row = bgra.ptr<cv::Vec4b>(y);
-    for (int x = 0; x < bgra.cols; ++x) {
-      const uint8_t red = planes[0].at(x, y);
-      const uint8_t green = colour ? planes[1].at(x, y) : red;
-      const uint8_t blue = colour ? planes[2].at(x, y) : red;
-      row[x] = {blue, green, red, alpha ? planes.back().at(x, y) : uint8_t(255)};
-    }
+  std::string reason;
+  auto channels = JPEG2000Channels::make(colour, components, reason);
+  if (!channels) imagingLog().log(OSLogType::error, reason);
+  return channels;
+}
+
+// The decoded picture's planes into `bgra`, of the picture's size.
+bool compose(const opj_image_t& image, const JPEG2000Channels& channels, cv::Mat& bgra) {
+  const JPEG2000Channels::Area picture{image.x0, image.y0, image.x1, image.y1};
+  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
+  std::vector<JPEG2000Channels::Samples> samples;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const auto& component = image.comps[c];
+    if (!component.data || component.w == 0 || component.h == 0) return false;
+    samples.push_back({reinterpret_cast<const uint8_t*>(component.data), 4, component.x0, component.y0, component.w,
+                       component.h});
   }
+  channels.paint(samples, picture, picture, bgra);
   return true;
 }
 
 }  // namespace
 
 bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+  const auto colour = JP2Colour::read(bytes);
+  if (!colour) return false;
   Input input{bytes, stop};
   const auto stream = streamOver(input);
   const auto codec = decoderFor(bytes);
@@ -141,8 +133,10 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   opj_image_t* read = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  return headerRead && opj_decode(codec.get(), stream.get(), image.get()) &&
-         opj_end_decompress(codec.get(), stream.get()) && compose(*image, bgra);
+  if (!headerRead) return false;
+  const auto channels = channelsOf(*colour, *image);
+  return channels && opj_decode(codec.get(), stream.get(), image.get()) &&
+         opj_end_decompress(codec.get(), stream.get()) && compose(*image, *channels, bgra);
 }
 
 }  // namespace Quellora::platform::imaging

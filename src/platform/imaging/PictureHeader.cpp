@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/imaging/BigEndian.h"
+#include "platform/imaging/JP2Boxes.h"
+
 namespace Quellora::platform::imaging {
 
 namespace {
 
 using Format = PictureHeader::Format;
-
-uint64_t bigEndian(const Bytes& bytes, size_t at, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < count; ++i) value = (value << 8) | bytes[at + i];
-  return value;
-}
 
 bool startsWith(const Bytes& bytes, std::initializer_list<uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -205,20 +202,9 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
 
 // The boxes of a JP2 file up to the code stream box.
 std::optional<PictureHeader> readJP2(const Bytes& bytes) {
-  size_t at = 0;
-  while (at + 8 <= bytes.size()) {
-    uint64_t length = bigEndian(bytes, at, 4);
-    size_t header = 8;
-    if (length == 1) {
-      if (at + 16 > bytes.size()) return std::nullopt;
-      length = bigEndian(bytes, at + 8, 8);
-      header = 16;
-    } else if (length == 0) {
-      length = bytes.size() - at;
-    }
-    if (length < header || length > bytes.size() - at) return std::nullopt;
-    if (bigEndian(bytes, at + 4, 4) == 0x6A703263) return readCodeStream(bytes, at + header);  // "jp2c"
-    at += length;
+  JP2Boxes boxes(bytes, 0, bytes.size());
+  while (const auto box = boxes.next()) {
+    if (box->type == 0x6A703263) return readCodeStream(bytes, box->contents);  // "jp2c"
   }
   return std::nullopt;
 }
