@@ -281,7 +281,7 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
   EXPECT_GT(scans->scans, ImageCodec::maxScans);
   const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
   ASSERT_TRUE(codeBlocks);
-  EXPECT_EQ(codeBlocks->smallestCodeBlock, 16u);
+  EXPECT_EQ(codeBlocks->coding.smallestCodeBlock(), 16u);
   for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
     EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
     EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;

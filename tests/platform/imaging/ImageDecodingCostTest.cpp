@@ -118,8 +118,8 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
   const Bytes stream = PictureFiles::jpeg2000(greyRamp(2048), {.codeStream = true});
   const Bytes tiny = withCodeBlocks(stream, 0, 0);  // 4 x 4
   EXPECT_LT(tiny.size(), 64u << 10);
-  EXPECT_EQ(PictureHeader::read(tiny)->smallestCodeBlock, 16u);
-  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->smallestCodeBlock, 1024u);
+  EXPECT_EQ(PictureHeader::read(tiny)->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->coding.smallestCodeBlock(), 1024u);
   for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
     SCOPED_TRACE(budget);
     const auto cost = costInChild([&] { return ImageCodec::decode(tiny, budget).has_value(); });
@@ -129,6 +129,23 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
   }
   // Made with 32 x 32 code-blocks, a picture decodes.
   EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})));
+}
+
+TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
+  // About 1 MB of tile-parts that each end inside their own header: going back
+  // from each over the headers after it would cost the square of their number.
+  const Bytes goingBack = PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000);
+  EXPECT_GT(goingBack.size(), 1'000'000u);
+  const auto cost = costInChild([&] { return PictureHeader::read(goingBack).has_value(); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  // A thousand honest tiles are walked, unless a stop is requested.
+  const Bytes tiled = PictureFiles::jpeg2000(greyRamp(1024), {.codeStream = true, .tile = 32});
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_TRUE(PictureHeader::read(tiled));
+  EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
 }
 
 TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {

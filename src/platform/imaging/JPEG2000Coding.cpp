@@ -1,0 +1,77 @@
+#include "platform/imaging/JPEG2000Coding.h"
+
+#include <algorithm>
+
+#include "platform/imaging/BigEndian.h"
+#include "platform/imaging/ImageCodec.h"
+
+namespace Quellora::platform::imaging {
+
+namespace {
+
+constexpr uint64_t endOfCodeStream = 0xFFD9, startOfData = 0xFF93, startOfTilePart = 0xFF90;
+constexpr uint64_t codingStyle = 0xFF52, componentCodingStyle = 0xFF53;
+
+}  // namespace
+
+void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts) {
+  for (int r = 0; r < resolutions; ++r) {
+    const int sizes = precincts.empty() ? 0xFF : precincts[size_t(r)];
+    const int shrink = r == 0 ? 0 : 1;
+    const int exponent = std::min(width, (sizes & 0x0F) - shrink) + std::min(height, (sizes >> 4) - shrink);
+    smallestCodeBlockExponent_ = std::min(smallestCodeBlockExponent_, std::max(exponent, 0));
+  }
+}
+
+bool JPEG2000Coding::isWithinLimits() const { return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples; }
+
+// Scod or Scoc at `style`, then SPcod or SPcoc at `parameters`: decomposition
+// levels, code-block width and height (exponents less 2), code-block style,
+// transform, and with precincts (Scod bit 0) a size byte per resolution.
+bool JPEG2000Coding::readCodingStyle(const Bytes& bytes, size_t style, size_t parameters, size_t end) {
+  if (parameters + 5 > end) return false;
+  const int levels = bytes[parameters];
+  const bool precincts = bytes[style] & 0x01;
+  if (levels > 32 || (precincts && parameters + 5 + size_t(levels) + 1 > end)) return false;
+  const auto sizes = std::span(bytes).subspan(parameters + 5, precincts ? size_t(levels) + 1 : 0);
+  addCodingStyle(levels + 1, (bytes[parameters + 1] & 0x0F) + 2, (bytes[parameters + 2] & 0x0F) + 2, sizes);
+  return true;
+}
+
+bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop) {
+  // Ccoc is one byte for up to 256 components.
+  const size_t componentIndex = components > 256 ? 2 : 1;
+  bool inTilePart = false;
+  size_t tilePartEnd = 0;
+  while (at + 4 <= bytes.size()) {
+    if (stop.stop_requested()) return false;
+    const uint64_t marker = bigEndian(bytes, at, 2);
+    if (marker == endOfCodeStream) break;
+    if (marker == startOfData) {  // the tile-part's data, to its end (Psot 0: the rest)
+      if (!inTilePart || tilePartEnd == 0) break;
+      if (at + 2 > tilePartEnd) return false;
+      at = tilePartEnd;
+      inTilePart = false;
+      continue;
+    }
+    if ((marker >> 8) != 0xFF) return false;
+    const size_t length = bigEndian(bytes, at + 2, 2);
+    const size_t end = at + 2 + length;
+    if (length < 2 || end > bytes.size()) return false;
+    if (marker == startOfTilePart) {  // Lsot, Isot, Psot, TPsot, TNsot
+      const uint64_t partLength = bigEndian(bytes, at + 6, 4);
+      if (inTilePart || length != 10 || (partLength != 0 && partLength < 14)) return false;
+      tilePartEnd = partLength == 0 ? 0 : at + partLength;
+      inTilePart = true;
+    } else if (marker == codingStyle && !readCodingStyle(bytes, at + 4, at + 9, end)) {
+      return false;
+    } else if (marker == componentCodingStyle &&
+               !readCodingStyle(bytes, at + 4 + componentIndex, at + 5 + componentIndex, end)) {
+      return false;
+    }
+    at = end;
+  }
+  return true;
+}
+
+}  // namespace Quellora::platform::imaging
