@@ -1,6 +1,7 @@
 #include "platform/imaging/JPEG2000Coding.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
@@ -11,6 +12,52 @@ namespace {
 
 constexpr uint64_t endOfCodeStream = 0xFFD9, startOfData = 0xFF93, startOfTilePart = 0xFF90;
 constexpr uint64_t codingStyle = 0xFF52, componentCodingStyle = 0xFF53;
+
+// How OpenJPEG takes a marker in the main header: a segment it reads, one it
+// refuses there, or one it does not know.
+enum class MainHeaderMarker { read, refused, unknown };
+
+MainHeaderMarker mainHeaderMarker(uint64_t marker) {
+  switch (marker) {
+    case startOfTilePart:
+    case codingStyle:
+    case componentCodingStyle:
+    case 0xFF5E:  // RGN
+    case 0xFF5C:  // QCD
+    case 0xFF5D:  // QCC
+    case 0xFF5F:  // POC
+    case 0xFF55:  // TLM
+    case 0xFF57:  // PLM
+    case 0xFF60:  // PPM
+    case 0xFF63:  // CRG
+    case 0xFF64:  // COM
+    case 0xFF74:  // MCT
+    case 0xFF75:  // MCC
+    case 0xFF77:  // MCO
+    case 0xFF78:  // CBD
+    case 0xFF50:  // CAP
+    case 0xFF59:  // CPF
+      return MainHeaderMarker::read;
+    case 0xFF51:  // SIZ
+    case 0xFF58:  // PLT
+    case 0xFF61:  // PPT
+    case 0xFF91:  // SOP
+      return MainHeaderMarker::refused;
+    default: return marker < 0xFF00 ? MainHeaderMarker::refused : MainHeaderMarker::unknown;
+  }
+}
+
+// Past a main header marker it does not know, OpenJPEG takes the next two
+// bytes, and every two after them, for a marker until it finds one it knows,
+// whatever the unknown segment's length says: where that one is.
+std::optional<size_t> nextKnownMarker(const Bytes& bytes, size_t at) {
+  for (at += 2; at + 2 <= bytes.size(); at += 2) {
+    const auto known = mainHeaderMarker(bigEndian(bytes, at, 2));
+    if (known == MainHeaderMarker::read) return at;
+    if (known == MainHeaderMarker::refused && bytes[at] == 0xFF) return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -41,11 +88,17 @@ bool JPEG2000Coding::readCodingStyle(const Bytes& bytes, size_t style, size_t pa
 bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop) {
   // Ccoc is one byte for up to 256 components.
   const size_t componentIndex = components > 256 ? 2 : 1;
-  bool inTilePart = false;
+  bool inMainHeader = true, inTilePart = false;
   size_t tilePartEnd = 0;
   while (at + 4 <= bytes.size()) {
     if (stop.stop_requested()) return false;
     const uint64_t marker = bigEndian(bytes, at, 2);
+    if (inMainHeader && mainHeaderMarker(marker) != MainHeaderMarker::read) {
+      const auto next = mainHeaderMarker(marker) == MainHeaderMarker::unknown ? nextKnownMarker(bytes, at) : std::nullopt;
+      if (!next) return false;
+      at = *next;
+      continue;
+    }
     if (marker == endOfCodeStream) break;
     if (marker == startOfData) {  // the tile-part's data, to its end (Psot 0: the rest)
       if (!inTilePart || tilePartEnd == 0) break;
@@ -62,6 +115,7 @@ bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components,
       const uint64_t partLength = bigEndian(bytes, at + 6, 4);
       if (inTilePart || length != 10 || (partLength != 0 && partLength < 14)) return false;
       tilePartEnd = partLength == 0 ? 0 : at + partLength;
+      inMainHeader = false;
       inTilePart = true;
     } else if (marker == codingStyle && !readCodingStyle(bytes, at + 4, at + 9, end)) {
       return false;

@@ -28,10 +28,12 @@ class JPEG2000Coding {
 
   // Adds the segments of a code stream from `at`, in the main header and in
   // every tile-part header, read as OpenJPEG reads them: segment after segment
-  // by its length, a tile-part's data skipped by its length (Psot), up to EOC
-  // or the data's end. False for a segment cut short or malformed, a tile-part
-  // header that runs past its tile-part or holds another SOT, and once `stop`
-  // is requested. Linear in the bytes read.
+  // by its length (past a main header marker it does not know, from the next
+  // marker it does know), a tile-part's data skipped by its length (Psot), up
+  // to EOC or the data's end. False for a segment cut short or malformed, a
+  // marker OpenJPEG refuses in the main header, a tile-part header that runs
+  // past its tile-part or holds another SOT, and once `stop` is requested.
+  // Linear in the bytes read.
   bool readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop);
 
  private:

@@ -11,6 +11,7 @@
 
 #include "platform/imaging/JP2Colour.h"
 #include "platform/imaging/JPEG2000Channels.h"
+#include "platform/imaging/JPEG2000Coding.h"
 #include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
@@ -59,9 +60,14 @@ struct CodecCloser {
 struct ImageCloser {
   void operator()(opj_image_t* image) const { opj_image_destroy(image); }
 };
+struct InfoCloser {
+  void operator()(opj_codestream_info_v2_t* info) const { opj_destroy_cstr_info(&info); }
+};
 
+// Reads of a byte or more go straight to readInput, so the input's offset is
+// where OpenJPEG has read to.
 std::unique_ptr<opj_stream_t, StreamCloser> streamOver(Input& input) {
-  std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+  std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(1, OPJ_TRUE));
   if (!stream) return stream;
   opj_stream_set_user_data(stream.get(), &input, nullptr);
   opj_stream_set_user_data_length(stream.get(), input.bytes.size());
@@ -89,6 +95,25 @@ std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
 const OSLog& imagingLog() {
   static const OSLog log("com.quellora.platform", "imaging");
   return log;
+}
+
+// The code-block sizes of the main header as OpenJPEG read them (its
+// precinct sizes come out of opj_get_cstr_info cut short), then the tile-part
+// headers from the SOT where OpenJPEG stopped, as it will read them: within
+// the limits the header walk checked.
+bool isWithinCodingLimits(opj_codec_t* codec, const Input& input, int components) {
+  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec));
+  const size_t mainHeaderEnd = input.offset - 2;
+  if (!info || !info->m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[mainHeaderEnd] != 0xFF ||
+      input.bytes[mainHeaderEnd + 1] != 0x90) {
+    return false;
+  }
+  JPEG2000Coding coding;
+  for (OPJ_UINT32 c = 0; c < info->nbcomps; ++c) {
+    const auto& component = info->m_default_tile_info.tccp_info[c];
+    coding.addCodingStyle(int(component.numresolutions), int(component.cblkw), int(component.cblkh), {});
+  }
+  return coding.readSegments(input.bytes, mainHeaderEnd, components, input.stop) && coding.isWithinLimits();
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
@@ -133,7 +158,7 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   opj_image_t* read = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  if (!headerRead) return false;
+  if (!headerRead || !isWithinCodingLimits(codec.get(), input, int(image->numcomps))) return false;
   const auto channels = channelsOf(*colour, *image);
   return channels && opj_decode(codec.get(), stream.get(), image.get()) &&
          opj_end_decompress(codec.get(), stream.get()) && compose(*image, *channels, bgra);

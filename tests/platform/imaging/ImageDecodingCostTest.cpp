@@ -17,6 +17,7 @@
 
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -48,7 +49,11 @@ double cpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// `work` in a child limited to `cpuLimit` seconds of CPU; absent when the child did not finish.
+// The child's address space may grow by this much.
+constexpr uint64_t memoryLimit = 2ull << 30;
+
+// `work` in a child limited to `cpuLimit` seconds of CPU and memoryLimit more
+// address space; absent when the child did not finish.
 std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLimit = 10) {
   int channel[2];
   if (pipe(channel) != 0) return std::nullopt;
@@ -57,6 +62,9 @@ std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLim
     close(channel[0]);
     const rlimit cpu{cpuLimit, cpuLimit + 1};
     setrlimit(RLIMIT_CPU, &cpu);
+    const rlim_t addressSpace = statusBytes("VmSize") + memoryLimit;
+    const rlimit memory{addressSpace, addressSpace};
+    setrlimit(RLIMIT_AS, &memory);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
     const uint64_t before = statusBytes("VmRSS");
     const double start = cpuSeconds();
@@ -129,6 +137,29 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
   }
   // Made with 32 x 32 code-blocks, a picture decodes.
   EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})));
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000CodeBlocksAreTakenAsTheDecoderReadsThem) {
+  // OpenJPEG searches past the unknown segment for a marker it knows, and finds the COD in it.
+  const cv::Mat ramp = greyRamp(2048);
+  const Bytes hidden = PictureFiles::jpeg2000CodingStyleInUnknownSegment(ramp, 4);
+  EXPECT_LT(hidden.size(), 64u << 10);
+  EXPECT_EQ(PictureHeader::read(hidden)->coding.smallestCodeBlock(), 16u) << "the walk searches as OpenJPEG does";
+  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+    SCOPED_TRACE(budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->decoded);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+  // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
+  cv::Mat bgra(ramp.size(), CV_8UC4, cv::Scalar::all(0));
+  const auto cost = costInChild([&] { return JPEG2000Decoder::decode(hidden, bgra, {}); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  // Hidden the same way, code-blocks of 64 x 64 decode.
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000CodingStyleInUnknownSegment(greyRamp(256), 64)));
 }
 
 TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
