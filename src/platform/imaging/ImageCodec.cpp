@@ -29,7 +29,7 @@ bool decodeInto(Format format, const Bytes& bytes, cv::Mat& bgra, const std::sto
 bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
   return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
          header.scans <= ImageCodec::maxScans &&
-         (header.format != Format::jpeg2000 || header.coding.isWithinLimits());
+         (header.format != Format::jpeg2000 || header.coding.isWithinLimits(header.bitsPerSample));
 }
 
 }  // namespace

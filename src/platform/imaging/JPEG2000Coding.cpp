@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr uint64_t endOfCodeStream = 0xFFD9, startOfData = 0xFF93, startOfTilePart = 0xFF90;
 constexpr uint64_t codingStyle = 0xFF52, componentCodingStyle = 0xFF53;
+constexpr uint64_t quantization = 0xFF5C, componentQuantization = 0xFF5D, regionOfInterest = 0xFF5E;
 
 // How OpenJPEG takes a marker in the main header: a segment it reads, one it
 // refuses there, or one it does not know.
@@ -22,9 +24,9 @@ MainHeaderMarker mainHeaderMarker(uint64_t marker) {
     case startOfTilePart:
     case codingStyle:
     case componentCodingStyle:
-    case 0xFF5E:  // RGN
-    case 0xFF5C:  // QCD
-    case 0xFF5D:  // QCC
+    case quantization:
+    case componentQuantization:
+    case regionOfInterest:
     case 0xFF5F:  // POC
     case 0xFF55:  // TLM
     case 0xFF57:  // PLM
@@ -62,6 +64,7 @@ std::optional<size_t> nextKnownMarker(const Bytes& bytes, size_t at) {
 }  // namespace
 
 void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts) {
+  fewestResolutions_ = fewestResolutions_ == 0 ? resolutions : std::min(fewestResolutions_, resolutions);
   for (int r = 0; r < resolutions; ++r) {
     const int sizes = precincts.empty() ? 0xFF : precincts[size_t(r)];
     const int shrink = r == 0 ? 0 : 1;
@@ -70,7 +73,31 @@ void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std:
   }
 }
 
-bool JPEG2000Coding::isWithinLimits() const { return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples; }
+void JPEG2000Coding::addQuantization(int guardBits, std::span<const int> exponents, bool derived) {
+  for (size_t band = 0; band < maxBands; ++band) {
+    int exponent = 0;
+    if (derived && !exponents.empty()) exponent = std::max(exponents[0] - (band == 0 ? 0 : int(band - 1) / 3), 0);
+    if (!derived && band < exponents.size()) exponent = exponents[band];
+    if (exponent > 0) bandBitPlanes_[band] = std::max(bandBitPlanes_[band], exponent + guardBits - 1);
+  }
+}
+
+void JPEG2000Coding::addRegionShift(int shift) { regionShift_ = std::max(regionShift_, shift); }
+
+int JPEG2000Coding::bitPlanes() const {
+  int most = 0;
+  for (size_t band = 0; band < maxBands; ++band) {
+    const int resolution = band == 0 ? 0 : int(band - 1) / 3 + 1;
+    const int level = std::max(fewestResolutions_ - std::max(resolution, 1), 0);
+    if (bandBitPlanes_[band] > 0) most = std::max(most, bandBitPlanes_[band] - level);
+  }
+  return most + regionShift_;
+}
+
+bool JPEG2000Coding::isWithinLimits(int precision) const {
+  return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples &&
+         bitPlanes() <= precision + ImageCodec::maxBitPlanesOverPrecision;
+}
 
 // Scod or Scoc at `style`, then SPcod or SPcoc at `parameters`: decomposition
 // levels, code-block width and height (exponents less 2), code-block style,
@@ -82,6 +109,22 @@ bool JPEG2000Coding::readCodingStyle(const Bytes& bytes, size_t style, size_t pa
   if (levels > 32 || (precincts && parameters + 5 + size_t(levels) + 1 > end)) return false;
   const auto sizes = std::span(bytes).subspan(parameters + 5, precincts ? size_t(levels) + 1 : 0);
   addCodingStyle(levels + 1, (bytes[parameters + 1] & 0x0F) + 2, (bytes[parameters + 2] & 0x0F) + 2, sizes);
+  return true;
+}
+
+// Sqcd or Sqcc at `style` (guard bits, then the style: 0 no quantization, an
+// exponent byte per band; 1 derived, one exponent and mantissa for LL; 2
+// expounded, one per band), then the bands to `end`.
+bool JPEG2000Coding::readQuantization(const Bytes& bytes, size_t style, size_t end) {
+  if (style + 1 > end) return false;
+  const int kind = bytes[style] & 0x1F, guardBits = bytes[style] >> 5;
+  const size_t width = kind == 0 ? 1 : 2;
+  if (kind > 2 || (kind == 1 && style + 3 > end)) return false;
+  std::vector<int> exponents;
+  for (size_t at = style + 1; at + width <= end && exponents.size() < maxBands; at += width) {
+    exponents.push_back(bytes[at] >> 3);
+  }
+  addQuantization(guardBits, exponents, kind == 1);
   return true;
 }
 
@@ -122,6 +165,13 @@ bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components,
     } else if (marker == componentCodingStyle &&
                !readCodingStyle(bytes, at + 4 + componentIndex, at + 5 + componentIndex, end)) {
       return false;
+    } else if (marker == quantization && !readQuantization(bytes, at + 4, end)) {
+      return false;
+    } else if (marker == componentQuantization && !readQuantization(bytes, at + 4 + componentIndex, end)) {
+      return false;
+    } else if (marker == regionOfInterest) {  // Crgn, Srgn, SPrgn
+      if (at + 6 + componentIndex > end) return false;
+      addRegionShift(bytes[at + 5 + componentIndex]);
     }
     at = end;
   }

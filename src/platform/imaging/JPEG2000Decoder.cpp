@@ -97,11 +97,10 @@ const OSLog& imagingLog() {
   return log;
 }
 
-// The code-block sizes of the main header as OpenJPEG read them (its
-// precinct sizes come out of opj_get_cstr_info cut short), then the tile-part
-// headers from the SOT where OpenJPEG stopped, as it will read them: within
-// the limits the header walk checked.
-bool isWithinCodingLimits(opj_codec_t* codec, const Input& input, int components) {
+// The main header's coding as OpenJPEG read it (its precinct sizes come out of
+// opj_get_cstr_info cut short), then the tile-part headers from the SOT where
+// OpenJPEG stopped, as it will read them: within the limits the header walk checked.
+bool isWithinCodingLimits(opj_codec_t* codec, const opj_image_t& image, const Input& input) {
   const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec));
   const size_t mainHeaderEnd = input.offset - 2;
   if (!info || !info->m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[mainHeaderEnd] != 0xFF ||
@@ -109,11 +108,19 @@ bool isWithinCodingLimits(opj_codec_t* codec, const Input& input, int components
     return false;
   }
   JPEG2000Coding coding;
-  for (OPJ_UINT32 c = 0; c < info->nbcomps; ++c) {
+  int precision = 0;
+  for (OPJ_UINT32 c = 0; c < info->nbcomps && c < image.numcomps; ++c) {
     const auto& component = info->m_default_tile_info.tccp_info[c];
+    const bool derived = component.qntsty == 1;
+    const size_t bands = derived ? 1 : std::min<size_t>(3 * component.numresolutions - 2, JPEG2000Coding::maxBands);
+    const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
     coding.addCodingStyle(int(component.numresolutions), int(component.cblkw), int(component.cblkh), {});
+    coding.addQuantization(int(component.numgbits), exponents, derived);
+    coding.addRegionShift(component.roishift);
+    precision = std::max(precision, int(image.comps[c].prec));
   }
-  return coding.readSegments(input.bytes, mainHeaderEnd, components, input.stop) && coding.isWithinLimits();
+  return coding.readSegments(input.bytes, mainHeaderEnd, int(image.numcomps), input.stop) &&
+         coding.isWithinLimits(precision);
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
@@ -158,7 +165,7 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   opj_image_t* read = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  if (!headerRead || !isWithinCodingLimits(codec.get(), input, int(image->numcomps))) return false;
+  if (!headerRead || !isWithinCodingLimits(codec.get(), *image, input)) return false;
   const auto channels = channelsOf(*colour, *image);
   return channels && opj_decode(codec.get(), stream.get(), image.get()) &&
          opj_end_decompress(codec.get(), stream.get()) && compose(*image, *channels, bgra);

@@ -162,6 +162,34 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlocksAreTakenAsTheDecoderReadsThem) {
   EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000CodingStyleInUnknownSegment(greyRamp(256), 64)));
 }
 
+TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
+  // Every code-block claims 88 passes (30 bit-planes) over 8-bit samples and one byte of data.
+  const Bytes hostile = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 88);
+  EXPECT_LT(hostile.size(), 16u << 10);
+  ASSERT_TRUE(PictureHeader::read(hostile));
+  EXPECT_EQ(PictureHeader::read(hostile)->coding.bitPlanes(), 30);
+  const auto cost = costInChild([&] { return ImageCodec::decode(hostile, ImageCodec::artworkBudget).has_value(); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  // The decoder itself checks the bit-planes OpenJPEG read.
+  cv::Mat bgra(3200, 3200, CV_8UC4, cv::Scalar::all(0));
+  const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}); });
+  ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(decoderCost->decoded);
+  EXPECT_LT(decoderCost->cpuSeconds, 0.1);
+  // As many bit-planes as the precision allows decode, and so do lossy pictures, whose
+  // quantizer is finer than the samples in the bands of the deeper levels.
+  EXPECT_EQ(PictureHeader::read(PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 37))->coding.bitPlanes(),
+            8 + ImageCodec::maxBitPlanesOverPrecision);
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 37)));
+  cv::Mat deep;
+  greyRamp(512).convertTo(deep, CV_16U, 257);
+  for (const cv::Mat& lossy : {greyRamp(512), deep}) {
+    EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(lossy, {.compression = 20}))) << lossy.depth();
+  }
+}
+
 TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   // About 1 MB of tile-parts that each end inside their own header: going back
   // from each over the headers after it would cost the square of their number.
