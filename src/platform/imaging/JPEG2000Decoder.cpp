@@ -138,19 +138,55 @@ std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_im
   return channels;
 }
 
-// The decoded picture's planes into `bgra`, of the picture's size.
-bool compose(const opj_image_t& image, const JPEG2000Channels& channels, cv::Mat& bgra) {
-  const JPEG2000Channels::Area picture{image.x0, image.y0, image.x1, image.y1};
-  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
+using Area = JPEG2000Channels::Area;
+
+// The ceiling of `value` / `divisor`, for positions on the reference grid.
+int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
+
+// The components' samples in a decoded tile's data, as opj_decode_tile_data
+// lays them out: component after component, each over its part of the tile,
+// in 1, 2 or 4 bytes a sample.
+std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_image_t& image, const Area& tile,
+                                                                  const std::vector<uint8_t>& data) {
   std::vector<JPEG2000Channels::Samples> samples;
+  size_t at = 0;
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
     const auto& component = image.comps[c];
-    if (!component.data || component.w == 0 || component.h == 0) return false;
-    samples.push_back({reinterpret_cast<const uint8_t*>(component.data), 4, component.x0, component.y0, component.w,
-                       component.h});
+    const int bytes = component.prec <= 8 ? 1 : component.prec <= 16 ? 2 : 4;
+    const int64_t x0 = ceilingOf(tile.x0, component.dx), y0 = ceilingOf(tile.y0, component.dy);
+    const int64_t width = ceilingOf(tile.x1, component.dx) - x0, height = ceilingOf(tile.y1, component.dy) - y0;
+    const auto size = size_t(width * height) * size_t(bytes);
+    if (width <= 0 || height <= 0 || size > data.size() - at) return std::nullopt;
+    samples.push_back({data.data() + at, bytes, x0, y0, width, height});
+    at += size;
   }
-  channels.paint(samples, picture, picture, bgra);
-  return true;
+  return samples;
+}
+
+// The picture tile by tile into `bgra`, of its size: each tile's header is
+// read (and its code-blocks set up), then its data decoded and painted. A
+// stop is seen between tiles.
+bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, const JPEG2000Channels& channels,
+                 cv::Mat& bgra, const std::stop_token& stop) {
+  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
+  std::vector<uint8_t> data;
+  for (;;) {
+    OPJ_UINT32 index = 0, size = 0, components = 0;
+    OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    OPJ_BOOL more = OPJ_FALSE;
+    if (stop.stop_requested() ||
+        !opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components, &more)) {
+      return false;
+    }
+    if (!more) return true;
+    data.resize(size);
+    if (stop.stop_requested() || !opj_decode_tile_data(codec, index, data.data(), size, stream)) return false;
+    const Area tile{x0, y0, x1, y1};
+    const auto samples = tileSamples(image, tile, data);
+    if (!samples) return false;
+    channels.paint(*samples, tile, picture, bgra);
+  }
 }
 
 }  // namespace
@@ -167,8 +203,8 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
   if (!headerRead || !isWithinCodingLimits(codec.get(), *image, input)) return false;
   const auto channels = channelsOf(*colour, *image);
-  return channels && opj_decode(codec.get(), stream.get(), image.get()) &&
-         opj_end_decompress(codec.get(), stream.get()) && compose(*image, *channels, bgra);
+  return channels && decodeTiles(codec.get(), stream.get(), *image, *channels, bgra, stop) &&
+         opj_end_decompress(codec.get(), stream.get());
 }
 
 }  // namespace Quellora::platform::imaging

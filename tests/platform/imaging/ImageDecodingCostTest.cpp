@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <barrier>
 #include <ctime>
 #include <fstream>
@@ -84,6 +86,14 @@ std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLim
   waitpid(child, &status, 0);
   if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return cost;
+}
+
+// CPU seconds `thread` has used so far.
+double threadSeconds(std::thread& thread) {
+  clockid_t clock;
+  timespec used{};
+  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+  return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 cv::Mat greyRamp(int side) {
@@ -240,6 +250,30 @@ TEST(ImageDecodingCostTest, ADecodeStopsWhenAsked) {
     EXPECT_TRUE(ImageCodec::decode(picture, ImageCodec::artworkBudget));
     EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
   }
+}
+
+TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTiles) {
+  // 25 tiles of 640 x 640 whose code-blocks claim 37 passes over a byte each:
+  // seconds of CPU for 12 KB.
+  const Bytes tiled = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 37, 640);
+  EXPECT_LT(tiled.size(), 16u << 10);
+  const auto cost = costInChild([&] {
+    std::stop_source stop;
+    std::atomic<bool> finished = false;
+    bool decoded = false;
+    std::thread decoder([&] {
+      decoded = ImageCodec::decode(tiled, ImageCodec::artworkBudget, stop.get_token()).has_value();
+      finished = true;
+    });
+    // The stop comes once the decoder has used a tenth of a second.
+    while (!finished && threadSeconds(decoder) < 0.1) std::this_thread::yield();
+    stop.request_stop();
+    decoder.join();
+    return decoded;
+  });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.6) << "the decoder's and the waiting thread's";
 }
 
 }  // namespace
