@@ -289,6 +289,26 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
   EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
 }
 
+// JPEG 2000 seeds made with the fixtures: PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(1500),
+// jpeg2000CodingStyleInUnknownSegment(64 x 64 ramp, 4), jpeg2000EmptyCodingPasses(1024 x 1024, 88),
+// and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
+TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  EXPECT_FALSE(PictureHeader::read(seeds.at("bomb-j2k-tile-parts-ending-in-their-headers")));
+  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
+  for (const auto* name :
+       {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment", "bomb-j2k-88-coding-passes"}) {
+    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+  }
+  const auto sYCC = ImageCodec::decode(seeds.at("jp2-sycc-420"));
+  ASSERT_TRUE(sYCC);
+  EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
+  EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 44), cv::Vec4b(255, 0, 0, 255), cv::NORM_INF), 2);
+}
+
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
 Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16_t lengthAdjust = 0) {
   Bytes out{0xFF, 0x4F, 0xFF, 0x51, uint8_t((38 + 3 * components + lengthAdjust) >> 8),
