@@ -100,17 +100,15 @@ const OSLog& imagingLog() {
 // The main header's coding as OpenJPEG read it (its precinct sizes come out of
 // opj_get_cstr_info cut short), then the tile-part headers from the SOT where
 // OpenJPEG stopped, as it will read them: within the limits the header walk checked.
-bool isWithinCodingLimits(opj_codec_t* codec, const opj_image_t& image, const Input& input) {
-  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec));
-  const size_t mainHeaderEnd = input.offset - 2;
-  if (!info || !info->m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[mainHeaderEnd] != 0xFF ||
-      input.bytes[mainHeaderEnd + 1] != 0x90) {
+bool isWithinCodingLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image, const Input& input) {
+  if (!info.m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[input.offset - 2] != 0xFF ||
+      input.bytes[input.offset - 1] != 0x90) {
     return false;
   }
   JPEG2000Coding coding;
   int precision = 0;
-  for (OPJ_UINT32 c = 0; c < info->nbcomps && c < image.numcomps; ++c) {
-    const auto& component = info->m_default_tile_info.tccp_info[c];
+  for (OPJ_UINT32 c = 0; c < info.nbcomps && c < image.numcomps; ++c) {
+    const auto& component = info.m_default_tile_info.tccp_info[c];
     const bool derived = component.qntsty == 1;
     const size_t bands = derived ? 1 : std::min<size_t>(3 * component.numresolutions - 2, JPEG2000Coding::maxBands);
     const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
@@ -119,7 +117,7 @@ bool isWithinCodingLimits(opj_codec_t* codec, const opj_image_t& image, const In
     coding.addRegionShift(component.roishift);
     precision = std::max(precision, int(image.comps[c].prec));
   }
-  return coding.readSegments(input.bytes, mainHeaderEnd, int(image.numcomps), input.stop) &&
+  return coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop) &&
          coding.isWithinLimits(precision);
 }
 
@@ -163,14 +161,15 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
   return samples;
 }
 
-// The picture tile by tile into `bgra`, of its size: each tile's header is
-// read (and its code-blocks set up), then its data decoded and painted. A
-// stop is seen between tiles.
-bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, const JPEG2000Channels& channels,
-                 cv::Mat& bgra, const std::stop_token& stop) {
+// The picture's `tiles` one by one into `bgra`, of its size: each tile's
+// header is read (and its code-blocks set up), then its data decoded and
+// painted. False unless every tile comes once; a stop is seen between tiles.
+bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
+                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
   if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
   std::vector<uint8_t> data;
+  std::vector<bool> painted(tiles, false);
   for (;;) {
     OPJ_UINT32 index = 0, size = 0, components = 0;
     OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -179,7 +178,9 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
         !opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components, &more)) {
       return false;
     }
-    if (!more) return true;
+    if (!more) return std::find(painted.begin(), painted.end(), false) == painted.end();
+    if (index >= tiles || painted[index]) return false;
+    painted[index] = true;
     data.resize(size);
     if (stop.stop_requested() || !opj_decode_tile_data(codec, index, data.data(), size, stream)) return false;
     const Area tile{x0, y0, x1, y1};
@@ -201,9 +202,11 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   opj_image_t* read = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  if (!headerRead || !isWithinCodingLimits(codec.get(), *image, input)) return false;
+  if (!headerRead) return false;
+  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec.get()));
+  if (!info || !isWithinCodingLimits(*info, *image, input)) return false;
   const auto channels = channelsOf(*colour, *image);
-  return channels && decodeTiles(codec.get(), stream.get(), *image, *channels, bgra, stop) &&
+  return channels && decodeTiles(codec.get(), stream.get(), *image, info->tw * info->th, *channels, bgra, stop) &&
          opj_end_decompress(codec.get(), stream.get());
 }
 

@@ -163,6 +163,26 @@ Bytes corrupted(Bytes bytes) {
   return bytes;
 }
 
+// A bare code stream without its last tile-part, its end marker kept.
+Bytes withoutLastTilePart(Bytes codeStream) {
+  const auto number = [&](size_t at, size_t count) {
+    size_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = value << 8 | codeStream[at + i];
+    return value;
+  };
+  size_t at = 2, last = 0;
+  while (at + 4 <= codeStream.size() && codeStream[at + 1] != 0xD9) {
+    if (codeStream[at + 1] == 0x90) {  // SOT: the tile-part is Psot bytes long
+      last = at;
+      at += number(at + 6, 4);
+    } else {
+      at += 2 + number(at + 2, 2);
+    }
+  }
+  codeStream.erase(codeStream.begin() + std::ptrdiff_t(last), codeStream.begin() + std::ptrdiff_t(at));
+  return codeStream;
+}
+
 // A PNG header announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -201,6 +221,8 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"jpeg signature only", truncated(jpeg, 3)},
       {"jp2 cut short", truncated(jp2, jp2.size() / 2)},
       {"code stream cut short", truncated(codeStreamOf(jp2), 30)},
+      {"code stream without its last tile",
+       withoutLastTilePart(PictureFiles::jpeg2000(bgr, {.codeStream = true, .tile = 32}))},
       {"over the pixel cap", pngClaiming(10000, 5001)},
       {"zero width", pngClaiming(0, 10)},
       {"bitmap (foreign format)", bitmapFile()},
