@@ -155,8 +155,9 @@ bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components,
     const size_t end = at + 2 + length;
     if (length < 2 || end > bytes.size()) return false;
     if (marker == startOfTilePart) {  // Lsot, Isot, Psot, TPsot, TNsot
+      if (inTilePart || length != 10) return false;
       const uint64_t partLength = bigEndian(bytes, at + 6, 4);
-      if (inTilePart || length != 10 || (partLength != 0 && partLength < 14)) return false;
+      if (partLength != 0 && partLength < 14) return false;
       tilePartEnd = partLength == 0 ? 0 : at + partLength;
       inMainHeader = false;
       inTilePart = true;

@@ -185,7 +185,9 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
     if (stop.stop_requested() || !opj_decode_tile_data(codec, index, data.data(), size, stream)) return false;
     const Area tile{x0, y0, x1, y1};
     const auto samples = tileSamples(image, tile, data);
-    if (!samples) return false;
+    if (!samples || tile.x0 < picture.x0 || tile.y0 < picture.y0 || tile.x1 > picture.x1 || tile.y1 > picture.y1) {
+      return false;
+    }
     channels.paint(*samples, tile, picture, bgra);
   }
 }
