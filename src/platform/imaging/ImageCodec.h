@@ -46,10 +46,10 @@ class ImageCodec {
 
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
   // maxPixels, maxScans, minCodeBlockSamples and maxBitPlanesOverPrecision
-  // whose header promises to decode
-  // within `budget` bytes, and once `stop` is requested (the decoders check it
-  // as they go). Decodes share DecodingBudget::shared(): one waits while the
-  // others hold what its header promises.
+  // whose header promises to decode within `budget` bytes, and once `stop` is
+  // requested (the header walk and the decoders check it as they go). Decodes
+  // share DecodingBudget::shared(): one waits while the others hold what its
+  // header promises.
   static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
   // The picture in a regular file of at most maxFileBytes, as decode reads it.
   static std::optional<Image> readFile(const std::filesystem::path& file, uint64_t budget);
