@@ -29,7 +29,7 @@ bool decodeInto(Format format, const Bytes& bytes, cv::Mat& bgra, const std::sto
 bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
   return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
          header.scans <= ImageCodec::maxScans &&
-         (header.format != Format::jpeg2000 || header.smallestCodeBlock >= ImageCodec::minCodeBlockSamples);
+         (header.format != Format::jpeg2000 || header.coding.isWithinLimits(header.bitsPerSample));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
 }
 
 std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std::stop_token stop) {
-  const auto header = PictureHeader::read(bytes);
+  const auto header = PictureHeader::read(bytes, stop);
   if (!header || !isWithinLimits(*header, budget)) return std::nullopt;
   const auto share = DecodingBudget::shared().acquire(header->decodingBytes(), stop);
   if (!share) return std::nullopt;

@@ -35,14 +35,21 @@ class ImageCodec {
   // JPEG 2000 code-blocks of fewer samples are refused: the decoder sets up
   // each one, for every component and resolution, before it reads any data.
   static constexpr uint64_t minCodeBlockSamples = 32 * 32;
+  // JPEG 2000 bands may claim this many bit-planes (with any region of interest
+  // shift) beyond the deepest component's precision and their decomposition
+  // level: room for band gain, colour transform, guard bits and a quantizer
+  // finer than the samples. The decoder runs three coding passes over every
+  // sample of a code-block per bit-plane, whatever the data holds.
+  static constexpr int maxBitPlanesOverPrecision = 5;
   // Picture files read by readFile are at most this long.
   static constexpr size_t maxFileBytes = 64u << 20;
 
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
-  // maxPixels, maxScans and minCodeBlockSamples whose header promises to decode
-  // within `budget` bytes, and once `stop` is requested (the decoders check it
-  // as they go). Decodes share DecodingBudget::shared(): one waits while the
-  // others hold what its header promises.
+  // maxPixels, maxScans, minCodeBlockSamples and maxBitPlanesOverPrecision
+  // whose header promises to decode within `budget` bytes, and once `stop` is
+  // requested (the header walk and the decoders check it as they go). Decodes
+  // share DecodingBudget::shared(): one waits while the others hold what its
+  // header promises.
   static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
   // The picture in a regular file of at most maxFileBytes, as decode reads it.
   static std::optional<Image> readFile(const std::filesystem::path& file, uint64_t budget);

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <openjpeg.h>
+
+#include "platform/imaging/JP2Colour.h"
+#include "platform/imaging/JPEG2000Channels.h"
+#include "platform/imaging/JPEG2000Coding.h"
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -53,9 +60,14 @@ struct CodecCloser {
 struct ImageCloser {
   void operator()(opj_image_t* image) const { opj_image_destroy(image); }
 };
+struct InfoCloser {
+  void operator()(opj_codestream_info_v2_t* info) const { opj_destroy_cstr_info(&info); }
+};
 
+// Reads of a byte or more go straight to readInput, so the input's offset is
+// where OpenJPEG has read to.
 std::unique_ptr<opj_stream_t, StreamCloser> streamOver(Input& input) {
-  std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+  std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(1, OPJ_TRUE));
   if (!stream) return stream;
   opj_stream_set_user_data(stream.get(), &input, nullptr);
   opj_stream_set_user_data_length(stream.get(), input.bytes.size());
@@ -74,66 +86,117 @@ std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
   opj_set_info_handler(codec.get(), quiet, nullptr);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  // A palette could turn one component into hundreds, past the budget read from the header.
+  // Palettes are applied as the pixels are composed, into no more than four channels.
   parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) codec.reset();
   return codec;
 }
 
-// A component's samples as 8 bits, read at the picture's pixel (x, y).
-class Plane {
- public:
-  Plane(const opj_image_t& image, const opj_image_comp_t& component)
-      : image_(image), component_(component), maximum_((int64_t(1) << component.prec) - 1),
-        offset_(component.sgnd ? int64_t(1) << (component.prec - 1) : 0) {}
+const OSLog& imagingLog() {
+  static const OSLog log("com.quellora.platform", "imaging");
+  return log;
+}
 
-  bool isValid() const {
-    return component_.data && component_.prec >= 1 && component_.prec <= 30 && component_.w > 0 && component_.h > 0 &&
-           component_.dx > 0 && component_.dy > 0;
-  }
-
-  uint8_t at(int x, int y) const {
-    const auto column = std::min<int64_t>((image_.x0 + x) / component_.dx - component_.x0, component_.w - 1);
-    const auto row = std::min<int64_t>((image_.y0 + y) / component_.dy - component_.y0, component_.h - 1);
-    const int64_t value = int64_t(component_.data[std::max<int64_t>(row, 0) * component_.w + std::max<int64_t>(column, 0)]) + offset_;
-    return uint8_t((std::clamp<int64_t>(value, 0, maximum_) * 255 + maximum_ / 2) / maximum_);
-  }
-
- private:
-  const opj_image_t& image_;
-  const opj_image_comp_t& component_;
-  int64_t maximum_;
-  int64_t offset_;
-};
-
-// Grey, grey and alpha, RGB or RGBA planes as BGRA.
-bool compose(const opj_image_t& image, cv::Mat& bgra) {
-  if (image.numcomps < 1 || image.numcomps > 4 || image.x1 - image.x0 != OPJ_UINT32(bgra.cols) ||
-      image.y1 - image.y0 != OPJ_UINT32(bgra.rows)) {
+// The main header's coding as OpenJPEG read it (its precinct sizes come out of
+// opj_get_cstr_info cut short), then the tile-part headers from the SOT where
+// OpenJPEG stopped, as it will read them: within the limits the header walk checked.
+bool isWithinCodingLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image, const Input& input) {
+  if (!info.m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[input.offset - 2] != 0xFF ||
+      input.bytes[input.offset - 1] != 0x90) {
     return false;
   }
-  std::vector<Plane> planes;
+  JPEG2000Coding coding;
+  int precision = 0;
+  for (OPJ_UINT32 c = 0; c < info.nbcomps && c < image.numcomps; ++c) {
+    const auto& component = info.m_default_tile_info.tccp_info[c];
+    const bool derived = component.qntsty == 1;
+    const size_t bands = derived ? 1 : std::min<size_t>(3 * component.numresolutions - 2, JPEG2000Coding::maxBands);
+    const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
+    coding.addCodingStyle(int(component.numresolutions), int(component.cblkw), int(component.cblkh), {});
+    coding.addQuantization(int(component.numgbits), exponents, derived);
+    coding.addRegionShift(component.roishift);
+    precision = std::max(precision, int(image.comps[c].prec));
+  }
+  return coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop) &&
+         coding.isWithinLimits(precision);
+}
+
+// How the decoded components become BGRA, as the colour boxes say; absent,
+// with the reason logged, for what the kit cannot convert.
+std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_image_t& image) {
+  std::vector<JPEG2000Channels::Component> components;
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
-    planes.emplace_back(image, image.comps[c]);
-    if (!planes.back().isValid()) return false;
+    const auto& component = image.comps[c];
+    if (component.prec < 1 || component.prec > 30 || component.dx == 0 || component.dy == 0) return std::nullopt;
+    components.push_back({int(component.prec), component.sgnd != 0, int(component.dx), int(component.dy)});
   }
-  const bool colour = planes.size() >= 3;
-  const bool alpha = planes.size() == 2 || planes.size() == 4;
-  for (int y = 0; y < bgra.rows; ++y) {
-    auto* row = bgra.ptr<cv::Vec4b>(y);
-    for (int x = 0; x < bgra.cols; ++x) {
-      const uint8_t red = planes[0].at(x, y);
-      const uint8_t green = colour ? planes[1].at(x, y) : red;
-      const uint8_t blue = colour ? planes[2].at(x, y) : red;
-      row[x] = {blue, green, red, alpha ? planes.back().at(x, y) : uint8_t(255)};
+  std::string reason;
+  auto channels = JPEG2000Channels::make(colour, components, reason);
+  if (!channels) imagingLog().log(OSLogType::error, reason);
+  return channels;
+}
+
+using Area = JPEG2000Channels::Area;
+
+// The ceiling of `value` / `divisor`, for positions on the reference grid.
+int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
+
+// The components' samples in a decoded tile's data, as opj_decode_tile_data
+// lays them out: component after component, each over its part of the tile,
+// in 1, 2 or 4 bytes a sample.
+std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_image_t& image, const Area& tile,
+                                                                  const std::vector<uint8_t>& data) {
+  std::vector<JPEG2000Channels::Samples> samples;
+  size_t at = 0;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const auto& component = image.comps[c];
+    const int bytes = component.prec <= 8 ? 1 : component.prec <= 16 ? 2 : 4;
+    const int64_t x0 = ceilingOf(tile.x0, component.dx), y0 = ceilingOf(tile.y0, component.dy);
+    const int64_t width = ceilingOf(tile.x1, component.dx) - x0, height = ceilingOf(tile.y1, component.dy) - y0;
+    const auto size = size_t(width * height) * size_t(bytes);
+    if (width <= 0 || height <= 0 || size > data.size() - at) return std::nullopt;
+    samples.push_back({data.data() + at, bytes, x0, y0, width, height});
+    at += size;
+  }
+  return samples;
+}
+
+// The picture's `tiles` one by one into `bgra`, of its size: each tile's
+// header is read (and its code-blocks set up), then its data decoded and
+// painted. False unless every tile comes once; a stop is seen between tiles.
+bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
+                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
+  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
+  std::vector<uint8_t> data;
+  std::vector<bool> painted(tiles, false);
+  for (;;) {
+    OPJ_UINT32 index = 0, size = 0, components = 0;
+    OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    OPJ_BOOL more = OPJ_FALSE;
+    if (stop.stop_requested() ||
+        !opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components, &more)) {
+      return false;
     }
+    if (!more) return std::find(painted.begin(), painted.end(), false) == painted.end();
+    if (index >= tiles || painted[index]) return false;
+    painted[index] = true;
+    data.resize(size);
+    if (stop.stop_requested() || !opj_decode_tile_data(codec, index, data.data(), size, stream)) return false;
+    const Area tile{x0, y0, x1, y1};
+    const auto samples = tileSamples(image, tile, data);
+    if (!samples || tile.x0 < picture.x0 || tile.y0 < picture.y0 || tile.x1 > picture.x1 || tile.y1 > picture.y1) {
+      return false;
+    }
+    channels.paint(*samples, tile, picture, bgra);
   }
-  return true;
 }
 
 }  // namespace
 
 bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+  const auto colour = JP2Colour::read(bytes);
+  if (!colour) return false;
   Input input{bytes, stop};
   const auto stream = streamOver(input);
   const auto codec = decoderFor(bytes);
@@ -141,8 +204,12 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   opj_image_t* read = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  return headerRead && opj_decode(codec.get(), stream.get(), image.get()) &&
-         opj_end_decompress(codec.get(), stream.get()) && compose(*image, bgra);
+  if (!headerRead) return false;
+  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec.get()));
+  if (!info || !isWithinCodingLimits(*info, *image, input)) return false;
+  const auto channels = channelsOf(*colour, *image);
+  return channels && decodeTiles(codec.get(), stream.get(), *image, info->tw * info->th, *channels, bgra, stop) &&
+         opj_end_decompress(codec.get(), stream.get());
 }
 
 }  // namespace Quellora::platform::imaging

@@ -13,10 +13,13 @@ namespace Quellora::platform::imaging {
 // JPEG 2000 (JP2 file or bare code stream) through OpenJPEG.
 class JPEG2000Decoder {
  public:
-  // One to four components (grey, grey and alpha, RGB, RGBA) into `bgra`,
-  // allocated at the picture's size as 8-bit BGRA, deeper samples scaled; a
-  // JP2 palette is not applied. False for damaged or cut-short data, another
-  // size, or once `stop` is requested (checked as the code stream is read).
+  // The picture into `bgra`, allocated at its size as 8-bit BGRA, deeper
+  // samples scaled: grey, sRGB, sYCC or e-YCC (any subsampling), and the
+  // channel after the colour ones as alpha; a JP2 palette is applied. False for
+  // damaged or cut-short data, another size, code-blocks or bit-planes past
+  // ImageCodec's limits as OpenJPEG reads them, a colour space the kit does
+  // not convert (the reason is logged), or once `stop` is requested (checked
+  // as the code stream is read and between tiles).
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop);
 };
 

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/imaging/BigEndian.h"
+#include "platform/imaging/JP2Boxes.h"
+
 namespace Quellora::platform::imaging {
 
 namespace {
 
 using Format = PictureHeader::Format;
-
-uint64_t bigEndian(const Bytes& bytes, size_t at, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < count; ++i) value = (value << 8) | bytes[at + i];
-  return value;
-}
 
 bool startsWith(const Bytes& bytes, std::initializer_list<uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -112,62 +109,9 @@ uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) {
   return (end - tileOrigin + tileSize - 1) / tileSize;
 }
 
-// The smallest code-block a COD or COC segment gives, its samples as an
-// exponent of two: at each resolution level a code-block is also no larger
-// than its precinct (half of it, past the lowest level). `style` is the offset
-// of Scod or Scoc, `levels` that of SPcod or SPcoc.
-bool readCodingStyle(const Bytes& bytes, size_t style, size_t levels, size_t end, int& smallest) {
-  if (levels + 5 > end) return false;
-  const int decompositions = bytes[levels];
-  const int width = (bytes[levels + 1] & 0x0F) + 2, height = (bytes[levels + 2] & 0x0F) + 2;
-  const bool precincts = bytes[style] & 0x01;
-  if (decompositions > 32 || (precincts && levels + 5 + size_t(decompositions) + 1 > end)) return false;
-  for (int r = 0; r <= decompositions; ++r) {
-    const int sizes = precincts ? bytes[levels + 5 + size_t(r)] : 0xFF;
-    const int shrink = r == 0 ? 0 : 1;
-    smallest = std::min(smallest, std::min(width, (sizes & 0x0F) - shrink) + std::min(height, (sizes >> 4) - shrink));
-  }
-  return true;
-}
-
-// The COD and COC segments of the main header and of every tile-part header
-// (SOT ... SOD, then the tile-part's data), up to EOC or the data's end.
-std::optional<int> smallestCodeBlock(const Bytes& bytes, size_t at, int components) {
-  int smallest = 30;
-  bool inTilePart = false;
-  size_t tilePartEnd = 0;
-  while (at + 4 <= bytes.size()) {
-    const uint64_t marker = bigEndian(bytes, at, 2);
-    if (marker == 0xFFD9) break;
-    if (marker == 0xFF93) {  // SOD: the tile-part's data, to its end (Psot 0: the rest)
-      if (!inTilePart || tilePartEnd == 0) break;
-      at = tilePartEnd;
-      inTilePart = false;
-      continue;
-    }
-    if ((marker >> 8) != 0xFF) return std::nullopt;
-    const size_t length = bigEndian(bytes, at + 2, 2);
-    const size_t end = at + 2 + length;
-    if (length < 2 || end > bytes.size()) return std::nullopt;
-    if (marker == 0xFF90) {  // SOT: Lsot, Isot, Psot, TPsot, TNsot
-      if (length != 10) return std::nullopt;
-      const uint64_t partLength = bigEndian(bytes, at + 6, 4);
-      if (partLength != 0 && partLength < 14) return std::nullopt;
-      tilePartEnd = partLength == 0 ? 0 : at + partLength;
-      inTilePart = true;
-    } else if (marker == 0xFF52 && !readCodingStyle(bytes, at + 4, at + 9, end, smallest)) {  // COD
-      return std::nullopt;
-    } else if (marker == 0xFF53) {  // COC: Ccoc has one byte for up to 256 components
-      if (components > 256 || !readCodingStyle(bytes, at + 5, at + 6, end, smallest)) return std::nullopt;
-    }
-    at = end;
-  }
-  return smallest;
-}
-
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
 // XTOsiz, YTOsiz, Csiz, then Ssiz, XRsiz, YRsiz per component.
-std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
+std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const std::stop_token& stop) {
   if (at + 42 > bytes.size() || bytes[at] != 0xFF || bytes[at + 1] != 0x4F || bytes[at + 2] != 0xFF ||
       bytes[at + 3] != 0x51) {
     return std::nullopt;
@@ -196,29 +140,18 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at) {
     bits = std::max(bits, (bytes[component] & 0x7F) + 1);
   }
   if (bits > 16) return std::nullopt;
-  const auto codeBlock = smallestCodeBlock(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components);
   auto header = sized(Format::jpeg2000, x - x0, y - y0, components, bits);
-  if (!codeBlock || !header) return std::nullopt;
-  header->smallestCodeBlock = uint64_t(1) << std::max(*codeBlock, 0);
+  if (!header || !header->coding.readSegments(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components, stop)) {
+    return std::nullopt;
+  }
   return header;
 }
 
 // The boxes of a JP2 file up to the code stream box.
-std::optional<PictureHeader> readJP2(const Bytes& bytes) {
-  size_t at = 0;
-  while (at + 8 <= bytes.size()) {
-    uint64_t length = bigEndian(bytes, at, 4);
-    size_t header = 8;
-    if (length == 1) {
-      if (at + 16 > bytes.size()) return std::nullopt;
-      length = bigEndian(bytes, at + 8, 8);
-      header = 16;
-    } else if (length == 0) {
-      length = bytes.size() - at;
-    }
-    if (length < header || length > bytes.size() - at) return std::nullopt;
-    if (bigEndian(bytes, at + 4, 4) == 0x6A703263) return readCodeStream(bytes, at + header);  // "jp2c"
-    at += length;
+std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop) {
+  JP2Boxes boxes(bytes, 0, bytes.size());
+  while (const auto box = boxes.next()) {
+    if (box->type == 0x6A703263) return readCodeStream(bytes, box->contents, stop);  // "jp2c"
   }
   return std::nullopt;
 }
@@ -241,11 +174,11 @@ uint64_t PictureHeader::decodingBytes() const {
   return pixels > UINT64_MAX / perPixel ? UINT64_MAX : pixels * perPixel;
 }
 
-std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes) {
+std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop) {
   if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return readPNG(bytes);
   if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return readJPEG(bytes);
-  if (startsWith(bytes, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A})) return readJP2(bytes);
-  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0);
+  if (startsWith(bytes, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A})) return readJP2(bytes, stop);
+  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0, stop);
   return std::nullopt;
 }
 

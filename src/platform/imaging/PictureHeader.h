@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 
+#include "platform/imaging/JPEG2000Coding.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora::platform::imaging {
@@ -21,9 +23,8 @@ struct PictureHeader {
   int bitsPerSample;
   // JPEG: its scans (SOS segments); 1 for the others.
   int scans = 1;
-  // JPEG 2000: the samples of the smallest code-block any COD or COC segment
-  // allows (precincts included), from the main and every tile-part header.
-  uint64_t smallestCodeBlock = 0;
+  // JPEG 2000: what the coding segments of the main and every tile-part header ask.
+  JPEG2000Coding coding{};
 
   // The most that decoding this picture takes, in bytes: the decoder's working
   // planes (JPEG coefficients, JPEG 2000 32-bit image and tile planes), its
@@ -31,8 +32,9 @@ struct PictureHeader {
   uint64_t decodingBytes() const;
 
   // Absent for any other format or a header that is cut short or malformed,
-  // or declares what the decoders do not read (JPEG 2000 with more than 4096 tiles).
-  static std::optional<PictureHeader> read(const Bytes& bytes);
+  // or declares what the decoders do not read (JPEG 2000 with more than 4096
+  // tiles), and once `stop` is requested (the JPEG 2000 walk checks it as it goes).
+  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop = {});
 };
 
 }  // namespace Quellora::platform::imaging

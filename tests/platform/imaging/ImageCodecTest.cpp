@@ -163,6 +163,26 @@ Bytes corrupted(Bytes bytes) {
   return bytes;
 }
 
+// A bare code stream without its last tile-part, its end marker kept.
+Bytes withoutLastTilePart(Bytes codeStream) {
+  const auto number = [&](size_t at, size_t count) {
+    size_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = value << 8 | codeStream[at + i];
+    return value;
+  };
+  size_t at = 2, last = 0;
+  while (at + 4 <= codeStream.size() && codeStream[at + 1] != 0xD9) {
+    if (codeStream[at + 1] == 0x90) {  // SOT: the tile-part is Psot bytes long
+      last = at;
+      at += number(at + 6, 4);
+    } else {
+      at += 2 + number(at + 2, 2);
+    }
+  }
+  codeStream.erase(codeStream.begin() + std::ptrdiff_t(last), codeStream.begin() + std::ptrdiff_t(at));
+  return codeStream;
+}
+
 // A PNG header announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -201,6 +221,8 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"jpeg signature only", truncated(jpeg, 3)},
       {"jp2 cut short", truncated(jp2, jp2.size() / 2)},
       {"code stream cut short", truncated(codeStreamOf(jp2), 30)},
+      {"code stream without its last tile",
+       withoutLastTilePart(PictureFiles::jpeg2000(bgr, {.codeStream = true, .tile = 32}))},
       {"over the pixel cap", pngClaiming(10000, 5001)},
       {"zero width", pngClaiming(0, 10)},
       {"bitmap (foreign format)", bitmapFile()},
@@ -281,12 +303,32 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
   EXPECT_GT(scans->scans, ImageCodec::maxScans);
   const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
   ASSERT_TRUE(codeBlocks);
-  EXPECT_EQ(codeBlocks->smallestCodeBlock, 16u);
+  EXPECT_EQ(codeBlocks->coding.smallestCodeBlock(), 16u);
   for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
     EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
     EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
   }
   EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
+}
+
+// JPEG 2000 seeds made with the fixtures: PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(1500),
+// jpeg2000CodingStyleInUnknownSegment(64 x 64 ramp, 4), jpeg2000EmptyCodingPasses(1024 x 1024, 88),
+// and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
+TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  EXPECT_FALSE(PictureHeader::read(seeds.at("bomb-j2k-tile-parts-ending-in-their-headers")));
+  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
+  for (const auto* name :
+       {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment", "bomb-j2k-88-coding-passes"}) {
+    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+  }
+  const auto sYCC = ImageCodec::decode(seeds.at("jp2-sycc-420"));
+  ASSERT_TRUE(sYCC);
+  EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
+  EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 44), cv::Vec4b(255, 0, 0, 255), cv::NORM_INF), 2);
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <barrier>
 #include <ctime>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -48,7 +51,11 @@ double cpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// `work` in a child limited to `cpuLimit` seconds of CPU; absent when the child did not finish.
+// The child's address space may grow by this much.
+constexpr uint64_t memoryLimit = 2ull << 30;
+
+// `work` in a child limited to `cpuLimit` seconds of CPU and memoryLimit more
+// address space; absent when the child did not finish.
 std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLimit = 10) {
   int channel[2];
   if (pipe(channel) != 0) return std::nullopt;
@@ -57,6 +64,9 @@ std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLim
     close(channel[0]);
     const rlimit cpu{cpuLimit, cpuLimit + 1};
     setrlimit(RLIMIT_CPU, &cpu);
+    const rlim_t addressSpace = statusBytes("VmSize") + memoryLimit;
+    const rlimit memory{addressSpace, addressSpace};
+    setrlimit(RLIMIT_AS, &memory);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
     const uint64_t before = statusBytes("VmRSS");
     const double start = cpuSeconds();
@@ -76,6 +86,14 @@ std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLim
   waitpid(child, &status, 0);
   if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return cost;
+}
+
+// CPU seconds `thread` has used so far.
+double threadSeconds(std::thread& thread) {
+  clockid_t clock;
+  timespec used{};
+  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+  return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 cv::Mat greyRamp(int side) {
@@ -118,8 +136,8 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
   const Bytes stream = PictureFiles::jpeg2000(greyRamp(2048), {.codeStream = true});
   const Bytes tiny = withCodeBlocks(stream, 0, 0);  // 4 x 4
   EXPECT_LT(tiny.size(), 64u << 10);
-  EXPECT_EQ(PictureHeader::read(tiny)->smallestCodeBlock, 16u);
-  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->smallestCodeBlock, 1024u);
+  EXPECT_EQ(PictureHeader::read(tiny)->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->coding.smallestCodeBlock(), 1024u);
   for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
     SCOPED_TRACE(budget);
     const auto cost = costInChild([&] { return ImageCodec::decode(tiny, budget).has_value(); });
@@ -129,6 +147,74 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
   }
   // Made with 32 x 32 code-blocks, a picture decodes.
   EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})));
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000CodeBlocksAreTakenAsTheDecoderReadsThem) {
+  // OpenJPEG searches past the unknown segment for a marker it knows, and finds the COD in it.
+  const cv::Mat ramp = greyRamp(2048);
+  const Bytes hidden = PictureFiles::jpeg2000CodingStyleInUnknownSegment(ramp, 4);
+  EXPECT_LT(hidden.size(), 64u << 10);
+  EXPECT_EQ(PictureHeader::read(hidden)->coding.smallestCodeBlock(), 16u) << "the walk searches as OpenJPEG does";
+  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+    SCOPED_TRACE(budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->decoded);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+  // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
+  cv::Mat bgra(ramp.size(), CV_8UC4, cv::Scalar::all(0));
+  const auto cost = costInChild([&] { return JPEG2000Decoder::decode(hidden, bgra, {}); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  // Hidden the same way, code-blocks of 64 x 64 decode.
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000CodingStyleInUnknownSegment(greyRamp(256), 64)));
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
+  // Every code-block claims 88 passes (30 bit-planes) over 8-bit samples and one byte of data.
+  const Bytes hostile = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 88);
+  EXPECT_LT(hostile.size(), 16u << 10);
+  ASSERT_TRUE(PictureHeader::read(hostile));
+  EXPECT_EQ(PictureHeader::read(hostile)->coding.bitPlanes(), 30);
+  const auto cost = costInChild([&] { return ImageCodec::decode(hostile, ImageCodec::artworkBudget).has_value(); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  // The decoder itself checks the bit-planes OpenJPEG read.
+  cv::Mat bgra(3200, 3200, CV_8UC4, cv::Scalar::all(0));
+  const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}); });
+  ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(decoderCost->decoded);
+  EXPECT_LT(decoderCost->cpuSeconds, 0.1);
+  // As many bit-planes as the precision allows decode, and so do lossy pictures, whose
+  // quantizer is finer than the samples in the bands of the deeper levels.
+  EXPECT_EQ(PictureHeader::read(PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 37))->coding.bitPlanes(),
+            8 + ImageCodec::maxBitPlanesOverPrecision);
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 37)));
+  cv::Mat deep;
+  greyRamp(512).convertTo(deep, CV_16U, 257);
+  for (const cv::Mat& lossy : {greyRamp(512), deep}) {
+    EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(lossy, {.compression = 20}))) << lossy.depth();
+  }
+}
+
+TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
+  // About 1 MB of tile-parts that each end inside their own header: going back
+  // from each over the headers after it would cost the square of their number.
+  const Bytes goingBack = PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000);
+  EXPECT_GT(goingBack.size(), 1'000'000u);
+  const auto cost = costInChild([&] { return PictureHeader::read(goingBack).has_value(); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  // A thousand honest tiles are walked, unless a stop is requested.
+  const Bytes tiled = PictureFiles::jpeg2000(greyRamp(1024), {.codeStream = true, .tile = 32});
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_TRUE(PictureHeader::read(tiled));
+  EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
 }
 
 TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
@@ -164,6 +250,30 @@ TEST(ImageDecodingCostTest, ADecodeStopsWhenAsked) {
     EXPECT_TRUE(ImageCodec::decode(picture, ImageCodec::artworkBudget));
     EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
   }
+}
+
+TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTiles) {
+  // 25 tiles of 640 x 640 whose code-blocks claim 37 passes over a byte each:
+  // seconds of CPU for 12 KB.
+  const Bytes tiled = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 37, 640);
+  EXPECT_LT(tiled.size(), 16u << 10);
+  const auto cost = costInChild([&] {
+    std::stop_source stop;
+    std::atomic<bool> finished = false;
+    bool decoded = false;
+    std::thread decoder([&] {
+      decoded = ImageCodec::decode(tiled, ImageCodec::artworkBudget, stop.get_token()).has_value();
+      finished = true;
+    });
+    // The stop comes once the decoder has used a tenth of a second.
+    while (!finished && threadSeconds(decoder) < 0.1) std::this_thread::yield();
+    stop.request_stop();
+    decoder.join();
+    return decoded;
+  });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.6) << "the decoder's and the waiting thread's";
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stop_token>
+
+#include "quellora/Bytes.h"
+
+namespace Quellora::platform::imaging {
+
+// What the coding style, quantization and region segments (COD, COC, QCD,
+// QCC, RGN) of a JPEG 2000 code stream ask of the decoder: how small its
+// code-blocks get, each of which it sets up, for every component and
+// resolution, before it reads any data; and over how many bit-planes it
+// decodes them, three coding passes over every sample a bit-plane, whatever
+// the data holds.
+class JPEG2000Coding {
+ public:
+  // Bands in the order of quantization segments: LL, then HL, LH and HH of each resolution past the lowest.
+  static constexpr size_t maxBands = 97;
+
+  // Code-blocks of 2^width x 2^height samples at most, in precincts of
+  // 2^(precincts[r] & 0x0F) x 2^(precincts[r] >> 4) at resolution r, and at most
+  // half their precinct past the lowest resolution. Without precinct sizes, 2^15 x 2^15.
+  void addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts);
+
+  // A band's magnitude bit-planes are its exponent and `guardBits` less one.
+  // `derived`: one exponent, for LL; each later resolution's bands have one less.
+  void addQuantization(int guardBits, std::span<const int> exponents, bool derived);
+  // The region of interest shift of a component: that many more bit-planes for its bands.
+  void addRegionShift(int shift);
+
+  // Samples of the smallest code-block any coding style allows; 2^30 without any.
+  uint64_t smallestCodeBlock() const { return uint64_t(1) << smallestCodeBlockExponent_; }
+  // The most bit-planes any band claims (magnitude bit-planes and the largest
+  // region shift) beyond its decomposition level, each band's level taken at
+  // the fewest resolutions any coding style gives.
+  int bitPlanes() const;
+
+  // Whether the decoders take a picture coded so, of samples of `precision`
+  // bits at most: code-blocks of at least ImageCodec::minCodeBlockSamples, and
+  // bit-planes within ImageCodec::maxBitPlanesOverPrecision of the precision.
+  bool isWithinLimits(int precision) const;
+
+  // Adds the segments of a code stream from `at`, in the main header and in
+  // every tile-part header, read as OpenJPEG reads them: segment after segment
+  // by its length (past a main header marker it does not know, from the next
+  // marker it does know), a tile-part's data skipped by its length (Psot), up
+  // to EOC or the data's end. False for a segment cut short or malformed, a
+  // marker OpenJPEG refuses in the main header, a tile-part header that runs
+  // past its tile-part or holds another SOT, and once `stop` is requested.
+  // Linear in the bytes read.
+  bool readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop);
+
+ private:
+  bool readCodingStyle(const Bytes& bytes, size_t style, size_t parameters, size_t end);
+  bool readQuantization(const Bytes& bytes, size_t style, size_t end);
+
+  int smallestCodeBlockExponent_ = 30;
+  int fewestResolutions_ = 0;  // 0: no coding style yet
+  std::array<int, maxBands> bandBitPlanes_{};
+  int regionShift_ = 0;
+};
+
+}  // namespace Quellora::platform::imaging

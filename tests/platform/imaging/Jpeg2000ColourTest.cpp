@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
+#include "platform/log/OSLog.h"
+#include "testing/fixtures/PictureFiles.h"
+
+// JPEG 2000 pictures in each colour space a JP2 file can name, and with
+// palettes: decoded to their colours, or refused with the reason logged.
+namespace Quellora::platform::imaging {
+namespace {
+
+using testing::fixtures::PictureFiles;
+
+Bytes box(const std::string& type, const Bytes& contents) {
+  const size_t length = 8 + contents.size();
+  Bytes out{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), contents.begin(), contents.end());
+  return out;
+}
+
+uint32_t bigEndian32(const Bytes& bytes, size_t at) {
+  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The boxes from `at` to `end`, each whole (OpenJPEG writes 4-byte lengths).
+std::vector<Bytes> boxesOf(const Bytes& bytes, size_t at, size_t end) {
+  std::vector<Bytes> boxes;
+  for (size_t length; at < end; at += length) {
+    length = bigEndian32(bytes, at);
+    boxes.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length));
+  }
+  return boxes;
+}
+
+std::string typeOf(const Bytes& box) { return std::string(box.begin() + 4, box.begin() + 8); }
+
+// `jp2` with the colour specification box in its header box replaced by `colourBoxes`.
+Bytes withColourBoxes(const Bytes& jp2, const std::vector<Bytes>& colourBoxes) {
+  Bytes out;
+  for (const Bytes& top : boxesOf(jp2, 0, jp2.size())) {
+    if (typeOf(top) != "jp2h") {
+      out.insert(out.end(), top.begin(), top.end());
+      continue;
+    }
+    Bytes contents;
+    for (const Bytes& inner : boxesOf(top, 8, top.size())) {
+      const bool colour = typeOf(inner) == "colr";
+      for (const Bytes& added : colour ? colourBoxes : std::vector<Bytes>{inner}) {
+        contents.insert(contents.end(), added.begin(), added.end());
+      }
+    }
+    const Bytes header = box("jp2h", contents);
+    out.insert(out.end(), header.begin(), header.end());
+  }
+  return out;
+}
+
+Bytes enumeratedColour(uint32_t space) {
+  return box("colr", {1, 0, 0, uint8_t(space >> 24), uint8_t(space >> 16), uint8_t(space >> 8), uint8_t(space)});
+}
+
+// A restricted ICC profile: a 128-byte header naming its data colour space, no tags.
+Bytes profileColour(const std::string& dataSpace) {
+  Bytes profile(132, 0);
+  profile[3] = 132;
+  std::copy(dataSpace.begin(), dataSpace.end(), profile.begin() + 16);
+  const std::string connection = "XYZ acsp";
+  std::copy(connection.begin(), connection.begin() + 4, profile.begin() + 20);
+  std::copy(connection.begin() + 4, connection.end(), profile.begin() + 36);
+  Bytes contents{2, 0, 0};
+  contents.insert(contents.end(), profile.begin(), profile.end());
+  return box("colr", contents);
+}
+
+const cv::Mat& pixelsOf(const std::optional<Image>& image) { return matOf(*image->bitmap()); }
+
+// The largest difference of any pixel's channels from `expected`.
+double farthestFrom(const cv::Mat& pixels, cv::Vec4b expected) {
+  return cv::norm(pixels, cv::Mat(pixels.size(), CV_8UC4, cv::Scalar(expected[0], expected[1], expected[2], expected[3])),
+                  cv::NORM_INF);
+}
+
+struct Colour {
+  const char* name;
+  cv::Vec3b bgr;
+};
+const Colour colours[] = {
+    {"red", {0, 0, 255}}, {"green", {0, 255, 0}}, {"blue", {255, 0, 0}}, {"grey", {128, 128, 128}}, {"teal", {140, 120, 20}},
+};
+
+struct Subsampling {
+  const char* name;
+  cv::Size blocks;
+};
+const Subsampling subsamplings[] = {{"4:4:4", {1, 1}}, {"4:2:2", {2, 1}}, {"4:2:0", {2, 2}}};
+
+TEST(Jpeg2000ColourTest, YccPicturesOfEverySubsamplingDecodeAsTheirColour) {
+  for (const auto& [subsamplingName, blocks] : subsamplings) {
+    for (const auto& [colourName, bgr] : colours) {
+      SCOPED_TRACE(std::string(subsamplingName) + " " + colourName);
+      const cv::Mat flat(12, 18, CV_8UC3, cv::Scalar(bgr[0], bgr[1], bgr[2]));
+      const Bytes sYCC = PictureFiles::jpeg2000YCC(flat, blocks);
+      const cv::Vec4b expected(bgr[0], bgr[1], bgr[2], 255);
+      const std::pair<const char*, Bytes> files[] = {
+          {"sYCC", sYCC},
+          {"e-YCC", withColourBoxes(sYCC, {enumeratedColour(24)})},
+          {"bare code stream, chroma subsampled", PictureFiles::jpeg2000YCC(flat, blocks, {.codeStream = true})},
+      };
+      for (const auto& [fileName, bytes] : files) {
+        if (blocks == cv::Size(1, 1) && std::string(fileName).starts_with("bare")) continue;  // read as RGB
+        const auto image = ImageCodec::decode(bytes);
+        ASSERT_TRUE(image) << fileName;
+        EXPECT_EQ(image->size(), (CGSize{18, 12})) << fileName;
+        EXPECT_LE(farthestFrom(pixelsOf(image), expected), 2) << fileName;
+      }
+    }
+  }
+}
+
+TEST(Jpeg2000ColourTest, YccChromaFollowsThePictureAtEverySubsampling) {
+  // Red on the left, blue on the right, split on a chroma block's edge.
+  cv::Mat halves(8, 16, CV_8UC3, cv::Scalar(0, 0, 255));
+  halves.colRange(8, 16).setTo(cv::Scalar(255, 0, 0));
+  for (const auto& [name, blocks] : subsamplings) {
+    SCOPED_TRACE(name);
+    const auto image = ImageCodec::decode(PictureFiles::jpeg2000YCC(halves, blocks));
+    ASSERT_TRUE(image);
+    EXPECT_LE(farthestFrom(pixelsOf(image).colRange(0, 8), {0, 0, 255, 255}), 2);
+    EXPECT_LE(farthestFrom(pixelsOf(image).colRange(8, 16), {255, 0, 0, 255}), 2);
+  }
+}
+
+TEST(Jpeg2000ColourTest, PalettesGiveTheColoursTheirIndicesName) {
+  // Indices 0...3 in four bands; the palette's entries are 8-bit R, G, B.
+  cv::Mat indices(8, 16, CV_8U);
+  for (int x = 0; x < 16; ++x) indices.col(x).setTo(x / 4);
+  const std::vector<cv::Vec3b> rgb = {{255, 0, 0}, {0, 200, 0}, {10, 20, 250}, {255, 255, 255}};
+  Bytes entries{0, uint8_t(rgb.size()), 3, 7, 7, 7};
+  for (const auto& entry : rgb) entries.insert(entries.end(), {entry[0], entry[1], entry[2]});
+  Bytes mapping;
+  for (uint8_t column = 0; column < 3; ++column) mapping.insert(mapping.end(), {0, 0, 1, column});
+  const Bytes paletted =
+      withColourBoxes(PictureFiles::jpeg2000(indices), {enumeratedColour(16), box("pclr", entries), box("cmap", mapping)});
+  const auto image = ImageCodec::decode(paletted);
+  ASSERT_TRUE(image);
+  for (int band = 0; band < 4; ++band) {
+    SCOPED_TRACE(band);
+    const cv::Vec3b& colour = rgb[size_t(band)];
+    EXPECT_EQ(farthestFrom(pixelsOf(image).colRange(4 * band, 4 * band + 4), {colour[2], colour[1], colour[0], 255}), 0);
+  }
+  // Without its component mapping, a palette is not used: the indices are grey.
+  const auto unmapped = ImageCodec::decode(
+      withColourBoxes(PictureFiles::jpeg2000(indices), {enumeratedColour(17), box("pclr", entries)}));
+  ASSERT_TRUE(unmapped);
+  EXPECT_EQ(pixelsOf(unmapped).at<cv::Vec4b>(0, 15), cv::Vec4b(3, 3, 3, 255));
+}
+
+TEST(Jpeg2000ColourTest, RestrictedIccProfilesOfGreyOrRgbDataDecode) {
+  const cv::Mat teal(8, 8, CV_8UC3, cv::Scalar(140, 120, 20));
+  const cv::Mat grey(8, 8, CV_8U, cv::Scalar(90));
+  const auto colour = ImageCodec::decode(withColourBoxes(PictureFiles::jpeg2000(teal), {profileColour("RGB ")}));
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(farthestFrom(pixelsOf(colour), {140, 120, 20, 255}), 0);
+  const auto greyscale = ImageCodec::decode(withColourBoxes(PictureFiles::jpeg2000(grey), {profileColour("GRAY")}));
+  ASSERT_TRUE(greyscale);
+  EXPECT_EQ(farthestFrom(pixelsOf(greyscale), {90, 90, 90, 255}), 0);
+}
+
+TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReasonLogged) {
+  std::vector<std::string> lines;
+  const auto previous = OSLog::setSink([&](const OSLogRecord& record) {
+    if (record.category == "imaging") lines.push_back(record.message);
+  });
+  const cv::Mat teal(8, 8, CV_8UC3, cv::Scalar(140, 120, 20));
+  const Bytes rgb = PictureFiles::jpeg2000(teal);
+  ASSERT_TRUE(ImageCodec::decode(rgb));
+  const std::pair<Bytes, std::string> cases[] = {
+      {enumeratedColour(12), "CMYK"},
+      {enumeratedColour(14), "CIELab"},
+      {enumeratedColour(99), "enumerated colour space 99"},
+      {profileColour("CMYK"), "an ICC profile of 'CMYK' data"},
+  };
+  for (const auto& [colourBox, name] : cases) {
+    SCOPED_TRACE(name);
+    lines.clear();
+    EXPECT_FALSE(ImageCodec::decode(withColourBoxes(rgb, {colourBox})));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "JPEG 2000 picture in " + name + " not decoded: grey, sRGB, sYCC and e-YCC are converted");
+  }
+  OSLog::setSink(previous);
+}
+
+}  // namespace
+}  // namespace Quellora::platform::imaging
