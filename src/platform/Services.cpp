@@ -51,9 +51,15 @@ fs::path installedResourceFolder() {
   return QUELLORA_INSTALL_FULL_RESOURCES;
 }
 
+// $QUELLORA_RESOURCES, unless empty or the program runs setuid or setcap.
+const char* namedResourceFolder() {
+  const char* path = secure_getenv("QUELLORA_RESOURCES");
+  return path && *path ? path : nullptr;
+}
+
 // The kit's resources: $QUELLORA_RESOURCES, else the installed ones.
 fs::path kitResourceFolder() {
-  if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
+  if (const char* path = namedResourceFolder()) return path;
   return installedResourceFolder();
 }
 }  // namespace
