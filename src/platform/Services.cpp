@@ -34,6 +34,9 @@ namespace Quellora::platform {
 namespace fs = std::filesystem;
 
 namespace {
+// The identifier in the kit bundle's Info.json, which tells it from any other folder.
+constexpr const char* kitBundleIdentifier = "com.quellora.sdk";
+
 fs::path executableFolder() {
   std::error_code error;
   fs::path exe = fs::read_symlink("/proc/self/exe", error);
@@ -61,6 +64,26 @@ const char* namedResourceFolder() {
 fs::path kitResourceFolder() {
   if (const char* path = namedResourceFolder()) return path;
   return installedResourceFolder();
+}
+
+// What is wrong with `bundle` as the kit's resources, if anything: a folder that is
+// missing, or one that is not the kit's bundle (an empty folder, the prefix above it).
+std::optional<std::string> kitBundleFault(const Bundle& bundle) {
+  std::error_code error;
+  if (!fs::is_directory(bundle.bundlePath(), error)) return "is missing";
+  if (bundle.infoString("CFBundleIdentifier") != kitBundleIdentifier) {
+    return std::string("is not the kit's resource bundle (it has no Info.json naming ") + kitBundleIdentifier + ")";
+  }
+  return std::nullopt;
+}
+
+// What to do about a faulty resource folder: which setting named it.
+std::string kitBundleRemedy(const fs::path& folder) {
+  if (const char* path = namedResourceFolder(); path && folder == path) {
+    return "QUELLORA_RESOURCES names this folder: set it to the kit's share/quellora, or unset it to use the "
+           "installed one";
+  }
+  return "install share/quellora with the library, or set QUELLORA_RESOURCES";
 }
 }  // namespace
 
@@ -128,12 +151,12 @@ std::shared_ptr<const Bundle> Services::kitBundle() {
 }
 
 std::optional<std::string> Services::kitResourcesMissing() {
-  const fs::path folder = kitBundle()->bundlePath();
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return std::nullopt;
-  return "the kit's resource folder " + folder.string() +
-         " is missing, so its texts and images cannot be shown (install share/quellora with the library, "
-         "or set QUELLORA_RESOURCES)";
+  const auto bundle = kitBundle();
+  const auto fault = kitBundleFault(*bundle);
+  if (!fault) return std::nullopt;
+  const fs::path& folder = bundle->bundlePath();
+  return "the kit's resource folder " + folder.string() + " " + *fault +
+         ", so its texts and images cannot be shown (" + kitBundleRemedy(folder) + ")";
 }
 
 std::shared_ptr<const Bundle> Services::mainBundle() {
