@@ -9,6 +9,7 @@
 #include "platform/ar/FaceTrackingSession.h"
 #include "platform/auth/UnavailableBiometricPolicy.h"
 #include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CameraError.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/DeviceOrientationProvider.h"
@@ -175,7 +176,13 @@ std::shared_ptr<camera::CameraSystem> Services::camera() {
                                           cameraAuthorization(), camera::UsageMode::lenient, !manual};
     // Frames are worked on as tasks: an exit waits for the frame in hand and ends the session thread.
     environment.runFrameWork = Task::runHere;
-    return camera::CameraSystem::fromEnvironment(environment, kitResourceFolder() / "camera-catalogue.json");
+    try {
+      return camera::CameraSystem::fromEnvironment(environment, kitResourceFolder() / "camera-catalogue.json");
+    } catch (const camera::CatalogueError& error) {
+      // The default catalogue is one of the kit's resources: say when those are at fault.
+      if (const auto missing = kitResourcesMissing()) throw camera::CatalogueError(error.what() + ("; " + *missing));
+      throw;
+    }
   });
 }
 

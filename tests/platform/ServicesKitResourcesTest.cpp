@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/Services.h"
+#include "platform/camera/CameraError.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/foundation/Bundle.h"
 #include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TemporaryFolder.h"
@@ -84,6 +86,26 @@ TEST_F(ServicesKitResourcesTest, AMissingFolderOrOneThatIsNotTheKitsBundleIsTold
     Services::current().setKitBundle(std::make_shared<const Bundle>(c.folder));
     EXPECT_EQ(Services::current().kitResourcesMissing(),
               expected("install share/quellora with the library, or set QUELLORA_RESOURCES"));
+  }
+}
+
+// The cameras come from the kit's catalogue: without the kit's resources the camera
+// system is refused with a reason that says so, for the caller to report.
+TEST_F(ServicesKitResourcesTest, WithoutTheResourcesTheCamerasAreRefusedSayingWhy) {
+  const std::string missing = (folder.path() / "gone").string();
+  const ScopedEnvironment resources("QUELLORA_RESOURCES", missing.c_str());
+  const ScopedEnvironment catalogue("QUELLORA_CAMERA_CATALOGUE", nullptr);
+  ASSERT_EQ(kitFolder(), missing);
+  Services::current().setCamera(nullptr);
+  try {
+    Services::current().camera();
+    ADD_FAILURE() << "cameras without a catalogue";
+  } catch (const camera::CatalogueError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "camera catalogue: cannot read " + missing + "/camera-catalogue.json; the kit's resource folder " +
+                  missing +
+                  " is missing, so its texts and images cannot be shown (QUELLORA_RESOURCES names this folder: set "
+                  "it to the kit's share/quellora, or unset it to use the installed one)");
   }
 }
 
