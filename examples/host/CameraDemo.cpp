@@ -12,6 +12,7 @@
 #include "capture/UIDevice.h"
 #include "documents/PhotoID.h"
 #include "platform/Services.h"
+#include "platform/camera/CameraError.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
@@ -50,13 +51,20 @@ std::string sourceSpec(const std::string& source) {
 
 bool runCameraDemo(const std::string& source, const std::string& document) {
   auto& services = platform::Services::current();
-  const auto system = services.camera();
+  const bool older = UIDevice::isOlderDevice();
+  std::printf("\nCamera: %s on the %s path\n", source.c_str(), older ? "older-device" : "newer-device");
+  std::shared_ptr<camera::CameraSystem> system;
+  try {
+    system = services.camera();
+  } catch (const camera::CatalogueError& error) {
+    // Without a catalogue (the kit's resources are missing, say) there is no camera.
+    std::printf("  failed: %s\n", error.what());
+    return false;
+  }
   for (const auto& device : system->devices())
     device->setFrameSource(camera::frameSourceFactory(sourceSpec(source), services.cameraAuthorization()));
   system->setMetadataDetector(camera::makeVisionMetadataDetector(platform::vision::currentVision()));
 
-  const bool older = UIDevice::isOlderDevice();
-  std::printf("\nCamera: %s on the %s path\n", source.c_str(), older ? "older-device" : "newer-device");
   auto engine = CameraCaptureManager::create();
   if (document == "id") {
     PhotoID::shared().reset();

@@ -9,6 +9,7 @@
 #include "platform/ar/FaceTrackingSession.h"
 #include "platform/auth/UnavailableBiometricPolicy.h"
 #include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CameraError.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/DeviceOrientationProvider.h"
@@ -34,6 +35,9 @@ namespace Quellora::platform {
 namespace fs = std::filesystem;
 
 namespace {
+// The identifier in the kit bundle's Info.json, which tells it from any other folder.
+constexpr const char* kitBundleIdentifier = "com.quellora.sdk";
+
 fs::path executableFolder() {
   std::error_code error;
   fs::path exe = fs::read_symlink("/proc/self/exe", error);
@@ -51,10 +55,36 @@ fs::path installedResourceFolder() {
   return QUELLORA_INSTALL_FULL_RESOURCES;
 }
 
+// $QUELLORA_RESOURCES, unless empty or the program runs setuid or setcap.
+const char* namedResourceFolder() {
+  const char* path = secure_getenv("QUELLORA_RESOURCES");
+  return path && *path ? path : nullptr;
+}
+
 // The kit's resources: $QUELLORA_RESOURCES, else the installed ones.
 fs::path kitResourceFolder() {
-  if (const char* path = std::getenv("QUELLORA_RESOURCES"); path && *path) return path;
+  if (const char* path = namedResourceFolder()) return path;
   return installedResourceFolder();
+}
+
+// What is wrong with `bundle` as the kit's resources, if anything: a folder that is
+// missing, or one that is not the kit's bundle (an empty folder, the prefix above it).
+std::optional<std::string> kitBundleFault(const Bundle& bundle) {
+  std::error_code error;
+  if (!fs::is_directory(bundle.bundlePath(), error)) return "is missing";
+  if (bundle.infoString("CFBundleIdentifier") != kitBundleIdentifier) {
+    return std::string("is not the kit's resource bundle (it has no Info.json naming ") + kitBundleIdentifier + ")";
+  }
+  return std::nullopt;
+}
+
+// What to do about a faulty resource folder: which setting named it.
+std::string kitBundleRemedy(const fs::path& folder) {
+  if (const char* path = namedResourceFolder(); path && folder == path) {
+    return "QUELLORA_RESOURCES names this folder: set it to the kit's share/quellora, or unset it to use the "
+           "installed one";
+  }
+  return "install share/quellora with the library, or set QUELLORA_RESOURCES";
 }
 }  // namespace
 
@@ -122,12 +152,12 @@ std::shared_ptr<const Bundle> Services::kitBundle() {
 }
 
 std::optional<std::string> Services::kitResourcesMissing() {
-  const fs::path folder = kitBundle()->bundlePath();
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return std::nullopt;
-  return "the kit's resource folder " + folder.string() +
-         " is missing, so its texts and images cannot be shown (install share/quellora with the library, "
-         "or set QUELLORA_RESOURCES)";
+  const auto bundle = kitBundle();
+  const auto fault = kitBundleFault(*bundle);
+  if (!fault) return std::nullopt;
+  const fs::path& folder = bundle->bundlePath();
+  return "the kit's resource folder " + folder.string() + " " + *fault +
+         ", so its texts and images cannot be shown (" + kitBundleRemedy(folder) + ")";
 }
 
 std::shared_ptr<const Bundle> Services::mainBundle() {
@@ -146,7 +176,13 @@ std::shared_ptr<camera::CameraSystem> Services::camera() {
                                           cameraAuthorization(), camera::UsageMode::lenient, !manual};
     // Frames are worked on as tasks: an exit waits for the frame in hand and ends the session thread.
     environment.runFrameWork = Task::runHere;
-    return camera::CameraSystem::fromEnvironment(environment, kitResourceFolder() / "camera-catalogue.json");
+    try {
+      return camera::CameraSystem::fromEnvironment(environment, kitResourceFolder() / "camera-catalogue.json");
+    } catch (const camera::CatalogueError& error) {
+      // The default catalogue is one of the kit's resources: say when those are at fault.
+      if (const auto missing = kitResourcesMissing()) throw camera::CatalogueError(error.what() + ("; " + *missing));
+      throw;
+    }
   });
 }
 

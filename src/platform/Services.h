@@ -58,7 +58,8 @@ class Services {
   // The kit's resources: $QUELLORA_RESOURCES, else the installed bundle (share/quellora
   // beside the shared library, or where a static kit was installed to).
   std::shared_ptr<const Bundle> kitBundle();
-  // One line saying that the kit bundle's folder is missing, when it is.
+  // One line saying that the kit bundle's folder is missing or is not the kit's bundle
+  // (its Info.json names the kit), when so, and which setting named the folder.
   std::optional<std::string> kitResourcesMissing();
   std::shared_ptr<const Bundle> mainBundle();
   // The shared HTTP session: system trust store, no client identity.

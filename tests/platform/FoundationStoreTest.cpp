@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "quellora/Error.h"
+#include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora::platform;
@@ -94,4 +102,53 @@ TEST(FileLocations, FoldersLiveUnderHomeWithPrivateMode) {
   EXPECT_EQ(files.documents(), services.home() / "home" / "Documents");
   EXPECT_EQ(files.caches(), services.home() / "home" / "Caches");
   EXPECT_EQ(modeOf(files.documents()), 0700u);
+}
+
+// Without HOME the kit's data go under the account's home, never under a shared folder
+// another user could make first.
+TEST(FileLocations, WithoutHOMETheAccountsHomeIsUsed) {
+  using Quellora::testing::ScopedEnvironment;
+  const ScopedEnvironment home("HOME", nullptr), kitHome("QUELLORA_HOME", nullptr), data("XDG_DATA_HOME", nullptr);
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(FileLocations::fromEnvironment().home(), fs::path(account->pw_dir) / ".local" / "share" / "quellora");
+}
+
+// An account the password database does not know, without HOME: the kit refuses to
+// choose a folder. The child runs in a user namespace that maps it to such a user id.
+TEST(FileLocations, WithoutHOMEAnAccountWithoutAHomeIsRefused) {
+  uid_t unknown = 4242;
+  while (::getpwuid(unknown)) ++unknown;
+  const uid_t outside = ::getuid();
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    for (const char* name : {"HOME", "QUELLORA_HOME", "XDG_DATA_HOME"}) ::unsetenv(name);
+    if (::unshare(CLONE_NEWUSER) != 0) _exit(77);
+    const std::string map = std::to_string(unknown) + " " + std::to_string(outside) + " 1\n";
+    const int mapFile = ::open("/proc/self/uid_map", O_WRONLY);
+    if (mapFile < 0 || ::write(mapFile, map.data(), map.size()) != ssize_t(map.size())) _exit(77);
+    ::close(mapFile);
+    std::string said;
+    try {
+      said = "chose " + FileLocations::fromEnvironment().home().string();
+    } catch (const Quellora::Error& error) {
+      said = error.what();
+    }
+    const bool sent = ::write(channel[1], said.data(), said.size()) == ssize_t(said.size());
+    _exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this system gives no user namespace";
+  EXPECT_EQ(said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
+                      std::to_string(unknown) + " (set HOME or QUELLORA_HOME)");
 }

@@ -343,21 +343,33 @@ TEST_F(QuelloraScreenTest, WithoutAFaceSourceTheFaceScanSaysSoAndTakesItsRetryPa
   EXPECT_TRUE(contains(screen.texts(), "We couldn't finish the scan"));
 }
 
+// A missing folder, an empty one or the prefix above share/quellora.
 TEST_F(QuelloraScreenTest, WithoutTheKitResourcesTheScreenIsRefusedNotShownInRawKeys) {
   testing::TemporaryFolder folder;
-  const std::string missing = (folder.path() / "quellora").string();
-  const testing::ScopedEnvironment resources("QUELLORA_RESOURCES", missing.c_str());
-  platform::Services::current().setKitBundle(nullptr);
-  try {
-    QuelloraScreen screen(view());
-    screen.runDue();
-    std::string shown;
-    for (const std::string& text : screen.texts()) shown += " [" + text + "]";
-    ADD_FAILURE() << "shown without the kit's resources:" << shown;
-  } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()), "QuelloraScreen: the kit's resource folder " + missing +
-                                             " is missing, so its texts and images cannot be shown (install "
-                                             "share/quellora with the library, or set QUELLORA_RESOURCES)");
+  std::filesystem::create_directories(folder.path() / "empty");
+  const std::string notTheBundle = " is not the kit's resource bundle (it has no Info.json naming com.quellora.sdk)";
+  struct Case {
+    std::filesystem::path resources;
+    std::string fault;
+  };
+  for (const Case& c : {Case{folder.path() / "quellora", " is missing"}, Case{folder.path() / "empty", notTheBundle},
+                        Case{folder.path(), notTheBundle}}) {
+    SCOPED_TRACE(c.resources);
+    const testing::ScopedEnvironment resources("QUELLORA_RESOURCES", c.resources.c_str());
+    platform::Services::current().setKitBundle(nullptr);
+    try {
+      QuelloraScreen screen(view());
+      screen.runDue();
+      std::string shown;
+      for (const std::string& text : screen.texts()) shown += " [" + text + "]";
+      ADD_FAILURE() << "shown without the kit's resources:" << shown;
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "QuelloraScreen: the kit's resource folder " + c.resources.string() +
+                                               c.fault +
+                                               ", so its texts and images cannot be shown (QUELLORA_RESOURCES names "
+                                               "this folder: set it to the kit's share/quellora, or unset it to use "
+                                               "the installed one)");
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 
 using namespace Quellora;
 using View = QuelloraVerificationView::QuelloraEnvironment;
+namespace fs = std::filesystem;
 
 namespace {
 class QuelloraSDKTest : public ::testing::Test {
@@ -127,17 +129,30 @@ size_t linesWith(const std::string& console, const std::string& text) {
   return count;
 }
 
+// A missing folder, an empty one or the prefix above share/quellora: one error line each.
 TEST_F(QuelloraSDKTest, ConfigureSaysInOneErrorLineThatTheKitResourcesAreMissing) {
   configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com");
   EXPECT_EQ(linesWith(console, "ERROR"), 0u) << console;
 
   Quellora::testing::TemporaryFolder folder;
-  const std::string missing = (folder.path() / "share" / "quellora").string();
-  const Quellora::testing::ScopedEnvironment resources("QUELLORA_RESOURCES", missing.c_str());
-  platform::Services::current().setKitBundle(nullptr);
-  configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com");
-  EXPECT_EQ(linesWith(console, "ERROR"), 1u) << console;
-  EXPECT_EQ(linesWith(console, "[QuelloraSDK] the kit's resource folder " + missing + " is missing"), 1u) << console;
+  fs::create_directories(folder.path() / "empty");
+  struct Case {
+    fs::path resources;
+    const char* fault;
+  };
+  for (const Case& c : {Case{folder.path() / "share" / "quellora", "is missing"},
+                        Case{folder.path() / "empty", "is not the kit's resource bundle"},
+                        Case{folder.path(), "is not the kit's resource bundle"}}) {
+    SCOPED_TRACE(c.resources);
+    LogManager::resetForTesting();
+    const Quellora::testing::ScopedEnvironment resources("QUELLORA_RESOURCES", c.resources.c_str());
+    platform::Services::current().setKitBundle(nullptr);
+    configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com");
+    EXPECT_EQ(linesWith(console, "ERROR"), 1u) << console;
+    EXPECT_EQ(linesWith(console, "[QuelloraSDK] the kit's resource folder " + c.resources.string() + " " + c.fault), 1u)
+        << console;
+    EXPECT_EQ(linesWith(console, "QUELLORA_RESOURCES names this folder"), 1u) << console;
+  }
 }
 
 TEST_F(QuelloraSDKTest, MapToBaseURLsDerivesRegistration) {

@@ -25,6 +25,8 @@ PinnedServiceFixture::PinnedServiceFixture() : kitFolder(services.home() / "kit"
   current.setClock(std::make_shared<platform::ManualClock>(std::chrono::system_clock::now()));
   current.setKeychain(platform::KeychainStore::inMemory());
   std::filesystem::create_directories(kitFolder);
+  // The kit's bundle, as its Info.json says, holding only the pinned chain.
+  std::ofstream(kitFolder / "Info.json") << R"({"CFBundleIdentifier": "com.quellora.sdk"})";
   current.setKitBundle(std::make_shared<const platform::Bundle>(kitFolder));
   QuelloraSDK::resetForTesting();
   LogManager::resetForTesting();

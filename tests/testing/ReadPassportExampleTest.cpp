@@ -1,35 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <sys/wait.h>
-
-#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "PcscdHarness.h"
+#include "ProgramRun.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/virtual_chip/TestPassport.h"
 
 namespace Quellora::testing {
 namespace {
-
-struct ProgramRun {
-  int status;
-  std::string output;
-};
-
-ProgramRun runProgram(const std::string& command) {
-  ProgramRun result{-1, {}};
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> chunk;
-  while (size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) result.output.append(chunk.data(), n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 // The README's example program reads the virtual passport through pcscd.
 TEST(ReadPassportExample, ReadsTheVirtualPassportThroughPcscd) {

@@ -1,6 +1,7 @@
 #include "platform/foundation/FileLocations.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,9 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "quellora/Error.h"
 
 namespace Quellora::platform {
 
@@ -15,11 +19,27 @@ namespace fs = std::filesystem;
 
 FileLocations::FileLocations(fs::path home) : home_(std::move(home)) {}
 
+namespace {
+// The user's home: $HOME, else the account's home in the password database.
+fs::path userHome() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  const uid_t user = ::getuid();
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
+  throw Error("the kit has no folder for its data: HOME is not set and the password database has no home for user " +
+              std::to_string(user) + " (set HOME or QUELLORA_HOME)");
+}
+}  // namespace
+
 FileLocations FileLocations::fromEnvironment() {
   if (const char* home = std::getenv("QUELLORA_HOME"); home && *home) return FileLocations(home);
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return FileLocations(fs::path(xdg) / "quellora");
-  const char* user = std::getenv("HOME");
-  return FileLocations(fs::path(user && *user ? user : "/tmp") / ".local" / "share" / "quellora");
+  return FileLocations(userHome() / ".local" / "share" / "quellora");
 }
 
 fs::path FileLocations::documents() const { return folder("Documents"); }

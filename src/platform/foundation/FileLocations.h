@@ -10,6 +10,8 @@ namespace Quellora::platform {
 class FileLocations {
  public:
   explicit FileLocations(std::filesystem::path home);
+  // ~ is $HOME, else the account's home in the password database; without either
+  // this throws Error.
   static FileLocations fromEnvironment();
 
   const std::filesystem::path& home() const { return home_; }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -16,17 +17,70 @@ namespace Quellora::platform::video {
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> candidates() {
-  if (const char* named = std::getenv("QUELLORA_VIDEO_MODULE"); named && *named) return {named};
-  std::vector<std::string> files;
-  if (auto library = kitLibraryFile()) files.push_back((library->parent_path() / videoModuleFileName).string());
-  files.push_back(videoModuleFileName);
-  files.push_back((fs::path(QUELLORA_INSTALL_FULL_LIBDIR) / videoModuleFileName).string());
+// A handle on the object that holds the kit's code (the program or libquellora.so); null when unknown.
+void* openKitObject() {
+  const auto kit = kitLibraryFile();
+  if (!kit) return nullptr;
+  std::error_code error;
+  if (fs::equivalent(*kit, "/proc/self/exe", error)) return dlopen(nullptr, RTLD_LAZY);
+  return dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD);
+}
+
+// The folders the dynamic loader searches for what the kit opens (its RUNPATH,
+// LD_LIBRARY_PATH, the system's folders): the absolute ones only, since a relative
+// one names a folder under the working folder.
+std::vector<fs::path> loaderFolders() {
+  void* kit = openKitObject();
+  if (!kit) return {};
+  std::vector<fs::path> folders;
+  Dl_serinfo size{};
+  if (dlinfo(kit, RTLD_DI_SERINFOSIZE, &size) == 0) {
+    std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (dlinfo(kit, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt; ++i) {
+        const fs::path folder = info->dls_serpath[i].dls_name;
+        if (folder.is_absolute()) folders.push_back(folder);
+      }
+    }
+  }
+  dlclose(kit);
+  return folders;
+}
+
+// Where the module may lie, by absolute paths only: beside the kit, in the loader's
+// folders, in the folder the kit installs its libraries to.
+std::vector<fs::path> moduleFolders() {
+  std::vector<fs::path> folders;
+  if (const auto kit = kitLibraryFile()) folders.push_back(kit->parent_path());
+  for (fs::path& folder : loaderFolders()) folders.push_back(std::move(folder));
+  folders.push_back(QUELLORA_INSTALL_FULL_LIBDIR);
+  return folders;
+}
+
+// The files to try, in order; none, with the reason in `why`, when there are none.
+std::vector<fs::path> candidates(std::string& why) {
+  if (const char* named = secure_getenv("QUELLORA_VIDEO_MODULE"); named && *named) {
+    if (fs::path(named).is_absolute()) return {named};
+    why = std::string("QUELLORA_VIDEO_MODULE is not an absolute path: ") + named;
+    return {};
+  }
+  std::vector<fs::path> files;
+  for (const fs::path& folder : moduleFolders()) {
+    const fs::path file = (folder / videoModuleFileName).lexically_normal();
+    std::error_code error;
+    if (fs::exists(file, error) && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  }
+  if (files.empty()) {
+    why = "it is neither beside the kit, nor in the loader's library folders, nor in " QUELLORA_INSTALL_FULL_LIBDIR;
+  }
   return files;
 }
 
 // The module in `file`, or null with the reason in `why`. A loaded module stays loaded.
-VideoModule* open(const std::string& file, std::string& why) {
+VideoModule* open(const fs::path& file, std::string& why) {
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     why = dlerror();
@@ -35,7 +89,7 @@ VideoModule* open(const std::string& file, std::string& why) {
   auto entry = reinterpret_cast<VideoModuleEntry>(dlsym(handle, videoModuleEntryName));
   VideoModule* module = entry ? entry(QUELLORA_VIDEO_MODULE_VERSION) : nullptr;
   if (!module) {
-    why = file + " is not the video module of this kit (" QUELLORA_VIDEO_MODULE_VERSION ")";
+    why = file.string() + " is not the video module of this kit (" QUELLORA_VIDEO_MODULE_VERSION ")";
     dlclose(handle);
   }
   return module;
@@ -48,7 +102,7 @@ VideoModule& loadedVideoModule() {
   std::lock_guard lock(mutex);
   if (loaded) return *loaded;
   std::string reasons;
-  for (const std::string& file : candidates()) {
+  for (const fs::path& file : candidates(reasons)) {
     std::string why;
     if ((loaded = open(file, why))) return *loaded;
     reasons += (reasons.empty() ? "" : "; ") + why;

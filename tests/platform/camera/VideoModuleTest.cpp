@@ -1,6 +1,8 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,12 @@ bool videoModuleMapped() {
   return false;
 }
 
+// The absolute path of the shared library that holds `symbol`.
+std::string libraryOf(const void* symbol) {
+  Dl_info info{};
+  return dladdr(symbol, &info) != 0 && info.dli_fname ? info.dli_fname : "";
+}
+
 void report(const char* when) { std::fprintf(stderr, "%s: %s\n", when, videoModuleMapped() ? "mapped" : "not mapped"); }
 
 TEST_F(VideoModuleTest, IsMappedOnlyOnceAVideoIsAskedFor) {
@@ -70,7 +78,10 @@ TEST_F(VideoModuleTest, AMissingOrWrongModuleIsAClearErrorWhereAVideoIsAskedFor)
     const char* reason;
   } cases[] = {
       {"no such file", (folder_.path() / "libquellora-video.so").string(), "No such file"},
-      {"another library", "libm.so.6", "libm.so.6 is not the video module of this kit"},
+      {"another library", libraryOf(reinterpret_cast<const void*>(&::cbrt)),
+       "libm.so.6 is not the video module of this kit"},
+      // Never looked for under the working folder or in the loader's relative folders.
+      {"a relative name", "libquellora-video.so", "QUELLORA_VIDEO_MODULE is not an absolute path: libquellora-video.so"},
   };
   const fs::path file = clip();
   for (const auto& c : cases) {
