@@ -127,6 +127,11 @@ void filmPictures(std::vector<cv::Mat> pictures) {
 }
 
 int runDocumentScreensDemo(const std::filesystem::path& frames, const std::string& document, const std::filesystem::path& out) {
+  // Without the kit's resources there are neither cameras nor texts to show.
+  if (const auto missing = platform::Services::current().kitResourcesMissing()) {
+    std::fprintf(stderr, "frames: %s\n", missing->c_str());
+    return 1;
+  }
   std::error_code error;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(frames, error))

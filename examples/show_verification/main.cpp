@@ -65,7 +65,7 @@ int show(const char* frameFile) {
   // A domain that never resolves: configure's background enrolment reaches no one from an example.
   Quellora::QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#",
                                             "example.invalid", "https://registration.#env#.#domain#",
-                                            "example.invalid", 1001, 2002, true);
+                                            "example.invalid", 1001, 2002, false);
   QuelloraScreen screen(verificationView());
   screen.runDue();
   screen.writePNG(frameFile);
