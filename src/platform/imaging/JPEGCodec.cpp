@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -67,11 +68,44 @@ bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, StopCheck& prog
   return true;
 }
 
-bool writeRows(jpeg_compress_struct& codec, ErrorJump& error, const cv::Mat& pixels, int quality, unsigned char** out,
-               unsigned long* size) {
+// libjpeg's output, in memory this codec owns and frees: grown with realloc so
+// that a growth that fails is an error libjpeg reports, never a throw through it.
+class GrowingDestination {
+ public:
+  GrowingDestination() : manager_{nullptr, 0, [](j_compress_ptr codec) { grow(codec); }, grow, [](j_compress_ptr) {}} {}
+  GrowingDestination(const GrowingDestination&) = delete;
+  GrowingDestination& operator=(const GrowingDestination&) = delete;
+  ~GrowingDestination() { std::free(buffer_); }
+
+  jpeg_destination_mgr* manager() { return &manager_; }
+  // What libjpeg has written.
+  Bytes bytes() const { return Bytes(buffer_, buffer_ + (capacity_ - manager_.free_in_buffer)); }
+
+ private:
+  // Called first, then each time the buffer is full: doubles it, or fails the encode.
+  static boolean grow(j_compress_ptr codec) {
+    auto& self = *reinterpret_cast<GrowingDestination*>(codec->dest);
+    const size_t used = self.capacity_;
+    const size_t capacity = used == 0 ? 64 << 10 : used * 2;
+    auto* buffer = capacity > used ? static_cast<uint8_t*>(std::realloc(self.buffer_, capacity)) : nullptr;
+    if (!buffer) fail(reinterpret_cast<j_common_ptr>(codec));
+    self.buffer_ = buffer;
+    self.capacity_ = capacity;
+    self.manager_.next_output_byte = buffer + used;
+    self.manager_.free_in_buffer = capacity - used;
+    return TRUE;
+  }
+
+  jpeg_destination_mgr manager_;  // first: libjpeg's pointer to it is one to this
+  uint8_t* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+bool writeRows(jpeg_compress_struct& codec, ErrorJump& error, const cv::Mat& pixels, int quality,
+               jpeg_destination_mgr* destination) {
   if (setjmp(error.jump)) return false;
   jpeg_create_compress(&codec);
-  jpeg_mem_dest(&codec, out, size);
+  codec.dest = destination;
   codec.image_width = JDIMENSION(pixels.cols);
   codec.image_height = JDIMENSION(pixels.rows);
   codec.input_components = pixels.channels();
@@ -94,14 +128,15 @@ std::optional<Bytes> JPEGCodec::encode(const cv::Mat& pixels, int quality) {
   jpeg_compress_struct codec{};
   ErrorJump error;
   errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  const bool written = writeRows(codec, error, pixels, quality, &buffer, &size);
+  GrowingDestination destination;
+  const bool written = writeRows(codec, error, pixels, quality, destination.manager());
   jpeg_destroy_compress(&codec);
-  std::optional<Bytes> out;
-  if (written) out = Bytes(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  if (!written) return std::nullopt;
+  try {
+    return destination.bytes();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 bool JPEGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {

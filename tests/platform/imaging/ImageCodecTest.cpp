@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include <opencv2/core.hpp>
@@ -11,6 +16,7 @@
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
+#include "testing/support/ScopedEnvironment.h"
 
 namespace Quellora::platform::imaging {
 namespace {
@@ -106,6 +112,51 @@ TEST(ImageCodecTest, JpegAtFullQualityStaysClose) {
   const auto rough = ImageCodec::encodeJPEG(Image(makeBitmap(m)), 0.1);
   ASSERT_TRUE(rough);
   EXPECT_LT(rough->size(), jpeg->size());
+}
+
+// Lets this process map only `headroom` bytes more than it maps now, until it goes.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(rlim_t headroom) {
+    getrlimit(RLIMIT_AS, &before_);
+    rlim_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit limited{pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom, before_.rlim_max};
+    setrlimit(RLIMIT_AS, &limited);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// A capture at full quality (2.8 MB) whose output cannot grow past 2 MiB: the
+// encoder gives none and the heap stays whole for the next encode. The check
+// runs in a new process of this test, whose heap holds no free memory from
+// other tests; under AddressSanitizer, an allocation past the limit gives null
+// there as it does in glibc, instead of ending the process.
+TEST(ImageCodecTest, JpegEncodingGivesNoneWhenItsOutputCannotGrow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  const Quellora::testing::ScopedEnvironment nullOnFailure("ASAN_OPTIONS",
+                                                           (asanOptions + ":allocator_may_return_null=1").c_str());
+  cv::Mat noise(1200, 1200, CV_8UC4);
+  cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+  const Image capture(makeBitmap(noise));
+  const auto encodeShortOfMemory = [&] {
+    bool refused = false;
+    {
+      const AddressSpaceLimit limit(2 << 20);
+      refused = !ImageCodec::encodeJPEG(capture, 1.0);
+    }
+    const auto jpeg = ImageCodec::encodeJPEG(capture, 1.0);
+    const bool whole = jpeg && jpeg->size() > (2u << 20) && ImageCodec::decode(*jpeg, ImageCodec::cameraFrameBudget);
+    std::fprintf(stderr, "refused under the limit: %d, whole after: %d\n", refused, whole);
+    std::_Exit(refused && whole ? 0 : 1);
+  };
+  EXPECT_EXIT(encodeShortOfMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImageCodecTest, FilterOnlyPicturesEncodeAndEmptyOnesDoNot) {
