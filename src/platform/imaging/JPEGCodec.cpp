@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/imaging/ImageCodec.h"
+
 namespace Quellora::platform::imaging {
 
 namespace {
@@ -28,14 +30,19 @@ ErrorJump* errorJump(j_common_ptr codec, ErrorJump& error) {
   return &error;
 }
 
-// Called by libjpeg through every pass (each progressive scan included).
-struct StopCheck {
+// Called by libjpeg through every pass, and for each row of blocks it reads of
+// a picture of several scans: ends the decode once `stop` is requested or once
+// libjpeg has met more scans than ImageCodec::maxScans, wherever they were.
+struct ProgressCheck {
   jpeg_progress_mgr manager;
   const std::stop_token* stop;
 };
 
-void checkStop(j_common_ptr codec) {
-  if (reinterpret_cast<StopCheck*>(codec->progress)->stop->stop_requested()) fail(codec);
+void checkProgress(j_common_ptr codec) {
+  if (reinterpret_cast<ProgressCheck*>(codec->progress)->stop->stop_requested() ||
+      reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > ImageCodec::maxScans) {
+    fail(codec);
+  }
 }
 
 // CMYK as Adobe writes it (inverted) into BGR, in place.
@@ -47,7 +54,7 @@ void cmykToBGRA(cv::Mat& pixels) {
 }
 
 // Only plain data lives here: libjpeg's errors jump back to it.
-bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, StopCheck& progress, const Bytes& bytes,
+bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, ProgressCheck& progress, const Bytes& bytes,
                 cv::Mat& pixels) {
   if (setjmp(error.jump)) return false;
   jpeg_create_decompress(&codec);  // clears all but the error manager
@@ -143,7 +150,7 @@ bool JPEGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token&
   jpeg_decompress_struct codec{};
   ErrorJump error;
   errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
-  StopCheck progress{{checkStop, 0, 0, 0, 0}, &stop};
+  ProgressCheck progress{{checkProgress, 0, 0, 0, 0}, &stop};
   const bool read = readPixels(codec, error, progress, bytes, bgra);
   jpeg_destroy_decompress(&codec);
   return read;

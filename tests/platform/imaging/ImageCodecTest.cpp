@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
@@ -338,6 +339,63 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
     EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
   }
   EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
+}
+
+// libjpeg meets every scan, hidden or not, and stops past the most a picture may have.
+TEST(ImageCodecTest, TheJpegDecoderCountsTheScansItReads) {
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(128));
+  const auto decodes = [](const Bytes& jpeg) {
+    cv::Mat bgra(64, 64, CV_8UC4);
+    return JPEGCodec::decode(jpeg, bgra, {}) ? std::optional(bgra) : std::nullopt;
+  };
+  const auto plain = decodes(PictureFiles::progressiveJPEG(grey, ImageCodec::maxScans));
+  ASSERT_TRUE(plain);
+  const auto hidden = decodes(PictureFiles::progressiveJPEGWithHiddenScans(grey, ImageCodec::maxScans));
+  ASSERT_TRUE(hidden) << "libjpeg reads the scans behind FF 00";
+  EXPECT_EQ(cv::norm(*hidden, *plain, cv::NORM_INF), 0);
+  EXPECT_FALSE(decodes(PictureFiles::progressiveJPEG(grey, ImageCodec::maxScans + 1)));
+  EXPECT_FALSE(decodes(PictureFiles::progressiveJPEGWithHiddenScans(grey, ImageCodec::maxScans + 1)));
+}
+
+// The walk takes a marker for a segment only where libjpeg does: after SOI comes
+// FF `marker`, a length of 4 and two bytes.
+TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
+  const Bytes jpeg = PictureFiles::jpeg(cv::Mat(16, 16, CV_8U, cv::Scalar(90)));
+  const auto withSegment = [&](uint8_t marker) {
+    Bytes out{0xFF, 0xD8, 0xFF, marker, 0, 4, 0, 0};
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    uint8_t marker;
+    bool read;
+  };
+  const Case cases[] = {
+      {"APP1", 0xE1, true},
+      {"APP15", 0xEF, true},
+      {"COM", 0xFE, true},
+      {"DNL", 0xDC, true},
+      {"FF 00, which libjpeg skips as stuffing", 0x00, false},
+      {"reserved", 0x02, false},
+      {"reserved", 0xBF, false},
+      {"lossless frame", 0xC3, false},
+      {"differential frame", 0xC5, false},
+      {"JPG", 0xC8, false},
+      {"second SOI", 0xD8, false},
+      {"DHP", 0xDE, false},
+      {"EXP", 0xDF, false},
+      {"JPG0", 0xF0, false},
+      {"JPG13", 0xFD, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = withSegment(c.marker);
+    EXPECT_EQ(PictureHeader::read(bytes).has_value(), c.read);
+    EXPECT_EQ(ImageCodec::decode(bytes).has_value(), c.read);
+  }
+  const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(16, 16, CV_8U, cv::Scalar(90)), 12);
+  EXPECT_FALSE(PictureHeader::read(hidden)) << "scans behind FF 00";
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.

@@ -103,6 +103,20 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
   EXPECT_TRUE(decoded->decoded) << "a phone's ten scans";
 }
 
+TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
+  // Within the chip budget; libjpeg reads every scan behind FF 00, the walk took them for one segment.
+  const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(2048, 2048, CV_8U, cv::Scalar(128)), 2000);
+  EXPECT_LT(hidden.size(), 128u << 10);
+  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+    SCOPED_TRACE(budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->decoded);
+    EXPECT_LT(cost->cpuSeconds, 0.1);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+}
+
 // A lossless JPEG 2000 picture whose COD segment is changed to code-blocks of
 // 2^(xcb + 2) x 2^(ycb + 2): the decoder sets up every code-block before it reads any.
 Bytes withCodeBlocks(Bytes codeStream, uint8_t xcb, uint8_t ycb) {
