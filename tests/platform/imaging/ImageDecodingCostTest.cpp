@@ -17,6 +17,7 @@
 
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -115,6 +116,14 @@ TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
     EXPECT_LT(cost->cpuSeconds, 0.1);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
   }
+  // Past the walk, the decoder itself stops after ImageCodec::maxScans of them (each about 3 ms here).
+  const auto decoder = costInChild([&] {
+    cv::Mat bgra(2048, 2048, CV_8UC4);
+    return JPEGCodec::decode(hidden, bgra, {});
+  });
+  ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+  EXPECT_FALSE(decoder->decoded);
+  EXPECT_LT(decoder->cpuSeconds, 0.5);
 }
 
 // A lossless JPEG 2000 picture whose COD segment is changed to code-blocks of
