@@ -341,6 +341,19 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
   EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
 }
 
+// The seed of scans hidden behind FF 00, made with the fixtures
+// (PictureFiles::progressiveJPEGWithHiddenScans(64 x 64 flat grey, 600)): the
+// walk refuses it, and so would the decoder, which meets all 600.
+TEST(ImageCodecTest, HiddenScanSeedIsRefusedByTheWalkAndTheDecoder) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const Bytes& hidden = seeds.at("bomb-jpeg-hidden-scans");
+  EXPECT_LT(hidden.size(), 32u << 10);
+  EXPECT_FALSE(PictureHeader::read(hidden));
+  cv::Mat bgra(64, 64, CV_8UC4);
+  EXPECT_FALSE(JPEGCodec::decode(hidden, bgra, {}));
+}
+
 // libjpeg meets every scan, hidden or not, and stops past the most a picture may have.
 TEST(ImageCodecTest, TheJpegDecoderCountsTheScansItReads) {
   const cv::Mat grey(64, 64, CV_8U, cv::Scalar(128));
