@@ -105,7 +105,7 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
 }
 
 TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
-  // Within the chip budget; libjpeg reads every scan behind FF 00, the walk took them for one segment.
+  // Within the chip budget; libjpeg reads every scan behind FF 00, the walk took each run of them for a segment.
   const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(2048, 2048, CV_8U, cv::Scalar(128)), 2000);
   EXPECT_LT(hidden.size(), 128u << 10);
   for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
