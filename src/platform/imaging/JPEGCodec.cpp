@@ -3,8 +3,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
+
+#include "platform/imaging/ImageCodec.h"
 
 namespace Quellora::platform::imaging {
 
@@ -27,14 +30,19 @@ ErrorJump* errorJump(j_common_ptr codec, ErrorJump& error) {
   return &error;
 }
 
-// Called by libjpeg through every pass (each progressive scan included).
-struct StopCheck {
+// Called by libjpeg through every pass, and for each row of blocks it reads of
+// a picture of several scans: ends the decode once `stop` is requested or once
+// libjpeg has met more scans than ImageCodec::maxScans, wherever they were.
+struct ProgressCheck {
   jpeg_progress_mgr manager;
   const std::stop_token* stop;
 };
 
-void checkStop(j_common_ptr codec) {
-  if (reinterpret_cast<StopCheck*>(codec->progress)->stop->stop_requested()) fail(codec);
+void checkProgress(j_common_ptr codec) {
+  if (reinterpret_cast<ProgressCheck*>(codec->progress)->stop->stop_requested() ||
+      reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > ImageCodec::maxScans) {
+    fail(codec);
+  }
 }
 
 // CMYK as Adobe writes it (inverted) into BGR, in place.
@@ -46,7 +54,7 @@ void cmykToBGRA(cv::Mat& pixels) {
 }
 
 // Only plain data lives here: libjpeg's errors jump back to it.
-bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, StopCheck& progress, const Bytes& bytes,
+bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, ProgressCheck& progress, const Bytes& bytes,
                 cv::Mat& pixels) {
   if (setjmp(error.jump)) return false;
   jpeg_create_decompress(&codec);  // clears all but the error manager
@@ -67,11 +75,44 @@ bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, StopCheck& prog
   return true;
 }
 
-bool writeRows(jpeg_compress_struct& codec, ErrorJump& error, const cv::Mat& pixels, int quality, unsigned char** out,
-               unsigned long* size) {
+// libjpeg's output, in memory this codec owns and frees: grown with realloc so
+// that a growth that fails is an error libjpeg reports, never a throw through it.
+class GrowingDestination {
+ public:
+  GrowingDestination() : manager_{nullptr, 0, [](j_compress_ptr codec) { grow(codec); }, grow, [](j_compress_ptr) {}} {}
+  GrowingDestination(const GrowingDestination&) = delete;
+  GrowingDestination& operator=(const GrowingDestination&) = delete;
+  ~GrowingDestination() { std::free(buffer_); }
+
+  jpeg_destination_mgr* manager() { return &manager_; }
+  // What libjpeg has written.
+  Bytes bytes() const { return Bytes(buffer_, buffer_ + (capacity_ - manager_.free_in_buffer)); }
+
+ private:
+  // Called first, then each time the buffer is full: doubles it, or fails the encode.
+  static boolean grow(j_compress_ptr codec) {
+    auto& self = *reinterpret_cast<GrowingDestination*>(codec->dest);
+    const size_t used = self.capacity_;
+    const size_t capacity = used == 0 ? 64 << 10 : used * 2;
+    auto* buffer = capacity > used ? static_cast<uint8_t*>(std::realloc(self.buffer_, capacity)) : nullptr;
+    if (!buffer) fail(reinterpret_cast<j_common_ptr>(codec));
+    self.buffer_ = buffer;
+    self.capacity_ = capacity;
+    self.manager_.next_output_byte = buffer + used;
+    self.manager_.free_in_buffer = capacity - used;
+    return TRUE;
+  }
+
+  jpeg_destination_mgr manager_;  // first: libjpeg's pointer to it is one to this
+  uint8_t* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+bool writeRows(jpeg_compress_struct& codec, ErrorJump& error, const cv::Mat& pixels, int quality,
+               jpeg_destination_mgr* destination) {
   if (setjmp(error.jump)) return false;
   jpeg_create_compress(&codec);
-  jpeg_mem_dest(&codec, out, size);
+  codec.dest = destination;
   codec.image_width = JDIMENSION(pixels.cols);
   codec.image_height = JDIMENSION(pixels.rows);
   codec.input_components = pixels.channels();
@@ -94,21 +135,22 @@ std::optional<Bytes> JPEGCodec::encode(const cv::Mat& pixels, int quality) {
   jpeg_compress_struct codec{};
   ErrorJump error;
   errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  const bool written = writeRows(codec, error, pixels, quality, &buffer, &size);
+  GrowingDestination destination;
+  const bool written = writeRows(codec, error, pixels, quality, destination.manager());
   jpeg_destroy_compress(&codec);
-  std::optional<Bytes> out;
-  if (written) out = Bytes(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  if (!written) return std::nullopt;
+  try {
+    return destination.bytes();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 bool JPEGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
   jpeg_decompress_struct codec{};
   ErrorJump error;
   errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
-  StopCheck progress{{checkStop, 0, 0, 0, 0}, &stop};
+  ProgressCheck progress{{checkProgress, 0, 0, 0, 0}, &stop};
   const bool read = readPixels(codec, error, progress, bytes, bgra);
   jpeg_destroy_decompress(&codec);
   return read;

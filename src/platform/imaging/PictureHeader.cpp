@@ -46,8 +46,25 @@ std::optional<PictureHeader> readPNG(const Bytes& bytes) {
                colourType == 3 ? 8 : depth);
 }
 
+// The frames libjpeg decodes: baseline, extended and progressive, Huffman or arithmetic coded.
 bool isFrameHeader(uint8_t marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+  return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+}
+
+// The markers libjpeg reads a segment after: frame headers, tables (DHT, DAC,
+// DQT), SOS, DNL, DRI, APPn and COM. It refuses every other marker but the
+// ones that stand alone, and skips FF 00 as stuffing to read what follows.
+bool isSegment(uint8_t marker) {
+  switch (marker) {
+    case 0xC4:
+    case 0xCC:
+    case 0xDA:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xFE: return true;
+    default: return isFrameHeader(marker) || (marker >= 0xE0 && marker <= 0xEF);
+  }
 }
 
 // Entropy-coded data ends at the first marker other than a stuffed 0xFF
@@ -79,7 +96,7 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
       at += 2;
       continue;
     }
-    if (at + 4 > bytes.size()) return std::nullopt;
+    if (!isSegment(marker) || at + 4 > bytes.size()) return std::nullopt;
     const size_t length = bigEndian(bytes, at + 2, 2);
     if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
     if (isFrameHeader(marker)) {

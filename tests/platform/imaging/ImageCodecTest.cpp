@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
+#include "testing/support/ScopedEnvironment.h"
 
 namespace Quellora::platform::imaging {
 namespace {
@@ -106,6 +113,51 @@ TEST(ImageCodecTest, JpegAtFullQualityStaysClose) {
   const auto rough = ImageCodec::encodeJPEG(Image(makeBitmap(m)), 0.1);
   ASSERT_TRUE(rough);
   EXPECT_LT(rough->size(), jpeg->size());
+}
+
+// Lets this process map only `headroom` bytes more than it maps now, until it goes.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(rlim_t headroom) {
+    getrlimit(RLIMIT_AS, &before_);
+    rlim_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit limited{pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom, before_.rlim_max};
+    setrlimit(RLIMIT_AS, &limited);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// A capture at full quality (2.8 MB) whose output cannot grow past 2 MiB: the
+// encoder gives none and the heap stays whole for the next encode. The check
+// runs in a new process of this test, whose heap holds no free memory from
+// other tests; under AddressSanitizer, an allocation past the limit gives null
+// there as it does in glibc, instead of ending the process.
+TEST(ImageCodecTest, JpegEncodingGivesNoneWhenItsOutputCannotGrow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  const Quellora::testing::ScopedEnvironment nullOnFailure("ASAN_OPTIONS",
+                                                           (asanOptions + ":allocator_may_return_null=1").c_str());
+  cv::Mat noise(1200, 1200, CV_8UC4);
+  cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+  const Image capture(makeBitmap(noise));
+  const auto encodeShortOfMemory = [&] {
+    bool refused = false;
+    {
+      const AddressSpaceLimit limit(2 << 20);
+      refused = !ImageCodec::encodeJPEG(capture, 1.0);
+    }
+    const auto jpeg = ImageCodec::encodeJPEG(capture, 1.0);
+    const bool whole = jpeg && jpeg->size() > (2u << 20) && ImageCodec::decode(*jpeg, ImageCodec::cameraFrameBudget);
+    std::fprintf(stderr, "refused under the limit: %d, whole after: %d\n", refused, whole);
+    std::_Exit(refused && whole ? 0 : 1);
+  };
+  EXPECT_EXIT(encodeShortOfMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImageCodecTest, FilterOnlyPicturesEncodeAndEmptyOnesDoNot) {
@@ -329,6 +381,76 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
   ASSERT_TRUE(sYCC);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 44), cv::Vec4b(255, 0, 0, 255), cv::NORM_INF), 2);
+}
+
+// The seed of scans hidden behind FF 00, made with the fixtures
+// (PictureFiles::progressiveJPEGWithHiddenScans(64 x 64 flat grey, 600)): the
+// walk refuses it, and so would the decoder, which meets all 600.
+TEST(ImageCodecTest, HiddenScanSeedIsRefusedByTheWalkAndTheDecoder) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const Bytes& hidden = seeds.at("bomb-jpeg-hidden-scans");
+  EXPECT_LT(hidden.size(), 32u << 10);
+  EXPECT_FALSE(PictureHeader::read(hidden));
+  cv::Mat bgra(64, 64, CV_8UC4);
+  EXPECT_FALSE(JPEGCodec::decode(hidden, bgra, {}));
+}
+
+// libjpeg meets every scan, hidden or not, and stops past the most a picture may have.
+TEST(ImageCodecTest, TheJpegDecoderCountsTheScansItReads) {
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(128));
+  const auto decodes = [](const Bytes& jpeg) {
+    cv::Mat bgra(64, 64, CV_8UC4);
+    return JPEGCodec::decode(jpeg, bgra, {}) ? std::optional(bgra) : std::nullopt;
+  };
+  const auto plain = decodes(PictureFiles::progressiveJPEG(grey, ImageCodec::maxScans));
+  ASSERT_TRUE(plain);
+  const auto hidden = decodes(PictureFiles::progressiveJPEGWithHiddenScans(grey, ImageCodec::maxScans));
+  ASSERT_TRUE(hidden) << "libjpeg reads the scans behind FF 00";
+  EXPECT_EQ(cv::norm(*hidden, *plain, cv::NORM_INF), 0);
+  EXPECT_FALSE(decodes(PictureFiles::progressiveJPEG(grey, ImageCodec::maxScans + 1)));
+  EXPECT_FALSE(decodes(PictureFiles::progressiveJPEGWithHiddenScans(grey, ImageCodec::maxScans + 1)));
+}
+
+// The walk takes a marker for a segment only where libjpeg does: after SOI comes
+// FF `marker`, a length of 4 and two bytes.
+TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
+  const Bytes jpeg = PictureFiles::jpeg(cv::Mat(16, 16, CV_8U, cv::Scalar(90)));
+  const auto withSegment = [&](uint8_t marker) {
+    Bytes out{0xFF, 0xD8, 0xFF, marker, 0, 4, 0, 0};
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    uint8_t marker;
+    bool read;
+  };
+  const Case cases[] = {
+      {"APP1", 0xE1, true},
+      {"APP15", 0xEF, true},
+      {"COM", 0xFE, true},
+      {"DNL", 0xDC, true},
+      {"FF 00, which libjpeg skips as stuffing", 0x00, false},
+      {"reserved", 0x02, false},
+      {"reserved", 0xBF, false},
+      {"lossless frame", 0xC3, false},
+      {"differential frame", 0xC5, false},
+      {"JPG", 0xC8, false},
+      {"second SOI", 0xD8, false},
+      {"DHP", 0xDE, false},
+      {"EXP", 0xDF, false},
+      {"JPG0", 0xF0, false},
+      {"JPG13", 0xFD, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = withSegment(c.marker);
+    EXPECT_EQ(PictureHeader::read(bytes).has_value(), c.read);
+    EXPECT_EQ(ImageCodec::decode(bytes).has_value(), c.read);
+  }
+  const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(16, 16, CV_8U, cv::Scalar(90)), 12);
+  EXPECT_FALSE(PictureHeader::read(hidden)) << "scans behind FF 00";
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.

@@ -20,6 +20,7 @@
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -119,6 +120,28 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
   const auto decoded = costInChild([&] { return ImageCodec::decode(phoneLike, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->decoded) << "a phone's ten scans";
+}
+
+TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
+  // Within the chip budget; libjpeg reads every scan behind FF 00, the walk took each run of them for a segment.
+  const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(2048, 2048, CV_8U, cv::Scalar(128)), 2000);
+  EXPECT_LT(hidden.size(), 128u << 10);
+  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+    SCOPED_TRACE(budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->decoded);
+    EXPECT_LT(cost->cpuSeconds, 0.1);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+  // Past the walk, the decoder itself stops after ImageCodec::maxScans of them (each about 3 ms here).
+  const auto decoder = costInChild([&] {
+    cv::Mat bgra(2048, 2048, CV_8UC4);
+    return JPEGCodec::decode(hidden, bgra, {});
+  });
+  ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+  EXPECT_FALSE(decoder->decoded);
+  EXPECT_LT(decoder->cpuSeconds, 0.5);
 }
 
 // A lossless JPEG 2000 picture whose COD segment is changed to code-blocks of
