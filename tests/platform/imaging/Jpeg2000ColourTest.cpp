@@ -19,7 +19,9 @@ using testing::fixtures::PictureFiles;
 
 Bytes box(const std::string& type, const Bytes& contents) {
   const size_t length = 8 + contents.size();
-  Bytes out{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+  Bytes out;
+  out.reserve(length);
+  for (const int shift : {24, 16, 8, 0}) out.push_back(uint8_t(length >> shift));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), contents.begin(), contents.end());
   return out;
