@@ -235,6 +235,12 @@ Bytes withoutLastTilePart(Bytes codeStream) {
   return codeStream;
 }
 
+// The checksum of a PNG's last chunk before IEND (12 bytes) made wrong.
+Bytes withBadLastChecksum(Bytes png) {
+  png[png.size() - 13] ^= 0x01;
+  return png;
+}
+
 // A PNG header announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -269,6 +275,7 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"png cut short", truncated(png, png.size() / 2)},
       {"png header only", truncated(png, 40)},
       {"png corrupt", corrupted(png)},
+      {"png image data's checksum wrong", withBadLastChecksum(png)},
       {"jpeg cut short", truncated(jpeg, jpeg.size() / 2)},
       {"jpeg signature only", truncated(jpeg, 3)},
       {"jp2 cut short", truncated(jp2, jp2.size() / 2)},
