@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include "platform/imaging/FastPNGCompression.h"
+
 namespace Quellora::platform::imaging {
 
 namespace {
@@ -114,6 +116,7 @@ bool writeRows(png_structp png, png_infop info, const cv::Mat& bgra) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, png_uint_32(bgra.cols), png_uint_32(bgra.rows), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  useFastPNGCompression(png);
   png_write_info(png, info);
   png_set_bgr(png);
   for (int y = 0; y < bgra.rows; ++y) png_write_row(png, bgra.ptr(y));
