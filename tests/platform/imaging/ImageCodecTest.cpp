@@ -102,6 +102,21 @@ TEST(ImageCodecTest, PngRoundTripKeepsEveryPixel) {
   EXPECT_EQ(back->scale(), 1);
 }
 
+// FLEVEL of the zlib header that opens a PNG's image data: 0 for zlib's fastest level, 2 for its default.
+int zlibLevelOf(const Bytes& png) {
+  const Bytes idat{'I', 'D', 'A', 'T'};
+  const auto at = std::search(png.begin(), png.end(), idat.begin(), idat.end());
+  return png.end() - at > 6 ? at[5] >> 6 : -1;
+}
+
+TEST(ImageCodecTest, PngsAreWrittenAtZlibsFastestLevel) {
+  const cv::Mat m = gradient();
+  const auto png = ImageCodec::encodePNG(Image(makeBitmap(m)));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(zlibLevelOf(*png), 0) << "the kit's encoder";
+  EXPECT_EQ(zlibLevelOf(PictureFiles::png(m)), 0) << "the fixtures' writer";
+}
+
 TEST(ImageCodecTest, JpegAtFullQualityStaysClose) {
   const cv::Mat m = gradient();
   const auto jpeg = ImageCodec::encodeJPEG(Image(makeBitmap(m)), 1.0);
