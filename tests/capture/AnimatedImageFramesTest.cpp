@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <map>
 #include <thread>
 
 #include "capture/AnimatedImageFrames.h"
@@ -163,6 +164,20 @@ TEST(AnimatedImageFramesTest, AGifReadHoldsWhatItsCanvasAndFramesTake) {
     std::jthread second([&] { read[1] = extractFrames(small)->size(); });
   }
   EXPECT_EQ(read, (std::vector<size_t>{3, 3}));
+}
+
+// Made with gif(64, 64, 15 frames of 1 x 1 restoring the previous canvas):
+// a few hundred bytes that hold two canvas copies a frame.
+TEST(AnimatedImageFramesTest, TheRestoringFramesSeedHoldsTwoCanvasesAFrame) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("frames")) seeds.emplace(name, std::move(bytes));
+  const Bytes& seed = seeds.at("gif-15-frames-restoring-previous");
+  EXPECT_LT(seed.size(), 1024u);
+  constexpr uint64_t canvas = 64 * 64 * 4;
+  EXPECT_EQ(animationReadingBytes(seed), canvas + 15 * (1 + 2 * canvas));
+  const auto frames = extractFrames(seed);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(frames->size(), 15u);
 }
 
 void feed(const Bytes& input) { quelloraFramesFuzzOneInput(input.data(), input.size()); }

@@ -475,6 +475,32 @@ TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
   EXPECT_FALSE(PictureHeader::read(hidden)) << "scans behind FF 00";
 }
 
+// Seeds whose cost lies around the picture's rows, made with the fixtures:
+// PictureFiles::withTextChunks(PictureFiles::png(64 x 64 grey rows of 4 y), 32, 1 MiB)
+// and PictureFiles::withDeflatedTail(PictureFiles::png(1 x 1 grey 99), 32).
+TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const Bytes& texts = seeds.at("png-32-text-chunks-of-1-mib");
+  const Bytes& tail = seeds.at("png-1x1-with-32-mib-deflated-tail");
+  auto count = [&](const std::string& type) {
+    int found = 0;
+    for (auto at = texts.begin(); (at = std::search(at, texts.end(), type.begin(), type.end())) != texts.end(); ++at) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("zTXt") + count("iTXt"), 32);
+  for (const Bytes* seed : {&texts, &tail}) EXPECT_LT(seed->size(), 40u << 10);
+  const auto picture = ImageCodec::decode(texts, ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), (CGSize{64, 64}));
+  EXPECT_EQ(pixelsOf(picture).at<cv::Vec4b>(10, 3), cv::Vec4b(40, 40, 40, 255));
+  const auto dot = ImageCodec::decode(tail, ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(pixelsOf(dot).at<cv::Vec4b>(0, 0), cv::Vec4b(99, 99, 99, 255));
+}
+
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
 Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16_t lengthAdjust = 0) {
   Bytes out{0xFF, 0x4F, 0xFF, 0x51, uint8_t((38 + 3 * components + lengthAdjust) >> 8),
