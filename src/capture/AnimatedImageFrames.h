@@ -22,8 +22,13 @@ inline constexpr uint64_t maxAnimationBytes = platform::imaging::ImageCodec::art
 // frames read before the damage, and a frame past the budget ends them. Any
 // other picture the codecs read within the artwork budget gives one frame.
 // None for data that is no picture or would take more to decode. A GIF holds
-// maxAnimationBytes of the decodes' shared budget while it is read; once `stop`
-// is requested no further frame is read.
+// animationReadingBytes of the decodes' shared budget while it is read; once
+// `stop` is requested no further frame is read.
 std::optional<std::vector<platform::imaging::Image>> extractFrames(const Bytes& data, std::stop_token stop = {});
+// What reading the GIF `data` takes, walked without decoding a frame: its
+// canvas and, frame by frame, what the frames above count, as far as its
+// frames go and within maxAnimationBytes; 0 for data extractFrames reads no
+// GIF frame from.
+uint64_t animationReadingBytes(const Bytes& data);
 
 }  // namespace Quellora

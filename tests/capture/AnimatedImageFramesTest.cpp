@@ -4,7 +4,11 @@
 
 #include <opencv2/core.hpp>
 
+#include <map>
+#include <thread>
+
 #include "capture/AnimatedImageFrames.h"
+#include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/support/FuzzRegression.h"
@@ -134,6 +138,46 @@ TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
   const auto many = extractFrames(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1})));
   ASSERT_TRUE(many);
   EXPECT_EQ(many->size(), maxAnimationFrames);
+}
+
+TEST(AnimatedImageFramesTest, AGifReadHoldsWhatItsCanvasAndFramesTake) {
+  using platform::imaging::DecodingBudget;
+  // A 6 x 5 canvas (120 bytes), then each frame's indices and its composed copy of the canvas.
+  const Bytes small = gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}});
+  ASSERT_EQ(animationReadingBytes(small), 120u + (30 + 120) + (4 + 120) + (30 + 120));
+  EXPECT_EQ(animationReadingBytes(gif(6, 5, {{0, 0, 6, 5, 1, DISPOSE_PREVIOUS}})), 120u + 30 + 2 * 120)
+      << "the canvas kept to restore";
+  // Within the limits: a canvas past the budget is refused before any share, at
+  // most maxAnimationBytes are held, and frames past maxAnimationFrames are not counted.
+  EXPECT_EQ(animationReadingBytes(gif(65535, 65535, {{0, 0, 1, 1, 1}})), 0u);
+  EXPECT_EQ(animationReadingBytes(gif(4096, 4096, {{0, 0, 1, 1, 1}})), maxAnimationBytes);
+  EXPECT_EQ(animationReadingBytes(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1}))),
+            4 + maxAnimationFrames * (1 + 4));
+  const auto png = platform::imaging::ImageCodec::encodePNG(test::solidPicture({7, 2}, {1, 2, 3, 255}));
+  EXPECT_EQ(animationReadingBytes(*png), 0u) << "not a GIF";
+  // While other decodes hold all but a mebibyte of the shared budget, two small GIFs are read at once.
+  const auto others = DecodingBudget::shared().acquire(DecodingBudget::processBytes - (1 << 20), {});
+  ASSERT_TRUE(others);
+  std::vector<size_t> read(2);
+  {
+    std::jthread first([&] { read[0] = extractFrames(small)->size(); });
+    std::jthread second([&] { read[1] = extractFrames(small)->size(); });
+  }
+  EXPECT_EQ(read, (std::vector<size_t>{3, 3}));
+}
+
+// Made with gif(64, 64, 15 frames of 1 x 1 restoring the previous canvas):
+// a few hundred bytes that hold two canvas copies a frame.
+TEST(AnimatedImageFramesTest, TheRestoringFramesSeedHoldsTwoCanvasesAFrame) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("frames")) seeds.emplace(name, std::move(bytes));
+  const Bytes& seed = seeds.at("gif-15-frames-restoring-previous");
+  EXPECT_LT(seed.size(), 1024u);
+  constexpr uint64_t canvas = 64 * 64 * 4;
+  EXPECT_EQ(animationReadingBytes(seed), canvas + 15 * (1 + 2 * canvas));
+  const auto frames = extractFrames(seed);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(frames->size(), 15u);
 }
 
 void feed(const Bytes& input) { quelloraFramesFuzzOneInput(input.data(), input.size()); }

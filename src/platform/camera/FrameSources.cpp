@@ -14,9 +14,13 @@ namespace Quellora::platform::camera {
 
 namespace fs = std::filesystem;
 
+namespace {
+std::string extensionOf(const fs::path& path) { return asciiLowercased(path.extension().string()); }
+}  // namespace
+
 bool isPictureFile(const fs::path& path) {
-  const std::string extension = asciiLowercased(path.extension().string());
-  return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
+  const std::string extension = extensionOf(path);
+  return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
 std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
@@ -24,6 +28,10 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& spec,
   const auto colon = spec.find(':');
   const std::string kind = colon == std::string::npos ? "" : spec.substr(0, colon);
   const std::string path = colon == std::string::npos ? spec : spec.substr(colon + 1);
+  // The kit's decoders read no BMP: said here rather than as a picture that does not decode.
+  if (kind != "v4l2" && extensionOf(path) == ".bmp") {
+    throw CameraError("BMP pictures are not read: " + path + " (use PNG or JPEG)");
+  }
   if (kind == "still") return std::make_unique<StillImageSource>(path);
   if (kind == "images" || kind == "images-loop") return std::make_unique<ImageSequenceSource>(path, kind == "images-loop");
   if (kind == "video" || kind == "video-loop") return std::make_unique<VideoFileSource>(path, kind == "video-loop");

@@ -46,7 +46,7 @@ std::vector<fs::path> patternPictures(const std::string& pattern) {
 
 ImageSequenceSource::ImageSequenceSource(const std::string& folderOrPattern, bool loop) : loop_(loop) {
   files_ = fs::is_directory(folderOrPattern) ? folderPictures(folderOrPattern) : patternPictures(folderOrPattern);
-  if (files_.empty()) throw CameraError("No pictures in " + folderOrPattern);
+  if (files_.empty()) throw CameraError("No PNG or JPEG pictures in " + folderOrPattern);
 }
 
 SourceItem ImageSequenceSource::next() {

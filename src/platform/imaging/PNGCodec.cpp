@@ -1,8 +1,11 @@
 #include "platform/imaging/PNGCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <png.h>
+
+#include "platform/imaging/FastPNGCompression.h"
 
 namespace Quellora::platform::imaging {
 
@@ -12,16 +15,59 @@ namespace {
 [[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignore(png_structp, png_const_charp) {}
 
+// libpng's input. Once the last row is decoded, libpng would still inflate
+// the rest of the image data, which may be any length: it may read only
+// readAfterLastRow more bytes, and the picture is whole when it asks for what
+// lies past them. It reads the image data in pieces of imageDataPiece bytes,
+// so little of it is held unread at the last row either: after the rows it
+// inflates at most about half a mebibyte. A requested stop ends any read.
 struct Reader {
   const Bytes& bytes;
+  const std::stop_token& stop;
   size_t offset = 0;
+  size_t end = bytes.size();
+  uint64_t rowsLeft = 0;
+  bool restRefused = false;
 };
+
+constexpr size_t imageDataPiece = 256;
+constexpr size_t readAfterLastRow = 256;
 
 void readInput(png_structp png, png_bytep out, size_t count) {
   auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-  if (count > reader->bytes.size() - reader->offset) png_error(png, "cut short");
+  if (reader->stop.stop_requested()) png_error(png, "stopped");
+  if (count > reader->end - reader->offset) {
+    reader->restRefused = count <= reader->bytes.size() - reader->offset;
+    png_error(png, "cut short");
+  }
   std::memcpy(out, reader->bytes.data() + reader->offset, count);
   reader->offset += count;
+}
+
+// Called for every row libpng decodes, as its last transform.
+void countRow(png_structp png, png_row_infop, png_bytep) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (reader->rowsLeft == 0 || --reader->rowsLeft > 0) return;
+  reader->end = std::min(reader->bytes.size(), reader->offset + readAfterLastRow);
+}
+
+// The rows libpng decodes: those of the seven passes an interlaced picture
+// has; a pass without columns has no rows either.
+uint64_t decodedRows(png_uint_32 width, png_uint_32 height, bool interlaced) {
+  if (!interlaced) return height;
+  uint64_t rows = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
+  }
+  return rows;
+}
+
+// Every chunk but the image's own (IHDR, PLTE, tRNS, IDAT, IEND) is skipped
+// unread: text, profiles and the like are never inflated or kept.
+void skipAncillaryChunks(png_structp png) {
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_cache_max(png, 16);
+  png_set_chunk_malloc_max(png, 64 * 1024);
 }
 
 void writeOutput(png_structp png, png_bytep data, size_t count) {
@@ -44,23 +90,25 @@ void toBGRA(png_structp png, png_infop info) {
 
 // Every pass over every row into `pixels`; false on an error or a stop. Only
 // plain data lives here: libpng's errors jump back to it.
-bool readPixels(png_structp png, png_infop info, cv::Mat& pixels, const std::stop_token& stop) {
-  if (setjmp(png_jmpbuf(png))) return false;
+bool readPixels(png_structp png, png_infop info, Reader& reader, cv::Mat& pixels) {
+  if (setjmp(png_jmpbuf(png))) return reader.restRefused && !reader.stop.stop_requested();
   png_read_info(png, info);
   toBGRA(png, info);
   const int passes = png_set_interlace_handling(png);
+  png_set_read_user_transform_fn(png, countRow);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(pixels.cols) * 4 || png_get_image_width(png, info) != png_uint_32(pixels.cols) ||
-      png_get_image_height(png, info) != png_uint_32(pixels.rows)) {
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t(pixels.cols) * 4 || width != png_uint_32(pixels.cols) ||
+      height != png_uint_32(pixels.rows)) {
     return false;
   }
+  reader.rowsLeft = decodedRows(width, height, passes > 1);
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < pixels.rows; ++y) {
-      if (stop.stop_requested()) return false;
+      if (reader.stop.stop_requested()) return false;
       png_read_row(png, pixels.ptr(y), nullptr);
     }
   }
-  png_read_end(png, nullptr);
   return true;
 }
 
@@ -68,6 +116,7 @@ bool writeRows(png_structp png, png_infop info, const cv::Mat& bgra) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, png_uint_32(bgra.cols), png_uint_32(bgra.rows), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  useFastPNGCompression(png);
   png_write_info(png, info);
   png_set_bgr(png);
   for (int y = 0; y < bgra.rows; ++y) png_write_row(png, bgra.ptr(y));
@@ -89,11 +138,15 @@ std::optional<Bytes> PNGCodec::encode(const cv::Mat& bgra) {
 }
 
 bool PNGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
-  Reader reader{bytes};
+  Reader reader{bytes, stop};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info) png_set_read_fn(png, &reader, readInput);
-  const bool read = info && readPixels(png, info, bgra, stop);
+  if (info) {
+    png_set_read_fn(png, &reader, readInput);
+    png_set_compression_buffer_size(png, imageDataPiece);
+    skipAncillaryChunks(png);
+  }
+  const bool read = info && readPixels(png, info, reader, bgra);
   png_destroy_read_struct(&png, &info, nullptr);
   return read;
 }

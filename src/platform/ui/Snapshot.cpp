@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/imaging/FastPNGCompression.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Renderer.h"
 
@@ -70,8 +71,7 @@ bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  imaging::useFastPNGCompression(png);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), width, row.data());

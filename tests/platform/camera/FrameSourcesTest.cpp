@@ -268,5 +268,41 @@ TEST(FrameSourcesTest, BadSourcesStopTheSessionWithANotice) {
   EXPECT_NE(harness.notices[1].userInfo["AVCaptureSessionErrorKey"].get<std::string>().find("b.png"), std::string::npos);
 }
 
+// No source reads BMP: a host that names one learns so when the session starts.
+TEST(FrameSourcesTest, BmpSourcesAreRefusedByName) {
+  SourceHarness harness;
+  const fs::path home = harness.camera.services.home();
+  // A 1 x 1 blue 24-bit BMP: file header, info header, one padded row.
+  const std::vector<uint8_t> bmp{'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 255, 0, 0, 0};
+  fs::create_directories(home / "bitmaps");
+  for (const fs::path& file : {home / "blue.bmp", home / "bitmaps" / "f001.BMP"}) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+  }
+  EXPECT_FALSE(isPictureFile(home / "blue.bmp"));
+  const std::string bitmap = (home / "blue.bmp").string();
+  for (const std::string& spec : {bitmap, "still:" + bitmap, "images:" + (home / "bitmaps" / "f%03d.BMP").string(),
+                                  "video-loop:" + bitmap}) {
+    SCOPED_TRACE(spec);
+    harness.notices.clear();
+    harness.use(spec);
+    harness.session->startRunning();
+    harness.run(1);
+    EXPECT_FALSE(harness.session->isRunning());
+    ASSERT_EQ(harness.noticeNames(), std::vector<std::string>{CaptureSession::runtimeErrorNotification});
+    const auto error = harness.notices[0].userInfo["AVCaptureSessionErrorKey"].get<std::string>();
+    EXPECT_NE(error.find("BMP pictures are not read: "), std::string::npos) << error;
+  }
+  harness.notices.clear();
+  harness.use((home / "bitmaps").string());
+  harness.session->startRunning();
+  harness.run(1);
+  ASSERT_FALSE(harness.notices.empty());
+  const auto error = harness.notices[0].userInfo["AVCaptureSessionErrorKey"].get<std::string>();
+  EXPECT_EQ(error, "No PNG or JPEG pictures in " + (home / "bitmaps").string()) << "a folder of BMPs";
+  EXPECT_TRUE(harness.delegate->samples.empty());
+}
+
 }  // namespace
 }  // namespace Quellora::platform::camera

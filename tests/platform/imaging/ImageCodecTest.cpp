@@ -102,6 +102,21 @@ TEST(ImageCodecTest, PngRoundTripKeepsEveryPixel) {
   EXPECT_EQ(back->scale(), 1);
 }
 
+// FLEVEL of the zlib header that opens a PNG's image data: 0 for zlib's fastest level, 2 for its default.
+int zlibLevelOf(const Bytes& png) {
+  const Bytes idat{'I', 'D', 'A', 'T'};
+  const auto at = std::search(png.begin(), png.end(), idat.begin(), idat.end());
+  return png.end() - at > 6 ? at[5] >> 6 : -1;
+}
+
+TEST(ImageCodecTest, PngsAreWrittenAtZlibsFastestLevel) {
+  const cv::Mat m = gradient();
+  const auto png = ImageCodec::encodePNG(Image(makeBitmap(m)));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(zlibLevelOf(*png), 0) << "the kit's encoder";
+  EXPECT_EQ(zlibLevelOf(PictureFiles::png(m)), 0) << "the fixtures' writer";
+}
+
 TEST(ImageCodecTest, JpegAtFullQualityStaysClose) {
   const cv::Mat m = gradient();
   const auto jpeg = ImageCodec::encodeJPEG(Image(makeBitmap(m)), 1.0);
@@ -235,6 +250,12 @@ Bytes withoutLastTilePart(Bytes codeStream) {
   return codeStream;
 }
 
+// The checksum of a PNG's last chunk before IEND (12 bytes) made wrong.
+Bytes withBadLastChecksum(Bytes png) {
+  png[png.size() - 13] ^= 0x01;
+  return png;
+}
+
 // A PNG header announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -269,6 +290,7 @@ TEST(ImageCodecTest, BadInputGivesNoImage) {
       {"png cut short", truncated(png, png.size() / 2)},
       {"png header only", truncated(png, 40)},
       {"png corrupt", corrupted(png)},
+      {"png image data's checksum wrong", withBadLastChecksum(png)},
       {"jpeg cut short", truncated(jpeg, jpeg.size() / 2)},
       {"jpeg signature only", truncated(jpeg, 3)},
       {"jp2 cut short", truncated(jp2, jp2.size() / 2)},
@@ -451,6 +473,32 @@ TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
   }
   const Bytes hidden = PictureFiles::progressiveJPEGWithHiddenScans(cv::Mat(16, 16, CV_8U, cv::Scalar(90)), 12);
   EXPECT_FALSE(PictureHeader::read(hidden)) << "scans behind FF 00";
+}
+
+// Seeds whose cost lies around the picture's rows, made with the fixtures:
+// PictureFiles::withTextChunks(PictureFiles::png(64 x 64 grey rows of 4 y), 32, 1 MiB)
+// and PictureFiles::withDeflatedTail(PictureFiles::png(1 x 1 grey 99), 32).
+TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const Bytes& texts = seeds.at("png-32-text-chunks-of-1-mib");
+  const Bytes& tail = seeds.at("png-1x1-with-32-mib-deflated-tail");
+  auto count = [&](const std::string& type) {
+    int found = 0;
+    for (auto at = texts.begin(); (at = std::search(at, texts.end(), type.begin(), type.end())) != texts.end(); ++at) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("zTXt") + count("iTXt"), 32);
+  for (const Bytes* seed : {&texts, &tail}) EXPECT_LT(seed->size(), 40u << 10);
+  const auto picture = ImageCodec::decode(texts, ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), (CGSize{64, 64}));
+  EXPECT_EQ(pixelsOf(picture).at<cv::Vec4b>(10, 3), cv::Vec4b(40, 40, 40, 255));
+  const auto dot = ImageCodec::decode(tail, ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(pixelsOf(dot).at<cv::Vec4b>(0, 0), cv::Vec4b(99, 99, 99, 255));
 }
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.

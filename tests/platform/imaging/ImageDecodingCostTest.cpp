@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,9 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEGCodec.h"
+#include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
+#include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 
 // What decoding hostile pictures costs, measured in a forked child under a
@@ -238,6 +242,98 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   stopped.request_stop();
   EXPECT_TRUE(PictureHeader::read(tiled));
   EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
+}
+
+cv::Mat noise(int width, int height, int type) {
+  cv::Mat pixels(height, width, type);
+  cv::RNG(7).fill(pixels, cv::RNG::UNIFORM, 0, 256);
+  return pixels;
+}
+
+// Whether `bytes` decodes to the pixels `expected` decodes to.
+bool decodesAs(const Bytes& bytes, const Bytes& expected) {
+  const auto image = ImageCodec::decode(bytes, ImageCodec::artworkBudget);
+  const auto reference = ImageCodec::decode(expected, ImageCodec::artworkBudget);
+  return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
+}
+
+TEST(ImageDecodingCostTest, PngTextChunksAreSkippedUnread) {
+  const Bytes plain = PictureFiles::png(greyRamp(64));
+  // 300 chunks of a mebibyte of text each, in about 300 KB.
+  const Bytes texts = PictureFiles::withTextChunks(plain, 300, MiB);
+  EXPECT_LT(texts.size(), 512u << 10);
+  const auto cost = costInChild([&] { return decodesAs(texts, plain); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_TRUE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  EXPECT_LT(cost->peakGrowth, 16 * MiB);
+}
+
+TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
+  struct Case {
+    const char* name;
+    cv::Mat pixels;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"1 x 1 grey", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), false},
+      {"1 x 1 interlaced", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), true},
+      {"one column, interlaced", noise(1, 9, CV_8UC3), true},
+      {"three rows of noise", noise(300, 3, CV_8UC3), false},
+      {"noise, interlaced", noise(97, 61, CV_8UC4), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes plain = PictureFiles::png(c.pixels, {.interlaced = c.interlaced});
+    // 512 MiB of zeros after the rows, in about 512 KB.
+    const Bytes tailed = PictureFiles::withDeflatedTail(plain, 512);
+    EXPECT_LT(tailed.size(), plain.size() + (600u << 10));
+    const auto cost = costInChild([&] { return decodesAs(tailed, plain); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->decoded);
+    EXPECT_LT(cost->cpuSeconds, 0.1);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+}
+
+// The decoder's one output row fills a read-only page: its write faults, and
+// the fault requests the stop and opens the page. So the stop comes exactly
+// once the last row is in, while libpng goes on reading the image data.
+std::stop_source* stopOnWrite = nullptr;
+void* guardedPage = nullptr;
+size_t pageSize = 0;
+
+void stopAndOpenThePage(int, siginfo_t* fault, void*) {
+  auto* address = static_cast<char*>(fault->si_addr);
+  auto* page = static_cast<char*>(guardedPage);
+  if (address < page || address >= page + pageSize) {
+    signal(SIGSEGV, SIG_DFL);  // any other fault crashes as usual
+    return;
+  }
+  stopOnWrite->request_stop();
+  mprotect(guardedPage, pageSize, PROT_READ | PROT_WRITE);
+}
+
+TEST(ImageDecodingCostTest, AStopDuringThePngReadEndsIt) {
+  pageSize = size_t(sysconf(_SC_PAGESIZE));
+  const int width = int(pageSize / 4);
+  const Bytes tailed = PictureFiles::withDeflatedTail(PictureFiles::png(cv::Mat(1, width, CV_8U, cv::Scalar(99))), 512);
+  const auto cost = costInChild([&] {
+    guardedPage = mmap(nullptr, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    struct sigaction onFault {};
+    onFault.sa_sigaction = stopAndOpenThePage;
+    onFault.sa_flags = SA_SIGINFO;
+    sigaction(SIGSEGV, &onFault, nullptr);
+    std::stop_source stop;
+    stopOnWrite = &stop;
+    cv::Mat row(1, width, CV_8UC4, guardedPage);
+    const bool decoded = PNGCodec::decode(tailed, row, stop.get_token());
+    // The row was written (its write requested the stop), and the decode ended.
+    return stop.stop_requested() && row.at<cv::Vec4b>(0, 0) == cv::Vec4b(99, 99, 99, 255) && !decoded;
+  });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_TRUE(cost->decoded) << "the decode went on after the stop";
+  EXPECT_LT(cost->cpuSeconds, 0.1);
 }
 
 TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
