@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,6 +126,17 @@ void Canvas::blurBehindPath(double sigma) const {
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(backdrop);
+}
+
+TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t) {
+  auto stepAt = [&](TimePoint at) {
+    return std::floor(std::max(0.0, std::chrono::duration<double>(at - start).count()) / secondsPerStep);
+  };
+  const double shown = stepAt(t);
+  TimePoint next = start + std::chrono::ceil<Duration>(std::chrono::duration<double>((shown + 1) * secondsPerStep));
+  // Rounding may leave the boundary short of the next step: then a microsecond later.
+  while (stepAt(next) <= shown) next += std::chrono::microseconds(1);
+  return next;
 }
 
 bool Canvas::setSource(const Color& color) const {

@@ -24,7 +24,7 @@ Snapshot Snapshot::render(const Node& root, Size size, double scale, TimePoint t
   renderNode(canvas, root);
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
-  return Snapshot(std::move(surface), scale, canvas.drewMovingContent());
+  return Snapshot(std::move(surface), scale, canvas.nextChange());
 }
 
 int Snapshot::width() const { return cairo_image_surface_get_width(surface_.get()); }
