@@ -33,6 +33,8 @@ class Snapshot {
   ColorComponents pixel(double x, double y) const;
   // The pixels as straight-alpha RGBA bytes, row after row (width × 4 bytes a row).
   std::vector<uint8_t> rgba() const;
+  // The same into `out`, resized to fit: a frame loop reuses its storage.
+  void rgba(std::vector<uint8_t>& out) const;
   // Writes the pixels as PNG; false when the file cannot be written.
   bool writePNG(const std::filesystem::path& path) const;
   cairo_surface_t* surface() const { return surface_.get(); }

@@ -76,8 +76,11 @@ class QuelloraScreen::Impl {
       ScreenHost& shown = host();
       const platform::TimePoint at = clock()->now();
       const Snapshot drawn = drawnAt(shown, scale, at);
+      // The last frame's pixels are written over: a moving picture allocates no new ones.
+      std::vector<uint8_t> pixels = drawn_ ? std::move(drawn_->frame.pixels) : std::vector<uint8_t>();
+      drawn.rgba(pixels);
       drawn_ = Drawn{shown.generation(), at, scale, drawn.nextChange(),
-                     {drawn.width(), drawn.height(), drawn.width() * 4, drawn.rgba()}};
+                     {drawn.width(), drawn.height(), drawn.width() * 4, std::move(pixels)}};
     }
     return drawn_->frame;
   }
