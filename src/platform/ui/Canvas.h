@@ -37,6 +37,11 @@ class Canvas {
   // Blurs what is already drawn inside the current path, which is kept: the
   // backdrop of a material. `sigma` is in points.
   void blurBehindPath(double sigma) const;
+  // Paints `content` (a popped group) at `opacity` over what is drawn, as the
+  // vibrancy of content on a light material: blended plus darker, so that black
+  // stays black and grays darken with the material under them. Painted plainly
+  // where the target is not an image surface.
+  void paintVibrant(cairo_pattern_t* content, double opacity) const;
 
  private:
   TimePoint time_;

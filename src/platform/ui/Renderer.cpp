@@ -212,6 +212,13 @@ void renderNode(Canvas& canvas, const Node& node) {
   const double opacity = std::min(node.opacity, 1.0);
   if (!node.shadows.empty()) {
     paintWithShadows(canvas, node, opacity);
+  } else if (node.vibrant) {
+    clipToSubtree(cr, node);
+    cairo_push_group(cr);
+    paintBody(canvas, node);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    canvas.paintVibrant(content, opacity);
+    cairo_pattern_destroy(content);
   } else if (opacity < 1) {
     clipToSubtree(cr, node);
     cairo_push_group(cr);
