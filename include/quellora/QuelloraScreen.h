@@ -54,9 +54,11 @@ class QUELLORA_API QuelloraScreen {
   // Runs what is due now (main-queue work, timers, screen updates, animation ends)
   // without waiting for the kit's background work; call it every turn of the loop.
   void runDue();
-  // When runDue() next has work: now while work waits or the picture changed, the
-  // next animation frame (1/60 s after the last frame) while something moves, else
-  // the kit's next timer; time_point::max() when nothing is due.
+  // When runDue() next has work: now while work waits (and before the first frame),
+  // else the kit's next timer or the picture's next change (an animated image's
+  // next frame, a spinner's next step, an animation's next 60th of a second),
+  // whichever comes first; the picture is never due sooner than 1/60 s after the
+  // last frame. time_point::max() when nothing is due.
   std::chrono::system_clock::time_point nextDue() const;
   // `wake` is called (on the kit's threads, or in a call of this screen) whenever
   // work for runDue() is queued, such as a reply or a camera picture the kit's
@@ -76,7 +78,8 @@ class QUELLORA_API QuelloraScreen {
   Size size() const;
 
   // Whether the picture differs from the one frame() gave last (true before the
-  // first frame): an idle screen stays unchanged and needs no drawing.
+  // first frame): an idle screen stays unchanged and needs no drawing, and a moving
+  // one changes when what moves shows something else (a frame, a step).
   bool changed() const;
   // The screen as drawn now, `scale` pixels a point (more than 0, at most 8, else
   // std::invalid_argument). Unless changed(), the last frame of that scale again,

@@ -17,6 +17,7 @@
 #include "screens/auth/DecisionEntryModel.h"
 #include "screens/auth/RequestScreen.h"
 #include "tests/auth_screens/AuthScreensFixture.h"
+#include "testing/support/DrawnContrast.h"
 #include "testing/support/RemovableView.h"
 
 namespace Quellora {
@@ -141,6 +142,26 @@ TEST_F(ApprovalViewTest, BothEntryViewsUseTheInlineBarSoTheSubmittingOverlayCent
     EXPECT_EQ(outcomes.size(), 1u);  // the answer in flight still reports
     outcomes.clear();
   }
+}
+
+// The spinner of the overlay is content on its material, and stands out from the
+// frosted material at 3:1 or more (in plain gray it was about 1.1:1 over the screen's gradient).
+TEST_F(ApprovalViewTest, TheSubmittingSpinnerStandsOutFromTheMaterialBehindIt) {
+  pushRequest();
+  biometrics->enqueue({true, std::nullopt, {}});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  service->scriptOnce(kApprovalPath, ScriptedAnswer::json(200, R"({"statusCode": 200, "message": "ok"})")
+                                         .delayed(std::chrono::seconds(20)));
+  tap(host, "approveButton");
+  ASSERT_TRUE(shows(host, "submittingOverlay"));
+  const NodeRef overlay = host.find(byId("submittingOverlay")).one();
+  const Rect spinner = host.find(byKind("ProgressView").within(overlay)).one().frame();
+  const ColorComponents material = host.pixel(spinner.origin.x - 10, spinner.origin.y + spinner.size.height / 2);
+  const ColorComponents spoke = testing::mostContrasting(host, spinner, material);
+  EXPECT_GE(testing::contrastRatio(spoke, material), 3.0);
+  service->releaseHeldAnswers();
+  ASSERT_TRUE(settle(host, [&] { return !outcomes.empty(); }));
 }
 
 TEST_F(ApprovalViewTest, DenyingSendsDenyAndAServiceErrorIsApprovalFailed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -113,6 +114,26 @@ TEST_F(AnimationFixture, FlashTimelineWithOneCompletion) {
     EXPECT_EQ(completions, s.completed) << "at " << s.at;
   }
   EXPECT_FALSE(host.isAnimating());
+}
+
+// While an animation runs, its drawing changes a 60th of a second on (from an
+// opacity of 0 too); once it has ended, nothing drawn moves.
+TEST_F(AnimationFixture, ARunningAnimationChangesTheDrawingAStepLater) {
+  using Quellora::platform::Duration;
+  const Duration step = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 60));
+  std::optional<StateHandle<double>> level;
+  ScreenHost host(Flash{&level});
+  EXPECT_EQ(host.render().nextChange(), std::nullopt) << "before the animation";
+  withAnimation(Animation::linear(0.3), [&] { level->set(1); });
+  host.runUntilIdle();
+  for (int sample = 0; sample < 3; ++sample) {
+    const Snapshot drawn = host.render();
+    ASSERT_EQ(drawn.nextChange(), services.clock().now() + step) << sample;
+    host.advance(step);
+    EXPECT_NE(host.render().rgba(), drawn.rgba()) << sample;
+  }
+  host.advance(0.3);
+  EXPECT_EQ(host.render().nextChange(), std::nullopt) << "after the animation";
 }
 
 TEST_F(AnimationFixture, RetargetStartsFromTheShownValueAndCompletesOnce) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ratio>
 
 #include <opencv2/core.hpp>
 
@@ -20,6 +23,7 @@
 
 using namespace Quellora::platform::ui;
 using Quellora::Bytes;
+using Quellora::platform::TimePoint;
 namespace fs = std::filesystem;
 namespace imaging = Quellora::platform::imaging;
 
@@ -227,23 +231,38 @@ TEST_F(Bundles, AnimatedImagesShowTheFrameOfTheClockTime) {
   }
 }
 
-// A drawing tells whether it moves with the clock: frames taking turns do, one picture does not.
-TEST_F(Bundles, ADrawingOfAnimatedImagesMovesWithTheClock) {
+// A drawing tells when it first changes: frames taking turns at their next frame, a
+// spinner at its next step (8 a second, on the clock's eighths of a second), one
+// picture never; to the microsecond, as times are reckoned in seconds. Drawn a
+// microsecond before that time the picture is the same, drawn then it differs.
+TEST_F(Bundles, ADrawingTellsWhenWhatItDrewFirstChanges) {
+  using std::chrono::microseconds;
+  using Eighths = std::chrono::duration<long long, std::ratio<1, 8>>;
   const Image turns = Image::animated({Image::hostAsset("red"), Image::hostAsset("green")}, 0.5);
+  const TimePoint made = services_.clock().now();
+  const TimePoint afterTheSecondFrame = made + std::chrono::milliseconds(600);
+  const TimePoint nextEighth{std::chrono::duration_cast<Eighths>(afterTheSecondFrame.time_since_epoch()) + Eighths(1)};
   const struct {
     const char* name;
     View view;
-    bool moves;
+    std::optional<TimePoint> firstChange;  // drawn at made + 0.6 s
   } cases[] = {
-      {"frames taking turns", View(turns), true},
-      {"frames taking turns under a shadow", View(turns).shadow(4, 2, 2), true},
-      {"one frame", View(Image::animated({Image::hostAsset("red")}, 0.5)), false},
-      {"a still picture", View(Image::hostAsset("red")), false},
+      {"frames taking turns", View(turns), made + std::chrono::seconds(1)},
+      {"frames taking turns under a shadow", View(turns).shadow(4, 2, 2), made + std::chrono::seconds(1)},
+      {"a spinner", ProgressView(), nextEighth},
+      {"one frame", View(Image::animated({Image::hostAsset("red")}, 0.5)), std::nullopt},
+      {"a still picture", View(Image::hostAsset("red")), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenHost host(placed({c.view}));
-    EXPECT_EQ(host.render().movesWithTime(), c.moves);
+    const Snapshot drawn = host.render(afterTheSecondFrame);
+    const std::optional<TimePoint> change = drawn.nextChange();
+    ASSERT_EQ(change.has_value(), c.firstChange.has_value());
+    if (!change) continue;
+    EXPECT_LE(std::chrono::abs(*change - *c.firstChange), microseconds(1));
+    EXPECT_EQ(host.render(*change - microseconds(1)).rgba(), drawn.rgba()) << "just before the change";
+    EXPECT_NE(host.render(*change).rgba(), drawn.rgba()) << "at the change";
   }
 }
 

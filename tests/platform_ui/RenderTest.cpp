@@ -6,9 +6,12 @@
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
+#include "testing/support/DrawnContrast.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora::platform::ui;
+using Quellora::testing::contrastRatio;
+using Quellora::testing::mostContrasting;
 namespace fs = std::filesystem;
 
 namespace {
@@ -329,6 +332,40 @@ TEST(Render, MaterialsBlurWhatLiesBehindThem) {
   };
   EXPECT_GT(spread(30), 0.9) << "the bars beside the material";
   EXPECT_LT(spread(90), 0.1) << "the bars under the material";
+}
+
+// Content on a material is vibrant, blended plus darker into it: over any backdrop
+// the gray spinner stands out from the material at 3:1 or more, and black text stays
+// black. The same spinner off a material keeps its plain gray.
+TEST(Render, ContentOnAMaterialIsVibrant) {
+  Quellora::testing::TestServices services;
+  const struct {
+    const char* name;
+    Color backdrop;
+  } backdrops[] = {{"white", Color::white()},
+                   {"black", Color::black()},
+                   {"mid gray", Color::rgb(0.5, 0.5, 0.5)},
+                   {"dark blue", Color::rgb(0.05, 0.1, 0.35)},
+                   {"light blue", Color::rgb(0.55, 0.75, 0.95)}};
+  for (const auto& b : backdrops) {
+    SCOPED_TRACE(b.name);
+    ScreenHost host(canvas({View(b.backdrop).frame({.maxWidth = INFINITY, .maxHeight = INFINITY}),
+                            VStack({ProgressView().testId("spinner"), Text::verbatim("Submitting").testId("text")})
+                                .padding(24)
+                                .background(View(Material::ultraThin))
+                                .cornerRadius(16)
+                                .padding(40)}));
+    const Rect spinner = host.find(byId("spinner")).one().frame();
+    const ColorComponents material = host.pixel(spinner.origin.x - 10, spinner.origin.y + spinner.size.height / 2);
+    const ColorComponents spoke = mostContrasting(host, spinner, material);
+    EXPECT_GE(contrastRatio(spoke, material), 3) << "spinner " << show(spoke) << " on " << show(material);
+    const ColorComponents ink = mostContrasting(host, host.find(byId("text")).one().frame(), material);
+    EXPECT_LT(lightness(ink), 0.05) << show(ink);
+  }
+  ScreenHost host(canvas({ProgressView().testId("plain").padding(40)}));
+  const ColorComponents background = Color::system("systemBackground").components().value();
+  const ColorComponents plain = mostContrasting(host, host.find(byId("plain")).one().frame(), background);
+  EXPECT_TRUE(near(plain, 0.557, 0.557, 0.576, 0.01)) << show(plain);
 }
 
 TEST(Render, AlignedTextDrawsInsideItsOwnFrame) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/Services.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
@@ -241,49 +243,134 @@ TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndSleepsUntilItsNextTimer
   EXPECT_EQ(screen.frame(2).width, 786);
 }
 
-// What a tap changes is drawn; while it moves, the next frame is due at most a
-// 60th of a second after the last.
-TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueEveryFrame) {
+// The loop the header describes, on the manual clock: each turn runs what is due,
+// draws what changed and sleeps until nextDue(), or until the kit's wake-up while
+// nothing is due (the face intro's picture loads on a worker).
+class HostLoop {
+ public:
+  HostLoop(QuelloraScreen& screen, platform::ManualClock& clock) : screen_(screen), clock_(clock) {
+    screen_.setWakeUp([this] {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+      wake_.notify_all();
+    });
+  }
+  ~HostLoop() { screen_.setWakeUp({}); }
+
+  // Runs what is due; the frame when the picture changed.
+  std::optional<QuelloraScreen::Frame> turn() {
+    screen_.runDue();
+    if (!screen_.changed()) return std::nullopt;
+    lastDrawn_ = clock_.now();
+    return screen_.frame(1);
+  }
+  // Moves the clock to nextDue(), or to `limit` when that comes first; false
+  // when nothing is due and no wake-up came.
+  bool sleep(std::chrono::system_clock::time_point limit = std::chrono::system_clock::time_point::max()) {
+    const auto due = screen_.nextDue();
+    if (due == std::chrono::system_clock::time_point::max()) {
+      std::unique_lock lock(mutex_);
+      const bool woken = wake_.wait_for(lock, std::chrono::seconds(10), [&] { return woken_; });
+      woken_ = false;
+      return woken;
+    }
+    const auto until = std::min(due, limit);
+    if (until > clock_.now()) clock_.advance(until - clock_.now());
+    return true;
+  }
+  // Turns for `duration` of the clock, or until the screen is idle.
+  void run(std::chrono::milliseconds duration) {
+    const auto end = clock_.now() + duration;
+    while (clock_.now() < end) {
+      turn();
+      if (!sleep(end)) return;
+    }
+  }
+  std::chrono::system_clock::time_point lastDrawn() const { return lastDrawn_; }
+
+ private:
+  QuelloraScreen& screen_;
+  platform::ManualClock& clock_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+  std::chrono::system_clock::time_point lastDrawn_{};
+};
+
+constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
+
+// What a tap changes is drawn. A moving picture is due at its next change, not at
+// once: the face intro's animation at its next frame (0.02 s a frame, no sooner
+// than a 60th of a second after the last frame), and unchanged until then. Back on
+// the introduction the screen is idle.
+TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueAtItsNextChange) {
   QuelloraScreen screen(view());
-  std::mutex wakeMutex;
-  std::condition_variable wakeChanged;
-  bool woken = false;
-  screen.setWakeUp([&] {
-    std::lock_guard lock(wakeMutex);
-    woken = true;
-    wakeChanged.notify_all();
-  });
-  screen.runDue();
-  const QuelloraScreen::Frame intro = screen.frame();
+  HostLoop loop(screen, services.clock());
+  loop.turn();
+  const QuelloraScreen::Frame intro = screen.frame(1);
   ASSERT_TRUE(screen.tap("Get Started"));
   EXPECT_TRUE(screen.changed());
-  EXPECT_EQ(screen.nextDue(), services.clock().now());
-  screen.runDue();
-  const auto drawnAt = services.clock().now();
-  const QuelloraScreen::Frame pushed = screen.frame();
-  EXPECT_NE(pushed.pixels, intro.pixels);
+  const std::optional<QuelloraScreen::Frame> pushed = loop.turn();
+  ASSERT_TRUE(pushed);
+  EXPECT_NE(pushed->pixels, intro.pixels);
   EXPECT_FALSE(screen.changed());
-  {
-    std::unique_lock lock(wakeMutex);
-    woken = false;
-  }
-  // The pushed screen's moving picture loads on a worker: until it lands nothing is
-  // due, and its landing wakes the host.
-  if (screen.nextDue() == std::chrono::system_clock::time_point::max()) {
-    std::unique_lock lock(wakeMutex);
-    ASSERT_TRUE(wakeChanged.wait_for(lock, std::chrono::seconds(10), [&] { return woken; }))
-        << "nothing due and no wake-up";
-  }
-  EXPECT_LE(screen.nextDue(), drawnAt + std::chrono::microseconds(16'667)) << "the push moves, or its work is due";
+  // The face intro's picture is decoded on a worker: until it lands nothing moves, and its landing wakes the loop.
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
 
-  // Once the push has ended, the screen is idle again.
-  for (int turn = 0; turn < 200 && screen.nextDue() != std::chrono::system_clock::time_point::max(); ++turn) {
-    services.clock().advance(std::chrono::milliseconds(100));
-    screen.runDue();
-    screen.frame();
-  }
+  ASSERT_TRUE(loop.sleep());
+  ASSERT_TRUE(loop.turn()) << "no new frame of the animation when it was due";
+  const auto drawnAt = services.clock().now();
+  const auto nextFrame = screen.nextDue();
+  EXPECT_GE(nextFrame, drawnAt + kFrameInterval) << "due sooner than a 60th of a second after the last frame";
+  EXPECT_LE(nextFrame, drawnAt + std::chrono::milliseconds(20)) << "later than the animation's next frame";
+  services.clock().advance(nextFrame - drawnAt - std::chrono::microseconds(1));
+  screen.runDue();
+  EXPECT_FALSE(screen.changed()) << "changed before the animation's next frame";
+  services.clock().advance(std::chrono::microseconds(1));
+  screen.runDue();
+  EXPECT_TRUE(screen.changed()) << "unchanged at the animation's next frame";
+
+  // Back on the introduction, nothing moves.
+  ASSERT_TRUE(screen.tap("Back"));
+  ASSERT_TRUE(loop.turn());
+  EXPECT_TRUE(contains(screen.texts(), "Get Verified"));
   EXPECT_FALSE(screen.changed());
-  EXPECT_TRUE(contains(screen.texts(), "Let's scan your face"));
+  EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
+}
+
+// The loop on the face intro, whose animation shows a new frame every 0.02 s: over a
+// second it wakes and draws once for each of the animation's 50 frames, every frame
+// drawn differs from the one before, and each wake-up comes no sooner than a 60th of
+// a second after the last frame (the old loop drew at every turn and never slept).
+TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
+  QuelloraScreen screen(view());
+  HostLoop loop(screen, services.clock());
+  loop.turn();
+  ASSERT_TRUE(screen.tap("Get Started"));
+  loop.run(std::chrono::seconds(1));  // the face intro's picture lands
+  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
+  loop.turn();
+  QuelloraScreen::Frame last = screen.frame(1);
+
+  const auto end = services.clock().now() + std::chrono::milliseconds(1010);
+  int turns = 0, draws = 0, unchanged = 0;
+  for (;;) {
+    const auto due = screen.nextDue();
+    ASSERT_NE(due, std::chrono::system_clock::time_point::max()) << "the animation is not due";
+    ASSERT_GE(due, loop.lastDrawn() + kFrameInterval) << "turn " << turns;
+    if (due > end) break;
+    services.clock().advance(due - services.clock().now());
+    ++turns;
+    const std::optional<QuelloraScreen::Frame> drawn = loop.turn();
+    if (!drawn) continue;
+    ++draws;
+    if (drawn->pixels == last.pixels) ++unchanged;
+    last = *drawn;
+  }
+  EXPECT_EQ(draws, 50);
+  EXPECT_EQ(turns, draws) << "turns without a new picture";
+  EXPECT_EQ(unchanged, 0) << "frames drawn that are the same as the one before";
 }
 
 // Work another thread hands to the main queue wakes a host sleeping until nextDue().

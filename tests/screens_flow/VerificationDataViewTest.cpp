@@ -9,6 +9,7 @@
 #include "platform/ui/ShapeStyle.h"
 #include "quellora/VerificationResponse.h"
 #include "screens/flow/VerificationDataView.h"
+#include "testing/support/DrawnContrast.h"
 #include "theme/ColorConstants.h"
 
 namespace Quellora::test {
@@ -104,28 +105,12 @@ TEST_F(VerificationDataViewTest, ItShowsTheLastVerificationWithBadgesColouredByT
             ColorConstants::Yellow900());
 }
 
-// WCAG contrast of two opaque colours: (L1 + 0.05) / (L2 + 0.05), the lighter over the darker.
-double contrast(const ColorComponents& a, const ColorComponents& b) {
-  const auto luminance = [](const ColorComponents& c) {
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The drawn text of an element against what lies behind it: the pixel inside the text's
 // frame that contrasts most with the frame's top-left pixel.
 double drawnContrast(const ScreenHost& host, const std::string& id) {
   const Rect frame = host.find(byKind("Text").within(host.find(byId(id)).one())).one().frame();
   const ColorComponents behind = host.pixel(frame.origin.x + 0.5, frame.origin.y + 0.5);
-  double most = 1;
-  for (double y = frame.origin.y; y < frame.origin.y + frame.size.height; y += 0.5) {
-    for (double x = frame.origin.x; x < frame.origin.x + frame.size.width; x += 0.5) {
-      most = std::max(most, contrast(behind, host.pixel(x, y)));
-    }
-  }
-  return most;
+  return testing::contrastRatio(behind, testing::mostContrasting(host, frame, behind));
 }
 
 TEST_F(VerificationDataViewTest, ScoresAndBadgeTextsStandOutFromWhatIsBehindThem) {

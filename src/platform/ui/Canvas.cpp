@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,24 @@ PixelBox pathBox(cairo_t* cr, cairo_surface_t* target, double margin) {
   return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(xEnd - x0), static_cast<int>(yEnd - y0)};
 }
 
+bool isARGBImage(cairo_surface_t* surface) {
+  return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+         cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+
+// The premultiplied pixel `content` (at `opacity`) blended plus darker over `backdrop`:
+// each channel max(0, backdrop + content − 1) where both cover, composited source-over.
+uint32_t plusDarker(uint32_t content, uint32_t backdrop, double opacity) {
+  const double sa = (content >> 24) / 255.0 * opacity, ba = (backdrop >> 24) / 255.0;
+  uint32_t out = static_cast<uint32_t>(std::lround((sa + ba - sa * ba) * 255)) << 24;
+  for (int shift : {16, 8, 0}) {
+    const double s = (content >> shift & 0xff) / 255.0 * opacity, b = (backdrop >> shift & 0xff) / 255.0;
+    const double mixed = s * (1 - ba) + b * (1 - sa) + std::max(0.0, ba * s + sa * b - sa * ba);
+    out |= static_cast<uint32_t>(std::clamp(std::lround(mixed * 255), 0L, static_cast<long>(out >> 24))) << shift;
+  }
+  return out;
+}
+
 // Blurs each of the four channels of premultiplied ARGB pixels.
 void blurPixels(cairo_surface_t* image, double sigma) {
   const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
@@ -125,6 +144,54 @@ void Canvas::blurBehindPath(double sigma) const {
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(backdrop);
+}
+
+void Canvas::paintVibrant(cairo_pattern_t* content, double opacity) const {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  cairo_surface_t* group = nullptr;
+  if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || !isARGBImage(group) ||
+      !isARGBImage(target)) {
+    cairo_save(cr);
+    cairo_set_source(cr, content);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_surface_flush(group);
+  cairo_surface_flush(target);
+  // A group pixel lies where the same device point falls on the target.
+  double groupX = 0, groupY = 0, targetX = 0, targetY = 0;
+  cairo_surface_get_device_offset(group, &groupX, &groupY);
+  cairo_surface_get_device_offset(target, &targetX, &targetY);
+  const long dx = std::lround(targetX - groupX), dy = std::lround(targetY - groupY);
+  const int width = cairo_image_surface_get_width(group), height = cairo_image_surface_get_height(group);
+  const int targetWidth = cairo_image_surface_get_width(target), targetHeight = cairo_image_surface_get_height(target);
+  const unsigned char* from = cairo_image_surface_get_data(group);
+  unsigned char* to = cairo_image_surface_get_data(target);
+  const int fromStride = cairo_image_surface_get_stride(group), toStride = cairo_image_surface_get_stride(target);
+  for (int y = 0; y < height; ++y) {
+    const long ty = y + dy;
+    if (ty < 0 || ty >= targetHeight) continue;
+    const auto* row = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(y) * fromStride);
+    auto* out = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(ty) * toStride);
+    for (int x = 0; x < width; ++x) {
+      const long tx = x + dx;
+      if (tx < 0 || tx >= targetWidth || (row[x] >> 24) == 0) continue;
+      out[tx] = plusDarker(row[x], out[tx], opacity);
+    }
+  }
+  cairo_surface_mark_dirty(target);
+}
+
+TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t) {
+  auto stepAt = [&](TimePoint at) {
+    return std::floor(std::max(0.0, std::chrono::duration<double>(at - start).count()) / secondsPerStep);
+  };
+  const double shown = stepAt(t);
+  TimePoint next = start + std::chrono::ceil<Duration>(std::chrono::duration<double>((shown + 1) * secondsPerStep));
+  // Rounding may leave the boundary short of the next step: then a microsecond later.
+  while (stepAt(next) <= shown) next += std::chrono::microseconds(1);
+  return next;
 }
 
 bool Canvas::setSource(const Color& color) const {

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <optional>
+
 #include "platform/foundation/Clock.h"
 #include "quellora/platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -19,9 +21,13 @@ class Canvas {
   TimePoint time() const { return time_; }
   // Device pixels per point.
   double scale() const { return scale_; }
-  // Marks what was drawn as moving with the clock (drawn at another time, it differs).
-  void drawsMovingContent() const { moving_ = true; }
-  bool drewMovingContent() const { return moving_; }
+  // Records that something drawn changes at clock time `at` (drawn then, it
+  // differs); the earliest such time is kept.
+  void changesAt(TimePoint at) const {
+    if (!nextChange_ || at < *nextChange_) nextChange_ = at;
+  }
+  // When the first thing drawn so far changes; absent when nothing drawn moves with the clock.
+  const std::optional<TimePoint>& nextChange() const { return nextChange_; }
 
   // Makes `style` the source for drawing over `bounds` (a gradient spans them);
   // false when it draws nothing (a clear or unknown colour, a gradient without stops).
@@ -31,12 +37,22 @@ class Canvas {
   // Blurs what is already drawn inside the current path, which is kept: the
   // backdrop of a material. `sigma` is in points.
   void blurBehindPath(double sigma) const;
+  // Paints `content` (a popped group) at `opacity` over what is drawn, as the
+  // vibrancy of content on a light material: blended plus darker, so that black
+  // stays black and grays darken with the material under them. Painted plainly
+  // where the target is not an image surface.
+  void paintVibrant(cairo_pattern_t* content, double opacity) const;
 
  private:
   TimePoint time_;
   double scale_;
-  mutable bool moving_ = false;
+  mutable std::optional<TimePoint> nextChange_;
 };
+
+// The first clock time after `t` at which something stepping every `secondsPerStep`
+// (positive and finite) from `start` takes another step: step ⌊(t − start) / secondsPerStep⌋
+// (0 before `start`) is shown at `t`.
+TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t);
 
 // Adds a rectangle path in points.
 inline void addRect(cairo_t* cr, const Rect& r) { cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height); }

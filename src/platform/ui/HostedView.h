@@ -25,8 +25,9 @@ class HostedView {
   HostedView& operator=(const HostedView&) = delete;
 
   virtual std::optional<Size> intrinsicSize() const { return std::nullopt; }
-  // Whether what it draws changes as the clock moves (an animation, a video playing).
-  virtual bool movesWithTime() const { return false; }
+  // When what it draws at `t` next changes as the clock moves (an animation's next
+  // frame, a playing video's next picture); absent when it does not move.
+  virtual std::optional<TimePoint> nextChange(TimePoint) const { return std::nullopt; }
   // Draws into `rect` (in the context's space) as shown at clock time `t`.
   virtual void draw(cairo_t* cr, const Rect& rect, TimePoint t) const;
   // The environment of the view that hosts it, before each update.

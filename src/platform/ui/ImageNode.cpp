@@ -32,7 +32,7 @@ const ImageFace* ImageNode::faceAt(TimePoint t) const {
 }
 
 void ImageNode::draw(Canvas& canvas) const {
-  if (takesTurns()) canvas.drawsMovingContent();
+  if (takesTurns()) canvas.changesAt(nextStep(start, secondsPerFrame, canvas.time()));
   const ImageFace* face = faceAt(canvas.time());
   if (!face || !(frame.size.width > 0) || !(frame.size.height > 0)) return;
   cairo_t* cr = canvas.cr;

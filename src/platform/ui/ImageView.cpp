@@ -3,19 +3,30 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/ui/Canvas.h"
+
 namespace Quellora::platform::ui {
 
 namespace {
 constexpr double defaultSecondsPerFrame = 1.0 / 30;
 }  // namespace
 
+double ImageView::secondsPerFrame() const {
+  const double n = static_cast<double>(animationImages.size());
+  return animationDuration > 0 ? animationDuration / n : defaultSecondsPerFrame;
+}
+
 std::optional<size_t> ImageView::frameIndex(TimePoint t) const {
   if (!isAnimating()) return std::nullopt;
-  const size_t n = animationImages.size();
-  const double perFrame = animationDuration > 0 ? animationDuration / static_cast<double>(n) : defaultSecondsPerFrame;
   const double elapsed = std::chrono::duration<double>(t - *animationStart_).count();
   if (!(elapsed > 0)) return 0;
-  return static_cast<size_t>(std::fmod(std::floor(elapsed / perFrame), static_cast<double>(n)));
+  const double n = static_cast<double>(animationImages.size());
+  return static_cast<size_t>(std::fmod(std::floor(elapsed / secondsPerFrame()), n));
+}
+
+std::optional<TimePoint> ImageView::nextChange(TimePoint t) const {
+  if (!isAnimating() || animationImages.size() < 2 || !std::isfinite(secondsPerFrame())) return std::nullopt;
+  return nextStep(*animationStart_, secondsPerFrame(), t);
 }
 
 const imaging::Image& ImageView::shownImage(TimePoint t) const {

@@ -42,11 +42,13 @@ class ImageView : public HostedView {
   Color effectiveTint() const;
 
   std::optional<Size> intrinsicSize() const override;
-  bool movesWithTime() const override { return isAnimating(); }
+  std::optional<TimePoint> nextChange(TimePoint t) const override;
   void draw(cairo_t* cr, const Rect& rect, TimePoint t) const override;
   void environmentChanged(const EnvironmentValues& environment) override;
 
  private:
+  double secondsPerFrame() const;
+
   std::optional<TimePoint> animationStart_;
   Color inheritedTint_ = Color::blue();
 };

@@ -224,7 +224,7 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
 void HostedNode::draw(Canvas& canvas) const {
   if (!view) return;
   view->draw(canvas.cr, frame, canvas.time());
-  if (view->movesWithTime()) canvas.drawsMovingContent();
+  if (auto next = view->nextChange(canvas.time())) canvas.changesAt(*next);
 }
 
 void HostedView::draw(cairo_t* cr, const Rect& rect, TimePoint) const {

@@ -103,6 +103,10 @@ class Node : public std::enable_shared_from_this<Node> {
   std::optional<double> value;
   // Render properties sampled on the clock; shown in order (the outermost last).
   std::vector<AnimatedValue> animated;
+  // One of them is animating: sampled a step later, the node shows another value.
+  bool animating = false;
+  // Content on a material: blended into it as the platform's vibrancy does.
+  bool vibrant = false;
   // A removed subtree still fading out: drawn, never hit.
   bool ghost = false;
   // False: the subtree is drawn but taps pass through it.

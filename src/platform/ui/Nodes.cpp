@@ -50,6 +50,10 @@ bool ShapeNode::isOpaqueToTaps() const {
   return isHittable(drawing.fill.value_or(foreground));
 }
 
+bool ShapeNode::fillsWithMaterial() const {
+  return !drawing.stroke && drawing.fill && std::holds_alternative<Material>(*drawing.fill);
+}
+
 std::string ShapeNode::details() const {
   std::string text = drawing.stroke ? "stroke " + describe(*drawing.stroke) : "fill " + describe(drawing.fill.value_or(foreground));
   if (drawing.trimFrom != 0 || drawing.trimTo != 1) {

@@ -39,6 +39,8 @@ class ShapeNode final : public Node {
   bool isOpaqueToTaps() const override;
   std::string details() const override;
   void draw(Canvas& canvas) const override;
+  // Whether it is filled with a material (and not stroked).
+  bool fillsWithMaterial() const;
 
   ShapeDrawing drawing;
   Color foreground;  // what a ForegroundStyle (and an unstyled shape) draws with

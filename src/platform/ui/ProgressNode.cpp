@@ -36,6 +36,7 @@ void ProgressNode::drawSpinner(Canvas& canvas) const {
   cairo_t* cr = canvas.cr;
   const double seconds = std::chrono::duration<double>(canvas.time().time_since_epoch()).count();
   const long long step = static_cast<long long>(std::floor(seconds * kStepsPerSecond));
+  canvas.changesAt(nextStep(TimePoint{}, 1 / kStepsPerSecond, canvas.time()));
   const int head = static_cast<int>((step % kSpokes + kSpokes) % kSpokes);
   const Color colour = tint.value_or(Color::system("systemGray"));
   const double outer = side / 2, inner = side * 0.22, width = side * 0.11;

@@ -1,8 +1,10 @@
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "platform/ui/Defaults.h"
 #include "platform/ui/Nodes.h"
 #include "platform/ui/ShadowBlur.h"
 #include "platform/ui/ShapePainter.h"
@@ -10,6 +12,9 @@
 namespace Quellora::platform::ui {
 
 namespace {
+const Duration animationStep =
+    std::chrono::duration_cast<Duration>(std::chrono::duration<double>(defaults::animationStepSeconds));
+
 cairo_matrix_t matrixOf(const Affine& e) { return {e.a, e.b, e.c, e.d, e.tx, e.ty}; }
 
 // A box in device pixels.
@@ -148,7 +153,7 @@ void paintWithShadows(Canvas& canvas, const Node& node, double opacity) {
     cairo_set_matrix(sub, &m);
     Canvas subCanvas(sub, canvas.time(), canvas.scale());
     paintBody(subCanvas, node);
-    if (subCanvas.drewMovingContent()) canvas.drawsMovingContent();
+    if (const auto& next = subCanvas.nextChange()) canvas.changesAt(*next);
     cairo_destroy(sub);
   }
   const double unit = std::sqrt(std::abs(outer.xx * outer.yy - outer.xy * outer.yx));
@@ -192,6 +197,7 @@ void paintWithShadows(Canvas& canvas, const Node& node, double opacity) {
 }  // namespace
 
 void renderNode(Canvas& canvas, const Node& node) {
+  if (node.animating) canvas.changesAt(canvas.time() + animationStep);
   if (!(node.opacity > 0)) return;
   cairo_t* cr = canvas.cr;
   cairo_save(cr);
@@ -206,6 +212,13 @@ void renderNode(Canvas& canvas, const Node& node) {
   const double opacity = std::min(node.opacity, 1.0);
   if (!node.shadows.empty()) {
     paintWithShadows(canvas, node, opacity);
+  } else if (node.vibrant) {
+    clipToSubtree(cr, node);
+    cairo_push_group(cr);
+    paintBody(canvas, node);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    canvas.paintVibrant(content, opacity);
+    cairo_pattern_destroy(content);
   } else if (opacity < 1) {
     clipToSubtree(cr, node);
     cairo_push_group(cr);

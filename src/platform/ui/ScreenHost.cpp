@@ -466,13 +466,17 @@ void ScreenHost::sample() {
 }
 
 void ScreenHost::show(double t) {
+  for (auto& done : tracks_.finish(t)) mainQueue_->async(std::move(done));
   eachNode(*tree_, [&](Node& node) {
     if (node.animated.empty()) return;
     node.opacity = 1;
-    for (const AnimatedValue& value : node.animated) value.show(node, tracks_.sample(value.key, t, value.target));
+    node.animating = false;
+    for (const AnimatedValue& value : node.animated) {
+      value.show(node, tracks_.sample(value.key, t, value.target));
+      node.animating = node.animating || tracks_.isRunning(value.key);
+    }
   });
   staleAnimatableData_ = hasStaleAnimatableData(*tree_);
-  for (auto& done : tracks_.finish(t)) mainQueue_->async(std::move(done));
   std::erase_if(ghosts_, [&](const auto& ghost) {
     if (tracks_.isRunning(ghost->key)) return false;
     std::erase(tree_->children, ghost);

@@ -25,7 +25,7 @@ Snapshot Snapshot::render(const Node& root, Size size, double scale, TimePoint t
   renderNode(canvas, root);
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
-  return Snapshot(std::move(surface), scale, canvas.drewMovingContent());
+  return Snapshot(std::move(surface), scale, canvas.nextChange());
 }
 
 int Snapshot::width() const { return cairo_image_surface_get_width(surface_.get()); }
@@ -48,6 +48,11 @@ namespace {
 void straightRow(const uint32_t* in, int width, png_byte* out) {
   for (int x = 0; x < width; ++x, out += 4) {
     const uint32_t argb = in[x], a = argb >> 24;
+    if (a == 255) {  // opaque: premultiplied is straight
+      out[0] = static_cast<png_byte>(argb >> 16), out[1] = static_cast<png_byte>(argb >> 8);
+      out[2] = static_cast<png_byte>(argb), out[3] = 255;
+      continue;
+    }
     auto channel = [a](uint32_t c) { return static_cast<png_byte>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
     out[0] = channel(argb >> 16 & 0xff);
     out[1] = channel(argb >> 8 & 0xff);
@@ -84,15 +89,20 @@ bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
 }  // namespace
 
 std::vector<uint8_t> Snapshot::rgba() const {
+  std::vector<uint8_t> out;
+  rgba(out);
+  return out;
+}
+
+void Snapshot::rgba(std::vector<uint8_t>& out) const {
   const int w = width(), h = height();
   const unsigned char* data = cairo_image_surface_get_data(surface_.get());
   const int stride = cairo_image_surface_get_stride(surface_.get());
-  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  out.resize(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), w,
                 out.data() + static_cast<size_t>(y) * w * 4);
   }
-  return out;
 }
 
 bool Snapshot::writePNG(const std::filesystem::path& path) const {

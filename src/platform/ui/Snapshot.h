@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -24,24 +25,27 @@ class Snapshot {
   int width() const;
   int height() const;
   double scale() const { return scale_; }
-  // Whether something drawn moves with the clock (an image animation, a video):
-  // drawn at a later time, the picture would differ.
-  bool movesWithTime() const { return moving_; }
+  // When the picture, drawn again, first differs: the earliest next change of what
+  // was drawn (an animated image's next frame, a spinner's next step, a video's
+  // next picture, an animation's next step); absent when nothing drawn moves.
+  const std::optional<TimePoint>& nextChange() const { return nextChange_; }
   // The colour (straight alpha) at the point (x, y); clear outside the screen.
   ColorComponents pixel(double x, double y) const;
   // The pixels as straight-alpha RGBA bytes, row after row (width × 4 bytes a row).
   std::vector<uint8_t> rgba() const;
+  // The same into `out`, resized to fit: a frame loop reuses its storage.
+  void rgba(std::vector<uint8_t>& out) const;
   // Writes the pixels as PNG; false when the file cannot be written.
   bool writePNG(const std::filesystem::path& path) const;
   cairo_surface_t* surface() const { return surface_.get(); }
 
  private:
-  Snapshot(std::shared_ptr<cairo_surface_t> surface, double scale, bool moving)
-      : surface_(std::move(surface)), scale_(scale), moving_(moving) {}
+  Snapshot(std::shared_ptr<cairo_surface_t> surface, double scale, std::optional<TimePoint> nextChange)
+      : surface_(std::move(surface)), scale_(scale), nextChange_(nextChange) {}
 
   std::shared_ptr<cairo_surface_t> surface_;
   double scale_;
-  bool moving_;
+  std::optional<TimePoint> nextChange_;
 };
 
 }  // namespace Quellora::platform::ui

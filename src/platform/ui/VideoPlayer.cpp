@@ -1,6 +1,7 @@
 #include "platform/ui/VideoPlayer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/imaging/PixelStore.h"
+#include "platform/ui/Canvas.h"
 #include "platform/video/LoadedVideoModule.h"
 #include "platform/video/VideoModuleError.h"
 #include "platform/video/VideoPicturePixels.h"
@@ -142,6 +144,15 @@ int Player::seekCount() const {
 double Player::currentTime(std::optional<TimePoint> at) const {
   std::lock_guard lock(mutex_);
   return timeAt(at.value_or(clock_->now()));
+}
+
+std::optional<TimePoint> Player::nextPictureTime(TimePoint t) const {
+  std::lock_guard lock(mutex_);
+  const double fps = item_->framesPerSecond();
+  if (rate_ == 0 || !(fps > 0) || std::floor(timeAt(t) * fps) + 1 >= item_->frameCount()) return std::nullopt;
+  // Playing (at rate 1), item second s shows at since_ + (s - base_).
+  const TimePoint itemStart = since_ - std::chrono::duration_cast<Duration>(std::chrono::duration<double>(base_));
+  return nextStep(itemStart, 1 / fps, t);
 }
 
 double Player::timeAt(TimePoint at) const {

@@ -78,6 +78,9 @@ class Player : public std::enable_shared_from_this<Player> {
   void seek(double seconds, std::function<void(bool finished)> completion = {});
   // Seconds into the item at clock time `at` (default now).
   double currentTime(std::optional<TimePoint> at = std::nullopt) const;
+  // When the picture shown at `t` gives way to the next one; absent while paused
+  // and on the last picture.
+  std::optional<TimePoint> nextPictureTime(TimePoint t) const;
   int seekCount() const;
 
  private:
@@ -101,7 +104,7 @@ class PlayerLayerView final : public HostedView {
  public:
   PlayerLayerView(std::shared_ptr<Player> player, bool aspectFill);
   void draw(cairo_t* cr, const Rect& rect, TimePoint t) const override;
-  bool movesWithTime() const override { return player_->rate() != 0; }
+  std::optional<TimePoint> nextChange(TimePoint t) const override { return player_->nextPictureTime(t); }
   const std::shared_ptr<Player>& player() const { return player_; }
 
  private:

@@ -235,6 +235,10 @@ View layered(const View& v, View content, Alignment alignment, bool above) {
   return modify(v, name, [content = std::move(content), alignment, above, name](NodePtr node, Builder& b,
                                                                                  const BuildSite& site, size_t i) -> NodePtr {
     NodePtr secondary = b.buildSingle(content, site, name + std::to_string(i));
+    // Content with a material behind it is vibrant.
+    if (auto* shape = dynamic_cast<const ShapeNode*>(secondary.get()); !above && shape && shape->fillsWithMaterial()) {
+      node->vibrant = true;
+    }
     return std::make_shared<LayeredNode>(std::move(node), std::move(secondary), alignment, above);
   });
 }

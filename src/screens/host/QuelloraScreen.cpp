@@ -22,7 +22,7 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kMaximumScale = 8;
-// While something moves, the picture is drawn again at most this often.
+// The picture is due again no sooner than this after the last frame.
 constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 
 ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
@@ -63,10 +63,12 @@ class QuelloraScreen::Impl {
     return host_;
   }
 
-  // Whether the picture differs from the last frame drawn.
+  // Whether the picture differs from the last frame drawn: the tree was built
+  // again, or the first change of what that frame drew (an animated image's next
+  // frame, a spinner's step, an animation's step) has come.
   bool changed() const {
     if (!drawn_ || host_.generation() != drawn_->generation) return true;
-    return drawn_->moving && clock()->now() != drawn_->at;
+    return drawn_->nextChange && clock()->now() >= *drawn_->nextChange;
   }
 
   const Frame& frame(double scale) {
@@ -74,17 +76,24 @@ class QuelloraScreen::Impl {
       ScreenHost& shown = host();
       const platform::TimePoint at = clock()->now();
       const Snapshot drawn = drawnAt(shown, scale, at);
-      drawn_ = Drawn{shown.generation(), at, scale, drawn.movesWithTime() || shown.isAnimating(),
-                     {drawn.width(), drawn.height(), drawn.width() * 4, drawn.rgba()}};
+      // The last frame's pixels are written over: a moving picture allocates no new ones.
+      std::vector<uint8_t> pixels = drawn_ ? std::move(drawn_->frame.pixels) : std::vector<uint8_t>();
+      drawn.rgba(pixels);
+      drawn_ = Drawn{shown.generation(), at, scale, drawn.nextChange(),
+                     {drawn.width(), drawn.height(), drawn.width() * 4, std::move(pixels)}};
     }
     return drawn_->frame;
   }
 
+  // Now while main-queue work waits, else the kit's next timer or the picture's
+  // next change, whichever comes first; the picture never sooner than
+  // kFrameInterval after the last frame.
   platform::TimePoint nextDue() const {
-    const platform::TimePoint now = clock()->now();
-    if (changed() || platform::Services::current().mainQueue()->hasPending()) return now;
+    if (!drawn_ || platform::Services::current().mainQueue()->hasPending()) return clock()->now();
     platform::TimePoint due = clock()->nextDue().value_or(platform::TimePoint::max());
-    if (drawn_->moving) due = std::min(due, std::max(now, drawn_->at + kFrameInterval));
+    const std::optional<platform::TimePoint> change =
+        host_.generation() != drawn_->generation ? std::optional(drawn_->at) : drawn_->nextChange;
+    if (change) due = std::min(due, std::max(*change, drawn_->at + kFrameInterval));
     return due;
   }
 
@@ -110,7 +119,7 @@ class QuelloraScreen::Impl {
     uint64_t generation;
     platform::TimePoint at;
     double scale;
-    bool moving;  // an animation or video: it differs at another time
+    std::optional<platform::TimePoint> nextChange;  // when what it drew first changes
     Frame frame;
   };
   std::optional<Drawn> drawn_;

@@ -1,0 +1,81 @@
+// A host's window loop, as docs/using-the-kit.md writes it, on the real clock: the
+// verification's face intro (its animated picture) shown for 10 s, drawing frame()
+// whenever changed() and sleeping until nextDue(). Reports the process's CPU time
+// over that time (cpu_percent: 100 is one core), the draws a second and the share
+// of drawn frames identical to the one before. Needs QUELLORA_RESOURCES.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "quellora/Environment.h"
+#include "quellora/QuelloraSDK.h"
+#include "quellora/QuelloraScreen.h"
+#include "quellora/QuelloraVerificationView.h"
+
+namespace {
+
+using namespace Quellora;
+using Clock = std::chrono::system_clock;
+
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_FaceIntroLoop(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  // A domain that never resolves: the enrolment that configure starts reaches no one.
+  QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.invalid",
+                                  "https://registration.#env#.#domain#", "example.invalid", 1001, 2002, true);
+  for (auto _ : state) {
+    QuelloraScreen screen(QuelloraVerificationView({1001, 2002, QuelloraVerificationView::QuelloraEnvironment::sandbox,
+                                                    std::nullopt},
+                                                   [](const VerificationResult&) {}, [] {}));
+    screen.runDue();
+    if (!screen.tap("Get Started")) {
+      state.SkipWithError("no Get Started on the introduction");
+      return;
+    }
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    screen.setWakeUp([&] {
+      {
+        std::lock_guard lock(mutex);
+        wake = true;
+      }
+      woken.notify_one();
+    });
+    // The face intro's picture loads on a worker: time runs from its first moving frame.
+    long draws = 0, identical = 0;
+    QuelloraScreen::Frame last;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    const double cpuBefore = processCpuSeconds();
+    const auto start = Clock::now();
+    while (Clock::now() < end) {
+      screen.runDue();
+      if (screen.changed()) {
+        QuelloraScreen::Frame frame = screen.frame(scale);
+        ++draws;
+        if (frame.pixels == last.pixels) ++identical;
+        last = std::move(frame);
+      }
+      std::unique_lock lock(mutex);
+      woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wake; });
+      wake = false;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    screen.setWakeUp({});
+    state.counters["cpu_percent"] = 100 * (processCpuSeconds() - cpuBefore) / wall;
+    state.counters["draws_per_second"] = static_cast<double>(draws) / wall;
+    state.counters["identical_share"] = draws ? static_cast<double>(identical) / static_cast<double>(draws) : 0;
+  }
+}
+BENCHMARK(BM_FaceIntroLoop)->Arg(2)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
