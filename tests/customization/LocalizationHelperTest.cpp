@@ -93,7 +93,11 @@ TEST_F(LocalizationHelperTest, MalformedEntriesAreLeftOutSilentlyAndReadingGoesO
       {"\"a\" = \"1\";\n\"b\" = \"\\0\";\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},    // NUL character
       {"\"a\" = \"1\";\nsome notes here\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},       // text between entries
       {"\"a\" = \"1\";\n\"b\" = \"trunc", {{"a", "1"}}},                                  // cut off at the end
-      {"\"a\" = \"1\";\n/* open comment\n\"c\" = \"3\";\n", {{"a", "1"}}},                  // runs to the end
+      {"\"a\" = \"1\";\n/* open comment\n\"c\" = \"3\";\n", {{"a", "1"}, {"c", "3"}}},  // unclosed: no comment
+      // Entries after a fault on its own line, and none made of the failed entry's parts.
+      {"\"a\" = \"x\\u12\"; \"b\" = \"2\"; \"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
+      {"\"a\" = \"\\UZZZZ\"; \"b\" = \"2\";\n\"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
+      {"\"a\" = \n\"b\" = \"2\";\n\"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
   };
   int n = 0;
   for (const Case& c : cases) {

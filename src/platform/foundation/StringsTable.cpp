@@ -1,5 +1,6 @@
 #include "platform/foundation/StringsTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -82,13 +83,15 @@ class Reader {
   }
 
   // Reads every entry into `table`, leaving out those it cannot read and those
-  // holding a NUL character; after a fault it reads on from where the fault lies.
+  // holding a NUL character; after a fault it reads on from the last string the
+  // failed entry began, which may start an entry of its own, else past the
+  // entry's first string.
   void readSkippingFaults(std::map<std::string, std::string>& table) {
     while (skipSpace(), at_ < text_.size()) {  // never fails when lenient
       const size_t start = at_;
       std::string key, value;
       if (!entry(key, value)) {
-        if (at_ == start) ++at_;  // nothing here starts an entry
+        at_ = lastString_ > start ? lastString_ : pastString(start);
       } else if (!holdsNul(key) && !holdsNul(value)) {
         table[std::move(key)] = std::move(value);
       }
@@ -131,9 +134,14 @@ class Reader {
         const size_t end = text_.find('\n', at_);
         at_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else if (text_.substr(at_).starts_with("/*")) {
-        const size_t end = text_.find("*/", at_ + 2);
-        if (end == std::string_view::npos && !lenient_) return failHere("unterminated comment");
-        at_ = end == std::string_view::npos ? text_.size() : end + 2;  // an unclosed comment runs to the end
+        // Once no "*/" follows, none follows any later "/*": the search is made once.
+        const size_t end = at_ < noCommentEndFrom_ ? text_.find("*/", at_ + 2) : std::string_view::npos;
+        if (end == std::string_view::npos) {
+          noCommentEndFrom_ = std::min(noCommentEndFrom_, at_);
+          if (!lenient_) return failHere("unterminated comment");
+          return true;  // unclosed, it is no comment: text that forms no entry
+        }
+        at_ = end + 2;
       } else {
         return true;
       }
@@ -145,7 +153,24 @@ class Reader {
            std::string_view("_.$:/-").find(c) != std::string_view::npos;
   }
 
+  // Where the string that begins at `from` ends: after its closing quote, at the
+  // end of its line or the text, or after its bare characters; at least one
+  // character on.
+  size_t pastString(size_t from) const {
+    size_t at = from;
+    if (text_[at] == '"') {
+      for (++at; at < text_.size() && !isLineBreak(text_[at]);) {
+        if (text_[at] == '"') return at + 1;
+        at += text_[at] == '\\' && at + 1 < text_.size() && !isLineBreak(text_[at + 1]) ? 2 : 1;
+      }
+      return at;
+    }
+    while (at < text_.size() && isBareChar(text_[at])) ++at;
+    return at > from ? at : from + 1;
+  }
+
   bool string(std::string& out) {
+    lastString_ = at_;
     if (peek() == '"') return quoted(out);
     const size_t start = at_;
     while (peek() != 0 && isBareChar(peek())) ++at_;
@@ -227,6 +252,8 @@ class Reader {
   std::string_view text_;
   const bool lenient_;
   size_t at_ = 0;
+  size_t lastString_ = 0;  // where the last string read began
+  size_t noCommentEndFrom_ = std::string_view::npos;
   Fault fault_;
 };
 }  // namespace

@@ -18,10 +18,10 @@ struct StringsTable {
     // Stops there and keeps the entries before it; `error` names the fault.
     strict,
     // Leaves out each entry it cannot read (no ';', a bad escape, a quoted
-    // string running past its line, a NUL character) and reads on from the
-    // fault; text that forms no entry is passed over, and an unclosed comment
-    // runs to the end. Only bytes that are not valid text set `error`, and
-    // then no entry is kept.
+    // string running past its line, a NUL character) and reads on after it;
+    // text that forms no entry is passed over, and so is a "/*" that no "*/"
+    // closes. Only bytes that are not valid text set `error`, and then no
+    // entry is kept.
     lenient,
   };
 
