@@ -2,8 +2,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <chrono>
+#include <future>
 #include <map>
-#include <thread>
 
 #include "capture/AnimatedImageFrames.h"
 #include "platform/imaging/DecodingBudget.h"
@@ -19,6 +20,7 @@ namespace Quellora {
 namespace {
 
 using platform::imaging::Image;
+using namespace std::chrono_literals;
 
 using testing::fixtures::PictureFiles;
 using GifDisposal = PictureFiles::GifDisposal;
@@ -112,14 +114,19 @@ TEST(AnimatedImageFramesTest, AGifReadHoldsWhatItsCanvasAndFramesTake) {
   const auto png = platform::imaging::ImageCodec::encodePNG(test::solidPicture({7, 2}, {1, 2, 3, 255}));
   EXPECT_EQ(animationReadingBytes(*png), 0u) << "not a GIF";
   // While other decodes hold all but a mebibyte of the shared budget, two small GIFs are read at once.
+  // A read still waiting for its share is stopped, and gives no frames.
   const auto others = DecodingBudget::shared().acquire(DecodingBudget::processBytes - (1 << 20), {});
   ASSERT_TRUE(others);
-  std::vector<size_t> read(2);
-  {
-    std::jthread first([&] { read[0] = extractFrames(small)->size(); });
-    std::jthread second([&] { read[1] = extractFrames(small)->size(); });
-  }
-  EXPECT_EQ(read, (std::vector<size_t>{3, 3}));
+  std::stop_source stop;
+  const auto read = [&] { return extractFrames(small, stop.get_token())->size(); };
+  auto first = std::async(std::launch::async, read), second = std::async(std::launch::async, read);
+  // A bound for the fault, never reached otherwise.
+  const bool finished =
+      first.wait_for(10s) == std::future_status::ready && second.wait_for(10s) == std::future_status::ready;
+  stop.request_stop();
+  EXPECT_TRUE(finished) << "a read waited for a share it does not take";
+  EXPECT_EQ(first.get(), 3u);
+  EXPECT_EQ(second.get(), 3u);
 }
 
 // The fixtures' GIF of 15 frames of 1 x 1 that each restore the previous
