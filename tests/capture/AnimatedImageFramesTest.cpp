@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
-
 #include <opencv2/core.hpp>
 
+#include <chrono>
+#include <future>
 #include <map>
-#include <thread>
 
 #include "capture/AnimatedImageFrames.h"
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
 #include "tests/capture/CaptureTest.h"
 
@@ -20,63 +20,18 @@ namespace Quellora {
 namespace {
 
 using platform::imaging::Image;
+using namespace std::chrono_literals;
 
-struct GifFrame {
-  int left = 0, top = 0, width = 4, height = 3;
-  int colour = 1;  // palette index filling the frame
-  int disposal = DISPOSAL_UNSPECIFIED;
-  int transparent = NO_TRANSPARENT_COLOR;
-  bool interlaced = false;
-};
-
-int writeBytes(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* out = static_cast<Bytes*>(gif->UserData);
-  out->insert(out->end(), bytes, bytes + count);
-  return count;
-}
-
-// Palette: 0 black, 1 red, 2 green, 3 blue. A row-dependent pattern when `colour` is -1.
-Bytes gif(int width, int height, const std::vector<GifFrame>& frames) {
-  Bytes out;
-  int error = 0;
-  GifFileType* g = EGifOpen(&out, writeBytes, &error);
-  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  ColorMapObject* map = GifMakeMapObject(4, colours);
-  EGifSetGifVersion(g, true);
-  EGifPutScreenDesc(g, width, height, 2, 0, map);
-  for (const auto& f : frames) {
-    GraphicsControlBlock control{f.disposal, false, 0, f.transparent};
-    GifByteType extension[4];
-    const size_t length = EGifGCBToExtension(&control, extension);
-    EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
-    EGifPutImageDesc(g, f.left, f.top, f.width, f.height, f.interlaced, nullptr);
-    std::vector<GifPixelType> row(size_t(f.width));
-    // Interlaced frames are written in pass order, as the format stores them.
-    std::vector<int> order;
-    if (f.interlaced) {
-      const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass) {
-        for (int y = start[pass]; y < f.height; y += step[pass]) order.push_back(y);
-      }
-    } else {
-      for (int y = 0; y < f.height; ++y) order.push_back(y);
-    }
-    for (int y : order) {
-      std::fill(row.begin(), row.end(), GifPixelType(f.colour >= 0 ? f.colour : y % 4));
-      EGifPutLine(g, row.data(), f.width);
-    }
-  }
-  EGifCloseFile(g, &error);
-  GifFreeMapObject(map);
-  return out;
-}
+using testing::fixtures::PictureFiles;
+using GifDisposal = PictureFiles::GifDisposal;
+using GifFrame = PictureFiles::GifFrame;
 
 cv::Vec4b pixel(const Image& frame, int x, int y) { return platform::imaging::matOf(*frame.bitmap()).at<cv::Vec4b>(y, x); }
 
 const cv::Vec4b kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlue{255, 0, 0, 255}, kClear{0, 0, 0, 0};
 
 TEST(AnimatedImageFramesTest, GifFramesInFileOrderOnTheCanvas) {
-  const auto frames = extractFrames(gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}}));
+  const auto frames = extractFrames(PictureFiles::gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}}));
   ASSERT_TRUE(frames);
   ASSERT_EQ(frames->size(), 3u);
   for (const auto& f : *frames) EXPECT_EQ(f.size(), (platform::CGSize{6, 5}));
@@ -87,11 +42,11 @@ TEST(AnimatedImageFramesTest, GifFramesInFileOrderOnTheCanvas) {
 }
 
 TEST(AnimatedImageFramesTest, DisposalTransparencyAndInterlace) {
-  const auto frames = extractFrames(gif(4, 16,
-                                        {{0, 0, 4, 16, 1, DISPOSE_PREVIOUS},
-                                         {0, 0, 4, 16, 2, DISPOSE_BACKGROUND, 2},  // all transparent
-                                         {0, 0, 2, 16, 3, DISPOSE_BACKGROUND},
-                                         {2, 0, 2, 16, -1, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, true}}));
+  const auto frames = extractFrames(PictureFiles::gif(4, 16,
+                                                      {{0, 0, 4, 16, 1, GifDisposal::previous},
+                                                       {0, 0, 4, 16, 2, GifDisposal::background, 2},  // all transparent
+                                                       {0, 0, 2, 16, 3, GifDisposal::background},
+                                                       {2, 0, 2, 16, -1, GifDisposal::unspecified, -1, true}}));
   ASSERT_TRUE(frames);
   ASSERT_EQ(frames->size(), 4u);
   EXPECT_EQ(pixel((*frames)[0], 0, 0), kRed);
@@ -116,26 +71,27 @@ TEST(AnimatedImageFramesTest, OtherPicturesGiveOneFrameAndNonPicturesNone) {
 }
 
 TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
-  const Bytes whole = gif(8, 8, {{0, 0, 8, 8, 1}, {0, 0, 8, 8, 2}, {0, 0, 8, 8, 3}});
+  const Bytes whole = PictureFiles::gif(8, 8, {{0, 0, 8, 8, 1}, {0, 0, 8, 8, 2}, {0, 0, 8, 8, 3}});
   // Cut inside the third frame: the first two.
   const Bytes cut(whole.begin(), whole.end() - 6);
   const auto partial = extractFrames(cut);
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->size(), 2u);
   // No trailer and no frames at all: an empty list.
-  const Bytes header = gif(8, 8, {});
+  const Bytes header = PictureFiles::gif(8, 8, {});
   const auto none = extractFrames(Bytes(header.begin(), header.end() - 1));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
   // A canvas above the budget gives nothing; so does one whose first composed frame would pass it.
-  const auto huge = extractFrames(gif(65535, 65535, {{0, 0, 1, 1, 1}}));
+  const auto huge = extractFrames(PictureFiles::gif(65535, 65535, {{0, 0, 1, 1, 1}}));
   ASSERT_TRUE(huge);
   EXPECT_TRUE(huge->empty());
-  const auto canvasAndFrame = extractFrames(gif(4096, 4096, {{0, 0, 1, 1, 1}}));
+  const auto canvasAndFrame = extractFrames(PictureFiles::gif(4096, 4096, {{0, 0, 1, 1, 1}}));
   ASSERT_TRUE(canvasAndFrame);
   EXPECT_TRUE(canvasAndFrame->empty());
   // The frame count is capped.
-  const auto many = extractFrames(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1})));
+  const auto many =
+      extractFrames(PictureFiles::gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1})));
   ASSERT_TRUE(many);
   EXPECT_EQ(many->size(), maxAnimationFrames);
 }
@@ -143,35 +99,43 @@ TEST(AnimatedImageFramesTest, DamagedAndOversizedGifs) {
 TEST(AnimatedImageFramesTest, AGifReadHoldsWhatItsCanvasAndFramesTake) {
   using platform::imaging::DecodingBudget;
   // A 6 x 5 canvas (120 bytes), then each frame's indices and its composed copy of the canvas.
-  const Bytes small = gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}});
+  const Bytes small = PictureFiles::gif(6, 5, {{0, 0, 6, 5, 1}, {2, 1, 2, 2, 2}, {0, 0, 6, 5, 3}});
   ASSERT_EQ(animationReadingBytes(small), 120u + (30 + 120) + (4 + 120) + (30 + 120));
-  EXPECT_EQ(animationReadingBytes(gif(6, 5, {{0, 0, 6, 5, 1, DISPOSE_PREVIOUS}})), 120u + 30 + 2 * 120)
+  EXPECT_EQ(animationReadingBytes(PictureFiles::gif(6, 5, {{0, 0, 6, 5, 1, GifDisposal::previous}})),
+            120u + 30 + 2 * 120)
       << "the canvas kept to restore";
   // Within the limits: a canvas past the budget is refused before any share, at
   // most maxAnimationBytes are held, and frames past maxAnimationFrames are not counted.
-  EXPECT_EQ(animationReadingBytes(gif(65535, 65535, {{0, 0, 1, 1, 1}})), 0u);
-  EXPECT_EQ(animationReadingBytes(gif(4096, 4096, {{0, 0, 1, 1, 1}})), maxAnimationBytes);
-  EXPECT_EQ(animationReadingBytes(gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1}))),
+  EXPECT_EQ(animationReadingBytes(PictureFiles::gif(65535, 65535, {{0, 0, 1, 1, 1}})), 0u);
+  EXPECT_EQ(animationReadingBytes(PictureFiles::gif(4096, 4096, {{0, 0, 1, 1, 1}})), maxAnimationBytes);
+  EXPECT_EQ(animationReadingBytes(
+                PictureFiles::gif(1, 1, std::vector<GifFrame>(maxAnimationFrames + 5, GifFrame{0, 0, 1, 1, 1}))),
             4 + maxAnimationFrames * (1 + 4));
   const auto png = platform::imaging::ImageCodec::encodePNG(test::solidPicture({7, 2}, {1, 2, 3, 255}));
   EXPECT_EQ(animationReadingBytes(*png), 0u) << "not a GIF";
   // While other decodes hold all but a mebibyte of the shared budget, two small GIFs are read at once.
+  // A read still waiting for its share is stopped, and gives no frames.
   const auto others = DecodingBudget::shared().acquire(DecodingBudget::processBytes - (1 << 20), {});
   ASSERT_TRUE(others);
-  std::vector<size_t> read(2);
-  {
-    std::jthread first([&] { read[0] = extractFrames(small)->size(); });
-    std::jthread second([&] { read[1] = extractFrames(small)->size(); });
-  }
-  EXPECT_EQ(read, (std::vector<size_t>{3, 3}));
+  std::stop_source stop;
+  const auto read = [&] { return extractFrames(small, stop.get_token())->size(); };
+  auto first = std::async(std::launch::async, read), second = std::async(std::launch::async, read);
+  // A bound for the fault, never reached otherwise.
+  const bool finished =
+      first.wait_for(10s) == std::future_status::ready && second.wait_for(10s) == std::future_status::ready;
+  stop.request_stop();
+  EXPECT_TRUE(finished) << "a read waited for a share it does not take";
+  EXPECT_EQ(first.get(), 3u);
+  EXPECT_EQ(second.get(), 3u);
 }
 
-// Made with gif(64, 64, 15 frames of 1 x 1 restoring the previous canvas):
-// a few hundred bytes that hold two canvas copies a frame.
+// The fixtures' GIF of 15 frames of 1 x 1 that each restore the previous
+// canvas: a few hundred bytes that hold two canvas copies a frame.
 TEST(AnimatedImageFramesTest, TheRestoringFramesSeedHoldsTwoCanvasesAFrame) {
   std::map<std::string, Bytes> seeds;
   for (auto& [name, bytes] : testing::fuzzSeeds("frames")) seeds.emplace(name, std::move(bytes));
   const Bytes& seed = seeds.at("gif-15-frames-restoring-previous");
+  EXPECT_EQ(seed, PictureFiles::gif(64, 64, std::vector<GifFrame>(15, {0, 0, 1, 1, 1, GifDisposal::previous})));
   EXPECT_LT(seed.size(), 1024u);
   constexpr uint64_t canvas = 64 * 64 * 4;
   EXPECT_EQ(animationReadingBytes(seed), canvas + 15 * (1 + 2 * canvas));

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -296,44 +297,67 @@ TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
   }
 }
 
-// The decoder's one output row fills a read-only page: its write faults, and
-// the fault requests the stop and opens the page. So the stop comes exactly
-// once the last row is in, while libpng goes on reading the image data.
-std::stop_source* stopOnWrite = nullptr;
-void* guardedPage = nullptr;
+// Two read-protected pages of a PNG's bytes: the read that touches the first
+// requests the stop, one that touches the later page went on after it. Each
+// fault opens its page again.
+struct GuardedInput {
+  std::stop_source stop;
+  char* stopPage = nullptr;
+  char* laterPage = nullptr;
+  bool readPastTheStop = false;
+};
+GuardedInput* guardedInput = nullptr;
 size_t pageSize = 0;
 
-void stopAndOpenThePage(int, siginfo_t* fault, void*) {
+void stopOrMarkAndOpenThePage(int, siginfo_t* fault, void*) {
   auto* address = static_cast<char*>(fault->si_addr);
-  auto* page = static_cast<char*>(guardedPage);
-  if (address < page || address >= page + pageSize) {
+  const auto within = [&](char* page) { return address >= page && address < page + pageSize; };
+  char* page = within(guardedInput->stopPage) ? guardedInput->stopPage
+               : within(guardedInput->laterPage) ? guardedInput->laterPage
+                                                 : nullptr;
+  if (!page) {
     signal(SIGSEGV, SIG_DFL);  // any other fault crashes as usual
     return;
   }
-  stopOnWrite->request_stop();
-  mprotect(guardedPage, pageSize, PROT_READ | PROT_WRITE);
+  if (page == guardedInput->stopPage) {
+    guardedInput->stop.request_stop();
+  } else {
+    guardedInput->readPastTheStop = true;
+  }
+  mprotect(page, pageSize, PROT_READ);
 }
 
-TEST(ImageDecodingCostTest, AStopDuringThePngReadEndsIt) {
+// The first whole page of `bytes` from `offset` on.
+char* pageFrom(const Bytes& bytes, size_t offset) {
+  const auto address = reinterpret_cast<uintptr_t>(bytes.data()) + offset;
+  return reinterpret_cast<char*>((address + pageSize - 1) & ~uintptr_t(pageSize - 1));
+}
+
+TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
+  // One row of noise: its 48 KB of image data are all read while libpng
+  // decodes that one row, past every check between rows.
   pageSize = size_t(sysconf(_SC_PAGESIZE));
-  const int width = int(pageSize / 4);
-  const Bytes tailed = PictureFiles::withDeflatedTail(PictureFiles::png(cv::Mat(1, width, CV_8U, cv::Scalar(99))), 512);
+  const int width = 16384;
+  const Bytes png = PictureFiles::png(noise(width, 1, CV_8UC3));
+  ASSERT_GT(png.size(), size_t(width) * 3);
   const auto cost = costInChild([&] {
-    guardedPage = mmap(nullptr, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    GuardedInput guard;
+    guard.stopPage = pageFrom(png, 8 << 10);
+    guard.laterPage = pageFrom(png, 32 << 10);
+    guardedInput = &guard;
     struct sigaction onFault {};
-    onFault.sa_sigaction = stopAndOpenThePage;
+    onFault.sa_sigaction = stopOrMarkAndOpenThePage;
     onFault.sa_flags = SA_SIGINFO;
     sigaction(SIGSEGV, &onFault, nullptr);
-    std::stop_source stop;
-    stopOnWrite = &stop;
-    cv::Mat row(1, width, CV_8UC4, guardedPage);
-    const bool decoded = PNGCodec::decode(tailed, row, stop.get_token());
-    // The row was written (its write requested the stop), and the decode ended.
-    return stop.stop_requested() && row.at<cv::Vec4b>(0, 0) == cv::Vec4b(99, 99, 99, 255) && !decoded;
+    mprotect(guard.stopPage, pageSize, PROT_NONE);
+    mprotect(guard.laterPage, pageSize, PROT_NONE);
+    cv::Mat row(1, width, CV_8UC4);
+    const bool decoded = PNGCodec::decode(png, row, guard.stop.get_token());
+    // The stop came inside the row's data, and the read ended within a piece of it.
+    return guard.stop.stop_requested() && !guard.readPastTheStop && !decoded;
   });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_TRUE(cost->decoded) << "the decode went on after the stop";
-  EXPECT_LT(cost->cpuSeconds, 0.1);
+  EXPECT_TRUE(cost->decoded) << "the read went on after the stop";
 }
 
 TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
