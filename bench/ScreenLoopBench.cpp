@@ -31,7 +31,7 @@ void BM_FaceIntroLoop(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   // A domain that never resolves: the enrolment that configure starts reaches no one.
   QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.invalid",
-                                  "https://registration.#env#.#domain#", "example.invalid", 1001, 2002, true);
+                                  "https://registration.#env#.#domain#", "example.invalid", 1001, 2002, false);
   for (auto _ : state) {
     QuelloraScreen screen(QuelloraVerificationView({1001, 2002, QuelloraVerificationView::QuelloraEnvironment::sandbox,
                                                     std::nullopt},
@@ -51,7 +51,7 @@ void BM_FaceIntroLoop(benchmark::State& state) {
       }
       woken.notify_one();
     });
-    // The face intro's picture loads on a worker: time runs from its first moving frame.
+    // Measured from the tap: the face intro's picture loads on a worker within the first frames.
     long draws = 0, identical = 0;
     QuelloraScreen::Frame last;
     const auto end = Clock::now() + std::chrono::seconds(10);

@@ -54,7 +54,10 @@ class QUELLORA_API QuelloraSDK {
   static QuelloraSDK& shared();
 
   // Chooses the environment, expands the URL templates ("#env#" then "#domain#")
-  // into the service base URLs and stores the client identifiers.
+  // into the service base URLs and stores the client identifiers. Throws
+  // Quellora::Error when the kit has no folder for its data: none of
+  // QUELLORA_HOME, XDG_DATA_HOME and HOME is set and the password database gives
+  // the user no home.
   void configure(Environment environment, const std::string& urlTemplate, const std::string& mobileDomain,
                  const std::string& registrationUrlTemplate, const std::string& registrationDomain, int64_t clientId,
                  int64_t clientGroupId, bool includeOktaIDInVerificationPayload);

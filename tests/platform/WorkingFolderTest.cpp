@@ -15,14 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
+struct ProbeRun {
   int status = -1;
   std::string output;
 };
 
 // Runs `name` as a shell would, found through PATH = `folder`, from the working folder
 // `workingFolder`, with LD_LIBRARY_PATH naming the working folder by a relative path.
-ProgramRun runByBareName(const std::string& name, const fs::path& folder, const fs::path& workingFolder,
+ProbeRun runByBareName(const std::string& name, const fs::path& folder, const fs::path& workingFolder,
                          const fs::path& home) {
   int channel[2];
   if (pipe(channel) != 0) return {};
@@ -42,7 +42,7 @@ ProgramRun runByBareName(const std::string& name, const fs::path& folder, const 
     _exit(127);
   }
   close(channel[1]);
-  ProgramRun run;
+  ProbeRun run;
   std::array<char, 512> chunk;
   for (ssize_t n; (n = read(channel[0], chunk.data(), chunk.size())) > 0;) run.output.append(chunk.data(), size_t(n));
   close(channel[0]);
@@ -70,7 +70,7 @@ TEST(WorkingFolderTest, NothingOfTheKitIsLoadedOrReadFromIt) {
   fs::copy(fs::path(source) / "resources", planted, fs::copy_options::recursive);
   std::ofstream(planted / "en.lproj" / "Localizable.strings") << "\"verify_steps_navTitle\" = \"Planted\";\n";
 
-  const ProgramRun run = runByBareName(probe.filename().string(), probe.parent_path(), lib, folder.path() / "home");
+  const ProbeRun run = runByBareName(probe.filename().string(), probe.parent_path(), lib, folder.path() / "home");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("kit file: " + fs::canonical(probe).string() + "\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("video module: loaded\n"), std::string::npos) << run.output;
