@@ -65,6 +65,7 @@ std::optional<size_t> nextKnownMarker(const Bytes& bytes, size_t at) {
 
 void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts) {
   fewestResolutions_ = fewestResolutions_ == 0 ? resolutions : std::min(fewestResolutions_, resolutions);
+  mostResolutions_ = std::max(mostResolutions_, resolutions);
   for (int r = 0; r < resolutions; ++r) {
     const int sizes = precincts.empty() ? 0xFF : precincts[size_t(r)];
     const int shrink = r == 0 ? 0 : 1;
@@ -93,6 +94,8 @@ int JPEG2000Coding::bitPlanes() const {
   }
   return most + regionShift_;
 }
+
+int JPEG2000Coding::mostLevels() const { return std::max(mostResolutions_ - 1, 0); }
 
 bool JPEG2000Coding::isWithinLimits(int precision) const {
   return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples &&

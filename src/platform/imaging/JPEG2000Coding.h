@@ -38,6 +38,8 @@ class JPEG2000Coding {
   // region shift) beyond its decomposition level, each band's level taken at
   // the fewest resolutions any coding style gives.
   int bitPlanes() const;
+  // The most decomposition levels any coding style gives.
+  int mostLevels() const;
 
   // Whether the decoders take a picture coded so, of samples of `precision`
   // bits at most: code-blocks of at least ImageCodec::minCodeBlockSamples, and
@@ -60,6 +62,7 @@ class JPEG2000Coding {
 
   int smallestCodeBlockExponent_ = 30;
   int fewestResolutions_ = 0;  // 0: no coding style yet
+  int mostResolutions_ = 0;
   std::array<int, maxBands> bandBitPlanes_{};
   int regionShift_ = 0;
 };

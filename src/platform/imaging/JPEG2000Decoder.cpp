@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,11 +100,12 @@ const OSLog& imagingLog() {
 
 // The main header's coding as OpenJPEG read it (its precinct sizes come out of
 // opj_get_cstr_info cut short), then the tile-part headers from the SOT where
-// OpenJPEG stopped, as it will read them: within the limits the header walk checked.
-bool isWithinCodingLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image, const Input& input) {
+// OpenJPEG stopped, as it will read them; absent unless within the limits the header walk checked.
+std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image,
+                                                 const Input& input) {
   if (!info.m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[input.offset - 2] != 0xFF ||
       input.bytes[input.offset - 1] != 0x90) {
-    return false;
+    return std::nullopt;
   }
   JPEG2000Coding coding;
   int precision = 0;
@@ -117,8 +119,11 @@ bool isWithinCodingLimits(const opj_codestream_info_v2_t& info, const opj_image_
     coding.addRegionShift(component.roishift);
     precision = std::max(precision, int(image.comps[c].prec));
   }
-  return coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop) &&
-         coding.isWithinLimits(precision);
+  if (!coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop) ||
+      !coding.isWithinLimits(precision)) {
+    return std::nullopt;
+  }
+  return coding;
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
@@ -141,6 +146,13 @@ using Area = JPEG2000Channels::Area;
 // The ceiling of `value` / `divisor`, for positions on the reference grid.
 int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
+// A component's samples over `area` of the reference grid, from `data`, `bytes` a sample.
+JPEG2000Channels::Samples samplesOver(const opj_image_comp_t& component, const Area& area, const uint8_t* data,
+                                      int bytes) {
+  const int64_t x0 = ceilingOf(area.x0, component.dx), y0 = ceilingOf(area.y0, component.dy);
+  return {data, bytes, x0, y0, ceilingOf(area.x1, component.dx) - x0, ceilingOf(area.y1, component.dy) - y0};
+}
+
 // The components' samples in a decoded tile's data, as opj_decode_tile_data
 // lays them out: component after component, each over its part of the tile,
 // in 1, 2 or 4 bytes a sample.
@@ -151,11 +163,10 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
     const auto& component = image.comps[c];
     const int bytes = component.prec <= 8 ? 1 : component.prec <= 16 ? 2 : 4;
-    const int64_t x0 = ceilingOf(tile.x0, component.dx), y0 = ceilingOf(tile.y0, component.dy);
-    const int64_t width = ceilingOf(tile.x1, component.dx) - x0, height = ceilingOf(tile.y1, component.dy) - y0;
-    const auto size = size_t(width * height) * size_t(bytes);
-    if (width <= 0 || height <= 0 || size > data.size() - at) return std::nullopt;
-    samples.push_back({data.data() + at, bytes, x0, y0, width, height});
+    const auto over = samplesOver(component, tile, data.data() + at, bytes);
+    const auto size = size_t(over.width * over.height) * size_t(bytes);
+    if (over.width <= 0 || over.height <= 0 || size > data.size() - at) return std::nullopt;
+    samples.push_back(over);
     at += size;
   }
   return samples;
@@ -192,9 +203,64 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
   }
 }
 
+// Rows of the reference grid in a band of about `bandPixels` of `image`: a
+// multiple of every component's vertical subsampling times 2^levels. Bands
+// that start at multiples of it start on a sample row of every component at
+// every resolution, where OpenJPEG's decode of an area gives the samples a
+// whole decode gives.
+int64_t bandRows(const opj_image_t& image, int levels, int64_t bandPixels) {
+  int64_t step = 1;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) step = std::lcm(step, int64_t(image.comps[c].dy));
+  step <<= std::min(levels, 30);
+  const int64_t rows = std::max<int64_t>(bandPixels / (int64_t(image.x1) - image.x0), 1);
+  return ceilingOf(rows, step) * step;
+}
+
+// The components' samples over `band` as opj_decode left them in `image`:
+// 32 bits a sample, over the band's part of each component.
+std::optional<std::vector<JPEG2000Channels::Samples>> bandSamples(const opj_image_t& image, const Area& band) {
+  std::vector<JPEG2000Channels::Samples> samples;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const auto& component = image.comps[c];
+    const auto over = samplesOver(component, band, reinterpret_cast<const uint8_t*>(component.data), 4);
+    if (!component.data || component.factor != 0 || over.width <= 0 || over.height <= 0 ||
+        over.x0 != component.x0 || over.y0 != component.y0 || over.width != component.w ||
+        over.height != component.h) {
+      return std::nullopt;
+    }
+    samples.push_back(over);
+  }
+  return samples;
+}
+
+// The one-tile picture into `bgra`, of its size, in bands of rows that end at
+// multiples of `rows`, the first at least `rows` long (so that it holds a row
+// of every component): OpenJPEG reads the tile's data with the first, and keeps
+// every code-block it decodes for the bands after. False unless every band
+// decodes; a stop is seen between bands.
+bool decodeBands(opj_codec_t* codec, opj_stream_t* stream, opj_image_t& image, int64_t rows,
+                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
+  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
+  for (int64_t y0 = picture.y0; y0 < picture.y1;) {
+    const Area band{picture.x0, y0, picture.x1, std::min(ceilingOf(y0 + rows, rows) * rows, picture.y1)};
+    if (stop.stop_requested() ||
+        !opj_set_decode_area(codec, &image, OPJ_INT32(band.x0), OPJ_INT32(band.y0), OPJ_INT32(band.x1),
+                             OPJ_INT32(band.y1)) ||
+        !opj_decode(codec, stream, &image)) {
+      return false;
+    }
+    const auto samples = bandSamples(image, band);
+    if (!samples) return false;
+    channels.paint(*samples, band, picture, bgra);
+    y0 = band.y1;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, int64_t bandPixels) {
   const auto colour = JP2Colour::read(bytes);
   if (!colour) return false;
   Input input{bytes, stop};
@@ -206,10 +272,16 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   const std::unique_ptr<opj_image_t, ImageCloser> image(read);
   if (!headerRead) return false;
   const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec.get()));
-  if (!info || !isWithinCodingLimits(*info, *image, input)) return false;
-  const auto channels = channelsOf(*colour, *image);
-  return channels && decodeTiles(codec.get(), stream.get(), *image, info->tw * info->th, *channels, bgra, stop) &&
-         opj_end_decompress(codec.get(), stream.get());
+  const auto coding = info ? codingWithinLimits(*info, *image, input) : std::nullopt;
+  const auto channels = coding ? channelsOf(*colour, *image) : std::nullopt;
+  if (!channels) return false;
+  const OPJ_UINT32 tiles = info->tw * info->th;
+  const bool banded = tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels);
+  const bool decoded =
+      banded ? decodeBands(codec.get(), stream.get(), *image, bandRows(*image, coding->mostLevels(), bandPixels),
+                           *channels, bgra, stop)
+             : decodeTiles(codec.get(), stream.get(), *image, tiles, *channels, bgra, stop);
+  return decoded && opj_end_decompress(codec.get(), stream.get());
 }
 
 }  // namespace Quellora::platform::imaging

@@ -2,6 +2,7 @@
 
 // Pulls in OpenCV's core header: only the imaging sources include it.
 
+#include <cstdint>
 #include <stop_token>
 
 #include <opencv2/core.hpp>
@@ -19,8 +20,12 @@ class JPEG2000Decoder {
   // damaged or cut-short data, another size, code-blocks or bit-planes past
   // ImageCodec's limits as OpenJPEG reads them, a colour space the kit does
   // not convert (the reason is logged), or once `stop` is requested (checked
-  // as the code stream is read and between tiles).
-  static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop);
+  // as the code stream is read, between tiles and between bands). A picture
+  // of one tile and more than twice `bandPixels` pixels is decoded in bands
+  // of rows of about that many pixels.
+  static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop,
+                     int64_t bandPixels = defaultBandPixels);
+  static constexpr int64_t defaultBandPixels = 1 << 20;
 };
 
 }  // namespace Quellora::platform::imaging

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -92,14 +91,6 @@ std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLim
   waitpid(child, &status, 0);
   if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return cost;
-}
-
-// CPU seconds `thread` has used so far.
-double threadSeconds(std::thread& thread) {
-  clockid_t clock;
-  timespec used{};
-  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
-  return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 cv::Mat greyRamp(int side) {
@@ -395,28 +386,43 @@ TEST(ImageDecodingCostTest, ADecodeStopsWhenAsked) {
   }
 }
 
-TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTiles) {
-  // 25 tiles of 640 x 640 whose code-blocks claim 37 passes over a byte each:
-  // seconds of CPU for 12 KB.
-  const Bytes tiled = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 37, 640);
-  EXPECT_LT(tiled.size(), 16u << 10);
-  const auto cost = costInChild([&] {
-    std::stop_source stop;
-    std::atomic<bool> finished = false;
-    bool decoded = false;
-    std::thread decoder([&] {
-      decoded = ImageCodec::decode(tiled, ImageCodec::artworkBudget, stop.get_token()).has_value();
-      finished = true;
-    });
-    // The stop comes once the decoder has used a tenth of a second.
-    while (!finished && threadSeconds(decoder) < 0.1) std::this_thread::yield();
-    stop.request_stop();
-    decoder.join();
-    return decoded;
-  });
-  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(cost->decoded);
-  EXPECT_LT(cost->cpuSeconds, 0.6) << "the decoder's and the waiting thread's";
+TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
+  // 3200 x 3200 pixels whose code-blocks claim 37 passes over a byte each, the
+  // most the limits allow: seconds of CPU for 12 KB, in one tile or in 25.
+  struct Case {
+    const char* name;
+    int tile;
+  };
+  for (const Case& c : {Case{"one tile", 0}, Case{"25 tiles", 640}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes hostile = PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 37, c.tile);
+    EXPECT_LT(hostile.size(), 16u << 10);
+    const auto cost = costInChild(
+        [&] {
+          // The first pixel painted, of the first band or tile, sits on a read-only
+          // page: its write requests the stop.
+          pageSize = size_t(sysconf(_SC_PAGESIZE));
+          void* pixels = mmap(nullptr, 3200 * 3200 * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+          guardedPage = pixels;
+          mprotect(guardedPage, pageSize, PROT_READ);
+          struct sigaction onFault {};
+          onFault.sa_sigaction = stopAndOpenThePage;
+          onFault.sa_flags = SA_SIGINFO;
+          sigaction(SIGSEGV, &onFault, nullptr);
+          std::stop_source stop;
+          stopOnWrite = &stop;
+          cv::Mat bgra(3200, 3200, CV_8UC4, pixels);
+          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, stop.get_token());
+          // Painted pixels are opaque; the bottom row was never reached.
+          cv::Mat alpha;
+          cv::extractChannel(bgra.row(3199), alpha, 3);
+          return stop.stop_requested() && !decoded && bgra.at<cv::Vec4b>(0, 0)[3] == 255 && cv::countNonZero(alpha) == 0;
+        },
+        3);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->decoded) << "the decode went on after the stop";
+    EXPECT_LT(cost->cpuSeconds, 0.5);
+  }
 }
 
 }  // namespace
