@@ -1,0 +1,67 @@
+// JPEG 2000 decoding of an honest 3000 x 3000 colour picture (CPU time, ms),
+// lossless and lossy (20:1): in one tile, in bands of 2^18, 2^20 (the
+// default) and 2^22 pixels and whole; and in tiles of 1024, tile by tile.
+// Through JPEG2000Decoder: ImageCodec::decode refuses a colour picture this
+// large within any of its budgets.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <utility>
+
+#include <opencv2/imgproc.hpp>
+
+#include "platform/imaging/JPEG2000Decoder.h"
+#include "testing/fixtures/PictureFiles.h"
+
+namespace {
+
+using Quellora::platform::imaging::JPEG2000Decoder;
+using Quellora::testing::fixtures::PictureFiles;
+
+// Gradients under blurred noise and filled circles: detail in every part.
+cv::Mat scene(int side) {
+  cv::Mat picture(side, side, CV_8UC3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      picture.at<cv::Vec3b>(y, x) = {uint8_t(x * 255 / side), uint8_t(y * 255 / side), uint8_t(x + y)};
+    }
+  }
+  cv::Mat noise(picture.size(), CV_8UC3);
+  cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 12);
+  picture += noise;
+  for (int i = 0; i < 60; ++i) {
+    cv::circle(picture, {i * 397 % side, i * 631 % side}, 40 + i * 7 % 200,
+               cv::Scalar(i * 40 % 256, i * 90 % 256, i * 20 % 256), cv::FILLED);
+  }
+  cv::GaussianBlur(picture, picture, {5, 5}, 1.2);
+  return picture;
+}
+
+// The picture in each layout, made once.
+const PictureFiles::Bytes& picture(bool lossy, int tile) {
+  static std::map<std::pair<bool, int>, PictureFiles::Bytes> made;
+  auto& bytes = made[{lossy, tile}];
+  if (bytes.empty()) bytes = PictureFiles::jpeg2000(scene(3000), {.tile = tile, .compression = lossy ? 20.0 : 0});
+  return bytes;
+}
+
+// Arguments: lossy (0 or 1), tile side (0: one tile), pixels a band (0: the picture's, so whole).
+void BM_Jpeg2000Decode(benchmark::State& state) {
+  const auto& bytes = picture(state.range(0) != 0, int(state.range(1)));
+  const int64_t bandPixels = state.range(2) == 0 ? 3000 * 3000 : state.range(2);
+  for (auto _ : state) {
+    cv::Mat bgra(3000, 3000, CV_8UC4);
+    if (!JPEG2000Decoder::decode(bytes, bgra, {}, bandPixels)) return state.SkipWithError("not decoded");
+    benchmark::DoNotOptimize(bgra.data);
+  }
+  state.counters["file_kB"] = double(bytes.size()) / 1000;
+}
+void layouts(benchmark::internal::Benchmark* benchmark) {
+  for (const int lossy : {0, 1}) {
+    for (const int64_t bandPixels : {1 << 18, 1 << 20, 1 << 22, 0}) benchmark->Args({lossy, 0, bandPixels});
+    benchmark->Args({lossy, 1024, JPEG2000Decoder::defaultBandPixels});
+  }
+}
+BENCHMARK(BM_Jpeg2000Decode)->Apply(layouts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
