@@ -288,34 +288,45 @@ TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
   }
 }
 
-// Two read-protected pages of a PNG's bytes: the read that touches the first
-// requests the stop, one that touches the later page went on after it. Each
-// fault opens its page again.
-struct GuardedInput {
+// Two protected pages, of a PNG's bytes or of a picture's pixels: the access
+// that touches the first requests the stop, one that touches the later page
+// went on after it. Each fault opens its page again.
+struct GuardedPages {
   std::stop_source stop;
   char* stopPage = nullptr;
   char* laterPage = nullptr;
-  bool readPastTheStop = false;
+  bool touchedLaterPage = false;
 };
-GuardedInput* guardedInput = nullptr;
+GuardedPages* guardedPages = nullptr;
 size_t pageSize = 0;
 
 void stopOrMarkAndOpenThePage(int, siginfo_t* fault, void*) {
   auto* address = static_cast<char*>(fault->si_addr);
   const auto within = [&](char* page) { return address >= page && address < page + pageSize; };
-  char* page = within(guardedInput->stopPage) ? guardedInput->stopPage
-               : within(guardedInput->laterPage) ? guardedInput->laterPage
+  char* page = within(guardedPages->stopPage) ? guardedPages->stopPage
+               : within(guardedPages->laterPage) ? guardedPages->laterPage
                                                  : nullptr;
   if (!page) {
     signal(SIGSEGV, SIG_DFL);  // any other fault crashes as usual
     return;
   }
-  if (page == guardedInput->stopPage) {
-    guardedInput->stop.request_stop();
+  if (page == guardedPages->stopPage) {
+    guardedPages->stop.request_stop();
   } else {
-    guardedInput->readPastTheStop = true;
+    guardedPages->touchedLaterPage = true;
   }
-  mprotect(page, pageSize, PROT_READ);
+  mprotect(page, pageSize, PROT_READ | PROT_WRITE);
+}
+
+// Protects `guard`'s pages; a fault on them goes to stopOrMarkAndOpenThePage.
+void protect(GuardedPages& guard) {
+  guardedPages = &guard;
+  struct sigaction onFault {};
+  onFault.sa_sigaction = stopOrMarkAndOpenThePage;
+  onFault.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &onFault, nullptr);
+  mprotect(guard.stopPage, pageSize, PROT_NONE);
+  mprotect(guard.laterPage, pageSize, PROT_NONE);
 }
 
 // The first whole page of `bytes` from `offset` on.
@@ -332,20 +343,14 @@ TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
   const Bytes png = PictureFiles::png(noise(width, 1, CV_8UC3));
   ASSERT_GT(png.size(), size_t(width) * 3);
   const auto cost = costInChild([&] {
-    GuardedInput guard;
+    GuardedPages guard;
     guard.stopPage = pageFrom(png, 8 << 10);
     guard.laterPage = pageFrom(png, 32 << 10);
-    guardedInput = &guard;
-    struct sigaction onFault {};
-    onFault.sa_sigaction = stopOrMarkAndOpenThePage;
-    onFault.sa_flags = SA_SIGINFO;
-    sigaction(SIGSEGV, &onFault, nullptr);
-    mprotect(guard.stopPage, pageSize, PROT_NONE);
-    mprotect(guard.laterPage, pageSize, PROT_NONE);
+    protect(guard);
     cv::Mat row(1, width, CV_8UC4);
     const bool decoded = PNGCodec::decode(png, row, guard.stop.get_token());
     // The stop came inside the row's data, and the read ended within a piece of it.
-    return guard.stop.stop_requested() && !guard.readPastTheStop && !decoded;
+    return guard.stop.stop_requested() && !guard.touchedLaterPage && !decoded;
   });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_TRUE(cost->decoded) << "the read went on after the stop";
@@ -399,24 +404,19 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
     EXPECT_LT(hostile.size(), 16u << 10);
     const auto cost = costInChild(
         [&] {
-          // The first pixel painted, of the first band or tile, sits on a read-only
-          // page: its write requests the stop.
+          // The first pixel painted, of the first band or tile, requests the
+          // stop; the bottom row's end is never painted.
           pageSize = size_t(sysconf(_SC_PAGESIZE));
-          void* pixels = mmap(nullptr, 3200 * 3200 * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-          guardedPage = pixels;
-          mprotect(guardedPage, pageSize, PROT_READ);
-          struct sigaction onFault {};
-          onFault.sa_sigaction = stopAndOpenThePage;
-          onFault.sa_flags = SA_SIGINFO;
-          sigaction(SIGSEGV, &onFault, nullptr);
-          std::stop_source stop;
-          stopOnWrite = &stop;
+          const size_t bytes = 3200 * 3200 * 4;
+          auto* pixels =
+              static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+          GuardedPages guard;
+          guard.stopPage = pixels;
+          guard.laterPage = pixels + bytes - pageSize;
+          protect(guard);
           cv::Mat bgra(3200, 3200, CV_8UC4, pixels);
-          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, stop.get_token());
-          // Painted pixels are opaque; the bottom row was never reached.
-          cv::Mat alpha;
-          cv::extractChannel(bgra.row(3199), alpha, 3);
-          return stop.stop_requested() && !decoded && bgra.at<cv::Vec4b>(0, 0)[3] == 255 && cv::countNonZero(alpha) == 0;
+          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, guard.stop.get_token());
+          return guard.stop.stop_requested() && !guard.touchedLaterPage && !decoded;
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";

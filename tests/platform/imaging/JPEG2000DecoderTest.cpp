@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -25,8 +26,8 @@ cv::Mat scene(cv::Size size, int type) {
   cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 20);
   pixels += noise;
   for (int i = 0; i < 12; ++i) {
-    cv::circle(pixels, {i * 37 % size.width, i * 53 % size.height}, 9 + i * 5, cv::Scalar(i * 40 % 256, 200, i * 90 % 256),
-               cv::FILLED);
+    const cv::Scalar colour(i * 40 % 256, 200, i * 90 % 256);
+    cv::circle(pixels, {i * 37 % size.width, i * 53 % size.height}, 9 + i * 5, colour, cv::FILLED);
   }
   if (type == CV_8UC3) return pixels;
   cv::Mat grey;
@@ -44,25 +45,23 @@ struct Case {
 
 std::vector<Case> cases() {
   const cv::Size odd(301, 257), even(256, 320);
+  const cv::Point offset(3, 7);
   std::vector<Case> all;
   for (const double compression : {0.0, 12.0}) {
     const std::string coding = compression > 0 ? "lossy " : "lossless ";
     const PictureFiles::Jpeg2000Layout plain{.compression = compression};
-    const PictureFiles::Jpeg2000Layout offset{.compression = compression, .origin = {3, 7}};
+    const PictureFiles::Jpeg2000Layout shifted{.compression = compression, .origin = offset};
+    const PictureFiles::Jpeg2000Layout codeStream{.codeStream = true, .compression = compression, .origin = {1, 1}};
+    const cv::Mat colour = scene(odd, CV_8UC3);
     all.push_back({coding + "grey", PictureFiles::jpeg2000(scene(odd, CV_8U), plain), odd});
-    all.push_back({coding + "16-bit grey, offset", PictureFiles::jpeg2000(scene(odd, CV_16U), offset), odd});
-    all.push_back({coding + "RGB, offset", PictureFiles::jpeg2000(scene(odd, CV_8UC3), offset), odd});
-    all.push_back({coding + "RGB code stream", PictureFiles::jpeg2000(scene(even, CV_8UC3), {.codeStream = true,
-                                                                                              .compression = compression}),
-                   even});
-    all.push_back({coding + "sYCC 4:2:2", PictureFiles::jpeg2000YCC(scene(odd, CV_8UC3), {2, 1}, plain), odd});
+    all.push_back({coding + "16-bit grey, offset", PictureFiles::jpeg2000(scene(odd, CV_16U), shifted), odd});
+    all.push_back({coding + "RGB, offset", PictureFiles::jpeg2000(colour, shifted), odd});
+    all.push_back({coding + "RGB code stream, offset", PictureFiles::jpeg2000(colour, codeStream), odd});
+    all.push_back({coding + "sYCC 4:2:2", PictureFiles::jpeg2000YCC(colour, {2, 1}, plain), odd});
     all.push_back({coding + "sYCC 4:2:0", PictureFiles::jpeg2000YCC(scene(even, CV_8UC3), {2, 2}, plain), even});
-    all.push_back({coding + "sYCC 4:2:0, odd size, offset", PictureFiles::jpeg2000YCC(scene(odd, CV_8UC3), {2, 2}, offset),
-                   odd});
-    all.push_back({coding + "sYCC 4:2:0 code stream, offset",
-                   PictureFiles::jpeg2000YCC(scene(odd, CV_8UC3), {2, 2},
-                                             {.codeStream = true, .compression = compression, .origin = {1, 1}}),
-                   odd});
+    all.push_back({coding + "sYCC 4:2:0, offset", PictureFiles::jpeg2000YCC(colour, {2, 2}, shifted), odd});
+    all.push_back(
+        {coding + "sYCC 4:2:0 code stream, offset", PictureFiles::jpeg2000YCC(colour, {2, 2}, codeStream), odd});
   }
   return all;
 }
@@ -77,7 +76,7 @@ TEST(JPEG2000DecoderTest, BandsDecodeAsTheWholePicture) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const cv::Mat whole = wholeDecode(c);
-    // Bands of one row's worth (the fewest rows the picture's levels and subsampling allow) and of a few rows more.
+    // Bands of the fewest rows the picture's levels and subsampling allow, and of 40 and 100 rows' worth.
     for (const int64_t bandPixels : {1, 40 * c.size.width, 100 * c.size.width}) {
       SCOPED_TRACE(bandPixels);
       cv::Mat banded(c.size, CV_8UC4, cv::Scalar::all(0));
