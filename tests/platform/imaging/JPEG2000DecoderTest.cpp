@@ -45,7 +45,9 @@ struct Case {
 
 std::vector<Case> cases() {
   const cv::Size odd(301, 257), even(256, 320);
-  const cv::Point offset(3, 7);
+  // A row above a multiple of 64, where 4:2:0 bands of five levels start: bands
+  // ending there would hold no row of Cb and Cr.
+  const cv::Point offset(3, 63);
   std::vector<Case> all;
   for (const double compression : {0.0, 12.0}) {
     const std::string coding = compression > 0 ? "lossy " : "lossless ";
