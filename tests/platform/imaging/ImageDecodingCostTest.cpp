@@ -405,7 +405,9 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
     const auto cost = costInChild(
         [&] {
           // The first pixel painted, of the first band or tile, requests the
-          // stop; the bottom row's end is never painted.
+          // stop; the bottom row's end is never painted. Bands of a quarter of
+          // the default: a band of that costs about 0.15 s here, too near the
+          // limit on a loaded machine.
           pageSize = size_t(sysconf(_SC_PAGESIZE));
           const size_t bytes = 3200 * 3200 * 4;
           auto* pixels =
@@ -415,7 +417,7 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
           guard.laterPage = pixels + bytes - pageSize;
           protect(guard);
           cv::Mat bgra(3200, 3200, CV_8UC4, pixels);
-          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, guard.stop.get_token());
+          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, guard.stop.get_token(), 1 << 18);
           return guard.stop.stop_requested() && !guard.touchedLaterPage && !decoded;
         },
         3);
