@@ -172,13 +172,12 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
   return samples;
 }
 
-// The picture's `tiles` one by one into `bgra`, of its size: each tile's
-// header is read (and its code-blocks set up), then its data decoded and
+// The picture's `tiles` one by one into `bgra`, of the picture's size: each
+// tile's header is read (and its code-blocks set up), then its data decoded and
 // painted. False unless every tile comes once; a stop is seen between tiles.
 bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
                  const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
-  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
   std::vector<uint8_t> data;
   std::vector<bool> painted(tiles, false);
   for (;;) {
@@ -233,7 +232,7 @@ std::optional<std::vector<JPEG2000Channels::Samples>> bandSamples(const opj_imag
   return samples;
 }
 
-// The one-tile picture into `bgra`, of its size, in bands of rows that end at
+// The one-tile picture into `bgra`, of the picture's size, in bands of rows that end at
 // multiples of `rows`, the first at least `rows` long (so that it holds a row
 // of every component): OpenJPEG reads the tile's data with the first, and keeps
 // every code-block it decodes for the bands after. False unless every band
@@ -241,7 +240,6 @@ std::optional<std::vector<JPEG2000Channels::Samples>> bandSamples(const opj_imag
 bool decodeBands(opj_codec_t* codec, opj_stream_t* stream, opj_image_t& image, int64_t rows,
                  const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
-  if (picture.x1 - picture.x0 != bgra.cols || picture.y1 - picture.y0 != bgra.rows) return false;
   for (int64_t y0 = picture.y0; y0 < picture.y1;) {
     const Area band{picture.x0, y0, picture.x1, std::min(ceilingOf(y0 + rows, rows) * rows, picture.y1)};
     if (stop.stop_requested() ||
@@ -274,7 +272,9 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec.get()));
   const auto coding = info ? codingWithinLimits(*info, *image, input) : std::nullopt;
   const auto channels = coding ? channelsOf(*colour, *image) : std::nullopt;
-  if (!channels) return false;
+  if (!channels || int64_t(image->x1) - image->x0 != bgra.cols || int64_t(image->y1) - image->y0 != bgra.rows) {
+    return false;
+  }
   const OPJ_UINT32 tiles = info->tw * info->th;
   const bool banded = tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels);
   const bool decoded =
