@@ -348,8 +348,13 @@ int run(const Options& options, QuelloraHost::KitLog& kitLog) {
   }
   if (options.gallery) return QuelloraHost::writeComponentGallery(*options.gallery, options.orientation);
   if (options.frames) {
-    return QuelloraHost::runDocumentScreensDemo(*options.frames, options.cameraDocument.empty() ? "id" : options.cameraDocument,
-                                                options.framesOut);
+    try {
+      return QuelloraHost::runDocumentScreensDemo(
+          *options.frames, options.cameraDocument.empty() ? "id" : options.cameraDocument, options.framesOut);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "frames: %s\n", error.what());
+      return 1;
+    }
   }
   if (options.authScreens && (!options.screens || options.screens->out.empty())) {
     usage();

@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Without the kit's resources there is no camera catalogue and no text: the demo host's
-// camera and document-screen runs fail with the reason, where they aborted on the uncaught
-// error before.
+// Without the kit's resources, or with a camera catalogue that cannot be read, the demo
+// host's camera and document-screen runs fail with the reason, where they aborted on the
+// uncaught error before.
 TEST(HostExample, TheCameraAndTheDocumentScreensWithoutTheKitResourcesFailSayingWhy) {
   TemporaryFolder folder("quellora-host");
   const fs::path frames = folder.path() / "frames";
@@ -24,22 +24,27 @@ TEST(HostExample, TheCameraAndTheDocumentScreensWithoutTheKitResourcesFailSaying
   ASSERT_TRUE(fixtures::PictureFiles::writePNG(frames / "passport-001.png", cv::Mat(48, 64, CV_8UC3, cv::Scalar(90, 90, 90))));
   const std::string missing = (folder.path() / "share" / "quellora").string();
   const std::string missingLine = "the kit's resource folder " + missing + " is missing";
+  const std::string withoutResources = "QUELLORA_RESOURCES='" + missing + "'";
+  const std::string noCatalogue = (folder.path() / "no-catalogue.json").string();
+  const std::string documentScreens =
+      "--frames '" + frames.string() + "' --document passport --frames-out '" + (folder.path() / "out").string() + "'";
   struct Case {
+    std::string environment;
     std::string arguments;
     std::string expected;
   };
   const Case cases[] = {
-      {"--camera '" + frames.string() + "'",
+      {withoutResources, "--camera '" + frames.string() + "'",
        "\n  failed: camera catalogue: cannot read " + missing + "/camera-catalogue.json; " + missingLine},
-      {"--frames '" + frames.string() + "' --document passport --frames-out '" + (folder.path() / "out").string() + "'",
-       "frames: " + missingLine},
+      {withoutResources, documentScreens, "frames: " + missingLine},
+      {"QUELLORA_CAMERA_CATALOGUE='" + noCatalogue + "'", documentScreens,
+       "frames: camera catalogue: cannot read " + noCatalogue},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = runProgram("QUELLORA_RESOURCES='" + missing + "' QUELLORA_HOME='" +
-                                      (folder.path() / "home").string() + "' QUELLORA_KIT_LOG='" +
-                                      (folder.path() / "kit.log").string() + "' '" QUELLORA_HOST_EXAMPLE "' " +
-                                      c.arguments);
+    SCOPED_TRACE(c.environment + " " + c.arguments);
+    const ProgramRun run = runProgram(c.environment + " QUELLORA_HOME='" + (folder.path() / "home").string() +
+                                      "' QUELLORA_KIT_LOG='" + (folder.path() / "kit.log").string() + "' '" +
+                                      QUELLORA_HOST_EXAMPLE "' " + c.arguments);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
   }
