@@ -387,7 +387,7 @@ int run(const Options& options, QuelloraHost::KitLog& kitLog) {
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();
   sdk.configure(options.environment, options.mobileTemplate, options.mobileDomain, options.registrationTemplate,
-                options.registrationDomain, 1001, 2002, true);
+                options.registrationDomain, 1001, 2002, false);
   Quellora::platform::Services::current().mainQueue()->runPending();
 
   std::printf("\nQuellora SDK %s, environment %s (%s)\n", std::string(Quellora::QuelloraSDK::version).c_str(),
