@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
@@ -42,10 +43,6 @@ uint32_t crc32(const uint8_t* data, size_t size) {
   return ~crc;
 }
 
-void putBigEndian(Bytes& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
-}
-
 // An EXIF block (big-endian TIFF) with one entry: orientation 6 (turn right).
 Bytes exifTurnedRight() {
   return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -55,7 +52,8 @@ Bytes withJpegExif(const Bytes& jpeg) {
   Bytes exif{'E', 'x', 'i', 'f', 0, 0};
   const Bytes tiff = exifTurnedRight();
   exif.insert(exif.end(), tiff.begin(), tiff.end());
-  Bytes out{0xFF, 0xD8, 0xFF, 0xE1, uint8_t((exif.size() + 2) >> 8), uint8_t(exif.size() + 2)};
+  Bytes out{0xFF, 0xD8, 0xFF, 0xE1};
+  PictureFiles::putBigEndian(out, exif.size() + 2, 2);
   out.insert(out.end(), exif.begin(), exif.end());
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
@@ -65,7 +63,7 @@ Bytes withJpegExif(const Bytes& jpeg) {
 Bytes withPngExif(const Bytes& png) {
   const size_t afterHeader = 8 + 25;
   Bytes chunk;
-  putBigEndian(chunk, uint32_t(exifTurnedRight().size()));
+  PictureFiles::putBigEndian(chunk, uint32_t(exifTurnedRight().size()), 4);
   const Bytes body = [] {
     Bytes b{'e', 'X', 'I', 'f'};
     const Bytes tiff = exifTurnedRight();
@@ -73,7 +71,7 @@ Bytes withPngExif(const Bytes& png) {
     return b;
   }();
   chunk.insert(chunk.end(), body.begin(), body.end());
-  putBigEndian(chunk, crc32(body.data(), body.size()));
+  PictureFiles::putBigEndian(chunk, crc32(body.data(), body.size()), 4);
   Bytes out(png.begin(), png.begin() + afterHeader);
   out.insert(out.end(), chunk.begin(), chunk.end());
   out.insert(out.end(), png.begin() + afterHeader, png.end());
@@ -232,18 +230,13 @@ Bytes corrupted(Bytes bytes) {
 
 // A bare code stream without its last tile-part, its end marker kept.
 Bytes withoutLastTilePart(Bytes codeStream) {
-  const auto number = [&](size_t at, size_t count) {
-    size_t value = 0;
-    for (size_t i = 0; i < count; ++i) value = value << 8 | codeStream[at + i];
-    return value;
-  };
   size_t at = 2, last = 0;
   while (at + 4 <= codeStream.size() && codeStream[at + 1] != 0xD9) {
     if (codeStream[at + 1] == 0x90) {  // SOT: the tile-part is Psot bytes long
       last = at;
-      at += number(at + 6, 4);
+      at += bigEndian(codeStream, at + 6, 4);
     } else {
-      at += 2 + number(at + 2, 2);
+      at += 2 + bigEndian(codeStream, at + 2, 2);
     }
   }
   codeStream.erase(codeStream.begin() + std::ptrdiff_t(last), codeStream.begin() + std::ptrdiff_t(at));
@@ -259,10 +252,10 @@ Bytes withBadLastChecksum(Bytes png) {
 // A PNG header announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  putBigEndian(out, width);
-  putBigEndian(out, height);
+  PictureFiles::putBigEndian(out, width, 4);
+  PictureFiles::putBigEndian(out, height, 4);
   out.insert(out.end(), {8, 6, 0, 0, 0});
-  putBigEndian(out, crc32(out.data() + 12, 17));
+  PictureFiles::putBigEndian(out, crc32(out.data() + 12, 17), 4);
   out.insert(out.end(), 200, 0x42);
   return out;
 }
@@ -503,10 +496,11 @@ TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
 Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16_t lengthAdjust = 0) {
-  Bytes out{0xFF, 0x4F, 0xFF, 0x51, uint8_t((38 + 3 * components + lengthAdjust) >> 8),
-            uint8_t(38 + 3 * components + lengthAdjust), 0, 0};
-  for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) putBigEndian(out, value);
-  out.insert(out.end(), {uint8_t(components >> 8), uint8_t(components)});
+  Bytes out{0xFF, 0x4F, 0xFF, 0x51};
+  PictureFiles::putBigEndian(out, 38 + 3 * components + lengthAdjust, 2);
+  PictureFiles::putBigEndian(out, 0, 2);
+  for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) PictureFiles::putBigEndian(out, value, 4);
+  PictureFiles::putBigEndian(out, components, 2);
   for (int c = 0; c < components; ++c) out.insert(out.end(), {uint8_t(depth - 1), 1, 1});
   return out;
 }
@@ -514,10 +508,10 @@ Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16
 // A PNG signature and IHDR of 8 x 8 with the given bit depth and colour type.
 Bytes pngHeader(uint8_t depth, uint8_t colourType) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  putBigEndian(out, 8);
-  putBigEndian(out, 8);
+  PictureFiles::putBigEndian(out, 8, 4);
+  PictureFiles::putBigEndian(out, 8, 4);
   out.insert(out.end(), {depth, colourType, 0, 0, 0});
-  putBigEndian(out, crc32(out.data() + 12, 17));
+  PictureFiles::putBigEndian(out, crc32(out.data() + 12, 17), 4);
   return out;
 }
 
