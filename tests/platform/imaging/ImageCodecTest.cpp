@@ -34,15 +34,6 @@ cv::Mat gradient(int width = 64, int height = 48) {
 
 using testing::fixtures::PictureFiles;
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
 // An EXIF block (big-endian TIFF) with one entry: orientation 6 (turn right).
 Bytes exifTurnedRight() {
   return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -61,21 +52,7 @@ Bytes withJpegExif(const Bytes& jpeg) {
 
 // An eXIf chunk right after IHDR.
 Bytes withPngExif(const Bytes& png) {
-  const size_t afterHeader = 8 + 25;
-  Bytes chunk;
-  PictureFiles::putBigEndian(chunk, uint32_t(exifTurnedRight().size()), 4);
-  const Bytes body = [] {
-    Bytes b{'e', 'X', 'I', 'f'};
-    const Bytes tiff = exifTurnedRight();
-    b.insert(b.end(), tiff.begin(), tiff.end());
-    return b;
-  }();
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  PictureFiles::putBigEndian(chunk, crc32(body.data(), body.size()), 4);
-  Bytes out(png.begin(), png.begin() + afterHeader);
-  out.insert(out.end(), chunk.begin(), chunk.end());
-  out.insert(out.end(), png.begin() + afterHeader, png.end());
-  return out;
+  return PictureFiles::withChunksAfterHeader(png, PictureFiles::pngChunk("eXIf", exifTurnedRight()));
 }
 
 // The code stream inside a JP2 file's "jp2c" box.
@@ -249,13 +226,21 @@ Bytes withBadLastChecksum(Bytes png) {
   return png;
 }
 
-// A PNG header announcing `width` x `height` followed by garbage.
+// A PNG signature and IHDR of `width` x `height` (8 x 8 if not given) with the given bit depth and colour type.
+Bytes pngHeader(uint8_t depth, uint8_t colourType, uint32_t width = 8, uint32_t height = 8) {
+  Bytes header;
+  PictureFiles::putBigEndian(header, width, 4);
+  PictureFiles::putBigEndian(header, height, 4);
+  header.insert(header.end(), {depth, colourType, 0, 0, 0});
+  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const Bytes chunk = PictureFiles::pngChunk("IHDR", header);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  return out;
+}
+
+// A PNG header of 8-bit RGBA announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
-  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  PictureFiles::putBigEndian(out, width, 4);
-  PictureFiles::putBigEndian(out, height, 4);
-  out.insert(out.end(), {8, 6, 0, 0, 0});
-  PictureFiles::putBigEndian(out, crc32(out.data() + 12, 17), 4);
+  Bytes out = pngHeader(8, 6, width, height);
   out.insert(out.end(), 200, 0x42);
   return out;
 }
@@ -502,16 +487,6 @@ Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16
   for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) PictureFiles::putBigEndian(out, value, 4);
   PictureFiles::putBigEndian(out, components, 2);
   for (int c = 0; c < components; ++c) out.insert(out.end(), {uint8_t(depth - 1), 1, 1});
-  return out;
-}
-
-// A PNG signature and IHDR of 8 x 8 with the given bit depth and colour type.
-Bytes pngHeader(uint8_t depth, uint8_t colourType) {
-  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  PictureFiles::putBigEndian(out, 8, 4);
-  PictureFiles::putBigEndian(out, 8, 4);
-  out.insert(out.end(), {depth, colourType, 0, 0, 0});
-  PictureFiles::putBigEndian(out, crc32(out.data() + 12, 17), 4);
   return out;
 }
 
