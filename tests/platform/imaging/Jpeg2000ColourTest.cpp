@@ -8,8 +8,8 @@
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
-#include "platform/log/OSLog.h"
 #include "testing/fixtures/PictureFiles.h"
+#include "testing/support/LogCapture.h"
 
 // JPEG 2000 pictures in each colour space a JP2 file can name, and with
 // palettes: decoded to their colours, or refused with the reason logged.
@@ -175,10 +175,7 @@ TEST(Jpeg2000ColourTest, RestrictedIccProfilesOfGreyOrRgbDataDecode) {
 }
 
 TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReasonLogged) {
-  std::vector<std::string> lines;
-  const auto previous = OSLog::setSink([&](const OSLogRecord& record) {
-    if (record.category == "imaging") lines.push_back(record.message);
-  });
+  testing::LogCapture log("");  // no debug records, as by default
   const cv::Mat teal(8, 8, CV_8UC3, cv::Scalar(140, 120, 20));
   const Bytes rgb = PictureFiles::jpeg2000(teal);
   ASSERT_TRUE(ImageCodec::decode(rgb));
@@ -190,12 +187,12 @@ TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReason
   };
   for (const auto& [colourBox, name] : cases) {
     SCOPED_TRACE(name);
-    lines.clear();
+    log.clear();
     EXPECT_FALSE(ImageCodec::decode(withColourBoxes(rgb, {colourBox})));
+    const std::vector<std::string> lines = log.messages("imaging");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "JPEG 2000 picture in " + name + " not decoded: grey, sRGB, sYCC and e-YCC are converted");
   }
-  OSLog::setSink(previous);
 }
 
 }  // namespace
