@@ -347,37 +347,37 @@ TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
 // fixtures (PictureFiles::progressiveJPEG(64 x 64 flat grey, 600) and
 // PictureFiles::jpeg2000(64 x 64 ramp, bare code stream, 4 x 4 code-blocks)).
 TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const auto scans = PictureHeader::read(seeds.at("bomb-jpeg-600-scans"));
+  const auto scans = PictureHeader::read(testing::fuzzSeed("image", "bomb-jpeg-600-scans"));
   ASSERT_TRUE(scans);
   EXPECT_EQ(scans->scans, 600);
   EXPECT_GT(scans->scans, ImageCodec::maxScans);
-  const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
+  const auto codeBlocks = PictureHeader::read(testing::fuzzSeed("image", "bomb-j2k-4x4-code-blocks"));
   ASSERT_TRUE(codeBlocks);
   EXPECT_EQ(codeBlocks->coding.smallestCodeBlock(), 16u);
   for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
-    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
-    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+    const Bytes seed = testing::fuzzSeed("image", name);
+    EXPECT_LT(seed.size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seed, ImageCodec::cameraFrameBudget)) << name;
   }
-  EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
+  EXPECT_EQ(PictureHeader::read(testing::fuzzSeed("image", "jpeg-progressive"))->scans, 10)
+      << "a colour picture's progression";
 }
 
 // JPEG 2000 seeds made with the fixtures: PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(1500),
 // jpeg2000CodingStyleInUnknownSegment(64 x 64 ramp, 4), jpeg2000EmptyCodingPasses(1024 x 1024, 88),
 // and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
 TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  EXPECT_FALSE(PictureHeader::read(seeds.at("bomb-j2k-tile-parts-ending-in-their-headers")));
-  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
-  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
+  const auto seed = [](const char* name) { return testing::fuzzSeed("image", name); };
+  EXPECT_FALSE(PictureHeader::read(seed("bomb-j2k-tile-parts-ending-in-their-headers")));
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
   for (const auto* name :
        {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment", "bomb-j2k-88-coding-passes"}) {
-    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
-    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+    const Bytes bytes = seed(name);
+    EXPECT_LT(bytes.size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget)) << name;
   }
-  const auto sYCC = ImageCodec::decode(seeds.at("jp2-sycc-420"));
+  const auto sYCC = ImageCodec::decode(seed("jp2-sycc-420"));
   ASSERT_TRUE(sYCC);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 44), cv::Vec4b(255, 0, 0, 255), cv::NORM_INF), 2);
@@ -387,9 +387,7 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
 // (PictureFiles::progressiveJPEGWithHiddenScans(64 x 64 flat grey, 600)): the
 // walk refuses it, and so would the decoder, which meets all 600.
 TEST(ImageCodecTest, HiddenScanSeedIsRefusedByTheWalkAndTheDecoder) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const Bytes& hidden = seeds.at("bomb-jpeg-hidden-scans");
+  const Bytes hidden = testing::fuzzSeed("image", "bomb-jpeg-hidden-scans");
   EXPECT_LT(hidden.size(), 32u << 10);
   EXPECT_FALSE(PictureHeader::read(hidden));
   cv::Mat bgra(64, 64, CV_8UC4);
@@ -457,10 +455,8 @@ TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
 // PictureFiles::withTextChunks(PictureFiles::png(64 x 64 grey rows of 4 y), 32, 1 MiB)
 // and PictureFiles::withDeflatedTail(PictureFiles::png(1 x 1 grey 99), 32).
 TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const Bytes& texts = seeds.at("png-32-text-chunks-of-1-mib");
-  const Bytes& tail = seeds.at("png-1x1-with-32-mib-deflated-tail");
+  const Bytes texts = testing::fuzzSeed("image", "png-32-text-chunks-of-1-mib");
+  const Bytes tail = testing::fuzzSeed("image", "png-1x1-with-32-mib-deflated-tail");
   auto count = [&](const std::string& type) {
     int found = 0;
     for (auto at = texts.begin(); (at = std::search(at, texts.end(), type.begin(), type.end())) != texts.end(); ++at) {
