@@ -298,7 +298,7 @@ struct GuardedPages {
   bool touchedLaterPage = false;
 };
 GuardedPages* guardedPages = nullptr;
-size_t pageSize = 0;
+const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
 
 void stopOrMarkAndOpenThePage(int, siginfo_t* fault, void*) {
   auto* address = static_cast<char*>(fault->si_addr);
@@ -338,7 +338,6 @@ char* pageFrom(const Bytes& bytes, size_t offset) {
 TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
   // One row of noise: its 48 KB of image data are all read while libpng
   // decodes that one row, past every check between rows.
-  pageSize = size_t(sysconf(_SC_PAGESIZE));
   const int width = 16384;
   const Bytes png = PictureFiles::png(noise(width, 1, CV_8UC3));
   ASSERT_GT(png.size(), size_t(width) * 3);
@@ -408,7 +407,6 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
           // stop; the bottom row's end is never painted. Bands of a quarter of
           // the default: a band of that costs about 0.15 s here, too near the
           // limit on a loaded machine.
-          pageSize = size_t(sysconf(_SC_PAGESIZE));
           const size_t bytes = 3200 * 3200 * 4;
           auto* pixels =
               static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
