@@ -364,8 +364,8 @@ TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
 }
 
 // JPEG 2000 seeds made with the fixtures: PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(1500),
-// jpeg2000CodingStyleInUnknownSegment(64 x 64 ramp, 4), jpeg2000EmptyCodingPasses(1024 x 1024, 88),
-// and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
+// jpeg2000CodingStyleInUnknownSegment(jpeg2000(64 x 64 ramp, bare code stream), 4),
+// jpeg2000EmptyCodingPasses(1024 x 1024, 88) and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
 TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
   const auto seed = [](const char* name) { return testing::fuzzSeed("image", name); };
   EXPECT_FALSE(PictureHeader::read(seed("bomb-j2k-tile-parts-ending-in-their-headers")));
