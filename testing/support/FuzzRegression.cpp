@@ -4,17 +4,30 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 
 namespace Quellora::testing {
+
+namespace {
+
+Bytes contentsOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("no fuzz seed " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 std::vector<std::pair<std::string, Bytes>> fuzzSeeds(const std::string& name) {
   std::vector<std::pair<std::string, Bytes>> seeds;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUELLORA_FUZZ_CORPUS_DIR) / name)) {
-    std::ifstream file(entry.path(), std::ios::binary);
-    seeds.emplace_back(entry.path().filename().string(),
-                       Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    seeds.emplace_back(entry.path().filename().string(), contentsOf(entry.path()));
   }
   return seeds;
+}
+
+Bytes fuzzSeed(const std::string& corpus, const std::string& file) {
+  return contentsOf(std::filesystem::path(QUELLORA_FUZZ_CORPUS_DIR) / corpus / file);
 }
 
 void feedShortInputs(const FuzzFeed& feed) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <future>
-#include <map>
 
 #include "capture/AnimatedImageFrames.h"
 #include "platform/imaging/DecodingBudget.h"
@@ -132,9 +131,7 @@ TEST(AnimatedImageFramesTest, AGifReadHoldsWhatItsCanvasAndFramesTake) {
 // The fixtures' GIF of 15 frames of 1 x 1 that each restore the previous
 // canvas: a few hundred bytes that hold two canvas copies a frame.
 TEST(AnimatedImageFramesTest, TheRestoringFramesSeedHoldsTwoCanvasesAFrame) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("frames")) seeds.emplace(name, std::move(bytes));
-  const Bytes& seed = seeds.at("gif-15-frames-restoring-previous");
+  const Bytes seed = testing::fuzzSeed("frames", "gif-15-frames-restoring-previous");
   EXPECT_EQ(seed, PictureFiles::gif(64, 64, std::vector<GifFrame>(15, {0, 0, 1, 1, 1, GifDisposal::previous})));
   EXPECT_LT(seed.size(), 1024u);
   constexpr uint64_t canvas = 64 * 64 * 4;

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
@@ -33,19 +34,6 @@ cv::Mat gradient(int width = 64, int height = 48) {
 
 using testing::fixtures::PictureFiles;
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void putBigEndian(Bytes& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
-}
-
 // An EXIF block (big-endian TIFF) with one entry: orientation 6 (turn right).
 Bytes exifTurnedRight() {
   return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -55,7 +43,8 @@ Bytes withJpegExif(const Bytes& jpeg) {
   Bytes exif{'E', 'x', 'i', 'f', 0, 0};
   const Bytes tiff = exifTurnedRight();
   exif.insert(exif.end(), tiff.begin(), tiff.end());
-  Bytes out{0xFF, 0xD8, 0xFF, 0xE1, uint8_t((exif.size() + 2) >> 8), uint8_t(exif.size() + 2)};
+  Bytes out{0xFF, 0xD8, 0xFF, 0xE1};
+  PictureFiles::putBigEndian(out, exif.size() + 2, 2);
   out.insert(out.end(), exif.begin(), exif.end());
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
@@ -63,21 +52,7 @@ Bytes withJpegExif(const Bytes& jpeg) {
 
 // An eXIf chunk right after IHDR.
 Bytes withPngExif(const Bytes& png) {
-  const size_t afterHeader = 8 + 25;
-  Bytes chunk;
-  putBigEndian(chunk, uint32_t(exifTurnedRight().size()));
-  const Bytes body = [] {
-    Bytes b{'e', 'X', 'I', 'f'};
-    const Bytes tiff = exifTurnedRight();
-    b.insert(b.end(), tiff.begin(), tiff.end());
-    return b;
-  }();
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  putBigEndian(chunk, crc32(body.data(), body.size()));
-  Bytes out(png.begin(), png.begin() + afterHeader);
-  out.insert(out.end(), chunk.begin(), chunk.end());
-  out.insert(out.end(), png.begin() + afterHeader, png.end());
-  return out;
+  return PictureFiles::withChunksAfterHeader(png, PictureFiles::pngChunk("eXIf", exifTurnedRight()));
 }
 
 // The code stream inside a JP2 file's "jp2c" box.
@@ -232,18 +207,13 @@ Bytes corrupted(Bytes bytes) {
 
 // A bare code stream without its last tile-part, its end marker kept.
 Bytes withoutLastTilePart(Bytes codeStream) {
-  const auto number = [&](size_t at, size_t count) {
-    size_t value = 0;
-    for (size_t i = 0; i < count; ++i) value = value << 8 | codeStream[at + i];
-    return value;
-  };
   size_t at = 2, last = 0;
   while (at + 4 <= codeStream.size() && codeStream[at + 1] != 0xD9) {
     if (codeStream[at + 1] == 0x90) {  // SOT: the tile-part is Psot bytes long
       last = at;
-      at += number(at + 6, 4);
+      at += bigEndian(codeStream, at + 6, 4);
     } else {
-      at += 2 + number(at + 2, 2);
+      at += 2 + bigEndian(codeStream, at + 2, 2);
     }
   }
   codeStream.erase(codeStream.begin() + std::ptrdiff_t(last), codeStream.begin() + std::ptrdiff_t(at));
@@ -256,13 +226,21 @@ Bytes withBadLastChecksum(Bytes png) {
   return png;
 }
 
-// A PNG header announcing `width` x `height` followed by garbage.
+// A PNG signature and IHDR of `width` x `height` (8 x 8 if not given) with the given bit depth and colour type.
+Bytes pngHeader(uint8_t depth, uint8_t colourType, uint32_t width = 8, uint32_t height = 8) {
+  Bytes header;
+  PictureFiles::putBigEndian(header, width, 4);
+  PictureFiles::putBigEndian(header, height, 4);
+  header.insert(header.end(), {depth, colourType, 0, 0, 0});
+  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const Bytes chunk = PictureFiles::pngChunk("IHDR", header);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  return out;
+}
+
+// A PNG header of 8-bit RGBA announcing `width` x `height` followed by garbage.
 Bytes pngClaiming(uint32_t width, uint32_t height) {
-  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  putBigEndian(out, width);
-  putBigEndian(out, height);
-  out.insert(out.end(), {8, 6, 0, 0, 0});
-  putBigEndian(out, crc32(out.data() + 12, 17));
+  Bytes out = pngHeader(8, 6, width, height);
   out.insert(out.end(), 200, 0x42);
   return out;
 }
@@ -369,37 +347,37 @@ TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
 // fixtures (PictureFiles::progressiveJPEG(64 x 64 flat grey, 600) and
 // PictureFiles::jpeg2000(64 x 64 ramp, bare code stream, 4 x 4 code-blocks)).
 TEST(ImageCodecTest, ScanAndCodeBlockSeedsAreRefusedForWhatTheyHold) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const auto scans = PictureHeader::read(seeds.at("bomb-jpeg-600-scans"));
+  const auto scans = PictureHeader::read(testing::fuzzSeed("image", "bomb-jpeg-600-scans"));
   ASSERT_TRUE(scans);
   EXPECT_EQ(scans->scans, 600);
   EXPECT_GT(scans->scans, ImageCodec::maxScans);
-  const auto codeBlocks = PictureHeader::read(seeds.at("bomb-j2k-4x4-code-blocks"));
+  const auto codeBlocks = PictureHeader::read(testing::fuzzSeed("image", "bomb-j2k-4x4-code-blocks"));
   ASSERT_TRUE(codeBlocks);
   EXPECT_EQ(codeBlocks->coding.smallestCodeBlock(), 16u);
   for (const auto* name : {"bomb-jpeg-600-scans", "bomb-j2k-4x4-code-blocks"}) {
-    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
-    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+    const Bytes seed = testing::fuzzSeed("image", name);
+    EXPECT_LT(seed.size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(seed, ImageCodec::cameraFrameBudget)) << name;
   }
-  EXPECT_EQ(PictureHeader::read(seeds.at("jpeg-progressive"))->scans, 10) << "a colour picture's progression";
+  EXPECT_EQ(PictureHeader::read(testing::fuzzSeed("image", "jpeg-progressive"))->scans, 10)
+      << "a colour picture's progression";
 }
 
 // JPEG 2000 seeds made with the fixtures: PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(1500),
-// jpeg2000CodingStyleInUnknownSegment(64 x 64 ramp, 4), jpeg2000EmptyCodingPasses(1024 x 1024, 88),
-// and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
+// jpeg2000CodingStyleInUnknownSegment(jpeg2000(64 x 64 ramp, bare code stream), 4),
+// jpeg2000EmptyCodingPasses(1024 x 1024, 88) and jpeg2000YCC(48 x 32, red and blue halves, 4:2:0).
 TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  EXPECT_FALSE(PictureHeader::read(seeds.at("bomb-j2k-tile-parts-ending-in-their-headers")));
-  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
-  EXPECT_EQ(PictureHeader::read(seeds.at("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
+  const auto seed = [](const char* name) { return testing::fuzzSeed("image", name); };
+  EXPECT_FALSE(PictureHeader::read(seed("bomb-j2k-tile-parts-ending-in-their-headers")));
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
   for (const auto* name :
        {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment", "bomb-j2k-88-coding-passes"}) {
-    EXPECT_LT(seeds.at(name).size(), 32u << 10) << name;
-    EXPECT_FALSE(ImageCodec::decode(seeds.at(name), ImageCodec::cameraFrameBudget)) << name;
+    const Bytes bytes = seed(name);
+    EXPECT_LT(bytes.size(), 32u << 10) << name;
+    EXPECT_FALSE(ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget)) << name;
   }
-  const auto sYCC = ImageCodec::decode(seeds.at("jp2-sycc-420"));
+  const auto sYCC = ImageCodec::decode(seed("jp2-sycc-420"));
   ASSERT_TRUE(sYCC);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 44), cv::Vec4b(255, 0, 0, 255), cv::NORM_INF), 2);
@@ -409,9 +387,7 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
 // (PictureFiles::progressiveJPEGWithHiddenScans(64 x 64 flat grey, 600)): the
 // walk refuses it, and so would the decoder, which meets all 600.
 TEST(ImageCodecTest, HiddenScanSeedIsRefusedByTheWalkAndTheDecoder) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const Bytes& hidden = seeds.at("bomb-jpeg-hidden-scans");
+  const Bytes hidden = testing::fuzzSeed("image", "bomb-jpeg-hidden-scans");
   EXPECT_LT(hidden.size(), 32u << 10);
   EXPECT_FALSE(PictureHeader::read(hidden));
   cv::Mat bgra(64, 64, CV_8UC4);
@@ -479,10 +455,8 @@ TEST(ImageCodecTest, JpegMarkersLibjpegReadsNoSegmentAfterAreMalformed) {
 // PictureFiles::withTextChunks(PictureFiles::png(64 x 64 grey rows of 4 y), 32, 1 MiB)
 // and PictureFiles::withDeflatedTail(PictureFiles::png(1 x 1 grey 99), 32).
 TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
-  std::map<std::string, Bytes> seeds;
-  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
-  const Bytes& texts = seeds.at("png-32-text-chunks-of-1-mib");
-  const Bytes& tail = seeds.at("png-1x1-with-32-mib-deflated-tail");
+  const Bytes texts = testing::fuzzSeed("image", "png-32-text-chunks-of-1-mib");
+  const Bytes tail = testing::fuzzSeed("image", "png-1x1-with-32-mib-deflated-tail");
   auto count = [&](const std::string& type) {
     int found = 0;
     for (auto at = texts.begin(); (at = std::search(at, texts.end(), type.begin(), type.end())) != texts.end(); ++at) {
@@ -503,21 +477,12 @@ TEST(ImageCodecTest, TextChunkAndDeflatedTailSeedsDecodeToTheirPicture) {
 
 // A bare code stream: SOC, then SIZ of one 64 x 64 picture with `components` of `depth` bits in `tile` x `tile` tiles.
 Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16_t lengthAdjust = 0) {
-  Bytes out{0xFF, 0x4F, 0xFF, 0x51, uint8_t((38 + 3 * components + lengthAdjust) >> 8),
-            uint8_t(38 + 3 * components + lengthAdjust), 0, 0};
-  for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) putBigEndian(out, value);
-  out.insert(out.end(), {uint8_t(components >> 8), uint8_t(components)});
+  Bytes out{0xFF, 0x4F, 0xFF, 0x51};
+  PictureFiles::putBigEndian(out, 38 + 3 * components + lengthAdjust, 2);
+  PictureFiles::putBigEndian(out, 0, 2);
+  for (const uint32_t value : {64u, 64u, 0u, 0u, tile, tile, 0u, 0u}) PictureFiles::putBigEndian(out, value, 4);
+  PictureFiles::putBigEndian(out, components, 2);
   for (int c = 0; c < components; ++c) out.insert(out.end(), {uint8_t(depth - 1), 1, 1});
-  return out;
-}
-
-// A PNG signature and IHDR of 8 x 8 with the given bit depth and colour type.
-Bytes pngHeader(uint8_t depth, uint8_t colourType) {
-  Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  putBigEndian(out, 8);
-  putBigEndian(out, 8);
-  out.insert(out.end(), {depth, colourType, 0, 0, 0});
-  putBigEndian(out, crc32(out.data() + 12, 17));
   return out;
 }
 

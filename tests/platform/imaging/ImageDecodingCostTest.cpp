@@ -140,55 +140,46 @@ TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
   EXPECT_LT(decoder->cpuSeconds, 0.5);
 }
 
-// A lossless JPEG 2000 picture whose COD segment is changed to code-blocks of
-// 2^(xcb + 2) x 2^(ycb + 2): the decoder sets up every code-block before it reads any.
-Bytes withCodeBlocks(Bytes codeStream, uint8_t xcb, uint8_t ycb) {
-  const Bytes cod{0xFF, 0x52};
-  const auto at = std::search(codeStream.begin(), codeStream.end(), cod.begin(), cod.end());
-  EXPECT_NE(at, codeStream.end());
-  at[10] = xcb;  // after Lcod, Scod, SGcod and the decomposition levels
-  at[11] = ycb;
-  return codeStream;
-}
-
+// Code-blocks of 4 x 4 over 2048 x 2048 pixels, which the decoder would set up
+// before it reads any: said by the COD segment, or by a COD hidden in an
+// unknown segment, where OpenJPEG finds it as it searches past that segment
+// for a marker it knows.
 TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) {
   const Bytes stream = PictureFiles::jpeg2000(greyRamp(2048), {.codeStream = true});
-  const Bytes tiny = withCodeBlocks(stream, 0, 0);  // 4 x 4
-  EXPECT_LT(tiny.size(), 64u << 10);
-  EXPECT_EQ(PictureHeader::read(tiny)->coding.smallestCodeBlock(), 16u);
-  EXPECT_EQ(PictureHeader::read(withCodeBlocks(stream, 3, 3))->coding.smallestCodeBlock(), 1024u);
-  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
-    SCOPED_TRACE(budget);
-    const auto cost = costInChild([&] { return ImageCodec::decode(tiny, budget).has_value(); });
+  EXPECT_EQ(PictureHeader::read(PictureFiles::withCodeBlocks(stream, 32))->coding.smallestCodeBlock(), 1024u);
+  struct Case {
+    const char* name;
+    Bytes tiny;   // 4 x 4 code-blocks
+    Bytes sound;  // a small picture whose code-blocks, given the same way, decode
+  };
+  const Case cases[] = {
+      // Made with 32 x 32 code-blocks, a picture decodes.
+      {"in the COD segment", PictureFiles::withCodeBlocks(stream, 4),
+       PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})},
+      // The walk searches as OpenJPEG does; hidden the same way, code-blocks of 64 x 64 decode.
+      {"in a COD hidden in an unknown segment", PictureFiles::jpeg2000CodingStyleInUnknownSegment(stream, 4),
+       PictureFiles::jpeg2000CodingStyleInUnknownSegment(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true}),
+                                                         64)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.tiny.size(), 64u << 10);
+    EXPECT_EQ(PictureHeader::read(c.tiny)->coding.smallestCodeBlock(), 16u);
+    for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
+      SCOPED_TRACE(budget);
+      const auto cost = costInChild([&] { return ImageCodec::decode(c.tiny, budget).has_value(); });
+      ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+      EXPECT_FALSE(cost->decoded);
+      EXPECT_LT(cost->peakGrowth, 16 * MiB);
+    }
+    // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
+    cv::Mat bgra(2048, 2048, CV_8UC4, cv::Scalar::all(0));
+    const auto cost = costInChild([&] { return JPEG2000Decoder::decode(c.tiny, bgra, {}); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_FALSE(cost->decoded);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
+    EXPECT_TRUE(ImageCodec::decode(c.sound));
   }
-  // Made with 32 x 32 code-blocks, a picture decodes.
-  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(greyRamp(256), {.codeStream = true, .codeBlock = 32})));
-}
-
-TEST(ImageDecodingCostTest, Jpeg2000CodeBlocksAreTakenAsTheDecoderReadsThem) {
-  // OpenJPEG searches past the unknown segment for a marker it knows, and finds the COD in it.
-  const cv::Mat ramp = greyRamp(2048);
-  const Bytes hidden = PictureFiles::jpeg2000CodingStyleInUnknownSegment(ramp, 4);
-  EXPECT_LT(hidden.size(), 64u << 10);
-  EXPECT_EQ(PictureHeader::read(hidden)->coding.smallestCodeBlock(), 16u) << "the walk searches as OpenJPEG does";
-  for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget}) {
-    SCOPED_TRACE(budget);
-    const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
-    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_FALSE(cost->decoded);
-    EXPECT_LT(cost->peakGrowth, 16 * MiB);
-  }
-  // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
-  cv::Mat bgra(ramp.size(), CV_8UC4, cv::Scalar::all(0));
-  const auto cost = costInChild([&] { return JPEG2000Decoder::decode(hidden, bgra, {}); });
-  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(cost->decoded);
-  EXPECT_LT(cost->peakGrowth, 16 * MiB);
-  // Hidden the same way, code-blocks of 64 x 64 decode.
-  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000CodingStyleInUnknownSegment(greyRamp(256), 64)));
 }
 
 TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
@@ -298,7 +289,7 @@ struct GuardedPages {
   bool touchedLaterPage = false;
 };
 GuardedPages* guardedPages = nullptr;
-size_t pageSize = 0;
+const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
 
 void stopOrMarkAndOpenThePage(int, siginfo_t* fault, void*) {
   auto* address = static_cast<char*>(fault->si_addr);
@@ -338,7 +329,6 @@ char* pageFrom(const Bytes& bytes, size_t offset) {
 TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
   // One row of noise: its 48 KB of image data are all read while libpng
   // decodes that one row, past every check between rows.
-  pageSize = size_t(sysconf(_SC_PAGESIZE));
   const int width = 16384;
   const Bytes png = PictureFiles::png(noise(width, 1, CV_8UC3));
   ASSERT_GT(png.size(), size_t(width) * 3);
@@ -408,7 +398,6 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
           // stop; the bottom row's end is never painted. Bands of a quarter of
           // the default: a band of that costs about 0.15 s here, too near the
           // limit on a loaded machine.
-          pageSize = size_t(sysconf(_SC_PAGESIZE));
           const size_t bytes = 3200 * 3200 * 4;
           auto* pixels =
               static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));

@@ -5,10 +5,11 @@
 
 #include <opencv2/core.hpp>
 
+#include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
-#include "platform/log/OSLog.h"
 #include "testing/fixtures/PictureFiles.h"
+#include "testing/support/LogCapture.h"
 
 // JPEG 2000 pictures in each colour space a JP2 file can name, and with
 // palettes: decoded to their colours, or refused with the reason logged.
@@ -21,21 +22,17 @@ Bytes box(const std::string& type, const Bytes& contents) {
   const size_t length = 8 + contents.size();
   Bytes out;
   out.reserve(length);
-  for (const int shift : {24, 16, 8, 0}) out.push_back(uint8_t(length >> shift));
+  PictureFiles::putBigEndian(out, length, 4);
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), contents.begin(), contents.end());
   return out;
-}
-
-uint32_t bigEndian32(const Bytes& bytes, size_t at) {
-  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
 // The boxes from `at` to `end`, each whole (OpenJPEG writes 4-byte lengths).
 std::vector<Bytes> boxesOf(const Bytes& bytes, size_t at, size_t end) {
   std::vector<Bytes> boxes;
   for (size_t length; at < end; at += length) {
-    length = bigEndian32(bytes, at);
+    length = bigEndian(bytes, at, 4);
     boxes.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length));
   }
   return boxes;
@@ -65,7 +62,9 @@ Bytes withColourBoxes(const Bytes& jp2, const std::vector<Bytes>& colourBoxes) {
 }
 
 Bytes enumeratedColour(uint32_t space) {
-  return box("colr", {1, 0, 0, uint8_t(space >> 24), uint8_t(space >> 16), uint8_t(space >> 8), uint8_t(space)});
+  Bytes contents{1, 0, 0};
+  PictureFiles::putBigEndian(contents, space, 4);
+  return box("colr", contents);
 }
 
 // A restricted ICC profile: a 128-byte header naming its data colour space, no tags.
@@ -176,10 +175,7 @@ TEST(Jpeg2000ColourTest, RestrictedIccProfilesOfGreyOrRgbDataDecode) {
 }
 
 TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReasonLogged) {
-  std::vector<std::string> lines;
-  const auto previous = OSLog::setSink([&](const OSLogRecord& record) {
-    if (record.category == "imaging") lines.push_back(record.message);
-  });
+  testing::LogCapture log("");  // no debug records, as by default
   const cv::Mat teal(8, 8, CV_8UC3, cv::Scalar(140, 120, 20));
   const Bytes rgb = PictureFiles::jpeg2000(teal);
   ASSERT_TRUE(ImageCodec::decode(rgb));
@@ -191,12 +187,12 @@ TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReason
   };
   for (const auto& [colourBox, name] : cases) {
     SCOPED_TRACE(name);
-    lines.clear();
+    log.clear();
     EXPECT_FALSE(ImageCodec::decode(withColourBoxes(rgb, {colourBox})));
+    const std::vector<std::string> lines = log.messages("imaging");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "JPEG 2000 picture in " + name + " not decoded: grey, sRGB, sYCC and e-YCC are converted");
   }
-  OSLog::setSink(previous);
 }
 
 }  // namespace
