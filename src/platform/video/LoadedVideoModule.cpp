@@ -26,9 +26,10 @@ void* openKitObject() {
   return dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD);
 }
 
-// The folders the dynamic loader searches for what the kit opens (its RUNPATH,
-// LD_LIBRARY_PATH, the system's folders): the absolute ones only, since a relative
-// one names a folder under the working folder.
+// The folders of the dynamic loader's search path for what the kit opens (its RUNPATH,
+// LD_LIBRARY_PATH, the loader's built-in folders), the absolute ones only, since a
+// relative one names a folder under the working folder. The loader's list leaves out
+// the folders it knows only from ld.so.cache (/etc/ld.so.conf.d, say /usr/local/lib).
 std::vector<fs::path> loaderFolders() {
   void* kit = openKitObject();
   if (!kit) return {};
