@@ -19,11 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 // A handle on the object that holds the kit's code (the program or libquellora.so); null when unknown.
 void* openKitObject() {
+  if (kitIsProgram()) return dlopen(nullptr, RTLD_LAZY);
   const auto kit = kitLibraryFile();
-  if (!kit) return nullptr;
-  std::error_code error;
-  if (fs::equivalent(*kit, "/proc/self/exe", error)) return dlopen(nullptr, RTLD_LAZY);
-  return dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  return kit ? dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD) : nullptr;
 }
 
 // The folders of the dynamic loader's search path for what the kit opens (its RUNPATH,
