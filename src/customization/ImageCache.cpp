@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/imaging/ImageCodec.h"
+#include "quellora/Error.h"
 
 namespace Quellora {
 
@@ -73,7 +74,13 @@ ImageCache::ImageCache() {
   clock_ = services.clock();
   mainQueue_ = services.mainQueue();
   diskQueue_ = platform::SerialQueue::create("com.quellora.imagecache.disk", clock_);
-  diskCacheURL_ = services.files()->caches() / "com.quellora.imagecache";
+  try {
+    diskCacheURL_ = services.files()->caches() / "com.quellora.imagecache";
+  } catch (const Error& error) {
+    // First made on a download worker, maybe: without a data folder the cache keeps images in memory only.
+    platform::print(std::string("⚠️ ImageCache: No disk cache: ") + error.what());
+    return;
+  }
   std::error_code ignored;
   fs::create_directories(diskCacheURL_, ignored);
 }
@@ -140,7 +147,7 @@ void ImageCache::handleMemoryWarning() {
 // Disk level
 
 std::optional<fs::path> ImageCache::diskCacheFileURL(const std::string& key) const {
-  if (key.empty()) return std::nullopt;
+  if (key.empty() || diskCacheURL_.empty()) return std::nullopt;
   const Bytes digest = calcSHA256Hash(ByteView(reinterpret_cast<const uint8_t*>(key.data()), key.size()));
   return diskCacheURL_ / binToHexRep(digest);
 }

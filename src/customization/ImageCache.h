@@ -26,7 +26,8 @@ class Clock;
 // Override images kept in memory (LRU, bounded by count and decoded size) and on
 // disk (one PNG per key under Caches/com.quellora.imagecache, valid for the cache
 // duration after it was written, within a count and byte budget; setting the
-// duration sweeps the files expired under it). Disk work runs on a serial queue;
+// duration sweeps the files expired under it; none when the kit has no data
+// folder). Disk work runs on a serial queue;
 // its completions come on the main queue.
 class ImageCache : public std::enable_shared_from_this<ImageCache> {
  public:
@@ -71,8 +72,9 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   void remove(const std::string& key, std::function<void(bool)> completion = {});
   void clearAll(std::function<void(bool)> completion = {});
 
+  // Empty when the kit has no data folder.
   const std::filesystem::path& diskCacheURL() const { return diskCacheURL_; }
-  // The key's file: the hex SHA-256 of the key; absent for the empty key.
+  // The key's file: the hex SHA-256 of the key; absent for the empty key and without a disk level.
   std::optional<std::filesystem::path> diskCacheFileURL(const std::string& key) const;
 
   static int64_t imageMemoryCost(const Image& image);

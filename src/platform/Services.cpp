@@ -38,12 +38,6 @@ namespace {
 // The identifier in the kit bundle's Info.json, which tells it from any other folder.
 constexpr const char* kitBundleIdentifier = "com.quellora.sdk";
 
-fs::path executableFolder() {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : exe.parent_path();
-}
-
 // The installed kit's resource folder: beside the shared library that holds this code,
 // else (a static kit linked into a program, a library outside its install layout) the
 // folder it was set to install to. Whether it is there is told by kitResourcesMissing().
@@ -160,8 +154,14 @@ std::optional<std::string> Services::kitResourcesMissing() {
          ", so its texts and images cannot be shown (" + kitBundleRemedy(folder) + ")";
 }
 
+fs::path Services::mainBundleFolder(const std::optional<fs::path>& program) {
+  // /dev/null is no folder: no path under it names a file, so such a bundle finds nothing.
+  return program ? program->parent_path() : fs::path("/dev/null");
+}
+
 std::shared_ptr<const Bundle> Services::mainBundle() {
-  return get<const Bundle>(mainBundle_, [] { return std::make_shared<const Bundle>(executableFolder()); });
+  return get<const Bundle>(mainBundle_,
+                           [] { return std::make_shared<const Bundle>(mainBundleFolder(programFile())); });
 }
 
 std::shared_ptr<HTTPSession> Services::httpSession() {

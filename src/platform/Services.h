@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,7 +62,11 @@ class Services {
   // One line saying that the kit bundle's folder is missing or is not the kit's bundle
   // (its Info.json names the kit), when so, and which setting named the folder.
   std::optional<std::string> kitResourcesMissing();
+  // The host's resources: the folder of the program's file.
   std::shared_ptr<const Bundle> mainBundle();
+  // The main bundle's folder for the program's file `program`; without one (no /proc),
+  // a path under which nothing lies, never the working folder.
+  static std::filesystem::path mainBundleFolder(const std::optional<std::filesystem::path>& program);
   // The shared HTTP session: system trust store, no client identity.
   std::shared_ptr<HTTPSession> httpSession();
   // The cameras: the simulated devices of the kit resources' camera-catalogue.json unless

@@ -39,6 +39,7 @@ QuelloraSDK& QuelloraSDK::shared() {
 void QuelloraSDK::configure(Environment environment, const std::string& urlTemplate, const std::string& mobileDomain,
                             const std::string& registrationUrlTemplate, const std::string& registrationDomain,
                             int64_t clientId, int64_t clientGroupId, bool includeOktaIDInVerificationPayload) {
+  platform::Services::current().files();  // throws Error, before anything changes, when there is no data folder
   const std::string token = getEnvironmentToken(environment);
   const std::string mobileUrl = expand(urlTemplate, token, mobileDomain);
   const std::string registrationUrl = expand(registrationUrlTemplate, token, registrationDomain);

@@ -40,4 +40,6 @@ TEST(InstallLayout, FindsTheResourcesFromTheLibrarysFolder) {
 // Linked statically into this program, the kit's code was loaded from the program's file.
 TEST(InstallLayout, TheKitLibraryFileOfAStaticKitIsTheProgram) {
   EXPECT_EQ(Quellora::platform::kitLibraryFile(), std::filesystem::canonical("/proc/self/exe"));
+  EXPECT_EQ(Quellora::platform::programFile(), std::filesystem::canonical("/proc/self/exe"));
+  EXPECT_TRUE(Quellora::platform::kitIsProgram());
 }

@@ -119,5 +119,25 @@ TEST_F(ServicesKitResourcesTest, TheTreesResourcesAreTheKitsBundle) {
   EXPECT_EQ(Services::current().kitResourcesMissing(), std::nullopt);
 }
 
+// The main bundle lies beside the program's file; when that cannot be told (no /proc),
+// the bundle finds nothing, even in a working folder that holds a bundle's files.
+TEST_F(ServicesKitResourcesTest, WithoutTheProgramsFileTheMainBundleFindsNothing) {
+  EXPECT_EQ(Services::mainBundleFolder(fs::path("/opt/host/bin/host")), fs::path("/opt/host/bin"));
+
+  std::ofstream(folder.path() / "Info.json") << R"({"CFBundleShortVersionString": "planted"})";
+  std::ofstream(folder.path() / "Localizable.strings") << "\"versionLabel\" = \"Planted\";\n";
+  const fs::path working = fs::current_path();
+  fs::current_path(folder.path());
+  const Bundle bundle(Services::mainBundleFolder(std::nullopt));
+  const auto version = bundle.infoString("CFBundleShortVersionString");
+  const auto info = bundle.pathForResource("Info", "json");
+  const std::string label = bundle.localizedString("versionLabel", "Localizable", "en");
+  fs::current_path(working);
+  EXPECT_TRUE(bundle.bundlePath().is_absolute()) << bundle.bundlePath();
+  EXPECT_EQ(version, std::nullopt);
+  EXPECT_EQ(info, std::nullopt);
+  EXPECT_EQ(label, "versionLabel");
+}
+
 }  // namespace
 }  // namespace Quellora::platform

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "testing/support/ProgramRun.h"
 #include "testing/support/TemporaryFolder.h"
 
 namespace Quellora::platform {
@@ -15,41 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProbeRun {
-  int status = -1;
-  std::string output;
-};
-
 // Runs `name` as a shell would, found through PATH = `folder`, from the working folder
 // `workingFolder`, with LD_LIBRARY_PATH naming the working folder by a relative path.
-ProbeRun runByBareName(const std::string& name, const fs::path& folder, const fs::path& workingFolder,
-                         const fs::path& home) {
-  int channel[2];
-  if (pipe(channel) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(channel[1], STDOUT_FILENO);
-    dup2(channel[1], STDERR_FILENO);
-    close(channel[0]);
-    close(channel[1]);
-    if (chdir(workingFolder.c_str()) != 0) _exit(126);
-    setenv("PATH", folder.c_str(), 1);
-    setenv("LD_LIBRARY_PATH", ".", 1);
-    setenv("QUELLORA_HOME", home.c_str(), 1);
-    for (const char* setting : {"QUELLORA_RESOURCES", "QUELLORA_VIDEO_MODULE", "QUELLORA_CAMERA_CATALOGUE"})
-      unsetenv(setting);
-    execlp(name.c_str(), name.c_str(), nullptr);
-    _exit(127);
-  }
-  close(channel[1]);
-  ProbeRun run;
-  std::array<char, 512> chunk;
-  for (ssize_t n; (n = read(channel[0], chunk.data(), chunk.size())) > 0;) run.output.append(chunk.data(), size_t(n));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+testing::ProgramRun runByBareName(const std::string& name, const fs::path& folder, const fs::path& workingFolder,
+                                  const fs::path& home) {
+  return testing::runProgram("cd '" + workingFolder.string() + "' && exec env -u QUELLORA_RESOURCES -u QUELLORA_VIDEO_MODULE "
+                             "-u QUELLORA_CAMERA_CATALOGUE PATH='" + folder.string() + "' LD_LIBRARY_PATH=. QUELLORA_HOME='" +
+                             home.string() + "' " + name);
 }
 
 // A program with the kit linked in, started by its bare name from a folder that holds a
@@ -70,7 +40,7 @@ TEST(WorkingFolderTest, NothingOfTheKitIsLoadedOrReadFromIt) {
   fs::copy(fs::path(source) / "resources", planted, fs::copy_options::recursive);
   std::ofstream(planted / "en.lproj" / "Localizable.strings") << "\"verify_steps_navTitle\" = \"Planted\";\n";
 
-  const ProbeRun run = runByBareName(probe.filename().string(), probe.parent_path(), lib, folder.path() / "home");
+  const testing::ProgramRun run = runByBareName(probe.filename().string(), probe.parent_path(), lib, folder.path() / "home");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("kit file: " + fs::canonical(probe).string() + "\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("video module: loaded\n"), std::string::npos) << run.output;

@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "ProgramRun.h"
+#include "testing/support/ProgramRun.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/TemporaryFolder.h"
 

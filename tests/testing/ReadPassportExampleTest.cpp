@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PcscdHarness.h"
-#include "ProgramRun.h"
+#include "testing/support/ProgramRun.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/virtual_chip/TestPassport.h"
 

@@ -47,13 +47,19 @@ bool readFile(const std::filesystem::path& path, Bytes& contents, MasterListTrus
   return true;
 }
 
+// What OpenSSL's PEM reader takes from `pem`; null when it refuses the text as a whole.
+InfoStack pemInfos(const unsigned char* pem, size_t size) {
+  openssl::Bio input = openssl::memoryBio(pem, size);
+  InfoStack infos(input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr);
+  ERR_clear_error();
+  return infos;
+}
+
 // The certificates of a PEM bundle, as OpenSSL's file lookup reads it; empty when none.
 openssl::CertificateStack certificatesOf(const Bytes& pem) {
   openssl::CertificateStack certificates(sk_X509_new_null());
-  openssl::Bio input = openssl::memoryBio(pem.data(), pem.size());
-  if (!certificates || !input) return certificates;
-  InfoStack infos(PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr));
-  ERR_clear_error();
+  if (!certificates) return certificates;
+  const InfoStack infos = pemInfos(pem.data(), pem.size());
   for (int i = 0; infos && i < sk_X509_INFO_num(infos.get()); ++i) {
     X509_INFO* info = sk_X509_INFO_value(infos.get(), i);
     if (info->x509 == nullptr) continue;
@@ -66,10 +72,7 @@ openssl::CertificateStack certificatesOf(const Bytes& pem) {
 
 // Whether OpenSSL's reader takes `pem` as a whole.
 bool readsAsPem(std::string_view pem) {
-  openssl::Bio input = openssl::memoryBio(reinterpret_cast<const unsigned char*>(pem.data()), pem.size());
-  InfoStack infos(input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr);
-  ERR_clear_error();
-  return infos != nullptr;
+  return pemInfos(reinterpret_cast<const unsigned char*>(pem.data()), pem.size()) != nullptr;
 }
 
 // The label of a "-----BEGIN <label>-----" line; absent for any other line.

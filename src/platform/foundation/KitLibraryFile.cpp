@@ -24,23 +24,38 @@ const link_map* programMap() {
   return map;
 }
 
-std::optional<fs::path> locate() {
+// Where the kit's code lies.
+struct KitObject {
+  bool isProgram = false;
+  std::optional<fs::path> file;
+};
+
+KitObject locate() {
   Dl_info info{};
   link_map* map = nullptr;
   if (dladdr1(reinterpret_cast<const void*>(&kitLibraryFile), &info, reinterpret_cast<void**>(&map),
               RTLD_DL_LINKMAP) == 0) {
-    return std::nullopt;
+    return {};
   }
   // For the program the loader gives argv[0] as it was typed.
-  if (map && map == programMap()) return canonicalFile("/proc/self/exe");
-  if (!info.dli_fname || !fs::path(info.dli_fname).is_absolute()) return std::nullopt;
-  return canonicalFile(info.dli_fname);
+  if (map && map == programMap()) return {true, programFile()};
+  if (!info.dli_fname || !fs::path(info.dli_fname).is_absolute()) return {};
+  return {false, canonicalFile(info.dli_fname)};
+}
+
+const KitObject& kitObject() {
+  static const KitObject object = locate();
+  return object;
 }
 }  // namespace
 
-std::optional<fs::path> kitLibraryFile() {
-  static const std::optional<fs::path> file = locate();
+std::optional<fs::path> programFile() {
+  static const std::optional<fs::path> file = canonicalFile("/proc/self/exe");
   return file;
 }
+
+bool kitIsProgram() { return kitObject().isProgram; }
+
+std::optional<fs::path> kitLibraryFile() { return kitObject().file; }
 
 }  // namespace Quellora::platform

@@ -64,15 +64,21 @@ class Reader {
   Reader(std::string_view text, StringsTable::Reading reading)
       : text_(text), lenient_(reading == StringsTable::Reading::lenient) {}
 
-  // Reads entries into `table` until the end, or until a fault (false; see
-  // fault()). An entry holding a NUL character (say from "\0") is left out and
-  // named in `refused`.
+  // Reads entries into `table` until the end. An entry holding a NUL character
+  // (say from "\0") is left out and named in `refused`. Strict reading stops at
+  // the first fault (false; see fault()); lenient reading leaves the entry out and
+  // reads on from the last string it began, which may start an entry of its own,
+  // else past its first string, and never fails.
   bool readInto(std::map<std::string, std::string>& table, std::string& refused) {
     while (skipSpace()) {
       if (at_ >= text_.size()) return true;
       const size_t start = at_;
       std::string key, value;
-      if (!entry(key, value)) return false;
+      if (!entry(key, value)) {
+        if (!lenient_) return false;
+        at_ = lastString_ > start ? lastString_ : pastString(start);
+        continue;
+      }
       if (holdsNul(key) || holdsNul(value)) {
         if (refused.empty()) refused = "entry holding a NUL character refused at offset " + std::to_string(start);
         continue;
@@ -80,22 +86,6 @@ class Reader {
       table[std::move(key)] = std::move(value);
     }
     return false;
-  }
-
-  // Reads every entry into `table`, leaving out those it cannot read and those
-  // holding a NUL character; after a fault it reads on from the last string the
-  // failed entry began, which may start an entry of its own, else past the
-  // entry's first string.
-  void readSkippingFaults(std::map<std::string, std::string>& table) {
-    while (skipSpace(), at_ < text_.size()) {  // never fails when lenient
-      const size_t start = at_;
-      std::string key, value;
-      if (!entry(key, value)) {
-        at_ = lastString_ > start ? lastString_ : pastString(start);
-      } else if (!holdsNul(key) && !holdsNul(value)) {
-        table[std::move(key)] = std::move(value);
-      }
-    }
   }
 
   const Fault& fault() const { return fault_; }
@@ -262,14 +252,12 @@ StringsTable StringsTable::parse(std::string_view bytes, Reading reading) {
   StringsTable table;
   std::string decodingError;
   const std::string text = decode(bytes, decodingError);
+  if (reading == Reading::lenient && !decodingError.empty()) return {{}, decodingError};
   Reader reader(text, reading);
-  if (reading == Reading::lenient) {
-    if (!decodingError.empty()) return {{}, decodingError};
-    reader.readSkippingFaults(table.entries);
-    return table;
-  }
   std::string refused;
-  if (!reader.readInto(table.entries, refused)) table.error = reader.fault().text();
+  const bool read = reader.readInto(table.entries, refused);
+  if (reading == Reading::lenient) return table;
+  if (!read) table.error = reader.fault().text();
   if (table.error.empty()) table.error = decodingError;
   if (table.error.empty()) table.error = refused;
   return table;

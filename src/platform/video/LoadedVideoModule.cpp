@@ -19,16 +19,15 @@ namespace fs = std::filesystem;
 namespace {
 // A handle on the object that holds the kit's code (the program or libquellora.so); null when unknown.
 void* openKitObject() {
+  if (kitIsProgram()) return dlopen(nullptr, RTLD_LAZY);
   const auto kit = kitLibraryFile();
-  if (!kit) return nullptr;
-  std::error_code error;
-  if (fs::equivalent(*kit, "/proc/self/exe", error)) return dlopen(nullptr, RTLD_LAZY);
-  return dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  return kit ? dlopen(kit->c_str(), RTLD_LAZY | RTLD_NOLOAD) : nullptr;
 }
 
-// The folders the dynamic loader searches for what the kit opens (its RUNPATH,
-// LD_LIBRARY_PATH, the system's folders): the absolute ones only, since a relative
-// one names a folder under the working folder.
+// The folders of the dynamic loader's search path for what the kit opens (its RUNPATH,
+// LD_LIBRARY_PATH, the loader's built-in folders), the absolute ones only, since a
+// relative one names a folder under the working folder. The loader's list leaves out
+// the folders it knows only from ld.so.cache (/etc/ld.so.conf.d, say /usr/local/lib).
 std::vector<fs::path> loaderFolders() {
   void* kit = openKitObject();
   if (!kit) return {};

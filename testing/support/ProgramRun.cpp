@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "testing/support/ProgramRun.h"
 
 #include <stdio.h>
 #include <sys/wait.h>
