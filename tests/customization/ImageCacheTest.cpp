@@ -9,6 +9,7 @@
 #include "CustomizationTestSupport.h"
 #include "platform/Services.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "testing/support/WithoutADataFolder.h"
 
 using namespace Quellora;
 using namespace std::chrono_literals;
@@ -53,6 +54,23 @@ TEST_F(ImageCacheTest, FolderLivesUnderTheHomesCachesAndFilesAreNamedByKeyDigest
     EXPECT_TRUE(fs::is_regular_file(*file));
   }
   EXPECT_NE(cache().diskCacheFileURL("a/b.png"), cache().diskCacheFileURL("a%2Fb.png"));
+}
+
+// First made on a worker of a kit without a data folder, the cache keeps images in
+// memory only: it neither throws nor names a file.
+TEST_F(ImageCacheTest, WithoutADataFolderTheCacheKeepsImagesInMemoryOnly) {
+  const auto run = Quellora::testing::sayWithoutADataFolder([] {
+    platform::Services::current().setFiles(nullptr);
+    try {
+      ImageCache::resetForTesting();
+      const ImageCache& made = ImageCache::shared();
+      return "folder '" + made.diskCacheURL().string() + "', file " + (made.diskCacheFileURL("brand_logo") ? "named" : "none");
+    } catch (const std::exception& error) {
+      return std::string("threw: ") + error.what();
+    }
+  });
+  if (!run) GTEST_SKIP() << "this system gives no user namespace";
+  EXPECT_EQ(run->said, "folder '', file none");
 }
 
 TEST_F(ImageCacheTest, EmptyKeyIsRefusedWithoutTouchingTheFolder) {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -17,6 +14,7 @@
 #include "quellora/Error.h"
 #include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TestServices.h"
+#include "testing/support/WithoutADataFolder.h"
 
 using namespace Quellora::platform;
 namespace fs = std::filesystem;
@@ -115,40 +113,16 @@ TEST(FileLocations, WithoutHOMETheAccountsHomeIsUsed) {
 }
 
 // An account the password database does not know, without HOME: the kit refuses to
-// choose a folder. The child runs in a user namespace that maps it to such a user id.
+// choose a folder.
 TEST(FileLocations, WithoutHOMEAnAccountWithoutAHomeIsRefused) {
-  uid_t unknown = 4242;
-  while (::getpwuid(unknown)) ++unknown;
-  const uid_t outside = ::getuid();
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    for (const char* name : {"HOME", "QUELLORA_HOME", "XDG_DATA_HOME"}) ::unsetenv(name);
-    if (::unshare(CLONE_NEWUSER) != 0) _exit(77);
-    const std::string map = std::to_string(unknown) + " " + std::to_string(outside) + " 1\n";
-    const int mapFile = ::open("/proc/self/uid_map", O_WRONLY);
-    if (mapFile < 0 || ::write(mapFile, map.data(), map.size()) != ssize_t(map.size())) _exit(77);
-    ::close(mapFile);
-    std::string said;
+  const auto run = Quellora::testing::sayWithoutADataFolder([] {
     try {
-      said = "chose " + FileLocations::fromEnvironment().home().string();
+      return "chose " + FileLocations::fromEnvironment().home().string();
     } catch (const Quellora::Error& error) {
-      said = error.what();
+      return std::string(error.what());
     }
-    const bool sent = ::write(channel[1], said.data(), said.size()) == ssize_t(said.size());
-    _exit(sent ? 0 : 1);
-  }
-  ::close(channel[1]);
-  std::string said;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this system gives no user namespace";
-  EXPECT_EQ(said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
-                      std::to_string(unknown) + " (set HOME or QUELLORA_HOME)");
+  });
+  if (!run) GTEST_SKIP() << "this system gives no user namespace";
+  EXPECT_EQ(run->said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
+                           std::to_string(run->user) + " (set HOME or QUELLORA_HOME)");
 }

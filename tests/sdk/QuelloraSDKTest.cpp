@@ -15,6 +15,7 @@
 #include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
+#include "testing/support/WithoutADataFolder.h"
 
 using namespace Quellora;
 using View = QuelloraVerificationView::QuelloraEnvironment;
@@ -153,6 +154,26 @@ TEST_F(QuelloraSDKTest, ConfigureSaysInOneErrorLineThatTheKitResourcesAreMissing
         << console;
     EXPECT_EQ(linesWith(console, "QUELLORA_RESOURCES names this folder"), 1u) << console;
   }
+}
+
+// Without a folder for the kit's data, configure throws before it changes anything,
+// whether or not a transport is installed.
+TEST_F(QuelloraSDKTest, ConfigureThrowsWithoutADataFolder) {
+  const auto run = Quellora::testing::sayWithoutADataFolder([] {
+    platform::Services::current().setFiles(nullptr);
+    const std::string before = AppConstants::verificationBaseUrl();
+    std::string said = "configured";
+    try {
+      QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com",
+                                      "https://registration.#env#.#domain#", "example.org", 42, 7, false);
+    } catch (const Error& error) {
+      said = error.what();
+    }
+    return said + (AppConstants::verificationBaseUrl() == before ? "" : "; the URLs changed");
+  });
+  if (!run) GTEST_SKIP() << "this system gives no user namespace";
+  EXPECT_EQ(run->said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
+                           std::to_string(run->user) + " (set HOME or QUELLORA_HOME)");
 }
 
 TEST_F(QuelloraSDKTest, MapToBaseURLsDerivesRegistration) {
