@@ -11,6 +11,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/Defaults.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
@@ -22,8 +23,6 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kMaximumScale = 8;
-// The picture is due again no sooner than this after the last frame.
-constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 
 ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
   if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0)) {
@@ -87,13 +86,13 @@ class QuelloraScreen::Impl {
 
   // Now while main-queue work waits, else the kit's next timer or the picture's
   // next change, whichever comes first; the picture never sooner than
-  // kFrameInterval after the last frame.
+  // defaults::frameInterval after the last frame.
   platform::TimePoint nextDue() const {
     if (!drawn_ || platform::Services::current().mainQueue()->hasPending()) return clock()->now();
     platform::TimePoint due = clock()->nextDue().value_or(platform::TimePoint::max());
     const std::optional<platform::TimePoint> change =
         host_.generation() != drawn_->generation ? std::optional(drawn_->at) : drawn_->nextChange;
-    if (change) due = std::min(due, std::max(*change, drawn_->at + kFrameInterval));
+    if (change) due = std::min(due, std::max(*change, drawn_->at + defaults::frameInterval));
     return due;
   }
 
