@@ -114,10 +114,7 @@ void blurPixels(cairo_surface_t* image, double sigma) {
 
 void Canvas::blurBehindPath(double sigma) const {
   cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !(sigma > 0)) {
-    return;
-  }
+  if (!isARGBImage(target) || !(sigma > 0)) return;
   const double pixels = sigma * scale_;
   // Pixels up to three deviations outside the shape still show through its edge.
   const PixelBox box = pathBox(cr, target, 3 * pixels);
