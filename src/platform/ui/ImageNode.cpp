@@ -30,7 +30,9 @@ const ImageFace* ImageNode::faceAt(TimePoint t) const {
 }
 
 void ImageNode::draw(Canvas& canvas) const {
-  if (takesTurns()) canvas.changesAt(nextStep(start, secondsPerFrame, canvas.time()));
+  if (takesTurns()) {
+    if (auto next = nextStep(start, secondsPerFrame, canvas.time())) canvas.changesAt(*next);
+  }
   const ImageFace* face = faceAt(canvas.time());
   if (!face || !(frame.size.width > 0) || !(frame.size.height > 0)) return;
   cairo_t* cr = canvas.cr;

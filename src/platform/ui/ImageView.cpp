@@ -22,7 +22,7 @@ std::optional<size_t> ImageView::frameIndex(TimePoint t) const {
 }
 
 std::optional<TimePoint> ImageView::nextChange(TimePoint t) const {
-  if (!isAnimating() || animationImages.size() < 2 || !std::isfinite(secondsPerFrame())) return std::nullopt;
+  if (!isAnimating() || animationImages.size() < 2) return std::nullopt;
   return nextStep(*animationStart_, secondsPerFrame(), t);
 }
 

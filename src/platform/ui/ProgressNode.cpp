@@ -35,7 +35,7 @@ void ProgressNode::drawSpinner(Canvas& canvas) const {
   if (!(side > 0)) return;
   cairo_t* cr = canvas.cr;
   const long long step = static_cast<long long>(stepAt(TimePoint{}, kSecondsPerStep, canvas.time()));
-  canvas.changesAt(nextStep(TimePoint{}, kSecondsPerStep, canvas.time()));
+  if (auto next = nextStep(TimePoint{}, kSecondsPerStep, canvas.time())) canvas.changesAt(*next);
   const int head = static_cast<int>(step % kSpokes);
   const Color colour = tint.value_or(Color::system("systemGray"));
   const double outer = side / 2, inner = side * 0.22, width = side * 0.11;

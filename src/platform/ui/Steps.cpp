@@ -7,6 +7,10 @@
 namespace Quellora::platform::ui {
 
 namespace {
+// Rounding leaves a computed boundary at most a few microseconds short of the
+// next step (a double's precision over the clock's range).
+constexpr int kMaxCorrections = 1000;
+
 double inSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 }  // namespace
 
@@ -16,12 +20,19 @@ double stepAt(TimePoint start, double secondsPerStep, TimePoint t) {
   return stepAt(inSeconds(t - start), secondsPerStep);
 }
 
-TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t) {
+std::optional<TimePoint> nextStep(TimePoint start, double secondsPerStep, TimePoint t) {
+  if (!(secondsPerStep > 0) || !std::isfinite(secondsPerStep)) return std::nullopt;
   const double shown = stepAt(start, secondsPerStep, t);
-  TimePoint next = start + std::chrono::ceil<Duration>(std::chrono::duration<double>((shown + 1) * secondsPerStep));
-  // Rounding may leave the boundary short of the next step: then a microsecond later.
-  while (stepAt(start, secondsPerStep, next) <= shown) next += std::chrono::microseconds(1);
-  return next;
+  const double boundary = (shown + 1) * secondsPerStep;
+  // Seconds from `start` to a second short of the clock's last time: room for rounding and corrections.
+  const double reach = inSeconds(TimePoint::max().time_since_epoch()) - inSeconds(start.time_since_epoch()) - 1;
+  if (!(boundary < reach)) return std::nullopt;
+  TimePoint next = start + std::chrono::ceil<Duration>(std::chrono::duration<double>(boundary));
+  // Where rounding leaves the boundary short of the next step: a microsecond later.
+  for (int tries = 0; tries < kMaxCorrections; ++tries, next += std::chrono::microseconds(1)) {
+    if (stepAt(start, secondsPerStep, next) > shown) return next;
+  }
+  return std::nullopt;
 }
 
 }  // namespace Quellora::platform::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/foundation/Clock.h"
 
 namespace Quellora::platform::ui {
@@ -10,8 +12,9 @@ namespace Quellora::platform::ui {
 double stepAt(double seconds, double secondsPerStep);
 // The step shown at clock time `t` by something stepping from `start`.
 double stepAt(TimePoint start, double secondsPerStep, TimePoint t);
-// The first clock time after `t` at which it shows another step (`secondsPerStep`
-// positive and finite).
-TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t);
+// The first clock time after `t` at which it shows another step; absent when
+// `secondsPerStep` is not a positive finite number or that time lies past the
+// clock's reach.
+std::optional<TimePoint> nextStep(TimePoint start, double secondsPerStep, TimePoint t);
 
 }  // namespace Quellora::platform::ui
