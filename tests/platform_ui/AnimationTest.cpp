@@ -8,6 +8,7 @@
 
 #include "platform/Services.h"
 #include "platform/ui/Ctx.h"
+#include "platform/ui/Defaults.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Views.h"
@@ -119,8 +120,7 @@ TEST_F(AnimationFixture, FlashTimelineWithOneCompletion) {
 // While an animation runs, its drawing changes a 60th of a second on (from an
 // opacity of 0 too); once it has ended, nothing drawn moves.
 TEST_F(AnimationFixture, ARunningAnimationChangesTheDrawingAStepLater) {
-  using Quellora::platform::Duration;
-  const Duration step = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 60));
+  const auto step = defaults::frameInterval;
   std::optional<StateHandle<double>> level;
   ScreenHost host(Flash{&level});
   EXPECT_EQ(host.render().nextChange(), std::nullopt) << "before the animation";

@@ -21,6 +21,7 @@
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/Defaults.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
@@ -297,8 +298,6 @@ class HostLoop {
   std::chrono::system_clock::time_point lastDrawn_{};
 };
 
-constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
-
 // What a tap changes is drawn. A moving picture is due at its next change, not at
 // once: the face intro's animation at its next frame (0.02 s a frame, no sooner
 // than a 60th of a second after the last frame), and unchanged until then. Back on
@@ -322,7 +321,7 @@ TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueAtItsNextChange) 
   ASSERT_TRUE(loop.turn()) << "no new frame of the animation when it was due";
   const auto drawnAt = services.clock().now();
   const auto nextFrame = screen.nextDue();
-  EXPECT_GE(nextFrame, drawnAt + kFrameInterval) << "due sooner than a 60th of a second after the last frame";
+  EXPECT_GE(nextFrame, drawnAt + defaults::frameInterval) << "due sooner than a 60th of a second after the last frame";
   EXPECT_LE(nextFrame, drawnAt + std::chrono::milliseconds(20)) << "later than the animation's next frame";
   services.clock().advance(nextFrame - drawnAt - std::chrono::microseconds(1));
   screen.runDue();
@@ -358,7 +357,7 @@ TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
   for (;;) {
     const auto due = screen.nextDue();
     ASSERT_NE(due, std::chrono::system_clock::time_point::max()) << "the animation is not due";
-    ASSERT_GE(due, loop.lastDrawn() + kFrameInterval) << "turn " << turns;
+    ASSERT_GE(due, loop.lastDrawn() + defaults::frameInterval) << "turn " << turns;
     if (due > end) break;
     services.clock().advance(due - services.clock().now());
     ++turns;

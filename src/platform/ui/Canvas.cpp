@@ -1,7 +1,6 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -114,10 +113,7 @@ void blurPixels(cairo_surface_t* image, double sigma) {
 
 void Canvas::blurBehindPath(double sigma) const {
   cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || !(sigma > 0)) {
-    return;
-  }
+  if (!isARGBImage(target) || !(sigma > 0)) return;
   const double pixels = sigma * scale_;
   // Pixels up to three deviations outside the shape still show through its edge.
   const PixelBox box = pathBox(cr, target, 3 * pixels);
@@ -181,17 +177,6 @@ void Canvas::paintVibrant(cairo_pattern_t* content, double opacity) const {
     }
   }
   cairo_surface_mark_dirty(target);
-}
-
-TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t) {
-  auto stepAt = [&](TimePoint at) {
-    return std::floor(std::max(0.0, std::chrono::duration<double>(at - start).count()) / secondsPerStep);
-  };
-  const double shown = stepAt(t);
-  TimePoint next = start + std::chrono::ceil<Duration>(std::chrono::duration<double>((shown + 1) * secondsPerStep));
-  // Rounding may leave the boundary short of the next step: then a microsecond later.
-  while (stepAt(next) <= shown) next += std::chrono::microseconds(1);
-  return next;
 }
 
 bool Canvas::setSource(const Color& color) const {

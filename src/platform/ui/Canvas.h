@@ -49,11 +49,6 @@ class Canvas {
   mutable std::optional<TimePoint> nextChange_;
 };
 
-// The first clock time after `t` at which something stepping every `secondsPerStep`
-// (positive and finite) from `start` takes another step: step ⌊(t − start) / secondsPerStep⌋
-// (0 before `start`) is shown at `t`.
-TimePoint nextStep(TimePoint start, double secondsPerStep, TimePoint t);
-
 // Adds a rectangle path in points.
 inline void addRect(cairo_t* cr, const Rect& r) { cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace Quellora::platform::ui::defaults {
 
 // Layout
@@ -19,8 +21,9 @@ constexpr double gridSpacing = 8;
 constexpr double snapshotScale = 2;  // device pixels per point in snapshots and pixel probes
 constexpr double shadowOpacity = 0.33;  // of black, the default shadow colour
 constexpr double materialBlur = 10;  // points: the deviation of the blur behind a material
-// While an animation runs, what it moves is sampled again this much later.
-constexpr double animationStepSeconds = 1.0 / 60;
+// A 60th of a second, rounded up: while an animation runs, what it moves is
+// sampled again this much later, and a screen draws no sooner after its last frame.
+constexpr std::chrono::microseconds frameInterval{16'667};
 
 // Updates
 constexpr int maxUpdateRounds = 100;

@@ -2,10 +2,10 @@
 
 #include <cairo.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Steps.h"
 #include "platform/ui/Symbols.h"
 
 namespace Quellora::platform::ui {
@@ -25,14 +25,14 @@ bool ImageNode::takesTurns() const {
 const ImageFace* ImageNode::faceAt(TimePoint t) const {
   if (faces.empty()) return nullptr;
   if (!takesTurns()) return &faces.front();
-  const double elapsed = std::chrono::duration<double>(t - start).count();
-  if (!(elapsed > 0)) return &faces.front();
-  const double index = std::floor(elapsed / secondsPerFrame);
-  return &faces[static_cast<size_t>(std::fmod(index, static_cast<double>(faces.size())))];
+  const double step = stepAt(start, secondsPerFrame, t);
+  return &faces[static_cast<size_t>(std::fmod(step, static_cast<double>(faces.size())))];
 }
 
 void ImageNode::draw(Canvas& canvas) const {
-  if (takesTurns()) canvas.changesAt(nextStep(start, secondsPerFrame, canvas.time()));
+  if (takesTurns()) {
+    if (auto next = nextStep(start, secondsPerFrame, canvas.time())) canvas.changesAt(*next);
+  }
   const ImageFace* face = faceAt(canvas.time());
   if (!face || !(frame.size.width > 0) || !(frame.size.height > 0)) return;
   cairo_t* cr = canvas.cr;

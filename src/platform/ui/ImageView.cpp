@@ -1,9 +1,8 @@
 #include "platform/ui/ImageView.h"
 
-#include <chrono>
 #include <cmath>
 
-#include "platform/ui/Canvas.h"
+#include "platform/ui/Steps.h"
 
 namespace Quellora::platform::ui {
 
@@ -18,14 +17,12 @@ double ImageView::secondsPerFrame() const {
 
 std::optional<size_t> ImageView::frameIndex(TimePoint t) const {
   if (!isAnimating()) return std::nullopt;
-  const double elapsed = std::chrono::duration<double>(t - *animationStart_).count();
-  if (!(elapsed > 0)) return 0;
   const double n = static_cast<double>(animationImages.size());
-  return static_cast<size_t>(std::fmod(std::floor(elapsed / secondsPerFrame()), n));
+  return static_cast<size_t>(std::fmod(stepAt(*animationStart_, secondsPerFrame(), t), n));
 }
 
 std::optional<TimePoint> ImageView::nextChange(TimePoint t) const {
-  if (!isAnimating() || animationImages.size() < 2 || !std::isfinite(secondsPerFrame())) return std::nullopt;
+  if (!isAnimating() || animationImages.size() < 2) return std::nullopt;
   return nextStep(*animationStart_, secondsPerFrame(), t);
 }
 

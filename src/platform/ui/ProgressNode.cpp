@@ -3,17 +3,17 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Defaults.h"
+#include "platform/ui/Steps.h"
 
 namespace Quellora::platform::ui {
 
 namespace {
 constexpr int kSpokes = 8;
-constexpr double kStepsPerSecond = 8;
+constexpr double kSecondsPerStep = 1.0 / 8;
 constexpr double kTailOpacity = 0.25;
 }  // namespace
 
@@ -34,10 +34,9 @@ void ProgressNode::drawSpinner(Canvas& canvas) const {
   const double side = std::min(frame.size.width, frame.size.height);
   if (!(side > 0)) return;
   cairo_t* cr = canvas.cr;
-  const double seconds = std::chrono::duration<double>(canvas.time().time_since_epoch()).count();
-  const long long step = static_cast<long long>(std::floor(seconds * kStepsPerSecond));
-  canvas.changesAt(nextStep(TimePoint{}, 1 / kStepsPerSecond, canvas.time()));
-  const int head = static_cast<int>((step % kSpokes + kSpokes) % kSpokes);
+  const long long step = static_cast<long long>(stepAt(TimePoint{}, kSecondsPerStep, canvas.time()));
+  if (auto next = nextStep(TimePoint{}, kSecondsPerStep, canvas.time())) canvas.changesAt(*next);
+  const int head = static_cast<int>(step % kSpokes);
   const Color colour = tint.value_or(Color::system("systemGray"));
   const double outer = side / 2, inner = side * 0.22, width = side * 0.11;
   cairo_save(cr);

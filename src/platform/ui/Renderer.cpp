@@ -1,7 +1,6 @@
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/ui/Defaults.h"
@@ -12,9 +11,6 @@
 namespace Quellora::platform::ui {
 
 namespace {
-const Duration animationStep =
-    std::chrono::duration_cast<Duration>(std::chrono::duration<double>(defaults::animationStepSeconds));
-
 cairo_matrix_t matrixOf(const Affine& e) { return {e.a, e.b, e.c, e.d, e.tx, e.ty}; }
 
 // A box in device pixels.
@@ -197,7 +193,7 @@ void paintWithShadows(Canvas& canvas, const Node& node, double opacity) {
 }  // namespace
 
 void renderNode(Canvas& canvas, const Node& node) {
-  if (node.animating) canvas.changesAt(canvas.time() + animationStep);
+  if (node.animating) canvas.changesAt(canvas.time() + defaults::frameInterval);
   if (!(node.opacity > 0)) return;
   cairo_t* cr = canvas.cr;
   cairo_save(cr);

@@ -9,7 +9,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/imaging/PixelStore.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/Steps.h"
 #include "platform/video/LoadedVideoModule.h"
 #include "platform/video/VideoModuleError.h"
 #include "platform/video/VideoPicturePixels.h"
@@ -61,7 +61,7 @@ double PlayerItem::duration() const { return frameCount_ / fps_; }
 std::optional<imaging::Image> PlayerItem::frameAt(double seconds) {
   std::lock_guard lock(mutex_);
   if (!stream_ || frameCount_ == 0) return std::nullopt;
-  const double wanted = std::isfinite(seconds) ? std::floor(seconds * fps_) : 0;
+  const double wanted = std::isfinite(seconds) ? stepAt(seconds, 1 / fps_) : 0;
   const int index = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(frameCount_ - 1)));
   if (index == cachedIndex_) return cached_;
   if (index < nextIndex_ || index - nextIndex_ > frameCount_ / 2) {
@@ -149,7 +149,7 @@ double Player::currentTime(std::optional<TimePoint> at) const {
 std::optional<TimePoint> Player::nextPictureTime(TimePoint t) const {
   std::lock_guard lock(mutex_);
   const double fps = item_->framesPerSecond();
-  if (rate_ == 0 || !(fps > 0) || std::floor(timeAt(t) * fps) + 1 >= item_->frameCount()) return std::nullopt;
+  if (rate_ == 0 || !(fps > 0) || stepAt(timeAt(t), 1 / fps) + 1 >= item_->frameCount()) return std::nullopt;
   // Playing (at rate 1), item second s shows at since_ + (s - base_).
   const TimePoint itemStart = since_ - std::chrono::duration_cast<Duration>(std::chrono::duration<double>(base_));
   return nextStep(itemStart, 1 / fps, t);

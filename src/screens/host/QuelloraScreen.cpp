@@ -11,6 +11,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/Defaults.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
@@ -22,8 +23,6 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kMaximumScale = 8;
-// The picture is due again no sooner than this after the last frame.
-constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 
 ScreenHostOptions optionsFor(QuelloraScreen::Size size) {
   if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0)) {
@@ -63,12 +62,11 @@ class QuelloraScreen::Impl {
     return host_;
   }
 
-  // Whether the picture differs from the last frame drawn: the tree was built
-  // again, or the first change of what that frame drew (an animated image's next
-  // frame, a spinner's step, an animation's step) has come.
+  // Whether the picture differs from the last frame drawn.
   bool changed() const {
-    if (!drawn_ || host_.generation() != drawn_->generation) return true;
-    return drawn_->nextChange && clock()->now() >= *drawn_->nextChange;
+    if (!drawn_) return true;
+    const std::optional<platform::TimePoint> change = pendingChange();
+    return change && clock()->now() >= *change;
   }
 
   const Frame& frame(double scale) {
@@ -76,7 +74,7 @@ class QuelloraScreen::Impl {
       ScreenHost& shown = host();
       const platform::TimePoint at = clock()->now();
       const Snapshot drawn = drawnAt(shown, scale, at);
-      // The last frame's pixels are written over: a moving picture allocates no new ones.
+      // The pixels go into the last frame's buffer (the snapshot is still drawn on a new surface).
       std::vector<uint8_t> pixels = drawn_ ? std::move(drawn_->frame.pixels) : std::vector<uint8_t>();
       drawn.rgba(pixels);
       drawn_ = Drawn{shown.generation(), at, scale, drawn.nextChange(),
@@ -87,13 +85,13 @@ class QuelloraScreen::Impl {
 
   // Now while main-queue work waits, else the kit's next timer or the picture's
   // next change, whichever comes first; the picture never sooner than
-  // kFrameInterval after the last frame.
+  // defaults::frameInterval after the last frame.
   platform::TimePoint nextDue() const {
     if (!drawn_ || platform::Services::current().mainQueue()->hasPending()) return clock()->now();
     platform::TimePoint due = clock()->nextDue().value_or(platform::TimePoint::max());
-    const std::optional<platform::TimePoint> change =
-        host_.generation() != drawn_->generation ? std::optional(drawn_->at) : drawn_->nextChange;
-    if (change) due = std::min(due, std::max(*change, drawn_->at + kFrameInterval));
+    if (const std::optional<platform::TimePoint> change = pendingChange()) {
+      due = std::min(due, std::max(*change, drawn_->at + defaults::frameInterval));
+    }
     return due;
   }
 
@@ -114,6 +112,15 @@ class QuelloraScreen::Impl {
   ScreenHost host_;
 
  private:
+  // From when the picture differs from the last frame drawn (there is one): at
+  // any time once the tree was built again, else from the first change of what
+  // that frame drew (an animated image's next frame, a spinner's step, an
+  // animation's step); absent when nothing it drew moves.
+  std::optional<platform::TimePoint> pendingChange() const {
+    if (host_.generation() != drawn_->generation) return platform::TimePoint::min();
+    return drawn_->nextChange;
+  }
+
   // The last frame drawn and what it showed.
   struct Drawn {
     uint64_t generation;
