@@ -220,12 +220,13 @@ Bytes definedPicture(const std::vector<uint8_t>& values, const std::vector<Bytes
   return withColourBoxes(PictureFiles::jpeg2000Components(planes), boxes);
 }
 
-// The components of the picture every case shows (R 200, G 30, B 60, alpha
-// 100) in another order, or premultiplied, and the definitions that say so.
+// Flat pictures (mostly R 200, G 30, B 60, alpha 100) whose components come in
+// another order, premultiplied, or beside channels a bitmap does not show, and
+// the definitions that say so.
 TEST(Jpeg2000ColourTest, ChannelDefinitionsSayWhichChannelIsEachColourAndTheOpacity) {
   const Bytes sRGB = enumeratedColour(16), grey = enumeratedColour(17);
   // Indices 0 and 1: the palette's entries are 8-bit R, G, B.
-  Bytes entries{0, 2, 3, 7, 7, 7, 0, 0, 0, 200, 30, 60};
+  const Bytes entries{0, 2, 3, 7, 7, 7, 0, 0, 0, 200, 30, 60};
   Bytes alphaThenColours{0, 0, 0, 0};
   for (uint8_t column = 0; column < 3; ++column) alphaThenColours.insert(alphaThenColours.end(), {0, 1, 1, column});
   struct Case {
