@@ -14,6 +14,7 @@ constexpr uint32_t codeStreamBox = 0x6A703263;  // "jp2c"
 constexpr uint32_t colourBox = 0x636F6C72;      // "colr"
 constexpr uint32_t paletteBox = 0x70636C72;     // "pclr"
 constexpr uint32_t mappingBox = 0x636D6170;     // "cmap"
+constexpr uint32_t definitionBox = 0x63646566;  // "cdef"
 
 // The enumerated colour spaces of the JP2 and JPX formats the kit converts.
 Space enumeratedSpace(uint32_t space, std::string& name) {
@@ -97,6 +98,20 @@ bool readMapping(const Bytes& bytes, const JP2Boxes::Box& box, JP2Colour& colour
   return true;
 }
 
+// N, then Cn, Typ and Asoc per channel: at least one, the box holding just them.
+bool readDefinitions(const Bytes& bytes, const JP2Boxes::Box& box, JP2Colour& colour) {
+  using Type = JP2Colour::Definition::Type;
+  if (!colour.definitions.empty() || box.end - box.contents < 2) return false;
+  const size_t count = bigEndian(bytes, box.contents, 2);
+  if (count == 0 || box.end - box.contents != 2 + 6 * count) return false;
+  for (size_t at = box.contents + 2; at < box.end; at += 6) {
+    const auto type = bigEndian(bytes, at + 2, 2);
+    colour.definitions.push_back({int(bigEndian(bytes, at, 2)), type <= 2 ? Type(type) : Type::unspecified,
+                                  int(bigEndian(bytes, at + 4, 2))});
+  }
+  return true;
+}
+
 std::optional<JP2Colour> readHeaderBox(const Bytes& bytes, const JP2Boxes::Box& header) {
   JP2Colour colour;
   bool specified = false;
@@ -106,7 +121,8 @@ std::optional<JP2Colour> readHeaderBox(const Bytes& bytes, const JP2Boxes::Box& 
       specified = readColourSpecification(bytes, *box, colour);
     } else if (box->type == paletteBox) {
       if (colour.palette || !(colour.palette = readPalette(bytes, *box))) return std::nullopt;
-    } else if (box->type == mappingBox && !readMapping(bytes, *box, colour)) {
+    } else if ((box->type == mappingBox && !readMapping(bytes, *box, colour)) ||
+               (box->type == definitionBox && !readDefinitions(bytes, *box, colour))) {
       return std::nullopt;
     }
   }

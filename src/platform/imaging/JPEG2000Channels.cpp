@@ -35,6 +35,83 @@ bool hasSubsampledChroma(const std::vector<JP2Colour::Channel>& channels,
   });
 }
 
+using Definition = JP2Colour::Definition;
+using Channels = std::vector<JP2Colour::Channel>;
+
+// How many channels hold colours: all of them, unless the definitions say which.
+size_t colourChannels(const JP2Colour& colour, size_t channels) {
+  if (colour.definitions.empty()) return channels;
+  const auto isColour = [](const Definition& definition) { return definition.type == Definition::Type::colour; };
+  return size_t(std::count_if(colour.definitions.begin(), colour.definitions.end(), isColour));
+}
+
+// Without definitions: the first `colours` channels, then the next as opacity.
+std::optional<Channels> firstChannels(const Channels& mapped, size_t colours, std::string& reason) {
+  if (mapped.size() < colours) {
+    reason = "JPEG 2000 picture not decoded: " + std::to_string(mapped.size()) + " channels for three colours";
+    return std::nullopt;
+  }
+  return Channels(mapped.begin(), mapped.begin() + std::ptrdiff_t(std::min(mapped.size(), colours + 1)));
+}
+
+// Where a defined channel goes among `colours` colours and then the opacity:
+// colour k at k - 1, the opacity of the whole picture (or of its one colour)
+// at `colours`; absent for any other, which the picture does not show.
+std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
+  const auto association = size_t(definition.association);
+  switch (definition.type) {
+    case Definition::Type::colour:
+      if (association >= 1 && association <= colours) return association - 1;
+      return std::nullopt;
+    case Definition::Type::opacity:
+    case Definition::Type::premultipliedOpacity:
+      if (association == 0 || (colours == 1 && association == 1)) return colours;
+      return std::nullopt;
+    case Definition::Type::unspecified: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// As the definitions say: colours 1 to `colours`, then the opacity if any
+// (`premultiplied` when the colours are multiplied by it); absent, with
+// `reason`, when they name a channel twice or past the last, or give a colour
+// or the opacity twice, or a colour none.
+std::optional<Channels> definedChannels(const std::vector<Definition>& definitions, const Channels& mapped,
+                                        size_t colours, bool& premultiplied, std::string& reason) {
+  const std::string refused = "JPEG 2000 picture not decoded: its channel definitions ";
+  const auto roleName = [&](size_t role) { return role < colours ? "colour " + std::to_string(role + 1) : "opacity"; };
+  std::vector<std::optional<JP2Colour::Channel>> roles(colours + 1);
+  std::vector<bool> defined(mapped.size(), false);
+  for (const Definition& definition : definitions) {
+    const auto channel = size_t(definition.channel);
+    if (channel >= mapped.size() || defined[channel]) {
+      reason = refused + "name channel " + std::to_string(channel) +
+               (channel < mapped.size() ? " twice" : " of channels 0 to " + std::to_string(mapped.size() - 1));
+      return std::nullopt;
+    }
+    defined[channel] = true;
+    const auto role = roleOf(definition, colours);
+    if (!role) continue;
+    if (roles[*role]) {
+      reason = refused + "give " + roleName(*role) + " twice";
+      return std::nullopt;
+    }
+    roles[*role] = mapped[channel];
+    if (*role == colours) premultiplied = definition.type == Definition::Type::premultipliedOpacity;
+  }
+  for (size_t role = 0; role < colours; ++role) {
+    if (!roles[role]) {
+      reason = refused + "give " + roleName(role) + " no channel";
+      return std::nullopt;
+    }
+  }
+  Channels ordered;
+  for (const auto& role : roles) {
+    if (role) ordered.push_back(*role);
+  }
+  return ordered;
+}
+
 }  // namespace
 
 std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, const std::vector<Component>& components,
@@ -43,7 +120,7 @@ std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, 
     reason = "JPEG 2000 picture in " + colour.spaceName + " not decoded: grey, sRGB, sYCC and e-YCC are converted";
     return std::nullopt;
   }
-  std::vector<JP2Colour::Channel> mapped = colour.channels;
+  Channels mapped = colour.channels;
   if (mapped.empty()) {
     for (size_t c = 0; c < components.size(); ++c) mapped.push_back({int(c), -1});
   }
@@ -58,23 +135,23 @@ std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, 
   Model model = Model::grey;
   if (colour.space == Space::rgb) model = Model::rgb;
   if (colour.space == Space::ycc) model = Model::ycc;
-  if (colour.space == Space::unspecified && mapped.size() >= 3) {
-    model = hasSubsampledChroma(mapped, components) ? Model::ycc : Model::rgb;
-  }
+  const bool unspecified = colour.space == Space::unspecified;
+  if (unspecified && colourChannels(colour, mapped.size()) >= 3) model = Model::rgb;
   const size_t colours = model == Model::grey ? 1 : 3;
-  if (mapped.size() < colours) {
-    reason = "JPEG 2000 picture not decoded: " + std::to_string(mapped.size()) + " channels for three colours";
-    return std::nullopt;
-  }
+  bool premultiplied = false;
+  const auto ordered = colour.definitions.empty()
+                           ? firstChannels(mapped, colours, reason)
+                           : definedChannels(colour.definitions, mapped, colours, premultiplied, reason);
+  if (!ordered) return std::nullopt;
+  if (unspecified && colours == 3 && hasSubsampledChroma(*ordered, components)) model = Model::ycc;
   std::vector<Channel> channels;
-  for (size_t i = 0; i < std::min(mapped.size(), colours + 1); ++i) {
-    const auto& [component, column] = mapped[i];
+  for (const auto& [component, column] : *ordered) {
     const auto& declared = components[size_t(component)];
     const int precision = column >= 0 ? colour.palette->columns[size_t(column)].bits : declared.precision;
     const bool isSigned = column >= 0 ? colour.palette->columns[size_t(column)].isSigned : declared.isSigned;
     channels.push_back({component, column, isSigned ? int64_t(1) << (precision - 1) : 0, (int64_t(1) << precision) - 1});
   }
-  return JPEG2000Channels(model, components, colour.palette, std::move(channels));
+  return JPEG2000Channels(model, components, colour.palette, std::move(channels), premultiplied);
 }
 
 int64_t JPEG2000Channels::valueAt(const Channel& channel, const std::vector<Samples>& samples, int64_t x,
@@ -100,14 +177,26 @@ cv::Vec4b JPEG2000Channels::pixelAt(const std::vector<Samples>& samples, int64_t
   };
   const size_t colours = model_ == Model::grey ? 1 : 3;
   const uint8_t alpha = channels_.size() > colours ? byteAt(colours) : uint8_t(255);
-  if (model_ == Model::grey) return {byteAt(0), byteAt(0), byteAt(0), alpha};
-  if (model_ == Model::rgb) return {byteAt(2), byteAt(1), byteAt(0), alpha};
-  // Y, Cb and Cr in 8-bit units, Cb and Cr about zero, by the sYCC matrix.
+  if (model_ == Model::grey && !premultiplied_) return {byteAt(0), byteAt(0), byteAt(0), alpha};
+  if (model_ == Model::rgb && !premultiplied_) return {byteAt(2), byteAt(1), byteAt(0), alpha};
+  // R, G and B in 8-bit units; from Y, Cb and Cr (Cb and Cr about zero) by the sYCC matrix.
   const auto unit = [&](size_t i) { return 255.0 / double(channels_[i].maximum); };
-  const auto centred = [&](size_t i) { return double(values[i] - (channels_[i].maximum + 1) / 2) * unit(i); };
-  const double luma = double(values[0]) * unit(0), blue = centred(1), red = centred(2);
-  return {byteOf(luma + 1.772 * blue), byteOf(luma - 0.344136 * blue - 0.714136 * red), byteOf(luma + 1.402 * red),
-          alpha};
+  const auto level = [&](size_t i) { return double(values[i]) * unit(i); };
+  double red = level(0), green = red, blue = red;
+  if (model_ == Model::rgb) {
+    green = level(1);
+    blue = level(2);
+  } else if (model_ == Model::ycc) {
+    const auto centred = [&](size_t i) { return double(values[i] - (channels_[i].maximum + 1) / 2) * unit(i); };
+    const double luma = level(0), cb = centred(1), cr = centred(2);
+    red = luma + 1.402 * cr;
+    green = luma - 0.344136 * cb - 0.714136 * cr;
+    blue = luma + 1.772 * cb;
+  }
+  // Premultiplied colours made straight, as bitmaps hold them; none where nothing shows.
+  double scale = 1;
+  if (premultiplied_) scale = values[colours] > 0 ? 255.0 / level(colours) : 0.0;
+  return {byteOf(blue * scale), byteOf(green * scale), byteOf(red * scale), alpha};
 }
 
 void JPEG2000Channels::paint(const std::vector<Samples>& samples, const Area& area, const Area& picture,

@@ -15,7 +15,10 @@ namespace Quellora::platform::imaging {
 
 // Decoded JPEG 2000 components as 8-bit BGRA: each channel from a component or
 // from the palette column its samples index, then grey, RGB, or Y, Cb and Cr
-// (sYCC, e-YCC) as RGB, and the channel after the colour ones as alpha.
+// (sYCC, e-YCC) as RGB, and alpha. The channel definitions say which channel
+// holds each colour and which the opacity of the whole picture (straight, or
+// multiplied into the colours); without them the colours come first and the
+// channel after them is the opacity.
 class JPEG2000Channels {
  public:
   // A component as the code stream declares it: sample depth and subsampling.
@@ -37,9 +40,10 @@ class JPEG2000Channels {
     int64_t height;
   };
 
-  // The channels of a picture of these components as `colour` maps them;
-  // absent, with `reason` saying why, for a colour space the kit does not
-  // convert and for channels it cannot take.
+  // The channels of a picture of these components as `colour` maps and defines
+  // them; absent, with `reason` saying why, for a colour space the kit does not
+  // convert, for channels it cannot take and for definitions that name a
+  // channel twice or past the last, or give a colour or the opacity twice, or a colour none.
   static std::optional<JPEG2000Channels> make(const JP2Colour& colour, const std::vector<Component>& components,
                                              std::string& reason);
 
@@ -65,8 +69,12 @@ class JPEG2000Channels {
   };
 
   JPEG2000Channels(Model model, std::vector<Component> components, std::optional<JP2Colour::Palette> palette,
-                   std::vector<Channel> channels)
-      : model_(model), components_(std::move(components)), palette_(std::move(palette)), channels_(std::move(channels)) {}
+                   std::vector<Channel> channels, bool premultiplied)
+      : model_(model),
+        components_(std::move(components)),
+        palette_(std::move(palette)),
+        channels_(std::move(channels)),
+        premultiplied_(premultiplied) {}
 
   // A channel's unsigned value at the reference grid point (x, y).
   int64_t valueAt(const Channel& channel, const std::vector<Samples>& samples, int64_t x, int64_t y) const;
@@ -76,6 +84,7 @@ class JPEG2000Channels {
   std::vector<Component> components_;
   std::optional<JP2Colour::Palette> palette_;
   std::vector<Channel> channels_;  // the colour channels, then alpha if any
+  bool premultiplied_;             // the colours are multiplied by alpha
 };
 
 }  // namespace Quellora::platform::imaging

@@ -87,7 +87,8 @@ std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
   opj_set_info_handler(codec.get(), quiet, nullptr);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  // Palettes are applied as the pixels are composed, into no more than four channels.
+  // Palettes and channel definitions are applied as the pixels are composed,
+  // from the components as coded: what the limits were checked on.
   parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) codec.reset();
   return codec;

@@ -15,12 +15,13 @@ namespace Quellora::platform::imaging {
 class JPEG2000Decoder {
  public:
   // The picture into `bgra`, allocated at its size as 8-bit BGRA, deeper
-  // samples scaled: grey, sRGB, sYCC or e-YCC (any subsampling), and the
-  // channel after the colour ones as alpha; a JP2 palette is applied. False for
+  // samples scaled: grey, sRGB, sYCC or e-YCC (any subsampling), and straight
+  // alpha; a JP2 palette and channel definitions are applied. False for
   // damaged or cut-short data, another size, code-blocks or bit-planes past
   // ImageCodec's limits as OpenJPEG reads them, a colour space the kit does
-  // not convert (the reason is logged), or once `stop` is requested (checked
-  // as the code stream is read, between tiles and between bands). A picture
+  // not convert or channels it cannot take (the reason is logged), or once
+  // `stop` is requested (checked as the code stream is read, between tiles
+  // and between bands). A picture
   // of one tile and more than twice `bandPixels` pixels is decoded in bands
   // of rows of about that many pixels.
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop,

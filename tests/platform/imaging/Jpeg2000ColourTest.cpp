@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,12 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
+#include "testing/support/FuzzRegression.h"
 #include "testing/support/LogCapture.h"
 
-// JPEG 2000 pictures in each colour space a JP2 file can name, and with
-// palettes: decoded to their colours, or refused with the reason logged.
+// JPEG 2000 pictures in each colour space a JP2 file can name, with palettes
+// and with channel definitions: decoded to their colours, or refused with the
+// reason logged.
 namespace Quellora::platform::imaging {
 namespace {
 
@@ -193,6 +197,142 @@ TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReason
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "JPEG 2000 picture in " + name + " not decoded: grey, sRGB, sYCC and e-YCC are converted");
   }
+}
+
+// A channel definition box: channel, type and association of each channel.
+Bytes channelDefinitions(const std::vector<std::array<uint16_t, 3>>& channels) {
+  Bytes contents;
+  PictureFiles::putBigEndian(contents, channels.size(), 2);
+  for (const auto& channel : channels) {
+    for (const uint16_t field : channel) PictureFiles::putBigEndian(contents, field, 2);
+  }
+  return box("cdef", contents);
+}
+
+// Channel types and associations.
+constexpr uint16_t colourType = 0, opacity = 1, premultipliedOpacity = 2, unspecified = 65535, wholePicture = 0;
+
+// A flat 8 x 8 JP2 picture of one component per value, its colour
+// specification box replaced by `boxes`.
+Bytes definedPicture(const std::vector<uint8_t>& values, const std::vector<Bytes>& boxes) {
+  std::vector<cv::Mat> planes;
+  for (const uint8_t value : values) planes.emplace_back(8, 8, CV_8U, cv::Scalar(value));
+  return withColourBoxes(PictureFiles::jpeg2000Components(planes), boxes);
+}
+
+// Flat pictures (mostly R 200, G 30, B 60, alpha 100) whose components come in
+// another order, premultiplied, or beside channels a bitmap does not show, and
+// the definitions that say so.
+TEST(Jpeg2000ColourTest, ChannelDefinitionsSayWhichChannelIsEachColourAndTheOpacity) {
+  const Bytes sRGB = enumeratedColour(16), grey = enumeratedColour(17);
+  // Indices 0 and 1: the palette's entries are 8-bit R, G, B.
+  const Bytes entries{0, 2, 3, 7, 7, 7, 0, 0, 0, 200, 30, 60};
+  Bytes alphaThenColours{0, 0, 0, 0};
+  for (uint8_t column = 0; column < 3; ++column) alphaThenColours.insert(alphaThenColours.end(), {0, 1, 1, column});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> values;
+    std::vector<Bytes> boxes;
+    cv::Vec4b expected;
+  };
+  const Case cases[] = {
+      {"A, R, G, B",
+       {100, 200, 30, 60},
+       {sRGB, channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}, {3, colourType, 3}})},
+       {60, 30, 200, 100}},
+      {"B, G, R",
+       {60, 30, 200},
+       {sRGB, channelDefinitions({{0, colourType, 3}, {1, colourType, 2}, {2, colourType, 1}})},
+       {60, 30, 200, 255}},
+      // 200, 30 and 60 times 51 / 255.
+      {"R, G, B premultiplied by A",
+       {40, 6, 12, 51},
+       {sRGB, channelDefinitions({{0, colourType, 1}, {1, colourType, 2}, {2, colourType, 3}, {3, premultipliedOpacity, 0}})},
+       {60, 30, 200, 51}},
+      {"R, G, B premultiplied by A, transparent",
+       {40, 6, 12, 0},
+       {sRGB, channelDefinitions({{0, colourType, 1}, {1, colourType, 2}, {2, colourType, 3}, {3, premultipliedOpacity, 0}})},
+       {0, 0, 0, 0}},
+      {"R, G, B and a channel of unspecified type",
+       {200, 30, 60, 100},
+       {sRGB, channelDefinitions({{0, colourType, 1}, {1, colourType, 2}, {2, colourType, 3}, {3, unspecified, 65535}})},
+       {60, 30, 200, 255}},
+      {"R, G, B and the opacity of red alone, which a bitmap cannot show",
+       {200, 30, 60, 100},
+       {sRGB, channelDefinitions({{0, colourType, 1}, {1, colourType, 2}, {2, colourType, 3}, {3, opacity, 1}})},
+       {60, 30, 200, 255}},
+      {"A, grey", {100, 90}, {grey, channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}})}, {90, 90, 90, 100}},
+      {"grey and the opacity of its one colour",
+       {90, 100},
+       {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, 1}})},
+       {90, 90, 90, 100}},
+      // Channel 0 is component 0 itself, channels 1 to 3 the palette's columns for component 1.
+      {"A, palette index",
+       {100, 1},
+       {sRGB, box("pclr", entries), box("cmap", alphaThenColours),
+        channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}, {3, colourType, 3}})},
+       {60, 30, 200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto image = ImageCodec::decode(definedPicture(c.values, c.boxes));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelsOf(image).at<cv::Vec4b>(3, 5), c.expected);
+    EXPECT_EQ(farthestFrom(pixelsOf(image), c.expected), 0);
+  }
+}
+
+TEST(Jpeg2000ColourTest, ChannelDefinitionsThatCannotBeFollowedAreRefused) {
+  testing::LogCapture log("");
+  const Bytes sRGB = enumeratedColour(16), grey = enumeratedColour(17);
+  const std::vector<uint8_t> argb{100, 200, 30, 60};
+  const std::string refused = "JPEG 2000 picture not decoded: its channel definitions ";
+  const Bytes argbDefinitions =
+      channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}, {3, colourType, 3}});
+  struct Case {
+    std::vector<uint8_t> values;
+    std::vector<Bytes> boxes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {argb,
+       {sRGB, channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {1, colourType, 2}, {3, colourType, 3}})},
+       refused + "name channel 1 twice"},
+      {argb,
+       {sRGB, channelDefinitions({{4, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}, {3, colourType, 3}})},
+       refused + "name channel 4 of channels 0 to 3"},
+      {argb,
+       {sRGB, channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}})},
+       refused + "give colour 3 no channel"},
+      {argb,
+       {sRGB, channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 1}, {3, colourType, 3}})},
+       refused + "give colour 1 twice"},
+      {{90, 100, 100},
+       {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, wholePicture}, {2, premultipliedOpacity, wholePicture}})},
+       refused + "give opacity twice"},
+      // Boxes cut short or repeated, refused as the header is read: nothing logged.
+      {argb, {sRGB, box("cdef", {0, 0})}, ""},
+      {argb, {sRGB, box("cdef", {0, 2, 0, 0, 0, 1, 0, 0})}, ""},
+      {argb, {sRGB, argbDefinitions, argbDefinitions}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    log.clear();
+    EXPECT_FALSE(ImageCodec::decode(definedPicture(c.values, c.boxes)));
+    const std::vector<std::string> lines = log.messages("imaging");
+    EXPECT_EQ(lines, c.reason.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reason});
+  }
+}
+
+// The seed made with definedPicture({100, 200, 30, 60}) and the definitions of A, R, G, B above.
+TEST(Jpeg2000ColourTest, ChannelDefinitionsSeedDecodesToItsPicture) {
+  std::map<std::string, Bytes> seeds;
+  for (auto& [name, bytes] : testing::fuzzSeeds("image")) seeds.emplace(name, std::move(bytes));
+  const Bytes& seed = seeds.at("jp2-cdef-argb");
+  EXPECT_LT(seed.size(), 1024u);
+  const auto image = ImageCodec::decode(seed, ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(farthestFrom(pixelsOf(image), {60, 30, 200, 100}), 0);
 }
 
 }  // namespace
