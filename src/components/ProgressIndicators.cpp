@@ -22,6 +22,11 @@ long long PercentageIndicator::labelValue(double percentage) {
 }
 
 View PercentageIndicator::body(const View& content) const {
+  return content.overlay(
+      View(CircularProgressView{percentage, fontSize, fontColor, borderColor1, borderColor2, borderWidth}));
+}
+
+View PercentageIndicator::CircularProgressView::body(Ctx&) const {
   const double fraction = drawnFraction(percentage);
   View track = Circle()
                    .stroke(borderColor1, {.lineWidth = borderWidth})
@@ -43,7 +48,7 @@ View PercentageIndicator::body(const View& content) const {
                         .fontWeight(FontWeight::bold))
                    .scaleEffect(fraction / 2 + 0.9)
                    .testId("PercentageIndicator.label");
-  return content.overlay(ZStack(Alignment::center(), {track, arc, label}));
+  return ZStack(Alignment::center(), {track, arc, label});
 }
 
 View CircularProgress::body(Ctx&) const {

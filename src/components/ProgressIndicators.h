@@ -13,6 +13,18 @@ namespace Quellora {
 // are clamped to 0...1 for drawing (not a number: 0); the label keeps counting
 // above 1 and shows 0% for a fraction that is not finite.
 struct PercentageIndicator {
+  // The track, the arc and the label, drawn from one fraction.
+  struct CircularProgressView {
+    double percentage;
+    double fontSize;
+    platform::ui::Color fontColor;
+    platform::ui::Color borderColor1;
+    platform::ui::LinearGradient borderColor2;
+    double borderWidth;
+
+    platform::ui::View body(platform::ui::Ctx& ctx) const;
+  };
+
   double percentage;
   double fontSize;
   platform::ui::Color fontColor;
@@ -23,6 +35,7 @@ struct PercentageIndicator {
   double animatableData() const { return percentage; }
   void setAnimatableData(double value) { percentage = value; }
 
+  // `content` overlaid with a CircularProgressView of the current values.
   platform::ui::View body(const platform::ui::View& content) const;
 
   // The label's number: the fraction × 100 truncated toward zero (0.29 gives 28).

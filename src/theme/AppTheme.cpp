@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "theme/HexColor.h"
+#include "theme/TextEquality.h"
 
 namespace Quellora {
 
@@ -48,8 +49,9 @@ SDKAnimationConfig AppTheme::animationConfig() const {
 
 Image AppTheme::resolveIcon(const SDKIcon& name, const std::optional<EnhancedSDKThemeConfiguration>& configuration) {
   if (configuration) {
-    const auto& custom = configuration->iconTheme.customIcons;
-    if (auto entry = custom.find(name.identifier()); entry != custom.end()) return Image::hostAsset(entry->second);
+    if (const auto* asset = valueForText(configuration->iconTheme.customIcons, name.identifier())) {
+      return Image::hostAsset(*asset);
+    }
   }
   if (name.isCustom()) return Image::symbol(name.identifier());
   if (name.identifier() == "check") return Image::symbol("checkmark.circle.fill");

@@ -34,4 +34,10 @@ bool sameTexts(const std::map<std::string, std::string>& a, const std::map<std::
   return a.size() == b.size() && canonicalEntries(a) == canonicalEntries(b);
 }
 
+const std::string* valueForText(const std::map<std::string, std::string>& map, const std::string& key) {
+  if (auto exact = map.find(key); exact != map.end()) return &exact->second;
+  const auto equal = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return sameText(entry.first, key); });
+  return equal == map.end() ? nullptr : &equal->second;
+}
+
 }  // namespace Quellora

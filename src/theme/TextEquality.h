@@ -13,5 +13,7 @@ bool sameText(const std::optional<std::string>& a, const std::optional<std::stri
 // The same key set and the same value under each key, keys and values under that
 // equality; byte order plays no part.
 bool sameTexts(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b);
+// The value under `key` or under a key equal to it under that equality; null when none.
+const std::string* valueForText(const std::map<std::string, std::string>& map, const std::string& key);
 
 }  // namespace Quellora

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "components/RelativeSize.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/ScreenHost.h"
@@ -388,6 +390,23 @@ TEST_F(ApprovalViewTest, LongPushedTextsWithControlCharactersStayInTheirFrames) 
     EXPECT_LT(frame.size.height, 200) << id;  // at most six lines, shrunk
   }
   EXPECT_TRUE(shows(host, "authenticatingView"));
+}
+
+// The pushed title and description each stand in W(30) of padding left and right.
+TEST_F(ApprovalViewTest, ThePushedTextsArePaddedAtTheirSides) {
+  AppNotificationState::shared().handleApprovalNotification(5, "Sign in?", "A request from the web");
+  mainQueue->runPending();
+  biometrics->enqueue({true, std::nullopt, std::chrono::seconds(1)});
+  ScreenHost host(approvalView());
+  host.runUntilIdle();
+  for (const char* id : {"requestTitle", "requestDescription"}) {
+    const NodeRef text = host.find(byId(id)).one();
+    std::optional<NodeRef> padded = text.parent();
+    while (padded && padded->frame().size.width == text.frame().size.width) padded = padded->parent();
+    ASSERT_TRUE(padded) << id;
+    EXPECT_NEAR(padded->frame().size.width - text.frame().size.width, 2 * viewRelativeWidth(30), 0.01) << id;
+    EXPECT_NEAR(text.frame().origin.x - padded->frame().origin.x, viewRelativeWidth(30), 0.01) << id;
+  }
 }
 
 TEST_F(ApprovalViewTest, TheDeveloperBackBarCancels) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "components/RelativeSize.h"
@@ -99,6 +101,29 @@ TEST_F(IntroHomeViewTest, TheTitleKeepsItsDesignSizeAndTheEntriesStayOnScreen) {
   EXPECT_NEAR(font->requestedSize, getRelativeHeight(32), 0.01);
   const auto entry = host.find(byId("authenticateEntry")).one().frame();
   EXPECT_LT(entry.origin.y + entry.size.height, 852);
+}
+
+// A long verify label wraps at its full size; only the authenticate entry keeps
+// to one line, shrinking to half its size.
+TEST_F(IntroHomeViewTest, OnlyTheAuthenticateEntryKeepsToOneLine) {
+  const auto strings = platform::Services::current().mainBundle()->bundlePath() / "en.lproj";
+  std::filesystem::create_directories(strings);
+  const std::string longLabel = "Verify your identity with a government document today";
+  std::ofstream(strings / "Localizable.strings") << "\"intro_buttonVerify\" = \"" << longLabel << "\";\n"
+                                                 << "\"intro_buttonAuthenticate\" = \"" << longLabel << "\";\n";
+  ScreenHost host(IntroHomeView{});
+  host.runUntilIdle();
+  std::filesystem::remove_all(strings);
+  const NodeRef verify = host.find(byId("verifyEntry")).one();
+  const NodeRef authenticate = host.find(byId("authenticateEntry")).one();
+  SCOPED_TRACE(host.dump());
+  const auto labelOf = [&](const NodeRef& entry) { return host.find(byText(longLabel).within(entry)).one(); };
+  const NodeRef verifyLabel = labelOf(verify);
+  EXPECT_GT(verifyLabel.lineCount(), 1);
+  EXPECT_DOUBLE_EQ(verifyLabel.font()->usedSize, verifyLabel.font()->requestedSize);
+  const NodeRef authenticateLabel = labelOf(authenticate);
+  EXPECT_EQ(authenticateLabel.lineCount(), 1);
+  EXPECT_LT(authenticateLabel.font()->usedSize, authenticateLabel.font()->requestedSize);
 }
 
 // The label's 500-point text with its 0.01 scale factor fills the room the column

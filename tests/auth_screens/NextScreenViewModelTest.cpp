@@ -41,5 +41,19 @@ TYPED_TEST(NextScreenViewModelTest, EveryAssignmentIsAnnouncedBeforeItIsStored) 
                                       "will change from home", "now none", "will change from none", "now none"}));
 }
 
+// The property's publisher gives a new subscriber the value it holds, then each new one.
+TYPED_TEST(NextScreenViewModelTest, ThePublisherDeliversTheCurrentValueFirst) {
+  auto model = std::make_shared<TypeParam>();
+  model->nextScreen.set(Value("enrolled"));
+  std::vector<Value> delivered;
+  auto sink = model->nextScreen.sink([&](const Value& v) { delivered.push_back(v); });
+  EXPECT_EQ(delivered, (std::vector<Value>{Value("enrolled")}));
+  model->nextScreen.set(std::nullopt);
+  model->nextScreen.set(Value("home"));
+  sink.cancel();
+  model->nextScreen.set(Value("later"));
+  EXPECT_EQ(delivered, (std::vector<Value>{Value("enrolled"), std::nullopt, Value("home")}));
+}
+
 }  // namespace
 }  // namespace Quellora

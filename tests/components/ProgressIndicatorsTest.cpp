@@ -91,6 +91,22 @@ TEST_F(ProgressIndicatorsTest, CircularLabelScaleAndArcAtZeroAHalfAndOne) {
   }
 }
 
+// The modifier lays its drawing view, built from the same six values, over the content.
+TEST_F(ProgressIndicatorsTest, TheIndicatorDrawsThroughItsCircularProgressView) {
+  const PercentageIndicator::CircularProgressView drawing{0.5, 40, Color::black(), Color::blue(),
+                                                          solid(Color::rgb(1, 0, 0)), ring};
+  ScreenHost alone(onWhite(View(drawing).frame({.width = side, .height = side})),
+                   {.size = Size{393, 852}, .insets = EdgeInsets{}});
+  ScreenHost modified(onWhite(View(circle(0.5)).frame({.width = side, .height = side})),
+                      {.size = Size{393, 852}, .insets = EdgeInsets{}});
+  for (const ScreenHost* host : {&alone, &modified}) {
+    EXPECT_EQ(host->find(byType<PercentageIndicator::CircularProgressView>()).count(), 1u);
+    EXPECT_EQ(host->find(byKind("Text")).one().text(), "50%");
+    EXPECT_TRUE(isArc(onRing(*host, 90)));
+    EXPECT_FALSE(isArc(onRing(*host, 270)));
+  }
+}
+
 TEST_F(ProgressIndicatorsTest, LinearFillGrowsFromTheLeadingEdgeAndStopsAtTheFullWidth) {
   const double width = 200;
   const double height = 20;

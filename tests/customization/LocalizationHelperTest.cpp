@@ -98,6 +98,9 @@ TEST_F(LocalizationHelperTest, MalformedEntriesAreLeftOutSilentlyAndReadingGoesO
       {"\"a\" = \"x\\u12\"; \"b\" = \"2\"; \"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
       {"\"a\" = \"\\UZZZZ\"; \"b\" = \"2\";\n\"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
       {"\"a\" = \n\"b\" = \"2\";\n\"c\" = \"3\";", {{"b", "2"}, {"c", "3"}}},
+      // Text that forms no entry gives none, even where a quoted string and ';' follow.
+      {"= \"x\";\n\"c\" = \"3\";\n", {{"c", "3"}}},
+      {"\"alone\";\nnotes = \"y\"\n\"c\" = \"3\";\n", {{"c", "3"}}},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -80,7 +80,9 @@ TEST(DefaultTheme, FallbackTextsForColoursWithoutComponents) {
 TEST(AppTheme, AdaptersOverOneConfigurationAgree) {
   testing::TestServices services;
   EnhancedSDKThemeConfiguration configuration = EnhancedSDKThemeConfiguration::darkPurple();
-  configuration.iconTheme.customIcons = {{"check", "brand_check"}, {"shield", "brand_shield"}};
+  // "café" keyed in decomposed form: the lookup compares keys as texts, as equality does.
+  configuration.iconTheme.customIcons = {
+      {"check", "brand_check"}, {"shield", "brand_shield"}, {"cafe\xCC\x81", "brand_cafe"}};
   const DefaultTheme wrapped(configuration);
   const EnhancedTheme adapter(configuration);
   EXPECT_EQ(wrapped.enhancedConfiguration(), configuration);
@@ -105,6 +107,7 @@ TEST(AppTheme, AdaptersOverOneConfigurationAgree) {
     EXPECT_EQ(sourceOf(theme->icon(SDKIcon::info())), "symbol:info.circle.fill");
     EXPECT_EQ(sourceOf(theme->icon(SDKIcon::custom("shield"))), "hostAsset:brand_shield");
     EXPECT_EQ(sourceOf(theme->icon(SDKIcon::custom("camera.fill"))), "symbol:camera.fill");
+    EXPECT_EQ(sourceOf(theme->icon(SDKIcon::custom("caf\xC3\xA9"))), "hostAsset:brand_cafe");
   }
   EXPECT_EQ(EnhancedTheme::forBrand("B", "#111111", "#222222", "#333333").enhancedConfiguration()->brandLogo,
             std::nullopt);

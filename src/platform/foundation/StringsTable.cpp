@@ -97,10 +97,12 @@ class Reader {
   }
   bool failHere(const char* what) { return fail(what, at_); }
 
-  // `"key" = "value";`, `key = "value";` or `"key";` (the key is its own value).
+  // `"key" = "value";`, `key = "value";` or, read strictly, `"key";` (the key is
+  // its own value).
   bool entry(std::string& key, std::string& value) {
     if (!string(key) || !skipSpace()) return false;
     value = key;
+    if (lenient_ && peek() != '=') return failHere("expected '='");
     if (peek() == '=') {
       ++at_;
       if (!skipSpace() || !string(value) || !skipSpace()) return false;

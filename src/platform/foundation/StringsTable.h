@@ -17,10 +17,10 @@ struct StringsTable {
   enum class Reading {
     // Stops there and keeps the entries before it; `error` names the fault.
     strict,
-    // Leaves out each entry it cannot read (no ';', a bad escape, a quoted
-    // string running past its line, a NUL character) and reads on after it;
-    // text that forms no entry is passed over, and so is a "/*" that no "*/"
-    // closes. Only bytes that are not valid text set `error`, and then no
+    // Reads only `key = "value";` entries. Leaves out each entry it cannot
+    // read (no '=' or ';', a bad escape, a quoted string running past its
+    // line, a NUL character) and reads on after it; text that forms no entry
+    // is passed over, and so is a "/*" that no "*/" closes. Only bytes that are not valid text set `error`, and then no
     // entry is kept.
     lenient,
   };

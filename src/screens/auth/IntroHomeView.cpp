@@ -43,8 +43,6 @@ View entry(View label, const Color& fill, bool enabled, const std::string& id, c
                   .background(RoundedCorners{12.58, 12.58, 12.58, 12.58}.fill(fill));
   return Button(face, action)
       .disabled(!enabled)
-      .lineLimit(1)
-      .minimumScaleFactor(0.5)
       .testId(id)
       .padding(edge(Edge::top), getRelativeHeight(12))
       .padding(horizontalEdges, viewRelativeWidth(20))
@@ -99,11 +97,16 @@ struct HomeContent {
                              .fontWeight(FontWeight::bold)
                              .foregroundColor(ColorConstants::Yellow900()),
                          ColorConstants::WhiteA700(), true, "verifyEntry", verify));
-    rows.push_back(entry(Text::verbatim(hostText("intro_buttonAuthenticate"))
-                             .font(Font::textStyle(TextStyle::title2))
-                             .foregroundColor(hasFullName ? ColorConstants::WhiteA700() : Color::black()),
+    // Only this entry keeps to one line, shrinking to half; the verify label wraps.
+    rows.push_back(entry(View(Text::verbatim(hostText("intro_buttonAuthenticate"))
+                                  .font(Font::textStyle(TextStyle::title2))
+                                  .foregroundColor(hasFullName ? ColorConstants::WhiteA700() : Color::black()))
+                             .lineLimit(1)
+                             .minimumScaleFactor(0.5),
                          hasFullName ? ColorConstants::Yellow900() : ColorConstants::Gray500(), hasFullName,
-                         "authenticateEntry", authenticate));
+                         "authenticateEntry", authenticate)
+                       .lineLimit(1)
+                       .minimumScaleFactor(0.5));
     if (!hasFullName) {
       rows.push_back(Text::verbatim(hostText("intro_authNeeded"))
                          .font(Font::textStyle(TextStyle::caption))

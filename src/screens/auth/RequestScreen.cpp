@@ -274,11 +274,13 @@ View RequestScreen::body(Ctx& ctx) const {
                        .padding(edge(Edge::bottom), getRelativeHeight(20)));
   column.push_back(pushedText(state.notificationTitle(), getRelativeFontSize(24), FontWeight::bold,
                               scheme.onBackgroundColor(), viewRelativeWidth(353))
-                       .testId("requestTitle"));
+                       .testId("requestTitle")
+                       .padding(horizontalEdges, viewRelativeWidth(30)));
   column.push_back(pushedText(state.notificationDescription(), getRelativeFontSize(18), FontWeight::regular,
                               scheme.onBackgroundColor().opacity(0.7), viewRelativeWidth(320))
                        .testId("requestDescription")
-                       .padding(edge(Edge::top), getRelativeHeight(18)));
+                       .padding(edge(Edge::top), getRelativeHeight(18))
+                       .padding(horizontalEdges, viewRelativeWidth(30)));
   column.push_back(Spacer());
   column.push_back(content);
   column.push_back(Spacer());

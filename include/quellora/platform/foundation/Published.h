@@ -11,9 +11,10 @@
 
 namespace Quellora::platform {
 
-// An observable value. Subscribers are called with the new value after each change,
-// on the thread that made the change; will-change subscribers (and the owning
-// object's objectWillChange) are called before the value is stored.
+// An observable value. Subscribers are called with the new value after each change
+// (sink's first with the current one), on the thread that made the change;
+// will-change subscribers (and the owning object's objectWillChange) are called
+// before the value is stored.
 template <class T>
 class Published {
  public:
@@ -55,6 +56,19 @@ class Published {
   }
 
   [[nodiscard]] Subscription subscribe(Callback callback) { return changed_.subscribe(std::move(callback)); }
+
+  // The value's publisher: the current value at once, then each new one.
+  [[nodiscard]] Subscription sink(Callback callback) {
+    T current;
+    Subscription subscription;
+    {
+      std::lock_guard lock(state_->mutex);
+      current = state_->value;
+      subscription = changed_.subscribe(callback);
+    }
+    callback(current);
+    return subscription;
+  }
 
  private:
   struct State {
