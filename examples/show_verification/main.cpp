@@ -1,13 +1,19 @@
 // Shows the kit's verification screen the way a Linux host does: configures the
-// kit for the sandbox, shows QuelloraVerificationView in a QuelloraScreen, writes
+// kit for the sandbox, observes the kit's notifications, hands it a push token and
+// forwards it a push, shows QuelloraVerificationView in a QuelloraScreen, writes
 // its first frame as PNG, prints the texts on it, then closes the verification
 // with its Back control as a user would and prints what the host was told.
 // Needs no camera, network service or reader. Usage: show_verification FRAME.png
 #include <quellora/Environment.h>
 #include <quellora/Error.h>
+#include <quellora/NotificationCenter.h>
 #include <quellora/QuelloraSDK.h>
 #include <quellora/QuelloraScreen.h>
 #include <quellora/QuelloraVerificationView.h>
+#include <quellora/SDKNotificationBridge.h>
+#include <quellora/Subscription.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +42,32 @@ QuelloraVerificationView verificationView() {
                   (result.errorMessage ? " (" + *result.errorMessage + ")" : "");
       },
       [] { outcome = "cancelled by the user"; });
+}
+
+// Prints what the kit posts on the default notification centre: the push token, a
+// verification request about to go out, and the pushes the host forwards.
+std::vector<Quellora::Subscription> observeTheKit() {
+  using Quellora::QuelloraSDK;
+  using nlohmann::json;
+  auto& center = Quellora::NotificationCenter::defaultCenter();
+  std::vector<Quellora::Subscription> subscriptions;
+  subscriptions.push_back(center.addObserver(std::string(QuelloraSDK::fcmTokenUpdatedNotification),
+                                             [](const std::string&, const json&, const json& userInfo) {
+                                               std::printf("push token updated: %s\n",
+                                                           userInfo.value("token", "").c_str());
+                                             }));
+  subscriptions.push_back(center.addObserver(std::string(QuelloraSDK::verificationRequestWillSendNotification),
+                                             [](const std::string&, const json&, const json& userInfo) {
+                                               std::printf("verification request will send: %s\n",
+                                                           userInfo["summary"].dump().c_str());
+                                             }));
+  subscriptions.push_back(center.addObserver(std::string(Quellora::SDKNotificationBridge::notificationReceived),
+                                             [](const std::string&, const json& record, const json&) {
+                                               std::printf("push received: %s (%s)\n",
+                                                           record["type"].get<std::string>().c_str(),
+                                                           record["message"].get<std::string>().c_str());
+                                             }));
+  return subscriptions;
 }
 
 // Runs the screen on the real clock until the verification has ended or `limit` has
@@ -66,6 +99,15 @@ int show(const char* frameFile) {
   Quellora::QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#",
                                             "example.invalid", "https://registration.#env#.#domain#",
                                             "example.invalid", 1001, 2002, false);
+  const std::vector<Quellora::Subscription> subscriptions = observeTheKit();
+  // The host's push service hands it a token and the kit's pushes, which it passes on.
+  Quellora::QuelloraSDK::shared().setFCMToken("example-token");
+  Quellora::SDKNotificationBridge::shared().processNotification(
+      {{"type", "approval"}, {"message", "Approve the sign-in?"}, {"requestId", 17}});
+  // The verification call hands the kit each request body just before it posts it; the
+  // notification comes on the thread that runs the screen (runDue below).
+  Quellora::QuelloraSDK::shared().captureVerificationRequestPayload(
+      {{"deviceId", "EXAMPLE"}, {"frontImageBase64", "QUJD"}, {"backImageBase64", ""}});
   QuelloraScreen screen(verificationView());
   screen.runDue();
   screen.writePNG(frameFile);

@@ -37,12 +37,15 @@ class QUELLORA_API ApprovalRequestTestingResponse {
   HostResponse approvalRequestTestingRequest() const;
   void setApprovalRequestTestingRequest(const HostResponse& mirror);
 
-  // The device whose vendor identifier the push names.
+  // The device whose vendor identifier the push names: the platform's current device
+  // until one is set (setting none goes back to it).
   std::shared_ptr<const platform::DeviceInfo> device() const;
-  // The keychain service of the client certificate and the member ids (not used here).
+  void setDevice(std::shared_ptr<const platform::DeviceInfo> device);
+  // Not used here; by default the keychain service of the client certificate and the member ids.
   KeychainHelper keychain() const;
+  void setKeychain(const KeychainHelper& keychain);
 
-  // Asks the service to push a test approval request to this device (environment from the
+  // Asks the service to push a test approval request to device() (environment from the
   // "appEnvironment" user default). True when it answered with a request id, whatever its
   // success flag; the answer is then kept as approvalData. Defined with the approval services.
   bool sendApprovalRequest();
@@ -56,6 +59,8 @@ class QUELLORA_API ApprovalRequestTestingResponse {
   int64_t mirrorStatusCode_ = 0;
   std::optional<std::string> mirrorMessage_;
   std::optional<std::string> mirrorPayload_;
+  std::shared_ptr<const platform::DeviceInfo> device_;
+  std::shared_ptr<const KeychainHelper> keychain_;
 };
 
 }  // namespace Quellora

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "approval/HostSettings.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Console.h"
 #include "quellora/AppConstants.h"
 #include "quellora/ApprovalRequestTestingRequest.h"
@@ -18,9 +19,9 @@ namespace Quellora {
 
 namespace {
 // The service's answer; absent on any failure.
-std::optional<ApprovalRequestData> requestTestPush(Environment environment) {
+std::optional<ApprovalRequestData> requestTestPush(Environment environment, const platform::DeviceInfo& device) {
   const ApprovalRequestTestingRequest request{AppConstants::clientId(), AppConstants::clientGroupId(),
-                                              HostSettings::deviceId(), "Approval Request",
+                                              device.identifierForVendor.value_or(""), "Approval Request",
                                               "This is a test approval request."};
   const auto url = Utilities::buildEndpointURL(ServiceTypes::ApprovalRequest, environment);
   if (!url) {
@@ -43,11 +44,13 @@ std::shared_ptr<const platform::DeviceInfo> SendApprovalRequest::device() const 
 KeychainHelper SendApprovalRequest::keychain() const { return HostSettings::memberKeychain(); }
 
 bool ApprovalRequestTestingResponse::sendApprovalRequest() {
-  const auto answer = requestTestPush(HostSettings::appEnvironment());
+  const auto answer = requestTestPush(HostSettings::appEnvironment(), *device());
   if (answer) setApprovalData(*answer);
   return answer.has_value();
 }
 
-bool SendApprovalRequest::send() const { return requestTestPush(QuelloraSDK::shared().environment()).has_value(); }
+bool SendApprovalRequest::send() const {
+  return requestTestPush(QuelloraSDK::shared().environment(), *device()).has_value();
+}
 
 }  // namespace Quellora

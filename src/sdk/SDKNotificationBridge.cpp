@@ -1,4 +1,4 @@
-#include "sdk/SDKNotificationBridge.h"
+#include "quellora/SDKNotificationBridge.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -30,13 +30,13 @@ void SDKNotificationBridge::processNotification(const nlohmann::json& userInfo) 
       {"timestamp", sinceEpoch.count()},
       {"payload", userInfo},
   };
-  services.notificationCenter()->post("QuelloraNotificationReceived", std::move(record));
+  services.notificationCenter()->post(std::string(notificationReceived), std::move(record));
   tryCallInternalNotificationHandler(userInfo);
   platform::print("SDKNotificationBridge: Processed notification of type: " + type->get<std::string>());
 }
 
 void SDKNotificationBridge::tryCallInternalNotificationHandler(const nlohmann::json& userInfo) {
-  platform::Services::current().notificationCenter()->post("QuelloraInternalNotificationReceived", userInfo);
+  platform::Services::current().notificationCenter()->post(std::string(internalNotificationReceived), userInfo);
 }
 
 }  // namespace Quellora

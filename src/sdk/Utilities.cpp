@@ -3,6 +3,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,13 @@ namespace Quellora {
 namespace {
 std::mutex presenterMutex;
 std::shared_ptr<AlertPresenter> alertPresenter;
+
+// Whether a number in `json` is NaN or infinite, which JSON text cannot hold.
+bool holdsNonFiniteNumber(const nlohmann::json& json) {
+  if (json.is_number_float()) return !std::isfinite(json.get<double>());
+  if (!json.is_structured()) return false;
+  return std::any_of(json.begin(), json.end(), [](const nlohmann::json& item) { return holdsNonFiniteNumber(item); });
+}
 }  // namespace
 
 void Utilities::showAlertMessage(const std::string& title, const std::string& message, bool isCancel) {
@@ -53,7 +62,7 @@ std::string Utilities::versionAndBuildNumber() {
 }
 
 std::string Utilities::stringify(const nlohmann::json& json, bool prettyPrinted) {
-  if (!json.is_object() && !json.is_array()) {
+  if ((!json.is_object() && !json.is_array()) || holdsNonFiniteNumber(json)) {
     logError("/error", "Utilities");
     return "";
   }

@@ -26,7 +26,8 @@ class Utilities {
 
   // "version.build" from the host bundle, either part alone, or empty.
   static std::string versionAndBuildNumber();
-  // JSON text of an object or array; anything else logs "/error" and gives "".
+  // JSON text of an object or array; anything else, or NaN or an infinity inside,
+  // logs "/error" and gives "".
   static std::string stringify(const nlohmann::json& json, bool prettyPrinted = false);
   // The picture in the Base64 text (no line breaks or other characters
   // outside the alphabet), else the empty image; never absent.

@@ -99,6 +99,33 @@ TEST_F(ApprovalAnswersTest, TheServicesNameTheirDeviceKeychainAndHostSettings) {
   EXPECT_EQ(decisions.appEnvironment(), Environment::QA);
 }
 
+TEST_F(ApprovalAnswersTest, TheTestPushNamesTheDeviceItIsGiven) {
+  ApprovalRequestTestingResponse kept;
+  auto device = std::make_shared<platform::DeviceInfo>(*platform::Services::current().device());
+  device->identifierForVendor = "0E4D5C2A-1B3F-4A6E-9C8D-7F2B1A0E3D4C";
+  kept.setDevice(device);
+  EXPECT_EQ(kept.device(), device);
+  EXPECT_EQ(ApprovalRequestTestingResponse(kept).device(), device);
+  EXPECT_TRUE(kept.sendApprovalRequest());
+  EXPECT_EQ(bodiesTo(kTestPushPath).back()["deviceId"], "0E4D5C2A-1B3F-4A6E-9C8D-7F2B1A0E3D4C");
+
+  auto withoutVendorId = std::make_shared<platform::DeviceInfo>(*device);
+  withoutVendorId->identifierForVendor.reset();
+  kept.setDevice(withoutVendorId);
+  EXPECT_TRUE(kept.sendApprovalRequest());
+  EXPECT_EQ(bodiesTo(kTestPushPath).back()["deviceId"], "");
+
+  kept.setDevice(nullptr);  // back to the platform's current device
+  EXPECT_EQ(kept.device(), platform::Services::current().device());
+  EXPECT_TRUE(kept.sendApprovalRequest());
+  EXPECT_EQ(bodiesTo(kTestPushPath).back()["deviceId"], "6F9619FF-8B86-4D11-B42D-00C04FC964FF");
+
+  const KeychainHelper other("com.example.host");
+  kept.setKeychain(other);
+  EXPECT_EQ(kept.keychain().service(), "com.example.host");
+  EXPECT_EQ(ApprovalRequestTestingResponse::shared().keychain().service(), KeychainHelper::legacyService);
+}
+
 TEST_F(ApprovalAnswersTest, TheTestPushMirrorIsSetByTheAnswerOrTheHost) {
   ApprovalRequestTestingResponse kept;
   EXPECT_EQ(kept.approvalRequestTestingRequest().statusCode, 0);

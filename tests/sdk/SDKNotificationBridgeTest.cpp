@@ -3,17 +3,27 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "sdk/SDKNotificationBridge.h"
+#include "quellora/NotificationCenter.h"
+#include "quellora/SDKNotificationBridge.h"
 #include "testing/support/TestServices.h"
 
 using namespace Quellora;
 
+namespace {
+struct Seen {
+  std::string name;
+  nlohmann::json object;
+  nlohmann::json userInfo;
+};
+}  // namespace
+
 TEST(SDKNotificationBridge, PostsBothNotificationsOnlyForATextType) {
   Quellora::testing::TestServices services;
-  std::vector<platform::Notification> seen;
-  auto subscription = platform::Services::current().notificationCenter()->addObserver(
-      "", [&](const platform::Notification& n) { seen.push_back(n); });
+  std::vector<Seen> seen;
+  auto subscription = NotificationCenter::defaultCenter().addObserver(
+      "", [&](const std::string& name, const nlohmann::json& object, const nlohmann::json& userInfo) {
+        seen.push_back({name, object, userInfo});
+      });
 
   ::testing::internal::CaptureStdout();
   SDKNotificationBridge::shared().processNotification({{"type", 3}, {"message", "numeric type"}});
@@ -27,6 +37,7 @@ TEST(SDKNotificationBridge, PostsBothNotificationsOnlyForATextType) {
 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].name, "QuelloraNotificationReceived");
+  EXPECT_EQ(seen[0].name, SDKNotificationBridge::notificationReceived);
   EXPECT_EQ(seen[0].object["type"], "approval");
   EXPECT_EQ(seen[0].object["message"], "");
   EXPECT_EQ(seen[0].object["payload"], payload);
@@ -35,7 +46,9 @@ TEST(SDKNotificationBridge, PostsBothNotificationsOnlyForATextType) {
   EXPECT_DOUBLE_EQ(seen[0].object["timestamp"].get<double>(), expected);
   EXPECT_TRUE(seen[0].userInfo.is_null());
   EXPECT_EQ(seen[1].name, "QuelloraInternalNotificationReceived");
+  EXPECT_EQ(seen[1].name, SDKNotificationBridge::internalNotificationReceived);
   EXPECT_EQ(seen[1].object, payload);
+  EXPECT_TRUE(seen[1].userInfo.is_null());
   EXPECT_EQ(console,
             "SDKNotificationBridge: No notification type found\n"
             "SDKNotificationBridge: No notification type found\n"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Bundle.h"
@@ -90,21 +93,36 @@ TEST_F(UtilitiesTest, VersionAndBuildNumber) {
   }
 }
 
-TEST_F(UtilitiesTest, StringifyAcceptsObjectsAndArraysOnly) {
+TEST_F(UtilitiesTest, StringifyAcceptsObjectsAndArraysOfFiniteNumbersOnly) {
   const nlohmann::json object = {{"a", 1}};
   EXPECT_EQ(Utilities::stringify(object), R"({"a":1})");
   EXPECT_EQ(Utilities::stringify(object, true), "{\n  \"a\": 1\n}");
-  EXPECT_EQ(Utilities::stringify(nlohmann::json::array({1, "x"})), R"([1,"x"])");
+  EXPECT_EQ(Utilities::stringify(nlohmann::json::array({1, "x", 0.5})), R"([1,"x",0.5])");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<nlohmann::json> rejected = {
+      "text",
+      3,
+      {{"a", nan}},
+      nlohmann::json::array({1, infinity}),
+      {{"a", {{"b", nlohmann::json::array({-infinity})}}}},
+  };
+  std::vector<std::string> texts;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(Utilities::stringify("text"), "");
-  EXPECT_EQ(Utilities::stringify(3), "");
+  for (const auto& value : rejected) {
+    texts.push_back(Utilities::stringify(value));
+    texts.push_back(Utilities::stringify(value, true));
+  }
   ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(texts, std::vector<std::string>(2 * rejected.size(), ""));
   services.drainMainQueue();
   const auto logs = LogManager::shared().logs();
-  ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(logs[0].message, "/error");
-  EXPECT_EQ(logs[0].source, "Utilities");
-  EXPECT_EQ(logs[0].type, LogType::error);
+  ASSERT_EQ(logs.size(), 2 * rejected.size());
+  for (const auto& entry : logs) {
+    EXPECT_EQ(entry.message, "/error");
+    EXPECT_EQ(entry.source, "Utilities");
+    EXPECT_EQ(entry.type, LogType::error);
+  }
   EXPECT_EQ(Utilities::stringify(nlohmann::json::array({std::string("\xFF")})), "");  // not UTF-8
 }
 

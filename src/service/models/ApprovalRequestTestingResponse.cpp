@@ -25,6 +25,8 @@ ApprovalRequestTestingResponse& ApprovalRequestTestingResponse::operator=(const 
   mirrorStatusCode_ = other.mirrorStatusCode_;
   mirrorMessage_ = other.mirrorMessage_;
   mirrorPayload_ = other.mirrorPayload_;
+  device_ = other.device_;
+  keychain_ = other.keychain_;
   return *this;
 }
 
@@ -51,11 +53,24 @@ void ApprovalRequestTestingResponse::setApprovalRequestTestingRequest(const Host
 }
 
 std::shared_ptr<const platform::DeviceInfo> ApprovalRequestTestingResponse::device() const {
-  return platform::Services::current().device();
+  std::lock_guard lock(mutex_);
+  return device_ ? device_ : platform::Services::current().device();
+}
+
+void ApprovalRequestTestingResponse::setDevice(std::shared_ptr<const platform::DeviceInfo> device) {
+  std::lock_guard lock(mutex_);
+  device_ = std::move(device);
 }
 
 KeychainHelper ApprovalRequestTestingResponse::keychain() const {
-  return KeychainHelper(std::string(KeychainHelper::legacyService));
+  std::lock_guard lock(mutex_);
+  return keychain_ ? *keychain_ : KeychainHelper(std::string(KeychainHelper::legacyService));
+}
+
+void ApprovalRequestTestingResponse::setKeychain(const KeychainHelper& keychain) {
+  auto stored = std::make_shared<const KeychainHelper>(keychain);
+  std::lock_guard lock(mutex_);
+  keychain_ = std::move(stored);
 }
 
 ApprovalRequestTestingResponse ApprovalRequestTestingResponse::decode(const nlohmann::json& json) {
