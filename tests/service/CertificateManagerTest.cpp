@@ -365,7 +365,7 @@ TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStor
   EXPECT_TRUE(storedKeys().empty());
   EXPECT_TRUE(storedCertificateItems().empty());
   EXPECT_NO_THROW(CertificateManager::shared().removeCertificate());
-  QuelloraSDK::shared().configure(Environment::qa, service->baseURL(), "", service->baseURL(), "", 1, 2, true);
+  QuelloraSDK::shared().configure(Environment::qa, service->baseURL(), "", service->registrationBaseURL(), "", 1, 2, true);
   EXPECT_TRUE(CertificateManager::shared().hasCertificate()) << "another environment's items stay";
 
   CertificateManager::shared().clearAllCredentials();
