@@ -178,6 +178,52 @@ TEST_F(APIManagerTest, RepliesThatDoNotDecodeFailAsDecodingErrors) {
   }
 }
 
+// A 200 body in UTF-8, the empty one too, gets the raw-response block; one that is no text gets
+// one line and no decoding lines.
+TEST_F(APIManagerTest, A200BodyIsLoggedAsRawResponseWhenItIsUTF8) {
+  const struct {
+    const char* what;
+    std::string reply;
+    bool text;
+    bool decodes;
+  } rows[] = {
+      {"a JSON reply", R"({"statusCode":1})", true, true},
+      {"an empty body", "", true, false},
+      {"a body that is not UTF-8", "\xff\xfe{}", false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::mutex mutex;
+    std::vector<std::string> systemLog;
+    auto previous = platform::OSLog::setSink([&](const platform::OSLogRecord& record) {
+      std::lock_guard lock(mutex);
+      systemLog.push_back(record.message);
+    });
+    LogManager::resetForTesting();
+    LogManager::setLogLevel(LogLevel::debug);
+    service->script(kPlainPath, ScriptedAnswer::bytes(200, {row.reply.begin(), row.reply.end()}, "application/json"));
+    try {
+      post(kPlainPath, false, false);
+      EXPECT_TRUE(row.decodes);
+    } catch (const APIError& error) {
+      EXPECT_FALSE(row.decodes);
+      EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
+    }
+    platform::OSLog::setSink(previous);
+    const auto logged = [&](const std::vector<std::string>& lines, const std::string& line) {
+      return std::ranges::find(lines, line) != lines.end();
+    };
+    const std::string size = std::to_string(row.reply.size());
+    EXPECT_EQ(logged(systemLog, "✅✅✅ ========== RAW API RESPONSE (200 OK) =========="), row.text);
+    EXPECT_EQ(logged(systemLog, "✅ Response Size: " + size + " bytes"), row.text);
+    EXPECT_EQ(logged(systemLog, "✅ Response body is not UTF-8 or empty (" + size + " bytes)"), !row.text);
+    const auto messages = logMessages();
+    EXPECT_EQ(logged(messages, " Failed to decode response."), row.text && !row.decodes);
+    EXPECT_EQ(std::ranges::any_of(messages, [](const std::string& line) { return line.starts_with(" Decoding error: "); }),
+              row.text && !row.decodes);
+  }
+}
+
 TEST_F(APIManagerTest, BodiesThatAreNoJSONObjectOrArraySendNothing) {
   for (const nlohmann::json& notABody : {nlohmann::json("text"), nlohmann::json(5), nlohmann::json()}) {
     try {
