@@ -247,16 +247,20 @@ APIManager::Prepared APIManager::prepare(const platform::URL& serverUrl, const n
 
 APIManager::Reply APIManager::plainReply(const platform::HTTPResponse& response) {
   const size_t size = response.body.size();
-  if (size > 0 && Utf8::isValid(std::string_view(reinterpret_cast<const char*>(response.body.data()), size))) {
+  if (Utf8::isValid(std::string_view(reinterpret_cast<const char*>(response.body.data()), size))) {
     syslog("✅✅✅ ========== RAW API RESPONSE (200 OK) ==========");
     syslog("✅ URL: " + replyURL(response.url));
     syslog("✅ Response Size: " + std::to_string(size) + " bytes");
     syslog("✅✅✅ ==============================================");
     logInfo(" Response body: " + std::to_string(size) + " bytes", kSource);
-  } else {
-    syslog("✅ Response body is not UTF-8 or empty (" + std::to_string(size) + " bytes)");
+    return {200, parseBody(response.body)};
   }
-  return {200, parseBody(response.body)};
+  syslog("✅ Response body is not UTF-8 or empty (" + std::to_string(size) + " bytes)");
+  try {
+    return {200, parseBody(response.body)};
+  } catch (const DecodingError& error) {
+    throw APIError::decodingError(error.what());  // no decoding lines for a body that is no text
+  }
 }
 
 APIManager::Reply APIManager::envelopeReply(const platform::HTTPResponse& response) {

@@ -21,6 +21,7 @@
 #include "sdk/Utilities.h"
 #include "service/APIManager.h"
 #include "sdk/Base64.h"
+#include "service/ASN1Error.h"
 #include "service/CertError.h"
 #include "service/CertificateKeychainItems.h"
 #include "service/DER.h"
@@ -251,9 +252,11 @@ LoadCertificateResponse CertificateManager::registerCSR(const std::string& csr, 
 }
 
 std::optional<Bytes> CertificateManager::convertPEMToDER(const std::string& pem) {
-  Bytes der = DER::convertPEMToDER(bytesOf(pem));
-  if (der.empty()) return std::nullopt;
-  return der;
+  try {
+    return DER::convertPEMToDER(bytesOf(pem));
+  } catch (const ASN1Error&) {
+    return std::nullopt;  // no whole certificate block, or bad base64
+  }
 }
 
 void CertificateManager::storeSignedCertificate(const CertificateKeychainItems& items, const std::string& certPemString,
@@ -379,6 +382,8 @@ void CertificateManager::generateCertificate() {
       checkAndGenerateCertificate();
     } catch (const CertError& error) {
       log("Error generating certificate: " + std::string(error.caseName()));
+    } catch (const APIError& error) {
+      log("Error generating certificate: " + error.caseText());
     } catch (const std::exception& error) {
       log(std::string("Error generating certificate: ") + error.what());
     }

@@ -10,7 +10,6 @@
 #include "platform/imaging/ImageCodec.h"
 #include "quellora/AppConstants.h"
 #include "quellora/LogManager.h"
-#include "sdk/DeviceDetector.h"
 #include "sdk/Utilities.h"
 #include "service/APIError.h"
 #include "service/APIManager.h"
@@ -34,7 +33,7 @@ std::optional<std::string> base64JPEG(const platform::imaging::Image& image) {
 
 std::string deviceModel() {
   const auto device = platform::Services::current().device();
-  return std::string(DeviceDetector::isIpad() ? "iPad" : "iPhone") + "; iOS: " + device->systemVersion;
+  return device->model + "; iOS: " + device->systemVersion;
 }
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "service/JSONHelpers.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/foundation/AsciiCase.h"
+#include "service/MimeTypeTable.h"
 
 namespace Quellora {
 
@@ -12,24 +14,28 @@ std::optional<nlohmann::json> toJSON(std::string_view text) {
   return json;
 }
 
+namespace {
+// Lower-case extension to media type; where the table gives an extension twice, its first type.
+std::map<std::string, std::string, std::less<>> typesByExtension() {
+  std::map<std::string, std::string, std::less<>> types;
+  const std::string_view table = mimeTypeTable();
+  for (size_t start = 0; start < table.size();) {
+    const size_t end = std::min(table.find('\n', start), table.size());
+    const std::string_view line = table.substr(start, end - start);
+    start = end + 1;
+    const size_t typeEnd = std::min(line.find(' '), line.size());
+    for (size_t at = typeEnd; at < line.size();) {
+      const size_t next = std::min(line.find(' ', at + 1), line.size());
+      types.emplace(platform::asciiLowercased(line.substr(at + 1, next - at - 1)), line.substr(0, typeEnd));
+      at = next;
+    }
+  }
+  return types;
+}
+}  // namespace
+
 std::string mimeTypeForPath(std::string_view path) {
-  static const std::map<std::string, std::string, std::less<>> kTypes = {
-      {"aac", "audio/aac"},        {"avi", "video/x-msvideo"},   {"bmp", "image/bmp"},
-      {"css", "text/css"},         {"csv", "text/csv"},          {"doc", "application/msword"},
-      {"gif", "image/gif"},        {"gz", "application/gzip"},   {"heic", "image/heic"},
-      {"heif", "image/heif"},      {"htm", "text/html"},         {"html", "text/html"},
-      {"ico", "image/vnd.microsoft.icon"},                       {"jpeg", "image/jpeg"},
-      {"jpg", "image/jpeg"},       {"js", "text/javascript"},    {"json", "application/json"},
-      {"m4a", "audio/mp4"},        {"mov", "video/quicktime"},   {"mp3", "audio/mpeg"},
-      {"mp4", "video/mp4"},        {"mpeg", "video/mpeg"},       {"obj", "model/obj"},
-      {"pdf", "application/pdf"},  {"pem", "application/x-pem-file"},
-      {"plist", "application/x-plist"},                          {"png", "image/png"},
-      {"rtf", "application/rtf"},  {"svg", "image/svg+xml"},     {"tar", "application/x-tar"},
-      {"tif", "image/tiff"},       {"tiff", "image/tiff"},       {"txt", "text/plain"},
-      {"wav", "audio/wav"},        {"webm", "video/webm"},       {"webp", "image/webp"},
-      {"xml", "application/xml"},  {"zip", "application/zip"},   {"der", "application/x-x509-ca-cert"},
-      {"cer", "application/pkix-cert"},                          {"crt", "application/x-x509-ca-cert"},
-  };
+  static const auto kTypes = typesByExtension();
   const size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');

@@ -22,7 +22,7 @@ PinningValidator::PinningValidator(std::vector<Bytes> pinnedCertificates)
 bool PinningValidator::validateServerTrust(const platform::ServerTrust& trust) const {
   logDebug("Starting validation with " + std::to_string(pinnedCertificates_.size()) + " pinned certificates", kSource);
   if (trust.certificateChain.empty()) {
-    logError("Failed to get server certificate chain", "quellora_sdk/PinningValidator");
+    logError("Failed to get server certificate chain", "quellora_sdk_ios/PinningValidator");
     return false;
   }
   logDebug("Retrieved server certificate chain with " + std::to_string(trust.certificateChain.size()) + " certificates",

@@ -34,10 +34,21 @@ bool SecureSessionDelegate::handleServerTrust(const platform::ServerTrust& trust
   return false;
 }
 
+bool SecureSessionDelegate::handleClientCertificate() const {
+  logDebug("Received auth challenge: NSURLAuthenticationMethodClientCertificate", kSource);
+  if (!clientIdentity_) {
+    logWarning("No client identity available", kSource);
+    return false;
+  }
+  logDebug("Providing client certificate", kSource);
+  return true;
+}
+
 platform::HTTPSessionConfiguration SecureSessionDelegate::sessionConfiguration(
     std::shared_ptr<const SecureSessionDelegate> delegate, platform::HTTPSessionConfiguration base) {
   base.clientIdentity = delegate->clientIdentity();
   base.serverTrust = [delegate](const platform::ServerTrust& trust) { return delegate->handleServerTrust(trust); };
+  base.clientCertificate = [delegate] { return delegate->handleClientCertificate(); };
   return base;
 }
 

@@ -12,8 +12,9 @@
 namespace Quellora {
 
 // Answers a session's TLS questions: whether the server is trusted (its
-// validators alone decide; with none, no server is) and which client identity
-// to present. Fixed at construction.
+// validators alone decide; with none, no server is) and whether to present the
+// client identity when the server asks for one (without one the request is
+// cancelled). Fixed at construction.
 class SecureSessionDelegate {
  public:
   SecureSessionDelegate(std::vector<std::shared_ptr<const CertificateValidating>> validators,
@@ -21,6 +22,8 @@ class SecureSessionDelegate {
 
   // The session's trust hook: true once one validator, asked in order, accepts.
   bool handleServerTrust(const platform::ServerTrust& trust) const;
+  // The session's client-certificate hook: presents the identity, or cancels the challenge without one.
+  bool handleClientCertificate() const;
 
   const std::optional<platform::ClientIdentity>& clientIdentity() const { return clientIdentity_; }
 

@@ -117,10 +117,15 @@ bool useCertificate(SSL_CTX& context, const Bytes& der, bool leaf) {
 struct ReferenceService::State {
   explicit State(Configuration settings) : configuration(std::move(settings)) {}
 
+  struct Listener {
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    uint16_t port = 0;
+  };
+
   const Configuration configuration;
-  std::unique_ptr<httplib::SSLServer> server;
-  std::thread thread;
-  uint16_t port = 0;
+  Listener service;
+  Listener registration;  // never asks for a client certificate
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;  // a request logged, a release or a stop
@@ -133,13 +138,14 @@ struct ReferenceService::State {
   uint64_t releases = 0;
   bool stopping = false;
 
-  bool setUpTLS(SSL_CTX& context) const;
+  bool setUpTLS(SSL_CTX& context, ClientCertificates clientCertificates) const;
+  void listen(Listener& listener, ClientCertificates clientCertificates, uint16_t port);
   void handle(const httplib::Request& request, httplib::Response& response);
   ScriptedAnswer answerFor(const httplib::Request& request);
   void hold(std::chrono::milliseconds delay, uint64_t generation);
 };
 
-bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
+bool ReferenceService::State::setUpTLS(SSL_CTX& context, ClientCertificates clientCertificates) const {
   const auto& chain = configuration.server.chain;
   if (chain.empty() || SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION) != 1) return false;
   for (size_t i = 0; i < chain.size(); ++i) {
@@ -153,7 +159,7 @@ bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
   if (configuration.limitToTLS12 && SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1) return false;
   static const unsigned char sessionContext[] = "quellora-reference-service";
   SSL_CTX_set_session_id_context(&context, sessionContext, sizeof sessionContext - 1);
-  if (configuration.clientCertificates == ClientCertificates::notRequested) return true;
+  if (clientCertificates == ClientCertificates::notRequested) return true;
   X509_STORE* store = SSL_CTX_get_cert_store(&context);
   for (const Bytes& der : configuration.clientAuthorities) {
     const unsigned char* at = der.data();
@@ -163,7 +169,7 @@ bool ReferenceService::State::setUpTLS(SSL_CTX& context) const {
     X509_free(authority);
   }
   int mode = SSL_VERIFY_PEER;
-  if (configuration.clientCertificates == ClientCertificates::required) mode |= SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
+  if (clientCertificates == ClientCertificates::required) mode |= SSL_VERIFY_FAIL_IF_NO_PEER_CERT;
   SSL_CTX_set_verify(&context, mode, nullptr);
   return true;
 }
@@ -241,47 +247,67 @@ ReferenceService::ReferenceService(const TestPKI& pki)
 
 ReferenceService::~ReferenceService() { stop(); }
 
-uint16_t ReferenceService::start(uint16_t port) {
-  State& state = *state_;
-  if (state.server) throw Error("The reference service is already running");
-  auto server = std::make_unique<httplib::SSLServer>([&state](SSL_CTX& context) { return state.setUpTLS(context); });
+void ReferenceService::State::listen(Listener& listener, ClientCertificates clientCertificates, uint16_t port) {
+  auto server = std::make_unique<httplib::SSLServer>(
+      [this, clientCertificates](SSL_CTX& context) { return setUpTLS(context, clientCertificates); });
   if (!server->is_valid()) throw Error("The reference service cannot set up TLS");
-  auto handler = [&state](const httplib::Request& request, httplib::Response& response) {
-    state.handle(request, response);
-  };
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
   server->Get(".*", handler).Post(".*", handler).Put(".*", handler).Patch(".*", handler).Delete(".*", handler);
   int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) throw Error("The reference service cannot listen on 127.0.0.1");
+  listener.port = static_cast<uint16_t>(bound);
+  listener.server = std::move(server);
+  listener.thread = std::thread([server = listener.server.get()] { server->listen_after_bind(); });
+  // stop() only reaches a server whose accept loop runs.
+  while (!listener.server->is_running()) std::this_thread::yield();
+}
+
+uint16_t ReferenceService::start(uint16_t port) {
+  State& state = *state_;
+  if (state.service.server) throw Error("The reference service is already running");
   {
     std::lock_guard lock(state.mutex);
     state.stopping = false;
   }
-  state.port = static_cast<uint16_t>(bound);
-  state.server = std::move(server);
-  state.thread = std::thread([server = state.server.get()] { server->listen_after_bind(); });
-  // stop() only reaches a server whose accept loop runs.
-  while (!state.server->is_running()) std::this_thread::yield();
-  return state.port;
+  state.listen(state.service, state.configuration.clientCertificates, port);
+  try {
+    state.listen(state.registration, ClientCertificates::notRequested, 0);
+  } catch (...) {
+    stop();
+    throw;
+  }
+  return state.service.port;
 }
 
 void ReferenceService::stop() {
   State& state = *state_;
-  if (!state.server) return;
+  if (!state.service.server) return;
   {
     std::lock_guard lock(state.mutex);
     state.stopping = true;
   }
   state.changed.notify_all();
-  state.server->stop();
-  state.thread.join();
-  state.server.reset();
+  for (State::Listener* listener : {&state.service, &state.registration}) {
+    if (!listener->server) continue;
+    listener->server->stop();
+    listener->thread.join();
+    listener->server.reset();
+  }
 }
 
-uint16_t ReferenceService::port() const { return state_->port; }
+uint16_t ReferenceService::port() const { return state_->service.port; }
 
-std::string ReferenceService::baseURL() const { return "https://localhost:" + std::to_string(state_->port); }
+std::string ReferenceService::baseURL() const { return "https://localhost:" + std::to_string(state_->service.port); }
 
 std::string ReferenceService::url(const std::string& path) const { return baseURL() + withSlash(path); }
+
+std::string ReferenceService::registrationBaseURL() const {
+  return "https://localhost:" + std::to_string(state_->registration.port);
+}
+
+std::string ReferenceService::registrationURL(const std::string& path) const {
+  return registrationBaseURL() + withSlash(path);
+}
 
 void ReferenceService::script(const std::string& path, ScriptedAnswer answer) {
   std::lock_guard lock(state_->mutex);

@@ -18,7 +18,8 @@ class TestPKI;
 
 // An HTTPS server on 127.0.0.1 speaking the kit's endpoints, run in-process.
 // Paths answer 404 until scripted, except the kit functions it serves. Every request that gets past the TLS
-// handshake is logged before it is answered.
+// handshake is logged before it is answered. Beside it, on a port of its own, the same service as the
+// registration host, which never asks for a client certificate: a client without one enrols there.
 class ReferenceService {
  public:
   enum class ClientCertificates {
@@ -47,7 +48,8 @@ class ReferenceService {
   ReferenceService(const ReferenceService&) = delete;
   ReferenceService& operator=(const ReferenceService&) = delete;
 
-  // Listens on an ephemeral port (or `port`) and returns it; throws Quellora::Error.
+  // Listens on an ephemeral port (or `port`), and the registration host on an ephemeral one; returns the
+  // first; throws Quellora::Error.
   uint16_t start(uint16_t port = 0);
   // Ends held answers, stops listening and joins the server's threads.
   void stop();
@@ -56,6 +58,10 @@ class ReferenceService {
   std::string baseURL() const;
   // baseURL() + "/" + path (path given without its leading "/").
   std::string url(const std::string& path) const;
+  // "https://localhost:<registration port>"
+  std::string registrationBaseURL() const;
+  // registrationBaseURL() + "/" + path.
+  std::string registrationURL(const std::string& path) const;
 
   // Answers every later request on `path` ("/x" or "x") with `answer`.
   void script(const std::string& path, ScriptedAnswer answer);

@@ -47,7 +47,8 @@ class FlowFixture : public PinnedServiceFixture {
     startService(std::move(configuration));
     storeClientIdentity();
     TLSSessionManager::shared().clearAndReloadIdentity();
-    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, true);
+    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->registrationBaseURL(), "",
+                                    41, 42, true);
     mainQueue->runPending();
     resetRecords();
     VerificationResponse::shared()->setResult(std::nullopt);

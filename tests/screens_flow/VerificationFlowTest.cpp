@@ -353,9 +353,11 @@ TEST_F(VerificationFlowTest, WithoutACancelHandlerBackLeavesTheIntroductionOnScr
 }
 
 TEST_F(VerificationFlowTest, OktaRuleAndFailureCallback) {
-  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, false);
+  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->registrationBaseURL(), "",
+                                  41, 42, false);
   EXPECT_FALSE(flow->shouldCollectOktaID());
-  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, true);
+  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->registrationBaseURL(), "",
+                                  41, 42, true);
   KeychainHelper::standard().set("", "oktaUserId_sandbox");
   EXPECT_TRUE(flow->shouldCollectOktaID());
   KeychainHelper::standard().set("00u1a2b3c4d5", "oktaUserId_sandbox");

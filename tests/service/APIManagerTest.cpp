@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "platform/log/OSLog.h"
 #include "platform/net/HTTPError.h"
 #include "platform/net/HTTPSession.h"
+#include "quellora/LogManager.h"
 #include "service/APIManager.h"
 #include "service/HostResponse.h"
 #include "service/TLSSessionManager.h"
@@ -28,7 +30,7 @@ using testing::ScriptedAnswer;
 using testing::TestPKI;
 
 constexpr auto kWait = std::chrono::seconds(20);
-const std::string kPlainPath = "LoadCertificateFunction";  // served without client certificate
+const std::string kPlainPath = "LoadCertificateFunction";  // served without client certificate, on the registration host
 const std::string kMutualPath = "auth/api/auth";           // needs the client certificate
 
 class APIManagerTest : public testing::PinnedServiceFixture {
@@ -48,9 +50,11 @@ class APIManagerTest : public testing::PinnedServiceFixture {
     startService(std::move(with));
   }
 
+  // Without client certificate to the registration host, which does not ask for one.
   HostResponse post(const std::string& path, bool requiresTLS, bool isLambdaResponse,
                     const APIManager::StatusHandler<HostResponse>& handler = {}) {
-    return APIManager().makeRequest<HostResponse>(url(path), body, requiresTLS, isLambdaResponse, handler);
+    return APIManager().makeRequest<HostResponse>(requiresTLS ? url(path) : registrationURL(path), body, requiresTLS,
+                                                  isLambdaResponse, handler);
   }
 
   // The kind of transport failure a plain pinned call ends with, or absent when it succeeds.
@@ -174,10 +178,56 @@ TEST_F(APIManagerTest, RepliesThatDoNotDecodeFailAsDecodingErrors) {
   }
 }
 
+// A 200 body in UTF-8, the empty one too, gets the raw-response block; one that is no text gets
+// one line and no decoding lines.
+TEST_F(APIManagerTest, A200BodyIsLoggedAsRawResponseWhenItIsUTF8) {
+  const struct {
+    const char* what;
+    std::string reply;
+    bool text;
+    bool decodes;
+  } rows[] = {
+      {"a JSON reply", R"({"statusCode":1})", true, true},
+      {"an empty body", "", true, false},
+      {"a body that is not UTF-8", "\xff\xfe{}", false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::mutex mutex;
+    std::vector<std::string> systemLog;
+    auto previous = platform::OSLog::setSink([&](const platform::OSLogRecord& record) {
+      std::lock_guard lock(mutex);
+      systemLog.push_back(record.message);
+    });
+    LogManager::resetForTesting();
+    LogManager::setLogLevel(LogLevel::debug);
+    service->script(kPlainPath, ScriptedAnswer::bytes(200, {row.reply.begin(), row.reply.end()}, "application/json"));
+    try {
+      post(kPlainPath, false, false);
+      EXPECT_TRUE(row.decodes);
+    } catch (const APIError& error) {
+      EXPECT_FALSE(row.decodes);
+      EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
+    }
+    platform::OSLog::setSink(previous);
+    const auto logged = [&](const std::vector<std::string>& lines, const std::string& line) {
+      return std::ranges::find(lines, line) != lines.end();
+    };
+    const std::string size = std::to_string(row.reply.size());
+    EXPECT_EQ(logged(systemLog, "✅✅✅ ========== RAW API RESPONSE (200 OK) =========="), row.text);
+    EXPECT_EQ(logged(systemLog, "✅ Response Size: " + size + " bytes"), row.text);
+    EXPECT_EQ(logged(systemLog, "✅ Response body is not UTF-8 or empty (" + size + " bytes)"), !row.text);
+    const auto messages = logMessages();
+    EXPECT_EQ(logged(messages, " Failed to decode response."), row.text && !row.decodes);
+    EXPECT_EQ(std::ranges::any_of(messages, [](const std::string& line) { return line.starts_with(" Decoding error: "); }),
+              row.text && !row.decodes);
+  }
+}
+
 TEST_F(APIManagerTest, BodiesThatAreNoJSONObjectOrArraySendNothing) {
   for (const nlohmann::json& notABody : {nlohmann::json("text"), nlohmann::json(5), nlohmann::json()}) {
     try {
-      APIManager().makeRequest<HostResponse>(url(kPlainPath), notABody, false, false);
+      APIManager().makeRequest<HostResponse>(registrationURL(kPlainPath), notABody, false, false);
       ADD_FAILURE() << notABody.dump();
     } catch (const APIError& error) {
       EXPECT_EQ(error.kind(), APIError::Kind::invalidData);
@@ -195,8 +245,8 @@ TEST_F(APIManagerTest, AClientCertificateIsPresentedWhereTheServerRequiresOne) {
   try {
     post(kMutualPath, true, false);
     ADD_FAILURE() << "succeeded without a client certificate";
-  } catch (const platform::HTTPError& error) {
-    EXPECT_EQ(error.kind(), platform::HTTPError::Kind::clientCertificateRefused);
+  } catch (const APIError& error) {
+    EXPECT_EQ(error.kind(), APIError::Kind::requestCancelled);  // no identity to present
   }
   EXPECT_TRUE(service->receivedRequests().empty());
 
@@ -204,17 +254,53 @@ TEST_F(APIManagerTest, AClientCertificateIsPresentedWhereTheServerRequiresOne) {
   EXPECT_TRUE(TLSSessionManager::shared().clearAndReloadIdentity());
   EXPECT_EQ(post(kMutualPath, true, false).statusCode, 1);
   // The session without client certificate stays without one.
-  EXPECT_THROW(post(kMutualPath, false, false), platform::HTTPError);
+  try {
+    APIManager().makeRequest<HostResponse>(url(kMutualPath), body, false, false);
+    ADD_FAILURE() << "the session without client certificate presented one";
+  } catch (const APIError& error) {
+    EXPECT_EQ(error.kind(), APIError::Kind::requestCancelled);
+  }
 }
 
-TEST_F(APIManagerTest, AMutualTLSPathAnswers403WhenNoCertificateIsPresented) {
+// A session without client identity cancels the server's request for a
+// certificate: the request ends as cancelled, with nothing sent and no refresh.
+TEST_F(APIManagerTest, ARequestForACertificateWithoutIdentityIsCancelled) {
   service->script(kMutualPath, ScriptedAnswer::json(200, R"({"statusCode":1})"));
-  try {
-    post(kMutualPath, true, false);
-    ADD_FAILURE() << "succeeded without a client certificate";
-  } catch (const APIError& error) {
-    EXPECT_EQ(error.status(), 403);
+  for (bool requiresTLS : {true, false}) {
+    SCOPED_TRACE(requiresTLS ? "mutual TLS" : "pinned only");
+    LogManager::resetForTesting();
+    LogManager::setLogLevel(LogLevel::debug);
+    try {
+      APIManager().makeRequest<HostResponse>(url(kMutualPath), body, requiresTLS, false);
+      ADD_FAILURE() << "succeeded without a client certificate";
+    } catch (const APIError& error) {
+      EXPECT_EQ(error.kind(), APIError::Kind::requestCancelled);
+    }
+    const auto messages = logMessages();
+    const auto logs = LogManager::shared().logs();
+    const auto entry = std::ranges::find(logs, "No client identity available", &LogManager::LogEntry::message);
+    ASSERT_NE(entry, logs.end());
+    EXPECT_EQ(entry->type, LogType::warning);
+    EXPECT_EQ(entry->source, "SecureSessionDelegate");
+    EXPECT_NE(std::ranges::find(messages, " Request was cancelled"), messages.end());
+    EXPECT_EQ(std::ranges::find(messages, "Providing client certificate"), messages.end());
+    EXPECT_EQ(std::ranges::find(messages, " Certificate error detected, attempting to refresh..."), messages.end());
   }
+  EXPECT_TRUE(service->receivedRequests().empty());
+}
+
+TEST_F(APIManagerTest, AnIdentityIsProvidedWhenTheServerAsksForACertificate) {
+  storeClientIdentity();
+  EXPECT_TRUE(TLSSessionManager::shared().clearAndReloadIdentity());
+  service->script(kMutualPath, ScriptedAnswer::json(200, R"({"statusCode":1})"));
+  LogManager::resetForTesting();
+  LogManager::setLogLevel(LogLevel::debug);
+  EXPECT_EQ(post(kMutualPath, true, false).statusCode, 1);
+  const auto messages = logMessages();
+  EXPECT_NE(std::ranges::find(messages, "Received auth challenge: NSURLAuthenticationMethodClientCertificate"),
+            messages.end());
+  EXPECT_NE(std::ranges::find(messages, "Providing client certificate"), messages.end());
+  EXPECT_EQ(std::ranges::find(messages, "No client identity available"), messages.end());
 }
 
 TEST_F(APIManagerTest, OnlyThePinnedServerIsAccepted) {
@@ -263,7 +349,7 @@ TEST_F(APIManagerTest, WithoutPinsOrWithPinningOffNoServerIsTrusted) {
   auto session = TLSSessionManager::shared().getSession(false, false);
   platform::HTTPRequest request;
   request.method = "POST";
-  request.url = service->url(kPlainPath);
+  request.url = service->registrationURL(kPlainPath);
   try {
     session->send(request);
     ADD_FAILURE() << "an unpinned session trusted the server";
@@ -293,7 +379,8 @@ TEST_F(APIManagerTest, StoppingTheCallerEndsTheRequestAsCancelled) {
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"statusCode":5})").delayed(std::chrono::hours(1)));
   std::stop_source stop;
   auto inFlight = std::async(std::launch::async, [&] {
-    return APIManager().makeRequest<HostResponse>(url(kPlainPath), body, false, false, {}, stop.get_token());
+    return APIManager().makeRequest<HostResponse>(registrationURL(kPlainPath), body, false, false, {},
+                                                  stop.get_token());
   });
   EXPECT_TRUE(service->waitForRequests(1, kWait));  // on failure, go on: the answer is released below
   stop.request_stop();
@@ -320,13 +407,13 @@ TEST_F(APIManagerTest, DiagnosticsGiveSizesAndTruncatedIdsNeverBodies) {
   const std::string memberId = "MEMBER-7731-2290-4415";
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"statusCode":1,"payload":"reply-secret-0b5e"})"));
   const std::string path = kPlainPath + "?clientId=7&accountNumber=" + memberId + "&" + memberId;
-  APIManager().makeRequest<HostResponse>(url(path), body, false, false);
+  APIManager().makeRequest<HostResponse>(registrationURL(path), body, false, false);
   ScriptedAnswer failure = ScriptedAnswer::json(500, R"({"message":"error-secret-9c1d"})");
   failure.headers = {{"Set-Cookie", "session=cookie-secret-51ab"}};
   service->script(kPlainPath, failure);
-  EXPECT_THROW(APIManager().makeRequest<HostResponse>(url(path), body, false, false), APIError);
+  EXPECT_THROW(APIManager().makeRequest<HostResponse>(registrationURL(path), body, false, false), APIError);
   service->script(kPlainPath, ScriptedAnswer::json(200, R"({"payload":"decode-secret-77aa"})"));
-  EXPECT_THROW(APIManager().makeRequest<HostResponse>(url(path), body, false, false), APIError);
+  EXPECT_THROW(APIManager().makeRequest<HostResponse>(registrationURL(path), body, false, false), APIError);
   platform::OSLog::setSink(previous);
 
   std::vector<std::string> lines = logMessages();

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -234,20 +236,28 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
     ScriptedAnswer answer;
     std::optional<CertError::Kind> certError;  // else an APIError with this HTTP status
     int64_t httpStatus;
+    bool unconvertible = false;  // the text holds no DER to convert
   };
-  const std::string notACertificate =
-      R"({"statusCode":200,"message":"ok","certificate":"-----BEGIN CERTIFICATE-----\nMIIBAA==\n-----END CERTIFICATE-----"})";
+  const auto reply = [](const std::string& certificate) {
+    return ScriptedAnswer::lambda(
+        200, nlohmann::json{{"statusCode", 200}, {"message", "ok"}, {"certificate", certificate}}.dump());
+  };
   const std::string foreign = certificateForAnotherKey();
   const Case cases[] = {
       {"a certificate for another key", ScriptedAnswer::lambda(200, foreign), CertError::Kind::invalidCertificate, 0},
-      {"empty certificate", ScriptedAnswer::lambda(200, R"({"statusCode":200,"message":"ok","certificate":""})"),
-       CertError::Kind::registrationFailed, 0},
-      {"no certificate in the PEM", ScriptedAnswer::lambda(200, notACertificate), CertError::Kind::invalidCertificate, 0},
+      {"empty certificate", reply(""), CertError::Kind::registrationFailed, 0},
+      {"no certificate in the PEM", reply("-----BEGIN CERTIFICATE-----\nMIIBAA==\n-----END CERTIFICATE-----"),
+       CertError::Kind::invalidCertificate, 0},
+      {"no END line", reply("-----BEGIN CERTIFICATE-----\nMIIBAA==\n"), CertError::Kind::invalidCertificate, 0, true},
+      {"no BEGIN line", reply("MIIBAA==\n-----END CERTIFICATE-----"), CertError::Kind::invalidCertificate, 0, true},
+      {"bad base64", reply("-----BEGIN CERTIFICATE-----\nMII*AA==\n-----END CERTIFICATE-----"),
+       CertError::Kind::invalidCertificate, 0, true},
       {"server error", ScriptedAnswer::json(500, R"({"message":"down"})"), std::nullopt, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = requestsTo(kLoadCertificate).size();
+    const size_t unconverted = countLogged("Failed to convert leaf cert from PEM to DER");
     service->scriptOnce(kLoadCertificate, c.answer);
     try {
       CertificateManager::shared().checkAndGenerateCertificate();
@@ -259,6 +269,7 @@ TEST_F(CertificateManagerTest, ReplyFailuresStoreNothing) {
       EXPECT_EQ(error.status(), c.httpStatus);
     }
     EXPECT_EQ(requestsTo(kLoadCertificate).size(), before + 1) << "no retry";
+    EXPECT_EQ(countLogged("Failed to convert leaf cert from PEM to DER"), unconverted + (c.unconvertible ? 1 : 0));
     EXPECT_FALSE(CertificateManager::shared().hasCertificate());
     EXPECT_TRUE(storedKeys().empty());
     EXPECT_TRUE(storedCertificateItems().empty());
@@ -355,6 +366,38 @@ TEST_F(CertificateManagerTest, ARenewalWaitsForAnEnrolmentGoingAndThenEnrolsItse
   expectOneConsistentIdentity();
 }
 
+// The start in the background prints a failure as its case with the payload.
+TEST_F(CertificateManagerTest, AFailedBackgroundStartPrintsTheErrorsCase) {
+  const struct {
+    ScriptedAnswer answer;
+    const char* printed;
+  } cases[] = {
+      {ScriptedAnswer::json(500, R"({"message":"down"})"), "httpError(500)"},
+      {ScriptedAnswer::lambda(200, R"({"statusCode":200,"message":"ok","certificate":""})"), "registrationFailed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const std::string prefix = "[CertificateManager] Error generating certificate: ";
+    std::mutex mutex;
+    std::condition_variable printed;
+    std::optional<std::string> line;
+    const auto before = platform::setConsoleSink([&](std::string_view text) {
+      if (!text.starts_with(prefix)) return;
+      std::lock_guard lock(mutex);
+      line = std::string(text);
+      printed.notify_all();
+    });
+    service->scriptOnce(kLoadCertificate, c.answer);
+    CertificateManager::shared().generateCertificate();
+    {
+      std::unique_lock lock(mutex);
+      printed.wait_for(lock, kWait, [&] { return line.has_value(); });
+    }
+    platform::setConsoleSink(before);
+    EXPECT_EQ(line, prefix + c.printed);
+  }
+}
+
 TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStoredIsNoFailure) {
   CertificateManager::shared().checkAndGenerateCertificate();
   storeClientIdentity(Environment::qa);
@@ -365,7 +408,7 @@ TEST_F(CertificateManagerTest, RemovingDeletesTheEnvironmentsItemsAndNothingStor
   EXPECT_TRUE(storedKeys().empty());
   EXPECT_TRUE(storedCertificateItems().empty());
   EXPECT_NO_THROW(CertificateManager::shared().removeCertificate());
-  QuelloraSDK::shared().configure(Environment::qa, service->baseURL(), "", service->baseURL(), "", 1, 2, true);
+  QuelloraSDK::shared().configure(Environment::qa, service->baseURL(), "", service->registrationBaseURL(), "", 1, 2, true);
   EXPECT_TRUE(CertificateManager::shared().hasCertificate()) << "another environment's items stay";
 
   CertificateManager::shared().clearAllCredentials();

@@ -82,7 +82,13 @@ TEST_F(CertificateRefreshTest, OnlyRequestsWithTheClientCertificateAreRefreshed)
   service->stop();
   startService(required);
 
-  expectRefused([&] { call(false); });
+  // The session without client certificate cancels the server's request for one.
+  try {
+    call(false);
+    ADD_FAILURE() << "succeeded without a client certificate";
+  } catch (const APIError& error) {
+    EXPECT_EQ(error.kind(), APIError::Kind::requestCancelled);
+  }
 
   EXPECT_TRUE(service->receivedRequests().empty());
   EXPECT_EQ(countLogged(kRefreshLine), 0u);

@@ -122,8 +122,21 @@ TEST_F(FaceMeshTest, AMeshWithAPhotoIsUploadedOverMutualTLS) {
   EXPECT_TRUE(std::regex_match(body["timestamp"].get<std::string>(),
                                std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")))
       << body["timestamp"];
-  EXPECT_NE(body["deviceModel"].get<std::string>().find("; iOS: "), std::string::npos);
+  EXPECT_EQ(body["deviceModel"], "iPhone; iOS: 18.2");
   EXPECT_EQ(countLogged("Mesh ID: mesh-1"), 1u);
+}
+
+// The model is the device's own, as the other services send it, whatever the idiom.
+TEST_F(FaceMeshTest, TheDeviceModelIsTheDevicesModelAndSystemVersion) {
+  auto device = testing::TestServices::testDevice();
+  device.model = "ThinkPad";
+  device.systemVersion = "12.4";
+  device.userInterfaceIdiom = platform::UserInterfaceIdiom::pad;
+  services.setDevice(device);
+  FaceMeshService::uploadFaceMesh("session-5", "mesh", Environment::sandbox);
+  EXPECT_EQ(lastBody()["deviceModel"], "ThinkPad; iOS: 12.4");
+  FaceMeshService::uploadFaceImage("session-6", gradientPhoto(), Environment::sandbox);
+  EXPECT_EQ(lastBody()["deviceModel"], "ThinkPad; iOS: 12.4");
 }
 
 TEST_F(FaceMeshTest, APhotoOnlyUploadSendsAnEmptyMeshAndNeedsAPhoto) {

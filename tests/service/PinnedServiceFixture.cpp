@@ -77,12 +77,16 @@ void PinnedServiceFixture::startService(ReferenceService::Configuration configur
   service = std::make_unique<ReferenceService>(std::move(configuration));
   service->start();
   // Enrolment and face-mesh calls go to the reference service, never out.
-  AppConstants::setLoadCertificateUrl(service->baseURL());
+  AppConstants::setLoadCertificateUrl(service->registrationBaseURL());
   AppConstants::setApprovalRequestUrl(service->baseURL());
 }
 
 platform::URL PinnedServiceFixture::url(const std::string& path) const {
   return platform::URL::parse(service->url(path)).value();
+}
+
+platform::URL PinnedServiceFixture::registrationURL(const std::string& path) const {
+  return platform::URL::parse(service->registrationURL(path)).value();
 }
 
 std::vector<std::string> PinnedServiceFixture::logMessages() {

@@ -31,9 +31,12 @@ class PinnedServiceFixture : public ::testing::Test {
   void removePins() const;
   // An RSA client certificate from the PKI (or from `issuer`), stored with its key under the environment's item names.
   void storeClientIdentity(Environment environment = Environment::sandbox, const TestPKI* issuer = nullptr) const;
-  // Starts `service` from the configuration; the registration and face-mesh base URLs name it.
+  // Starts `service` from the configuration; the face-mesh base URL names it, the registration base URL its
+  // registration host.
   void startService(ReferenceService::Configuration configuration);
   platform::URL url(const std::string& path) const;
+  // On the service's registration host, which never asks for a client certificate.
+  platform::URL registrationURL(const std::string& path) const;
   // Runs the main queue, then gives every log entry's message.
   std::vector<std::string> logMessages();
 

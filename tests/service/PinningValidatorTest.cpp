@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/ManualClock.h"
+#include "quellora/LogManager.h"
 #include "service/PinningValidator.h"
 #include "service/SecureSessionDelegate.h"
 #include "testing/reference_service/TestPKI.h"
@@ -84,6 +86,17 @@ TEST_F(PinningValidatorTest, RefusesChainsThatDoNotVerifyUpToAPin) {
   for (const auto& row : rows) {
     EXPECT_FALSE(PinningValidator(pins).validateServerTrust(row.trust)) << row.what;
   }
+}
+
+TEST_F(PinningValidatorTest, AMissingChainIsLoggedUnderTheValidatorsFileName) {
+  LogManager::resetForTesting();
+  EXPECT_FALSE(PinningValidator({pki.rootCertificate()}).validateServerTrust({"localhost", {}}));
+  services.drainMainQueue();
+  const auto logs = LogManager::shared().logs();
+  const auto entry = std::ranges::find(logs, "Failed to get server certificate chain", &LogManager::LogEntry::message);
+  ASSERT_NE(entry, logs.end());
+  EXPECT_EQ(entry->type, LogType::error);
+  EXPECT_EQ(entry->source, "quellora_sdk_ios/PinningValidator");
 }
 
 TEST_F(PinningValidatorTest, ChecksValidityAtThePlatformClocksTime) {

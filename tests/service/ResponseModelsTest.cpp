@@ -121,6 +121,10 @@ TEST(JSONHelpers, MimeTypes) {
   const std::pair<const char*, const char*> cases[] = {
       {"/tmp/face.png", "image/png"},    {"photo.JPG", "image/jpeg"},
       {"mesh/segment.obj", "model/obj"}, {"archive.tar.gz", "application/gzip"},
+      {"report.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"sheet.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"voice.ogg", "audio/ogg"},        {"fonts/Body.WOFF2", "font/woff2"},
+      {"backup.7z", "application/x-7z-compressed"},
       {"noextension", "application/octet-stream"}, {"trailingdot.", "application/octet-stream"},
       {"file.unknownext", "application/octet-stream"}, {"dir.png/file", "application/octet-stream"},
   };

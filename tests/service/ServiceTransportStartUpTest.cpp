@@ -31,8 +31,8 @@ class ServiceTransportStartUpTest : public testing::EnrolmentFixture {
   }
 
   void configure() {
-    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "quellora.test", service->baseURL(),
-                                    "quellora.test", 1, 2, true);
+    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "quellora.test",
+                                    service->registrationBaseURL(), "quellora.test", 1, 2, true);
   }
   void waitForBackgroundWork() const {
     background->sync([] {});

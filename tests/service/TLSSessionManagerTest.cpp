@@ -109,9 +109,11 @@ TEST_F(TLSSessionManagerTest, TheCacheKeepsThePinningTheCallerAskedFor) {
   storeClientIdentity();
   startService({pki.issueServerCertificate(), {pki.rootCertificate()}});
   service->script("echo", testing::ScriptedAnswer::json(200, "{}"));
-  const platform::HTTPRequest request{"GET", service->url("echo"), {}, {}, {}};
   for (bool requiresTLS : {false, true}) {
     SCOPED_TRACE(requiresTLS ? "mutual TLS" : "plain");
+    // A session without client certificate goes to the host that asks for none.
+    const platform::HTTPRequest request{
+        "GET", requiresTLS ? service->url("echo") : service->registrationURL("echo"), {}, {}, {}};
     const auto unpinned = manager.getSession(requiresTLS, false);
     const auto pinned = manager.getSession(requiresTLS, true);
     EXPECT_NE(pinned, unpinned);

@@ -163,7 +163,8 @@ TEST_F(TypedCallsTest, VerifyRepliesOtherThanAPlain200) {
 
 TEST_F(TypedCallsTest, OktaIdTravelsOnlyWithTheFacadeFlag) {
   service->script(kVerifyPath, ScriptedAnswer::json(200, R"({"verification_data": {"statusCode": 200, "message": ""}})"));
-  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, false);
+  QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->registrationBaseURL(), "",
+                                  41, 42, false);
   api.verify(url(kVerifyPath), verificationRequest());
   EXPECT_FALSE(bodyOf(requestsTo(kVerifyPath).back()).contains("oktaId"));
 }

@@ -76,7 +76,8 @@ class VerificationRoundTripTest : public testing::PinnedServiceFixture {
     configuration.clientAuthorities = {pki.rootCertificate()};
     startService(std::move(configuration));
     storeClientIdentity();
-    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->baseURL(), "", 41, 42, true);
+    QuelloraSDK::shared().configure(Environment::sandbox, service->baseURL(), "", service->registrationBaseURL(), "",
+                                    41, 42, true);
     services.drainMainQueue();
     PhotoID::shared().reset();
     Passport::shared().reset();
@@ -237,7 +238,8 @@ TEST_F(VerificationRoundTripTest, WithoutDocumentOrEndpointNothingIsSent) {
   EXPECT_EQ(response().result()->errorMessage, "No document image captured");
 
   captureId();
-  QuelloraSDK::shared().configure(Environment::sandbox, "bad url with blanks", "", service->baseURL(), "", 41, 42, true);
+  QuelloraSDK::shared().configure(Environment::sandbox, "bad url with blanks", "", service->registrationBaseURL(), "",
+                                  41, 42, true);
   services.drainMainQueue();
   EXPECT_EQ(verify().errorMessage, "Invalid endpoint");
   EXPECT_TRUE(sentBodies().empty());

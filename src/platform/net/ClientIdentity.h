@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,11 @@ class ClientIdentity {
   std::vector<Bytes> certificateChain_;
   Bytes privateKey_;
 };
+
+// Answers during the handshake, on the sending thread, a server's request for a
+// client certificate: true presents the session's identity (none when it has
+// none), false cancels the challenge and the transfer ends as cancelled. A hook
+// that throws cancels.
+using ClientCertificateHook = std::function<bool()>;
 
 }  // namespace Quellora::platform

@@ -97,7 +97,8 @@ struct CurlConnection::Transfer {
 CurlConnection::CurlConnection(std::string host, const HTTPSessionConfiguration& configuration)
     : easy_(curl_easy_init()),
       multi_(curl_multi_init()),
-      tls_(std::make_shared<TLSContext>(std::move(host), configuration.clientIdentity, configuration.serverTrust)),
+      tls_(std::make_shared<TLSContext>(std::move(host), configuration.clientIdentity, configuration.serverTrust,
+                                        configuration.clientCertificate)),
       verifyWithHook_(static_cast<bool>(configuration.serverTrust)),
       onlyHTTPS_(configuration.onlyHTTPS()),
       maximumRedirects_(configuration.maximumRedirects),

@@ -15,6 +15,7 @@ namespace Quellora::platform {
 // | What happened                                                   | Kind                     |
 // |-----------------------------------------------------------------|--------------------------|
 // | CURLE_ABORTED_BY_CALLBACK (the session cancelled)               | cancelled                |
+// | the client-certificate hook cancelled the server's request      | cancelled                |
 // | the trust hook refused the chain                                | serverTrustRefused       |
 // | CURLE_PEER_FAILED_VERIFICATION (system store or host name)      | serverTrustRefused       |
 // | the server's chain was accepted in this handshake, then a fatal  | clientCertificateRefused |
@@ -96,7 +97,7 @@ bool brokeBeforeReply(CURLcode code, bool replyStarted) {
 }
 
 HTTPError::Kind kindOf(CURLcode code, const TLSContext& tls, bool replyStarted) {
-  if (code == CURLE_ABORTED_BY_CALLBACK) return HTTPError::Kind::cancelled;
+  if (code == CURLE_ABORTED_BY_CALLBACK || tls.challengeCancelled()) return HTTPError::Kind::cancelled;
   if (tls.trustRefused()) return HTTPError::Kind::serverTrustRefused;
   if (int alert = tls.fatalAlertReceived(); alert >= 0) {
     return tls.serverAccepted() && refusesOurCertificate(alert, tls.certificateRequested())

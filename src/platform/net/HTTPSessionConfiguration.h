@@ -18,6 +18,8 @@ struct HTTPSessionConfiguration {
   std::chrono::milliseconds resourceTimeout = std::chrono::seconds(300);
   // Presented when a server asks for a client certificate.
   std::optional<ClientIdentity> clientIdentity;
+  // When set, asked first each time a server asks for a client certificate.
+  ClientCertificateHook clientCertificate;
   // When set, it alone decides whether a server is trusted (no system store,
   // no host-name check by the session). When empty, the system store and the
   // host name are checked.
@@ -33,7 +35,7 @@ struct HTTPSessionConfiguration {
 
   // Pinning and a client identity mean nothing without TLS: such a session
   // refuses any scheme but https.
-  bool onlyHTTPS() const { return serverTrust || clientIdentity; }
+  bool onlyHTTPS() const { return serverTrust || clientIdentity || clientCertificate; }
 };
 
 }  // namespace Quellora::platform

@@ -59,8 +59,12 @@ bool installIdentity(SSL_CTX* context, const ClientIdentity& identity) {
 }
 }  // namespace
 
-TLSContext::TLSContext(std::string host, std::optional<ClientIdentity> identity, ServerTrustHook hook)
-    : host_(std::move(host)), identity_(std::move(identity)), hook_(std::move(hook)) {}
+TLSContext::TLSContext(std::string host, std::optional<ClientIdentity> identity, ServerTrustHook hook,
+                       ClientCertificateHook certificateHook)
+    : host_(std::move(host)),
+      identity_(std::move(identity)),
+      hook_(std::move(hook)),
+      certificateHook_(std::move(certificateHook)) {}
 
 bool TLSContext::install(void* sslContext, const std::shared_ptr<TLSContext>& context) {
   auto* ctx = static_cast<SSL_CTX*>(sslContext);
@@ -80,6 +84,7 @@ void TLSContext::resetObservations() {
   trustRefused_ = false;
   serverAccepted_ = false;
   certificateRequested_ = false;
+  challengeCancelled_ = false;
   fatalAlert_ = -1;
 }
 
@@ -109,10 +114,19 @@ int TLSContext::verifyWithStore(X509_STORE_CTX* store, void* self) {
   return verified;
 }
 
-// Called on a client only when the server asks for a certificate.
+// Called on a client only when the server asks for a certificate; 0 ends the handshake.
 int TLSContext::noteCertificateRequest(SSL*, void* self) {
-  static_cast<TLSContext*>(self)->certificateRequested_ = true;
-  return 1;
+  auto* context = static_cast<TLSContext*>(self);
+  context->certificateRequested_ = true;
+  if (!context->certificateHook_) return 1;
+  bool answered = false;
+  try {
+    answered = context->certificateHook_();
+  } catch (...) {
+    answered = false;  // a hook that fails cancels
+  }
+  context->challengeCancelled_ = !answered;
+  return answered ? 1 : 0;
 }
 
 void TLSContext::noteAlert(const SSL* ssl, int where, int value) {

@@ -18,7 +18,8 @@ namespace Quellora::platform {
 // Each connection's OpenSSL context keeps it alive as long as it needs it.
 class TLSContext {
  public:
-  TLSContext(std::string host, std::optional<ClientIdentity> identity, ServerTrustHook hook);
+  TLSContext(std::string host, std::optional<ClientIdentity> identity, ServerTrustHook hook,
+             ClientCertificateHook certificateHook);
 
   // Sets up a new connection's SSL_CTX: client identity, trust hook, alert watch.
   // False when the identity cannot be installed.
@@ -33,6 +34,8 @@ class TLSContext {
   // in this transfer's handshake: only then is the server who it claims to be.
   bool serverAccepted() const { return serverAccepted_; }
   bool certificateRequested() const { return certificateRequested_; }
+  // The client-certificate hook cancelled the server's request in this transfer's handshake.
+  bool challengeCancelled() const { return challengeCancelled_; }
   // The description code of the last fatal alert the server sent, or -1.
   int fatalAlertReceived() const { return fatalAlert_; }
 
@@ -45,9 +48,11 @@ class TLSContext {
   std::string host_;
   std::optional<ClientIdentity> identity_;
   ServerTrustHook hook_;
+  ClientCertificateHook certificateHook_;
   std::atomic<bool> trustRefused_{false};
   std::atomic<bool> serverAccepted_{false};
   std::atomic<bool> certificateRequested_{false};
+  std::atomic<bool> challengeCancelled_{false};
   std::atomic<int> fatalAlert_{-1};
 };
 

@@ -3,7 +3,9 @@
 // With --out, writes the trust material a client needs to FOLDER:
 // api-cert-chain.pem (the server's CA certificates, for pinning) and
 // client-ca.pem (the authority client certificates must come from).
-// Certificate registration and face-mesh upload answer like the real service.
+// Certificate registration and face-mesh upload answer like the real service; a
+// client without a certificate enrols at the registration host, whose base URL is
+// printed first.
 // Each --member ID is a member authentication knows, with an active account;
 // --verification-status N answers the first verification with that envelope status.
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
       write(out / "client-ca.pem", TestCredential::certificatePEM(pki.rootCertificate()));
     }
     service.start(port);
+    std::cout << "registration service listening on " << service.registrationBaseURL() << std::endl;
     std::cout << "reference service listening on " << service.baseURL() << std::endl;
     int received = 0;
     sigwait(&signals, &received);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -274,6 +275,47 @@ TEST(HTTPSessionClientCertificate, RefusalsInTheHandshakeAreClientCertificateFai
       EXPECT_TRUE(error.isTLSFailure());
     }
     EXPECT_TRUE(service.receivedRequests().empty());
+  }
+}
+
+// The client-certificate hook is asked only when a server asks for a
+// certificate; cancelling ends the request as cancelled before it is sent.
+TEST(HTTPSessionClientCertificate, TheHookAnswersAServersRequestForACertificate) {
+  TestPKI pki;
+  TestCredential device = pki.issueClientCertificate("device");
+  const ClientIdentity identity = ClientIdentity::fromDER(device.chain, device.privateKey);
+  for (bool tls12 : {false, true}) {
+    SCOPED_TRACE(tls12 ? "TLS 1.2" : "TLS 1.3");
+    ReferenceService::Configuration configuration{pki.issueServerCertificate(), {pki.rootCertificate()}};
+    configuration.limitToTLS12 = tls12;
+    ReferenceService service(configuration);
+    service.start();
+    service.script(kEcho, ScriptedAnswer::json(200, "{}"));
+    for (bool present : {false, true}) {
+      SCOPED_TRACE(present ? "presents" : "cancels");
+      std::atomic<int> asked = 0;
+      HTTPSessionConfiguration settings;
+      settings.serverTrust = trustAll;
+      if (present) settings.clientIdentity = identity;
+      settings.clientCertificate = [&asked, present] {
+        ++asked;
+        return present;
+      };
+      auto client = HTTPSession::create(std::move(settings));
+      const size_t before = service.receivedRequests().size();
+      if (present) {
+        EXPECT_EQ(client->send({"POST", service.url(kEcho), {}, bytes("{}"), {}}).status, 200);
+        ASSERT_EQ(service.receivedRequests().size(), before + 1);
+        EXPECT_TRUE(service.receivedRequests().back().clientCertificatePresented);
+      } else {
+        EXPECT_EQ(failureKind(*client, {"POST", service.url(kEcho), {}, bytes("{}"), {}}), Kind::cancelled);
+        EXPECT_EQ(service.receivedRequests().size(), before);
+      }
+      EXPECT_EQ(asked, 1);
+      // The registration host asks for nothing.
+      EXPECT_EQ(client->send({"POST", service.registrationURL(kEcho), {}, bytes("{}"), {}}).status, 200);
+      EXPECT_EQ(asked, 1);
+    }
   }
 }
 
