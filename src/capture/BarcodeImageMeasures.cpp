@@ -55,7 +55,8 @@ std::optional<BarcodeResult> BarcodeReader::selectBestResult(const std::vector<B
 ImageCharacteristics BarcodeReader::analyzeImageCharacteristics(const platform::imaging::Image& image) {
   std::optional<FilterImage> input = image.filterImage();
   if (!input && image.bitmap()) input = FilterImage::from(*image.bitmap());
-  if (!input) return {0.5f, 0.5f, 0.5f};
+  // Neutral when there is nothing to measure (the platform makes no picture without pixels).
+  if (!input || platform::imaging::matOf(*input).empty()) return {0.5f, 0.5f, 0.5f};
   return {calculateImageBrightness(*input), calculateImageContrast(*input), estimateNoiseLevel(*input)};
 }
 

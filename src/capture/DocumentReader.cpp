@@ -102,11 +102,17 @@ std::vector<DocumentReader::Line> DocumentReader::extractTextWithConfidence(cons
 }
 
 std::vector<std::string> DocumentReader::extractText(const FilterImage& documentImage) const {
+  if (!hasPixels(documentImage)) {
+    logError("Error: Could not create CGImage from CIImage.", kSource);
+    return {};
+  }
   std::vector<std::string> texts;
   try {
     for (const auto& o : platform::vision::currentVision()->recognizeText(Image(documentImage.render()), {false})) {
       texts.push_back(o.text);
     }
+  } catch (const platform::vision::VisionRequestError& error) {
+    logError(std::string("Error during OCR request: ") + error.what(), kSource);
   } catch (const std::exception& error) {
     logError(std::string("Error performing OCR request: ") + error.what(), kSource);
   }

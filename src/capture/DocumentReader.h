@@ -30,7 +30,9 @@ class DocumentReader {
   // document, its lines in recognition order and their mean confidence
   // (absent when no line was read).
   std::optional<ReadDocument> ocrDocument() const;
-  // The lines of `documentImage` with language correction off; errors are logged.
+  // The lines of `documentImage` with language correction off. Logged: a picture
+  // without pixels, the recogniser's request error ("Error during OCR request: "),
+  // anything else it throws ("Error performing OCR request: ").
   std::vector<std::string> extractText(const platform::imaging::FilterImage& documentImage) const;
 
   // Grey (saturation 0), then brightness and contrast from the page's own

@@ -1,6 +1,8 @@
 #include "capture/GlareDiagnostics.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,34 @@ double secondsSince1970() {
   return std::chrono::duration<double>(now.time_since_epoch()).count();
 }
 
+// Fills the disc of `diameter` points centred at `centre` (pixel edges on whole
+// numbers, one pixel per point) with opaque red, each pixel by the share of it the
+// disc covers, from 4 x 4 samples. OpenCV's own fills come out about a pixel wider.
+void fillRedDisc(cv::Mat& bgra, cv::Point2d centre, double diameter) {
+  constexpr int kSamples = 4;
+  const double radius = diameter / 2;
+  const int left = std::max(0, int(std::floor(centre.x - radius)));
+  const int right = std::min(bgra.cols, int(std::ceil(centre.x + radius)));
+  const int top = std::max(0, int(std::floor(centre.y - radius)));
+  const int bottom = std::min(bgra.rows, int(std::ceil(centre.y + radius)));
+  const cv::Vec4d red(0, 0, 255, 255);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      int inside = 0;
+      for (int j = 0; j < kSamples; ++j) {
+        for (int i = 0; i < kSamples; ++i) {
+          const double dx = x + (i + 0.5) / kSamples - centre.x, dy = y + (j + 0.5) / kSamples - centre.y;
+          inside += dx * dx + dy * dy <= radius * radius;
+        }
+      }
+      if (inside == 0) continue;
+      const double share = double(inside) / (kSamples * kSamples);
+      auto& pixel = bgra.at<cv::Vec4b>(y, x);
+      for (int c = 0; c < 4; ++c) pixel[c] = cv::saturate_cast<uint8_t>(pixel[c] * (1 - share) + red[c] * share);
+    }
+  }
+}
+
 }  // namespace
 
 void createGlareVisualization(const Image& image, const std::vector<GlarePosition>& glarePositions,
@@ -53,8 +83,7 @@ void createGlareVisualization(const Image& image, const std::vector<GlarePositio
   for (const auto& p : glarePositions) {
     const double px = double(p.x) * points.width / stored.cols;
     const double py = double(p.y) * points.height / stored.rows;
-    cv::circle(canvas, cv::Point2d(px, py), int(std::lround(diameter / 2)), cv::Scalar(0, 0, 255, 255), cv::FILLED,
-               cv::LINE_AA);
+    fillRedDisc(canvas, {px, py}, diameter);
   }
   const auto jpeg = platform::imaging::ImageCodec::encodeJPEG(Image(platform::imaging::makeBitmap(canvas)), 0.8);
   if (!jpeg) return;

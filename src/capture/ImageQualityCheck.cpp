@@ -159,7 +159,8 @@ bool detectBlur(const Image& image) {
   if (!bitmap) {
     logError("Early return: failed to get valid CGImage", kSource);
     logDebug("Image properties - size: (" + describe(size.width) + ", " + describe(size.height) +
-                 "), scale: " + describe(image.scale()) + ", orientation: " + std::to_string(int(image.orientation())),
+                 "), scale: " + describe(image.scale()) +
+                 ", orientation: " + std::to_string(platform::imaging::rawValue(image.orientation())),
              kSource);
     logInfo("Image cannot be converted to JPEG data", kSource);
     return true;

@@ -20,7 +20,7 @@ void logUnmeasurable(const Image& image) {
   logWarning("Lighting check failed: couldn't get valid CGImage", kSource);
   logDebug("Image properties - size: (" + FloatText::describe(size.width) + ", " + FloatText::describe(size.height) +
                "), scale: " + FloatText::describe(image.scale()) +
-               ", orientation: " + std::to_string(int(image.orientation())),
+               ", orientation: " + std::to_string(platform::imaging::rawValue(image.orientation())),
            kSource);
   if (const auto jpeg = platform::imaging::ImageCodec::encodeJPEG(image, 0.8)) {
     logDebug("Image can be converted to JPEG data of size " + std::to_string(jpeg->size()) + " bytes", kSource);
@@ -32,8 +32,9 @@ void logUnmeasurable(const Image& image) {
 }  // namespace
 
 ImageCheckResult checkLighting(const Image& image) {
+  // A picture without pixels has nothing to average (the platform makes no empty bitmap).
   const auto bitmap = image.renderedBitmap();
-  if (!bitmap) {
+  if (!bitmap || bitmap->width() < 1 || bitmap->height() < 1) {
     logUnmeasurable(image);
     return {true, "Lighting acceptable"};
   }

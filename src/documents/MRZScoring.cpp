@@ -4,6 +4,7 @@
 #include <array>
 
 #include "documents/MRZText.h"
+#include "sdk/UnicodeText.h"
 
 namespace Quellora {
 
@@ -63,20 +64,6 @@ int prefixPoints(std::string_view line, PassportCountryType countryType) {
   return 150;
 }
 
-// Non-overlapping matches of "[0-9]{6}", left to right.
-int sixDigitRuns(std::string_view line) {
-  int matches = 0;
-  size_t run = 0;
-  for (char c : line) {
-    run = c >= '0' && c <= '9' ? run + 1 : 0;
-    if (run == 6) {
-      ++matches;
-      run = 0;
-    }
-  }
-  return matches;
-}
-
 int fillerPoints(size_t fillers) {
   if (fillers == 0) return -20;
   if (fillers == 1) return 20;
@@ -92,7 +79,7 @@ int MRZScoring::enhancedScoreMRZString(std::string_view line, PassportCountryTyp
   const auto characters = MRZText::characters(text);
   const size_t fillers = static_cast<size_t>(std::count(text.begin(), text.end(), '<'));
   int score = lengthPoints(characters.size()) + characterMixPoints(characters) + prefixPoints(text, countryType) +
-              80 * sixDigitRuns(text) + fillerPoints(fillers);
+              80 * int(UnicodeText::matches(text, "[0-9]{6}").size()) + fillerPoints(fillers);
   if (text.find("<<") != std::string::npos) score += 30;
   if (hasAlternatingPatterns(text)) score += 20;
   return std::max(score, 0);

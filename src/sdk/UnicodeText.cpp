@@ -8,6 +8,9 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utypes.h>
+
+#include "platform/foundation/Console.h"
 
 namespace Quellora::UnicodeText {
 
@@ -39,16 +42,21 @@ char32_t firstCodePoint(std::string_view character) {
   return text.isEmpty() ? U'\0' : char32_t(text.char32At(0));
 }
 
-// Compiled patterns, per thread (the kit's patterns are few and fixed).
-const icu::RegexPattern* compiled(std::string_view pattern) {
-  thread_local std::map<std::string, std::unique_ptr<icu::RegexPattern>, std::less<>> cache;
-  if (auto it = cache.find(pattern); it != cache.end()) return it->second.get();
-  if (cache.size() >= 512) cache.clear();
+struct CompiledPattern {
+  std::unique_ptr<icu::RegexPattern> pattern;  // null when it does not compile
   UErrorCode status = U_ZERO_ERROR;
+};
+
+// Compiled patterns, per thread (the kit's patterns are few and fixed).
+const CompiledPattern& compiled(std::string_view pattern) {
+  thread_local std::map<std::string, CompiledPattern, std::less<>> cache;
+  if (auto it = cache.find(pattern); it != cache.end()) return it->second;
+  if (cache.size() >= 512) cache.clear();
+  CompiledPattern made;
   UParseError error;
-  std::unique_ptr<icu::RegexPattern> made(icu::RegexPattern::compile(unicode(pattern), 0, error, status));
-  if (U_FAILURE(status)) made.reset();
-  return cache.emplace(std::string(pattern), std::move(made)).first->second.get();
+  made.pattern.reset(icu::RegexPattern::compile(unicode(pattern), 0, error, made.status));
+  if (U_FAILURE(made.status)) made.pattern.reset();
+  return cache.emplace(std::string(pattern), std::move(made)).first->second;
 }
 
 }  // namespace
@@ -122,7 +130,7 @@ std::string nfcNormalized(std::string_view text) {
 bool canonicallyEqual(std::string_view a, std::string_view b) { return nfcNormalized(a) == nfcNormalized(b); }
 
 bool containsMatch(std::string_view text, std::string_view pattern) {
-  const icu::RegexPattern* compiledPattern = compiled(pattern);
+  const icu::RegexPattern* compiledPattern = compiled(pattern).pattern.get();
   if (!compiledPattern) return false;
   UErrorCode status = U_ZERO_ERROR;
   const icu::UnicodeString input = unicode(text);
@@ -130,6 +138,20 @@ bool containsMatch(std::string_view text, std::string_view pattern) {
   if (U_FAILURE(status)) return false;
   const bool found = matcher->find(status);
   return U_SUCCESS(status) && found;
+}
+
+std::vector<std::string> matches(std::string_view text, std::string_view pattern) {
+  const CompiledPattern& compiledPattern = compiled(pattern);
+  if (!compiledPattern.pattern) {
+    platform::print(std::string("Invalid regex: ") + u_errorName(compiledPattern.status));
+    return {};
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString input = unicode(text);
+  std::unique_ptr<icu::RegexMatcher> matcher(compiledPattern.pattern->matcher(input, status));
+  std::vector<std::string> found;
+  while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) found.push_back(utf8(matcher->group(status)));
+  return found;
 }
 
 }  // namespace Quellora::UnicodeText

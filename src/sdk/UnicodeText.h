@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The kit's Unicode text rules (ICU): user-perceived characters, character
 // properties, case mapping, normalisation and regular expressions. Texts are
@@ -46,5 +47,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // Whether the ICU pattern matches anywhere in the text (case-sensitive,
 // unanchored). An invalid pattern matches nothing.
 bool containsMatch(std::string_view text, std::string_view pattern);
+// The texts of the pattern's matches in the whole text, left to right, not
+// overlapping. An invalid pattern matches nothing and prints "Invalid regex: "
+// with ICU's error name on the console (not the log).
+std::vector<std::string> matches(std::string_view text, std::string_view pattern);
 
 }  // namespace Quellora::UnicodeText

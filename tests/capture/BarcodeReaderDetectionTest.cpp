@@ -203,10 +203,28 @@ TEST_F(BarcodeReaderDetectionTest, TreatmentsChangeThePictureAsNamed) {
   EXPECT_EQ(white.brightness, 1.0f);
   EXPECT_NEAR(white.contrast, 0.2485f, 1e-3);  // one full bin
   EXPECT_EQ(white.noiseLevel, 0.0f);
-  const auto none = BarcodeReader::analyzeImageCharacteristics(Image());
-  EXPECT_EQ(none.brightness, 0.5f);
-  EXPECT_EQ(none.contrast, 0.5f);
-  EXPECT_EQ(none.noiseLevel, 0.5f);
+}
+
+// Pictures without pixels cannot be measured: the neutral characteristics,
+// quality 0.5 and the base threshold raised by 0.05.
+TEST_F(BarcodeReaderDetectionTest, PicturesThatCannotBeConvertedMeasureNeutral) {
+  const auto noPixels = *test::solidPicture({0, 0}, {0, 0, 0, 255}).bitmap();
+  const platform::imaging::FilterImage emptyFilter(std::make_shared<const platform::imaging::PixelStore>(),
+                                                   {{0, 0}, {0, 0}});
+  const struct {
+    const char* name;
+    Image picture;
+  } cases[] = {{"empty", Image()},
+               {"0 x 0 bitmap", Image(noPixels)},
+               {"filter image without pixels", Image(emptyFilter)}};
+  for (const auto& c : cases) {
+    const auto measured = BarcodeReader::analyzeImageCharacteristics(c.picture);
+    EXPECT_EQ(measured.brightness, 0.5f) << c.name;
+    EXPECT_EQ(measured.contrast, 0.5f) << c.name;
+    EXPECT_EQ(measured.noiseLevel, 0.5f) << c.name;
+    EXPECT_FLOAT_EQ(BarcodeReader::calculateQualityScore(measured), 0.5f) << c.name;
+    EXPECT_FLOAT_EQ(BarcodeReader::calculateDynamicConfidenceThreshold(measured, 0.12f), 0.17f) << c.name;
+  }
 }
 
 TEST_F(BarcodeReaderDetectionTest, ReportHasItsFiveKeysAndPreviews) {

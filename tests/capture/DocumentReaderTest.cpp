@@ -96,16 +96,56 @@ TEST_F(DocumentReaderTest, MeanConfidenceOfTheLinesInRecognitionOrder) {
       EXPECT_FLOAT_EQ(*read->averageConfidence, *c.average);
     }
   }
-  // A failing recogniser: no lines, no average, nothing logged; the plain text read logs.
+  // A failing recogniser: no lines, no average, nothing logged.
   scripted->setError(ScriptedVisionBackend::Request::text, "engine gone");
   const auto failed = DocumentReader(picture, Orientation::left).ocrDocument();
   ASSERT_TRUE(failed);
   EXPECT_TRUE(failed->extractedText.empty());
   EXPECT_FALSE(failed->averageConfidence);
   EXPECT_TRUE(logged(kSource).empty());
-  const DocumentReader reader(picture, Orientation::up);
-  EXPECT_TRUE(reader.extractText(platform::imaging::FilterImage::from(*picture.bitmap())).empty());
-  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Error performing OCR request: engine gone"});
+}
+
+// A recogniser that fails other than with a request error.
+class BrokenRecogniser : public ScriptedVisionBackend {
+ public:
+  std::vector<TextObservation> recognizeText(const Image& picture,
+                                             const platform::vision::TextRecognitionOptions& options) override {
+    ScriptedVisionBackend::recognizeText(picture, options);
+    throw std::runtime_error("out of engines");
+  }
+};
+
+TEST_F(DocumentReaderTest, PlainTextReadLogsWhyItReadNothing) {
+  const Image picture = test::solidPicture({200, 120}, {20, 120, 220, 255});
+  const auto page = platform::imaging::FilterImage::from(*picture.bitmap());
+  const platform::imaging::FilterImage noPixels(std::make_shared<const platform::imaging::PixelStore>(),
+                                                {{0, 0}, {0, 0}});
+  auto gone = std::make_shared<ScriptedVisionBackend>();
+  gone->setError(ScriptedVisionBackend::Request::text, "engine gone");
+  scripted->setText({{{}, 0.9, "B LINE"}, {{}, 0.8, "A LINE"}});
+  auto blank = std::make_shared<ScriptedVisionBackend>();
+  struct Case {
+    std::shared_ptr<ScriptedVisionBackend> vision;
+    platform::imaging::FilterImage documentImage;
+    std::vector<std::string> texts;
+    std::vector<std::string> lines;
+    int requests;
+  };
+  const Case cases[] = {
+      {scripted, page, {"B LINE", "A LINE"}, {}, 1},
+      {blank, page, {}, {}, 1},
+      {scripted, noPixels, {}, {"Error: Could not create CGImage from CIImage."}, 0},
+      {gone, page, {}, {"Error during OCR request: engine gone"}, 1},
+      {std::make_shared<BrokenRecogniser>(), page, {}, {"Error performing OCR request: out of engines"}, 1},
+  };
+  for (const auto& c : cases) {
+    clearLog();
+    platform::Services::current().setVision(c.vision);
+    const int before = c.vision->requestCount(ScriptedVisionBackend::Request::text);
+    EXPECT_EQ(DocumentReader(picture, Orientation::up).extractText(c.documentImage), c.texts);
+    EXPECT_EQ(logged(kSource), c.lines);
+    EXPECT_EQ(c.vision->requestCount(ScriptedVisionBackend::Request::text) - before, c.requests);
+  }
 }
 
 // A document found as a single point cuts out no pixels: nothing to render,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sys/stat.h>
 
 #include <opencv2/imgproc.hpp>
@@ -53,13 +55,31 @@ TEST_F(LightingCheckTest, AveragesTheWholePicture) {
   EXPECT_EQ(lines.back().rfind("Image luminance: 0.5", 0), 0u) << lines.back();
 }
 
+// No pixels, or none to average: the frame passes after the diagnostics,
+// which give the platform image's orientation code (0 for up).
 TEST_F(LightingCheckTest, PicturesThatCannotBeMeasuredPass) {
-  EXPECT_EQ(checkLighting(Image()), (ImageCheckResult{true, "Lighting acceptable"}));
-  const auto lines = logged(kSource);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Lighting check failed: couldn't get valid CGImage");
-  EXPECT_EQ(lines[1], "Image properties - size: (0.0, 0.0), scale: 1.0, orientation: 1");
-  EXPECT_EQ(lines[2], "Image cannot be converted to JPEG data");
+  using platform::imaging::Orientation;
+  const auto noPixels = *solidPicture({0, 0}, {0, 0, 0, 255}).bitmap();
+  struct Case {
+    Image picture;
+    std::string properties;
+  };
+  const Case cases[] = {
+      {Image(), "Image properties - size: (0.0, 0.0), scale: 1.0, orientation: 0"},
+      {Image(noPixels), "Image properties - size: (0.0, 0.0), scale: 1.0, orientation: 0"},
+      {Image(noPixels, 2, Orientation::down), "Image properties - size: (0.0, 0.0), scale: 2.0, orientation: 1"},
+      {Image(noPixels, 3, Orientation::right), "Image properties - size: (0.0, 0.0), scale: 3.0, orientation: 3"},
+      {Image(noPixels, 1, Orientation::leftMirrored),
+       "Image properties - size: (0.0, 0.0), scale: 1.0, orientation: 6"},
+  };
+  for (const auto& c : cases) {
+    clearLog();
+    const auto result = checkLighting(c.picture);
+    EXPECT_TRUE(result.isAcceptable) << c.properties;
+    EXPECT_EQ(result.message, "Lighting acceptable") << c.properties;
+    EXPECT_EQ(logged(kSource), (std::vector<std::string>{"Lighting check failed: couldn't get valid CGImage",
+                                                         c.properties, "Image cannot be converted to JPEG data"}));
+  }
   const auto dark = solidPicture({10, 10}, {0, 0, 0, 255});
   const Image filterOnly(platform::imaging::FilterImage::from(*dark.bitmap()));
   EXPECT_EQ(checkLighting(filterOnly).message, "Image too dark");
@@ -143,6 +163,63 @@ TEST_F(GlareDiagnosticsTest, VisualisationIsAPrivateJpegInDocuments) {
   const cv::Vec4b away = m.at<cv::Vec4b>(180, 400);
   EXPECT_LT(away[2], 40);
   EXPECT_EQ(logged(kSource).back(), "Glare visualization saved to: " + files[0].string());
+}
+
+// How red a pixel of a red-over-grey drawing is: 0 grey, 1 red.
+double redness(const cv::Vec4b& p) { return (double(p[2]) - double(p[1])) / 255; }
+
+// The width at half height of the red along one row: where the redness crosses
+// one half, interpolated between pixels.
+double redWidthAlongRow(const cv::Mat& bgra, int row) {
+  const auto at = [&](int x) { return redness(bgra.at<cv::Vec4b>(row, x)); };
+  const auto crossing = [&](int inside, int outside) {
+    return outside + (0.5 - at(outside)) / (at(inside) - at(outside)) * (inside - outside);
+  };
+  int left = 0, right = bgra.cols - 1;
+  while (left < bgra.cols - 1 && at(left) < 0.5) ++left;
+  while (right > 0 && at(right) < 0.5) --right;
+  if (left == 0 || right == bgra.cols - 1 || left > right) return 0;
+  return crossing(right, right + 1) - crossing(left, left - 1);
+}
+
+// The diameter of the disc with the drawing's red area.
+double redAreaDiameter(const cv::Mat& bgra) {
+  double area = 0;
+  for (int y = 0; y < bgra.rows; ++y) {
+    for (int x = 0; x < bgra.cols; ++x) area += redness(bgra.at<cv::Vec4b>(y, x));
+  }
+  return 2 * std::sqrt(area / std::numbers::pi);
+}
+
+TEST_F(GlareDiagnosticsTest, DotDiameterIsTheSamplingStepAtLeastFive) {
+  const struct {
+    int64_t sampleEvery;
+    double diameter;
+  } cases[] = {{0, 5}, {1, 5}, {5, 5}, {12, 12}, {38, 38}};
+  const auto documents = services.home() / "Documents";
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(documents);
+    // 400 pixels drawn as 200 points: (201, 201) falls on the middle of point (100, 100).
+    const Image picture(*solidPicture({400, 400}, {128, 128, 128, 255}).bitmap(), 2);
+    createGlareVisualization(picture, {{201, 201}}, c.sampleEvery);
+    ASSERT_TRUE(std::filesystem::exists(documents));
+    const auto file = std::filesystem::directory_iterator(documents)->path();
+    std::ifstream in(file, std::ios::binary);
+    const auto drawn = platform::imaging::ImageCodec::decode(Bytes(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(drawn);
+    const cv::Mat& m = platform::imaging::matOf(*drawn->bitmap());
+    ASSERT_EQ(m.size(), cv::Size(200, 200));
+    const std::string name = "sampleEvery " + std::to_string(c.sampleEvery);
+    if (c.diameter < 10) {
+      // A small dot loses its peak to the JPEG's halved colour resolution, not its red.
+      EXPECT_NEAR(redAreaDiameter(m), c.diameter, 0.35) << name;
+      continue;
+    }
+    cv::Mat turned;
+    cv::rotate(m, turned, cv::ROTATE_90_CLOCKWISE);
+    EXPECT_NEAR(redWidthAlongRow(m, 100), c.diameter, 0.35) << name << ", across";
+    EXPECT_NEAR(redWidthAlongRow(turned, 100), c.diameter, 0.35) << name << ", down";
+  }
 }
 
 TEST_F(GlareDiagnosticsTest, VisualisationOfAPictureWithoutPixelsWritesNothing) {

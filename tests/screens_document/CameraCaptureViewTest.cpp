@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/CaptureSubjects.h"
+#include "components/ScreenAlertPresenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/HostedNode.h"
 #include "platform/ui/ScreenHost.h"
@@ -60,6 +61,38 @@ TEST(CameraCaptureViewTest, EachListReplacesTheOutlinesAndDocumentsFollowTheirSe
       std::dynamic_pointer_cast<PreviewControllerView>(node.view)->coordinator.lock());
   EXPECT_EQ(coordinator->engine()->captureSession()->committedConfigurations(), 0);
   EXPECT_EQ(h.sessionStarts, 0);
+}
+
+// Whatever the camera permission, the view asks for it without a log line;
+// refusals still bring the settings alert.
+TEST(CameraCaptureViewTest, AsksForTheCameraWithoutLogging) {
+  using platform::camera::AuthorizationStatus;
+  const struct {
+    AuthorizationStatus status;
+    bool promptAnswer;
+    bool alert;
+  } cases[] = {{AuthorizationStatus::authorized, true, false},
+               {AuthorizationStatus::denied, true, true},
+               {AuthorizationStatus::restricted, true, true},
+               {AuthorizationStatus::notDetermined, true, false},
+               {AuthorizationStatus::notDetermined, false, true}};
+  for (const auto& c : cases) {
+    const std::string name = "status " + std::to_string(int(c.status)) + (c.promptAnswer ? ", granted" : ", refused");
+    PreviewHarness h(c.status);
+    h.authorization->setPromptAnswer(c.promptAnswer);
+    ScreenHost host(View(CameraCaptureView{}), {.size = Size{393, 852}});
+    auto presenter = ScreenAlertPresenter::install(host);
+    for (int i = 0; i < 3; ++i) {
+      h.runQueues();
+      host.runUntilIdle();
+    }
+    EXPECT_EQ(bool(host.alert()), c.alert) << name;
+    // Only the engine's device check at its creation logs.
+    for (const auto& entry : LogManager::shared().logs()) {
+      EXPECT_EQ(entry.source, "UIDeviceExtension") << name << ": " << entry.message;
+    }
+    presenter->detach();
+  }
 }
 
 TEST(DocumentTypeTest, RawValuesNamesAndCases) {

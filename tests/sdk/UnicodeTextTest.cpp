@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/foundation/Console.h"
 #include "sdk/UnicodeText.h"
 
 namespace Quellora {
@@ -112,6 +114,33 @@ TEST(UnicodeText, RegexSearchIsUnanchoredAndCaseSensitive) {
       {"", "x*", true},
   };
   for (const auto& c : cases) EXPECT_EQ(T::containsMatch(c.text, c.pattern), c.found) << c.text << " / " << c.pattern;
+}
+
+TEST(UnicodeText, MatchesAreTheMatchedTextsInOrder) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"L898902C36UTO7408122F1204159ZE184226B<<<<<10", "[0-9]{6}", {"898902", "740812", "120415", "184226"}},
+      {"123456789012", "[0-9]{6}", {"123456", "789012"}},  // not overlapping
+      {"12345678901", "[0-9]{6}", {"123456"}},
+      {"12345", "[0-9]{6}", {}},
+      {"\xC3\x89" "COLE a B", "\\p{Lu}+", {"\xC3\x89" "COLE", "B"}},
+      {"P<UTO", "p<", {}},  // case-sensitive
+  };
+  for (const auto& c : cases) EXPECT_EQ(T::matches(c.text, c.pattern), c.found) << c.text << " / " << c.pattern;
+}
+
+TEST(UnicodeText, AnInvalidPatternPrintsAndMatchesNothing) {
+  std::vector<std::string> printed;
+  const auto before = platform::setConsoleSink([&printed](std::string_view line) { printed.emplace_back(line); });
+  EXPECT_TRUE(T::matches("(abc", "(").empty());
+  EXPECT_TRUE(T::matches("[abc", "[").empty());
+  platform::setConsoleSink(before);
+  EXPECT_EQ(printed, (std::vector<std::string>{"Invalid regex: U_REGEX_MISMATCHED_PAREN",
+                                               "Invalid regex: U_REGEX_MISSING_CLOSE_BRACKET"}));
 }
 
 TEST(UnicodeText, LongAndHostileTextsAnswer) {

@@ -4,6 +4,20 @@
 
 namespace Quellora::platform::imaging {
 
+int rawValue(Orientation orientation) {
+  switch (orientation) {
+    case Orientation::up: return 0;
+    case Orientation::down: return 1;
+    case Orientation::left: return 2;
+    case Orientation::right: return 3;
+    case Orientation::upMirrored: return 4;
+    case Orientation::downMirrored: return 5;
+    case Orientation::leftMirrored: return 6;
+    case Orientation::rightMirrored: return 7;
+  }
+  return 0;
+}
+
 bool swapsAxes(Orientation orientation) { return static_cast<int>(orientation) >= 5; }
 
 CGSize orientedSize(CGSize stored, Orientation orientation) {

@@ -16,6 +16,9 @@ enum class Orientation : int {
   left = 8,
 };
 
+// The platform image's orientation code: up 0, down 1, left 2, right 3, then
+// the mirrored four in the same order (4 to 7).
+int rawValue(Orientation orientation);
 // Orientations 5-8 swap width and height.
 bool swapsAxes(Orientation orientation);
 CGSize orientedSize(CGSize stored, Orientation orientation);

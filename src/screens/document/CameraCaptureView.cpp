@@ -72,7 +72,7 @@ std::shared_ptr<HostedView> CameraCaptureView::Coordinator::makeUIViewController
   Services::current().mainQueue()->async([weak] {
     if (auto self = weak.lock()) self->addLayers();
   });
-  documentpreview::checkCameraAccess("CameraCaptureView", [](bool) {});
+  documentpreview::checkCameraAccess(std::nullopt, [](bool) {});  // the view logs nothing
   return controller_;
 }
 

@@ -127,18 +127,21 @@ void presentCameraAccessAlert() {
   });
 }
 
-void checkCameraAccess(const std::string& source, std::function<void(bool granted)> completion) {
+void checkCameraAccess(const std::optional<std::string>& source, std::function<void(bool granted)> completion) {
   using platform::camera::AuthorizationStatus;
+  const auto note = [source](void (*log)(std::string_view, std::string_view), std::string_view message) {
+    if (source) log(message, *source);
+  };
   auto authorization = Services::current().cameraAuthorization();
   switch (authorization->status()) {
     case AuthorizationStatus::notDetermined:
-      logDebug("Camera authorization not determined, requesting", source);
-      authorization->requestAccess([source, completion](bool granted) {
-        Services::current().mainQueue()->async([source, completion, granted] {
+      note(logDebug, "Camera authorization not determined, requesting");
+      authorization->requestAccess([note, completion](bool granted) {
+        Services::current().mainQueue()->async([note, completion, granted] {
           if (granted) {
-            logDebug("Camera access granted", source);
+            note(logDebug, "Camera access granted");
           } else {
-            logWarning("Camera access denied by user", source);
+            note(logWarning, "Camera access denied by user");
             presentCameraAccessAlert();
           }
           completion(granted);
@@ -147,16 +150,16 @@ void checkCameraAccess(const std::string& source, std::function<void(bool grante
       return;
     case AuthorizationStatus::restricted:
     case AuthorizationStatus::denied:
-      logWarning("Camera access previously denied", source);
+      note(logWarning, "Camera access previously denied");
       presentCameraAccessAlert();
       completion(false);
       return;
     case AuthorizationStatus::authorized:
-      logDebug("Camera already authorized", source);
+      note(logDebug, "Camera already authorized");
       completion(true);
       return;
   }
-  logWarning("Unknown camera authorization status", source);
+  note(logWarning, "Unknown camera authorization status");
   presentCameraAccessAlert();
   completion(false);
 }

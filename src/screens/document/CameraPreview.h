@@ -73,8 +73,9 @@ platform::imaging::Orientation exifOrientationForDeviceOrientation(platform::Dev
 platform::imaging::Orientation exifOrientationForCurrentDeviceOrientation();
 
 // Asks for the camera through the camera stand-in; the completion runs on the main queue
-// (at once when the answer is known). Refusals show the settings alert.
-void checkCameraAccess(const std::string& source, std::function<void(bool granted)> completion);
+// (at once when the answer is known). Refusals show the settings alert. Each step is
+// logged under `source`; without one nothing is logged.
+void checkCameraAccess(const std::optional<std::string>& source, std::function<void(bool granted)> completion);
 // "Camera Access Needed" with "Settings" and "Cancel", through the kit's alert presenter.
 void presentCameraAccessAlert();
 
