@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Task.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/vision/CurrentVision.h"
 #include "quellora/LogManager.h"
@@ -125,7 +126,7 @@ std::optional<BarcodeResult> BarcodeReader::attemptBarcodeDetection(const Image&
 std::optional<std::string> BarcodeReader::readCodesWithEnhancedDetection(const Image& uiImage,
                                                                          Orientation exitOrientation,
                                                                          const std::optional<std::string>& detectedState) {
-  if (!readable(uiImage)) return std::nullopt;
+  if (!readable(uiImage) || platform::Task::currentIsCancelled()) return std::nullopt;
   const ImageCharacteristics characteristics = analyzeImageCharacteristics(uiImage);
   logDebug("Image quality analysis - Brightness: " + describe(characteristics.brightness) +
                ", Contrast: " + describe(characteristics.contrast) +
@@ -136,8 +137,10 @@ std::optional<std::string> BarcodeReader::readCodesWithEnhancedDetection(const I
   std::vector<BarcodeResult> results;
   float best = -1;
   for (const auto strategy : config.preferredStrategies) {
+    if (platform::Task::currentIsCancelled()) return std::nullopt;
     const Image variant = applyImageProcessingStrategy(uiImage, strategy);
     for (const auto orientation : orientations) {
+      if (platform::Task::currentIsCancelled()) return std::nullopt;
       auto result = attemptBarcodeDetection(variant, orientation, strategy, config, characteristics);
       if (!result) continue;
       const float score = result->overallScore();
@@ -153,6 +156,7 @@ std::optional<std::string> BarcodeReader::readCodesWithEnhancedDetection(const I
     }
     if (!results.empty() && best > 0.6f) break;
   }
+  if (platform::Task::currentIsCancelled()) return std::nullopt;
   const auto chosen = selectBestResult(results);
   if (!chosen) {
     logDebug("BarcodeReader could not find any valid barcode data after enhanced detection with " +

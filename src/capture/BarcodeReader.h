@@ -30,7 +30,9 @@ class BarcodeReaderProtocol {
 // orientations, picture treatments, confidence thresholds that rise for poor
 // pictures, payload checks and scoring. One detection attempt per treatment
 // and orientation, on the vision backend, with the picture flagged with that
-// orientation. Log source "BarcodeReader"; payload text is never logged.
+// orientation. A read in a cancelled task (platform::Task) makes no further
+// measure, treatment or attempt and gives no text. Log source "BarcodeReader"; payload
+// text is never logged.
 //
 // Regions are tried in the order of `regionOrder()`: "CA", "TX", "FL", "NY",
 // the other states and "DC" by state name, then the Canadian provinces and

@@ -6,6 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/BarcodeReader.h"
+#include "platform/Services.h"
+#include "platform/Task.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/imaging/ImageFilters.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/vision/OpenCVVisionBackend.h"
@@ -184,6 +187,56 @@ TEST_F(BarcodeReaderDetectionTest, AutoDetectionKeepsTheFirstTextWhenTheSecondRe
   const auto none = reader.readCodesWithAutoDetection(picture, Orientation::up);
   EXPECT_FALSE(none.result);
   EXPECT_FALSE(none.detectedRegion);
+}
+
+// Scripted answers; the task it is told of is cancelled during its `cancelAt`-th barcode request.
+class CancellingVision : public ScriptedVisionBackend {
+ public:
+  std::optional<platform::Task> task;
+  int cancelAt = 0;
+
+  std::vector<BarcodeObservation> detectBarcodes(const Image& picture) override {
+    auto found = ScriptedVisionBackend::detectBarcodes(picture);
+    if (requestCount(Request::barcodes) == cancelAt) task->cancel();
+    return found;
+  }
+};
+
+// A read in a task stops once the task is cancelled: no attempt after the one
+// in hand, no treatment, no second read, no text; cancelled before it starts,
+// it measures nothing either. Every attempt would go on otherwise (a low
+// score: the best one is chosen after all of them).
+TEST_F(BarcodeReaderDetectionTest, ACancelledReadAsksNothingMore) {
+  struct Case {
+    int cancelAt;  // 0: before the read starts
+    bool automatic;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{6, false}, Case{1, true}, Case{16, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.cancelAt << (c.automatic ? " automatic" : ""));
+    auto scripted = std::make_shared<CancellingVision>();
+    scripted->setBarcodes({observation(texasPayload(), 0.2)});
+    scripted->cancelAt = c.cancelAt;
+    BarcodeReader r(scripted);
+    auto queue = platform::RunLoopQueue::create("reads", platform::Services::current().clock());
+    std::optional<std::string> read = "not read";
+    scripted->task = platform::Task::run(*queue, [&] {
+      read = c.automatic ? r.readCodesWithAutoDetection(picture, Orientation::up).result
+                         : r.readCodes(picture, Orientation::up);
+    });
+    if (c.cancelAt == 0) scripted->task->cancel();
+    clearLog();
+    queue->runPending();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(scripted->requestCount(Request::barcodes), c.cancelAt);
+    if (c.cancelAt == 0) {
+      EXPECT_EQ(logged(kSource), std::vector<std::string>{});
+    }
+  }
+  // The same reads outside a task try every attempt.
+  auto scripted = std::make_shared<CancellingVision>();
+  scripted->setBarcodes({observation(texasPayload(), 0.2)});
+  EXPECT_EQ(BarcodeReader(scripted).readCodes(picture, Orientation::up), texasPayload());
+  EXPECT_EQ(scripted->requestCount(Request::barcodes), 16);
 }
 
 TEST_F(BarcodeReaderDetectionTest, TreatmentsChangeThePictureAsNamed) {

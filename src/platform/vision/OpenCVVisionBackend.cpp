@@ -1,6 +1,7 @@
 #include "platform/vision/OpenCVVisionBackend.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/core.hpp>
 
@@ -11,6 +12,7 @@
 #include "platform/vision/FaceFinder.h"
 #include "platform/vision/MrzBand.h"
 #include "platform/vision/MrzGlyphMatcher.h"
+#include "platform/vision/Shrink.h"
 #include "platform/vision/TextReader.h"
 
 namespace Quellora::platform::vision {
@@ -23,6 +25,9 @@ constexpr int kMinSide = 16;  // smaller pictures show nothing we could find
 // Text is read from at least this width: a document cut from a 720p frame
 // holds print too small for the engine.
 constexpr int kMinTextWidth = 1250;
+// Barcodes are looked for in at most a 1080p frame's pixels: a larger picture
+// is made smaller first, which bounds what its searches and warps can cost.
+constexpr double kMaxBarcodePixels = 1920 * 1080;
 
 // The stored pixels when there are enough of them to analyse, for a caller whose task
 // goes on (the process exiting cancels its tasks).
@@ -96,9 +101,10 @@ std::vector<RectangleObservation> OpenCVVisionBackend::detectDocuments(const ima
 std::vector<BarcodeObservation> OpenCVVisionBackend::detectBarcodes(const imaging::Image& picture) {
   const cv::Mat* pixels = pixelsOf(picture);
   if (!pixels) return {};
-  const auto found = BarcodeFinder::find(*pixels, DocumentFinder::find(*pixels));
+  const cv::Mat bounded = shrink(*pixels, std::sqrt(kMaxBarcodePixels / double(pixels->total())));
+  const auto found = BarcodeFinder::find(bounded, DocumentFinder::find(bounded));
   if (!found) return {};
-  const Mapping m = mappingOf(*pixels, picture);
+  const Mapping m = mappingOf(bounded, picture);
   // zxing has no confidence: a decoded symbol is certain.
   BarcodeObservation o{m.boxAround(found->corners), 1.0, found->payload, {}, {}, {}, {}};
   setCorners(o, m, found->corners);

@@ -175,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BarcodeFrameTest,
                                            FrameCase{"Large1080Rolled180", back, {1920, 1080}, 0.6, 180, 0},
                                            FrameCase{"Small1080", back, {1920, 1080}, 0.35, 0, 0},
                                            FrameCase{"Small1080Rolled90", back, {1920, 1080}, 0.3, 90, 0},
-                                           FrameCase{"Small1080Rolled180", back, {1920, 1080}, 0.35, 180, 0}),
+                                           FrameCase{"Small1080Rolled180", back, {1920, 1080}, 0.35, 180, 0},
+                                           // A phone's photo: looked for in a 1080p frame's pixels.
+                                           FrameCase{"Small12Mpx", back, {4032, 3024}, 0.3, 0, 0},
+                                           FrameCase{"Small12MpxRolled90", back, {4032, 3024}, 0.25, 90, 0}),
                          caseName);
 
 struct CloseUpCase {
@@ -213,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BarcodeCloseUpTest,
                                            CloseUpCase{"Width75Rolled180", 0.75, 180, {1280, 720}},
                                            CloseUpCase{"Width100Rolled180", 1.0, 180, {1280, 720}},
                                            CloseUpCase{"Width100At1080", 1.0, 0, {1920, 1080}},
-                                           CloseUpCase{"Width90At1080Rolled90", 0.9, 90, {1920, 1080}}),
+                                           CloseUpCase{"Width90At1080Rolled90", 0.9, 90, {1920, 1080}},
+                                           CloseUpCase{"Width100At12Mpx", 1.0, 0, {4032, 3024}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(VisionTest, BarcodeTextIsUtf8) {
