@@ -20,8 +20,8 @@ struct StringsTable {
     // Reads only `key = "value";` entries. Leaves out each entry it cannot
     // read (no '=' or ';', a bad escape, a quoted string running past its
     // line, a NUL character) and reads on after it; text that forms no entry
-    // is passed over, and so is a "/*" that no "*/" closes. Only bytes that are not valid text set `error`, and then no
-    // entry is kept.
+    // is passed over, and so is a "/*" that no "*/" closes. Only bytes that
+    // are not valid text set `error`, and then no entry is kept.
     lenient,
   };
 
