@@ -55,9 +55,10 @@ class QUELLORA_API QuelloraSDK {
 
   // Chooses the environment, expands the URL templates ("#env#" then "#domain#")
   // into the service base URLs and stores the client identifiers. Throws
-  // Quellora::Error when the kit has no folder for its data: none of
-  // QUELLORA_HOME, XDG_DATA_HOME and HOME is set and the password database gives
-  // the user no home.
+  // Quellora::Error, and logs its one line, when the kit has no folder for its
+  // data: QUELLORA_HOME is a relative path; it is unset, XDG_DATA_HOME and HOME
+  // give no absolute path and the password database gives the user no home; or
+  // the folder cannot be made.
   void configure(Environment environment, const std::string& urlTemplate, const std::string& mobileDomain,
                  const std::string& registrationUrlTemplate, const std::string& registrationDomain, int64_t clientId,
                  int64_t clientGroupId, bool includeOktaIDInVerificationPayload);

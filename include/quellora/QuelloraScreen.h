@@ -55,10 +55,10 @@ class QUELLORA_API QuelloraScreen {
   // without waiting for the kit's background work; call it every turn of the loop.
   void runDue();
   // When runDue() next has work: now while work waits (and before the first frame),
-  // else the kit's next timer or the picture's next change (an animated image's
-  // next frame, a spinner's next step, an animation's next 60th of a second),
-  // whichever comes first; the picture is never due sooner than 1/60 s after the
-  // last frame. time_point::max() when nothing is due.
+  // else the picture's next change (an animated image's next frame, a spinner's
+  // next step, an animation's next 60th of a second), never sooner than 1/60 s
+  // after the last frame; time_point::max() when nothing is due. What the kit's
+  // timers and background work hand over later comes with the wake-up.
   std::chrono::system_clock::time_point nextDue() const;
   // `wake` is called (on the kit's threads, or in a call of this screen) whenever
   // work for runDue() is queued, such as a reply or a camera picture the kit's

@@ -128,8 +128,11 @@ std::shared_ptr<UserDefaults> Services::userDefaults() {
 }
 
 std::shared_ptr<const FileLocations> Services::files() {
-  return get<const FileLocations>(files_,
-                                  [] { return std::make_shared<const FileLocations>(FileLocations::fromEnvironment()); });
+  return get<const FileLocations>(files_, [] {
+    auto files = std::make_shared<const FileLocations>(FileLocations::fromEnvironment());
+    files->makeHome();
+    return files;
+  });
 }
 
 std::shared_ptr<const DeviceInfo> Services::device() {

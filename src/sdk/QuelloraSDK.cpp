@@ -6,6 +6,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/AppConstants.h"
+#include "quellora/Error.h"
 #include "quellora/LogManager.h"
 
 namespace Quellora {
@@ -39,7 +40,12 @@ QuelloraSDK& QuelloraSDK::shared() {
 void QuelloraSDK::configure(Environment environment, const std::string& urlTemplate, const std::string& mobileDomain,
                             const std::string& registrationUrlTemplate, const std::string& registrationDomain,
                             int64_t clientId, int64_t clientGroupId, bool includeOktaIDInVerificationPayload) {
-  platform::Services::current().files();  // throws Error, before anything changes, when there is no data folder
+  try {
+    platform::Services::current().files();  // before anything changes
+  } catch (const Error& noDataFolder) {
+    logError(noDataFolder.what(), kSource);
+    throw;
+  }
   const std::string token = getEnvironmentToken(environment);
   const std::string mobileUrl = expand(urlTemplate, token, mobileDomain);
   const std::string registrationUrl = expand(registrationUrlTemplate, token, registrationDomain);

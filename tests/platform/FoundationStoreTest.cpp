@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Bundle.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "quellora/Error.h"
 #include "testing/support/ScopedEnvironment.h"
+#include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
 #include "testing/support/WithoutADataFolder.h"
 
@@ -125,4 +127,64 @@ TEST(FileLocations, WithoutHOMEAnAccountWithoutAHomeIsRefused) {
   if (!run) GTEST_SKIP() << "this system gives no user namespace";
   EXPECT_EQ(run->said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
                            std::to_string(run->user) + " (set HOME or QUELLORA_HOME)");
+}
+
+// Relative HOME and XDG_DATA_HOME are passed over, so the folder is the same from
+// every working folder and nothing is made under it; a relative QUELLORA_HOME is refused.
+TEST(FileLocations, RelativePathsInTheEnvironmentNeverNameAFolderUnderTheWorkingFolder) {
+  using Quellora::testing::ScopedEnvironment;
+  const Quellora::testing::TemporaryFolder folder, working;
+  const fs::path tmp = folder.path();
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const fs::path accountData = fs::path(account->pw_dir) / ".local" / "share" / "quellora";
+  const fs::path before = fs::current_path();
+  fs::current_path(working.path());
+  const struct {
+    const char* name;
+    std::optional<std::string> kitHome, data, home;
+    fs::path chosen;
+  } cases[] = {
+      {"relative HOME", std::nullopt, std::nullopt, "relhome", accountData},
+      {"relative XDG_DATA_HOME", std::nullopt, "data", (tmp / "home").string(), tmp / "home" / ".local" / "share" / "quellora"},
+      {"absolute XDG_DATA_HOME", std::nullopt, (tmp / "xdg").string(), "relhome", tmp / "xdg" / "quellora"},
+      {"absolute QUELLORA_HOME", (tmp / "qh").string(), "data", "relhome", tmp / "qh"},
+  };
+  const auto value = [](const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedEnvironment kitHome("QUELLORA_HOME", value(c.kitHome)), data("XDG_DATA_HOME", value(c.data)),
+        home("HOME", value(c.home));
+    const FileLocations files = FileLocations::fromEnvironment();
+    EXPECT_EQ(files.home(), c.chosen);
+    if (c.chosen.string().starts_with(tmp.string())) {
+      files.makeHome();
+      EXPECT_TRUE(fs::is_directory(c.chosen));
+    }
+  }
+  {
+    const ScopedEnvironment kitHome("QUELLORA_HOME", "qh"), home("HOME", (tmp / "home").c_str());
+    try {
+      ADD_FAILURE() << "chose " << FileLocations::fromEnvironment().home();
+    } catch (const Quellora::Error& error) {
+      EXPECT_STREQ(error.what(), "the kit has no folder for its data: QUELLORA_HOME=qh is not an absolute path");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(working.path())) << "something was made under the working folder";
+  fs::current_path(before);
+}
+
+// A home that cannot be made (here under a file) is said in one line that names the
+// folder and the setting to change.
+TEST(FileLocations, AHomeThatCannotBeMadeIsRefusedInOneLine) {
+  const Quellora::testing::TemporaryFolder folder;
+  std::ofstream(folder.path() / "file") << "x";
+  const FileLocations files(folder.path() / "file" / "quellora");
+  try {
+    files.makeHome();
+    ADD_FAILURE() << "made";
+  } catch (const Quellora::Error& error) {
+    EXPECT_EQ(std::string(error.what()), "the kit has no folder for its data: " + files.home().string() +
+                                             " cannot be made (Not a directory; set QUELLORA_HOME to a folder it can make)");
+  }
 }

@@ -7,18 +7,23 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FlowViewsFixture.h"
 #include "platform/Services.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/Defaults.h"
@@ -26,6 +31,10 @@
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraScreen.h"
+#include "testing/fixtures/Document.h"
+#include "testing/fixtures/FaceDrawing.h"
+#include "testing/fixtures/Frame.h"
+#include "testing/fixtures/PictureFiles.h"
 #include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TemporaryFolder.h"
 
@@ -216,8 +225,9 @@ TEST_F(QuelloraScreenTest, RunDueRunsMainQueueWorkAndTheTimersThatAreDue) {
   later.cancel();
 }
 
-// A host draws only what changed and sleeps until the screen's next timer.
-TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndSleepsUntilItsNextTimer) {
+// A host draws only what changed and sleeps while nothing is due: a timer of the kit
+// runs on the clock, and the work it hands over wakes the host and is due then.
+TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndItsTimerWakesTheHost) {
   QuelloraScreen screen(view());
   screen.runDue();
   EXPECT_TRUE(screen.changed()) << "nothing drawn yet";
@@ -225,34 +235,45 @@ TEST_F(QuelloraScreenTest, AnIdleScreenIsNotDrawnAgainAndSleepsUntilItsNextTimer
   const QuelloraScreen::Frame first = screen.frame();
   EXPECT_FALSE(screen.changed());
 
+  std::atomic<int> wakes = 0;
+  screen.setWakeUp([&] { ++wakes; });
   std::vector<std::string> ran;
   const Timer soon = Timer::after(5, [&] { ran.push_back("timer"); });
   for (int turn = 0; turn < 3; ++turn) {
     screen.runDue();
     EXPECT_FALSE(screen.changed()) << turn;
-    EXPECT_EQ(screen.nextDue(), services.clock().now() + std::chrono::seconds(5)) << turn;
+    EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max()) << turn;
   }
   EXPECT_EQ(screen.frame().pixels, first.pixels);
   services.clock().advance(std::chrono::seconds(5));
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(screen.nextDue(), services.clock().now());
   screen.runDue();
   EXPECT_EQ(ran, std::vector<std::string>{"timer"});
   EXPECT_FALSE(screen.changed()) << "the timer changed nothing shown";
   EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
+  screen.setWakeUp({});
 
   // Another scale is drawn at that scale.
   EXPECT_EQ(screen.frame(1).width, 393);
   EXPECT_EQ(screen.frame(2).width, 786);
 }
 
-// The loop the header describes, on the manual clock: each turn runs what is due,
-// draws what changed and sleeps until nextDue(), or until the kit's wake-up while
-// nothing is due (the face intro's picture loads on a worker).
+// The loop the header describes, on the manual clock: each turn runs what is due and
+// draws what changed; between turns the host sleeps until nextDue() or the kit's
+// wake-up. The clock's time passes meanwhile, its timers running as they fall due
+// (a timer that hands the main queue work wakes the host): at once, or, when `paced`,
+// as fast as real time, so that the kit's threads (a camera's frames analysed on
+// workers) keep up as on a phone. While neither nextDue() nor a timer is ahead, the
+// host waits for the kit's threads to wake it.
 class HostLoop {
  public:
-  HostLoop(QuelloraScreen& screen, platform::ManualClock& clock) : screen_(screen), clock_(clock) {
+  HostLoop(QuelloraScreen& screen, platform::ManualClock& clock, bool paced = false)
+      : screen_(screen), clock_(clock), paced_(paced) {
     screen_.setWakeUp([this] {
       std::lock_guard lock(mutex_);
       woken_ = true;
+      ++wakes_;
       wake_.notify_all();
     });
   }
@@ -260,41 +281,66 @@ class HostLoop {
 
   // Runs what is due; the frame when the picture changed.
   std::optional<QuelloraScreen::Frame> turn() {
+    ++turns_;
     screen_.runDue();
     if (!screen_.changed()) return std::nullopt;
+    ++draws_;
     lastDrawn_ = clock_.now();
     return screen_.frame(1);
   }
-  // Moves the clock to nextDue(), or to `limit` when that comes first; false
-  // when nothing is due and no wake-up came.
+  // Sleeps as a host does, until the nextDue() it read before sleeping, a wake-up or
+  // `limit`; true when the host is to turn (false at `limit`, or when nothing woke
+  // it in 10 s of real time).
   bool sleep(std::chrono::system_clock::time_point limit = std::chrono::system_clock::time_point::max()) {
+    constexpr auto never = std::chrono::system_clock::time_point::max();
     const auto due = screen_.nextDue();
-    if (due == std::chrono::system_clock::time_point::max()) {
-      std::unique_lock lock(mutex_);
-      const bool woken = wake_.wait_for(lock, std::chrono::seconds(10), [&] { return woken_; });
-      woken_ = false;
-      return woken;
+    for (;;) {
+      if (takeWakeUp() || due <= clock_.now()) return true;
+      if (clock_.now() >= limit) return false;
+      const auto until = std::min({due, clock_.nextDue().value_or(never), limit});
+      if (until == never || paced_) {
+        const auto ahead = until == never ? std::chrono::seconds(10) : until - clock_.now();
+        const auto started = std::chrono::steady_clock::now();
+        std::unique_lock lock(mutex_);
+        if (!wake_.wait_for(lock, ahead, [&] { return woken_; }) && until == never) return false;
+        lock.unlock();
+        const auto passed = std::chrono::duration_cast<platform::Duration>(std::chrono::steady_clock::now() - started);
+        clock_.advance(until == never ? platform::Duration::zero() : std::min(passed, until - clock_.now()));
+        continue;
+      }
+      clock_.advance(std::max(until - clock_.now(), platform::Duration::zero()));
     }
-    const auto until = std::min(due, limit);
-    if (until > clock_.now()) clock_.advance(until - clock_.now());
-    return true;
   }
-  // Turns for `duration` of the clock, or until the screen is idle.
+  // Turns for `duration` of the clock, or until the screen is idle; at most 5,000
+  // turns, so that a loop that spins ends.
   void run(std::chrono::milliseconds duration) {
     const auto end = clock_.now() + duration;
-    while (clock_.now() < end) {
+    const int last = turns_ + 5000;
+    do {
       turn();
-      if (!sleep(end)) return;
-    }
+    } while (turns_ < last && sleep(end));
   }
   std::chrono::system_clock::time_point lastDrawn() const { return lastDrawn_; }
+  int turns() const { return turns_; }
+  int draws() const { return draws_; }
+  int wakes() {
+    std::lock_guard lock(mutex_);
+    return wakes_;
+  }
 
  private:
+  bool takeWakeUp() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(woken_, false);
+  }
+
   QuelloraScreen& screen_;
   platform::ManualClock& clock_;
+  const bool paced_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool woken_ = false;
+  int wakes_ = 0, turns_ = 0, draws_ = 0;
   std::chrono::system_clock::time_point lastDrawn_{};
 };
 
@@ -482,6 +528,86 @@ TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {
     EXPECT_NE(std::string(error.what()).find(unwritable.string()), std::string::npos) << error.what();
   }
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+// A picture file the camera sources read, drawn into `folder`.
+std::filesystem::path pictureFile(const testing::TemporaryFolder& folder, const std::string& name, const cv::Mat& picture) {
+  const std::filesystem::path file = folder.path() / name;
+  EXPECT_TRUE(testing::fixtures::PictureFiles::writePNG(file, picture));
+  return file;
+}
+
+// How a stretch of the loop went: every turn that drew nothing should follow a wake-up.
+struct LoopFigures {
+  int turns, draws, wakes;
+  std::string text() const {
+    return std::to_string(turns) + " turns, " + std::to_string(draws) + " draws, " + std::to_string(wakes) + " wake-ups";
+  }
+};
+LoopFigures runAndCount(HostLoop& loop, std::chrono::milliseconds duration) {
+  const LoopFigures before{loop.turns(), loop.draws(), loop.wakes()};
+  loop.run(duration);
+  return {loop.turns() - before.turns, loop.draws() - before.draws, loop.wakes() - before.wakes};
+}
+
+// With camera access denied the face scan's script plays on with nothing to hand
+// over: the loop turns to draw or when woken, not at each step of the script, on
+// the Face Scan and on the retry page that replaces it after 30 s.
+TEST_F(QuelloraScreenTest, OnTheFaceScanWithoutCameraAccessTheLoopTurnsOnlyToDrawOrWhenWoken) {
+  const testing::TemporaryFolder folder;
+  const testing::ScopedEnvironment face(
+      "QUELLORA_FACE_IMAGE", pictureFile(folder, "face.png", testing::fixtures::FaceDrawing::draw({480, 640})).c_str());
+  const testing::ScopedEnvironment access("QUELLORA_CAMERA_ACCESS", "denied");
+  QuelloraScreen screen(view());
+  HostLoop loop(screen, services.clock());
+  loop.turn();
+  ASSERT_TRUE(screen.tap("Get Started"));
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(screen.tap("Next"));
+  const LoopFigures scan = runAndCount(loop, std::chrono::seconds(3));
+  ASSERT_TRUE(contains(screen.texts(), "Face Scan"));
+  EXPECT_LE(scan.turns - scan.draws, scan.wakes + 1) << scan.text();
+  const LoopFigures retry = runAndCount(loop, std::chrono::seconds(30));
+  ASSERT_TRUE(contains(screen.texts(), "We couldn't finish the scan"));
+  EXPECT_LE(retry.turns - retry.draws, retry.wakes + 1) << retry.text();
+  std::cout << "face scan without camera access: " << scan.text() << "; then to the retry page: " << retry.text() << "\n";
+}
+
+// The passport camera page over a picture source, its frames delivered on the
+// camera's thread and analysed on the kit's workers: the loop turns to draw or when
+// woken by an analysis handing its result over, not at each frame of the camera.
+TEST_F(QuelloraScreenTest, OnThePassportCameraPageTheLoopTurnsOnlyToDrawOrWhenWoken) {
+  const testing::TemporaryFolder folder;
+  const testing::ScopedEnvironment face(
+      "QUELLORA_FACE_IMAGE", pictureFile(folder, "face.png", testing::fixtures::FaceDrawing::draw({480, 640})).c_str());
+  const testing::fixtures::Frame page =
+      testing::fixtures::Frames::compose(testing::fixtures::Documents::passportPage({}), {});
+  const testing::ScopedEnvironment source("QUELLORA_CAMERA_SOURCE", pictureFile(folder, "page.png", page.image).c_str());
+  auto& current = platform::Services::current();
+  platform::camera::CameraEnvironment environment{current.clock(), current.mainQueue(), current.globalQueue(),
+                                                  current.notificationCenter(), current.cameraAuthorization(),
+                                                  platform::camera::UsageMode::lenient, true};
+  const char* resources = std::getenv("QUELLORA_RESOURCES");
+  ASSERT_NE(resources, nullptr);
+  current.setCamera(platform::camera::CameraSystem::fromEnvironment(
+      environment, std::filesystem::path(resources) / "camera-catalogue.json"));
+
+  QuelloraScreen screen(view());
+  HostLoop loop(screen, services.clock());
+  loop.turn();
+  ASSERT_TRUE(screen.tap("Get Started"));
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(screen.tap("Next"));
+  loop.run(std::chrono::seconds(40));
+  ASSERT_TRUE(screen.tap("Passport")) << ::testing::PrintToString(screen.texts());
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(screen.tap("Scan passport")) << ::testing::PrintToString(screen.texts());
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(contains(screen.texts(), "Scan your passport")) << ::testing::PrintToString(screen.texts());
+  HostLoop paced(screen, services.clock(), true);
+  const LoopFigures camera = runAndCount(paced, std::chrono::seconds(6));
+  EXPECT_LE(camera.turns - camera.draws, camera.wakes + 1) << camera.text();
+  std::cout << "passport camera page: " << camera.text() << "\n";
 }
 
 }  // namespace

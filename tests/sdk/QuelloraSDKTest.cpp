@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -174,6 +175,46 @@ TEST_F(QuelloraSDKTest, ConfigureThrowsWithoutADataFolder) {
   if (!run) GTEST_SKIP() << "this system gives no user namespace";
   EXPECT_EQ(run->said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
                            std::to_string(run->user) + " (set HOME or QUELLORA_HOME)");
+}
+
+// A relative QUELLORA_HOME, or a home that cannot be made: configure says so in one
+// error line and throws it, before anything changes.
+TEST_F(QuelloraSDKTest, ConfigureRefusesARelativeKitHomeAndAHomeThatCannotBeMade) {
+  Quellora::testing::TemporaryFolder folder;
+  const fs::path file = folder.path() / "file";
+  std::ofstream(file) << "x";
+  const struct {
+    const char* name;
+    const char* value;
+    std::string error;
+  } cases[] = {
+      {"QUELLORA_HOME", "qh", "the kit has no folder for its data: QUELLORA_HOME=qh is not an absolute path"},
+      {"HOME", file.c_str(),
+       "the kit has no folder for its data: " + (file / ".local" / "share" / "quellora").string() +
+           " cannot be made (Not a directory; set QUELLORA_HOME to a folder it can make)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = Quellora::testing::sayWithoutADataFolder([&c] {
+      ::setenv(c.name, c.value, 1);
+      platform::Services::current().setFiles(nullptr);
+      const std::string before = AppConstants::verificationBaseUrl();
+      std::string said = "configured";
+      try {
+        QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com",
+                                        "https://registration.#env#.#domain#", "example.org", 42, 7, false);
+      } catch (const Error& error) {
+        said = error.what();
+      }
+      platform::Services::current().mainQueue()->runPending();  // the log entries land on the main queue
+      for (const auto& entry : LogManager::shared().logs()) {
+        if (entry.type == LogType::error) said += "\nlogged: " + entry.message;
+      }
+      return said + (AppConstants::verificationBaseUrl() == before ? "" : "\nthe URLs changed");
+    });
+    if (!run) GTEST_SKIP() << "this system gives no user namespace";
+    EXPECT_EQ(run->said, c.error + "\nlogged: " + c.error);
+  }
 }
 
 TEST_F(QuelloraSDKTest, MapToBaseURLsDerivesRegistration) {

@@ -21,7 +21,8 @@ std::string refusalOf(const std::filesystem::path& masterList) {
   if (!std::filesystem::exists(masterList, error)) return "does not exist";
   if (const auto broken = MasterListTrustStore::brokenBlock(masterList)) {
     return "holds a broken PEM block: block " + std::to_string(broken->ordinal) + " (" + broken->label +
-           ") at line " + std::to_string(broken->line);
+           ") at line " + std::to_string(broken->line) +
+           (broken->encrypted ? ", which is encrypted (the kit asks for no pass phrase)" : "");
   }
   return "holds no PEM certificate";
 }

@@ -15,6 +15,7 @@
 
 #include "chip/crypto/OpenSslHandles.h"
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/PemPassphrase.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora {
@@ -47,10 +48,11 @@ bool readFile(const std::filesystem::path& path, Bytes& contents, MasterListTrus
   return true;
 }
 
-// What OpenSSL's PEM reader takes from `pem`; null when it refuses the text as a whole.
-InfoStack pemInfos(const unsigned char* pem, size_t size) {
+// What OpenSSL's PEM reader takes from `pem`; null when it refuses the text as a whole,
+// as it does an encrypted block (`encrypted`, when given, is set then).
+InfoStack pemInfos(const unsigned char* pem, size_t size, bool* encrypted = nullptr) {
   openssl::Bio input = openssl::memoryBio(pem, size);
-  InfoStack infos(input ? PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr) : nullptr);
+  InfoStack infos(input ? PEM_X509_INFO_read_bio(input.get(), nullptr, platform::refusePassphrase, encrypted) : nullptr);
   ERR_clear_error();
   return infos;
 }
@@ -70,9 +72,9 @@ openssl::CertificateStack certificatesOf(const Bytes& pem) {
   return certificates;
 }
 
-// Whether OpenSSL's reader takes `pem` as a whole.
-bool readsAsPem(std::string_view pem) {
-  return pemInfos(reinterpret_cast<const unsigned char*>(pem.data()), pem.size()) != nullptr;
+// Whether OpenSSL's reader takes `pem` as a whole; `encrypted` is set when it holds an encrypted block.
+bool readsAsPem(std::string_view pem, bool& encrypted) {
+  return pemInfos(reinterpret_cast<const unsigned char*>(pem.data()), pem.size(), &encrypted) != nullptr;
 }
 
 // The label of a "-----BEGIN <label>-----" line; absent for any other line.
@@ -103,8 +105,9 @@ std::optional<MasterListTrustStore::BrokenBlock> firstBrokenBlock(std::string_vi
     while (at < text.size()) {
       if (takeLine().starts_with("-----END ")) break;
     }
-    if (!readsAsPem(text.substr(start, at - start))) {
-      return MasterListTrustStore::BrokenBlock{ordinal, first, std::string(*label)};
+    bool encrypted = false;
+    if (!readsAsPem(text.substr(start, at - start), encrypted)) {
+      return MasterListTrustStore::BrokenBlock{ordinal, first, std::string(*label), encrypted};
     }
   }
   return std::nullopt;

@@ -40,6 +40,7 @@ class MasterListTrustStore {
     size_t ordinal = 0;  // 1 for the file's first block
     size_t line = 0;     // of its BEGIN line, from 1
     std::string label;   // as in "-----BEGIN <label>-----"
+    bool encrypted = false;  // it asks for a pass phrase, which the kit never gives
   };
   // The first broken block of the file at `path`; absent when it has none or cannot be read.
   static std::optional<BrokenBlock> brokenBlock(const std::filesystem::path& path);

@@ -357,9 +357,14 @@ std::unique_ptr<FrameSource> CaptureDevice::openFrameSource() const {
     std::lock_guard lock(mutex_);
     factory = sourceFactory_;
   }
-  if (!factory) throw CameraError(description_.localizedName + " has no frame source");
+  const auto none = [this] {
+    return CameraError(description_.localizedName +
+                       " has no frame source (set QUELLORA_CAMERA_SOURCE to a picture, a folder of pictures, a video "
+                       "file or v4l2:/dev/videoN)");
+  };
+  if (!factory) throw none();
   auto source = factory();
-  if (!source) throw CameraError(description_.localizedName + " has no frame source");
+  if (!source) throw none();
   return source;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,9 +21,18 @@ namespace fs = std::filesystem;
 FileLocations::FileLocations(fs::path home) : home_(std::move(home)) {}
 
 namespace {
-// The user's home: $HOME, else the account's home in the password database.
+constexpr const char* kNoFolder = "the kit has no folder for its data: ";
+
+// An environment variable's value when it is an absolute path; setuid and setcap programs read none.
+std::optional<fs::path> absolutePath(const char* name) {
+  const char* value = ::secure_getenv(name);
+  if (!value || !*value || value[0] != '/') return std::nullopt;
+  return fs::path(value);
+}
+
+// The user's home: $HOME when it is an absolute path, else the account's home in the password database.
 fs::path userHome() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (auto home = absolutePath("HOME")) return *home;
   const uid_t user = ::getuid();
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 4096);
@@ -31,15 +41,30 @@ fs::path userHome() {
   while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
     buffer.resize(buffer.size() * 2);
   if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
-  throw Error("the kit has no folder for its data: HOME is not set and the password database has no home for user " +
-              std::to_string(user) + " (set HOME or QUELLORA_HOME)");
+  const char* home = ::secure_getenv("HOME");
+  throw Error(std::string(kNoFolder) + (home && *home ? "HOME is not an absolute path" : "HOME is not set") +
+              " and the password database has no home for user " + std::to_string(user) +
+              " (set HOME or QUELLORA_HOME)");
 }
 }  // namespace
 
 FileLocations FileLocations::fromEnvironment() {
-  if (const char* home = std::getenv("QUELLORA_HOME"); home && *home) return FileLocations(home);
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return FileLocations(fs::path(xdg) / "quellora");
+  if (const char* home = ::secure_getenv("QUELLORA_HOME"); home && *home) {
+    if (home[0] != '/') throw Error(std::string(kNoFolder) + "QUELLORA_HOME=" + home + " is not an absolute path");
+    return FileLocations(home);
+  }
+  if (auto data = absolutePath("XDG_DATA_HOME")) return FileLocations(*data / "quellora");  // a relative one is passed over
   return FileLocations(userHome() / ".local" / "share" / "quellora");
+}
+
+void FileLocations::makeHome() const {
+  std::error_code error;
+  fs::create_directories(home_, error);
+  if (!error && !fs::is_directory(home_, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (error) {
+    throw Error(std::string(kNoFolder) + home_.string() + " cannot be made (" + error.message() +
+                "; set QUELLORA_HOME to a folder it can make)");
+  }
 }
 
 fs::path FileLocations::documents() const { return folder("Documents"); }

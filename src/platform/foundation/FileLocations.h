@@ -10,9 +10,13 @@ namespace Quellora::platform {
 class FileLocations {
  public:
   explicit FileLocations(std::filesystem::path home);
-  // ~ is $HOME, else the account's home in the password database; without either
-  // this throws Error.
+  // The home folder the environment names. ~ is $HOME, else the account's home in
+  // the password database; a relative HOME or XDG_DATA_HOME is passed over (it would
+  // name another folder in each working folder). Throws Error, in one line, when
+  // QUELLORA_HOME is relative or when neither gives a home.
   static FileLocations fromEnvironment();
+  // Makes the home folder when it is missing; throws Error, in one line, when it cannot.
+  void makeHome() const;
 
   const std::filesystem::path& home() const { return home_; }
   // Each folder is created (mode 0700) when first asked for.

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/foundation/PemPassphrase.h"
 #include "quellora/Error.h"
 
 namespace Quellora::platform {
@@ -69,14 +70,18 @@ ClientIdentity ClientIdentity::fromDER(const std::vector<Bytes>& certificateChai
 
 ClientIdentity ClientIdentity::fromPEM(std::string_view certificateChainPEM, std::string_view privateKeyPEM) {
   std::vector<Bytes> chain;
+  bool encrypted = false;
   BIOPointer certificates = memoryBIO(certificateChainPEM);
-  while (X509* next = PEM_read_bio_X509(certificates.get(), nullptr, nullptr, nullptr)) {
+  while (X509* next = PEM_read_bio_X509(certificates.get(), nullptr, refusePassphrase, &encrypted)) {
     X509Pointer owned(next, X509_free);
     chain.push_back(derOf(next));
   }
   ERR_clear_error();  // the end of the text leaves a "no start line" entry
+  if (encrypted) refuse("a certificate is encrypted (the kit asks for no pass phrase)");
   BIOPointer keyText = memoryBIO(privateKeyPEM);
-  KeyPointer key(PEM_read_bio_PrivateKey(keyText.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+  KeyPointer key(PEM_read_bio_PrivateKey(keyText.get(), nullptr, refusePassphrase, &encrypted), EVP_PKEY_free);
+  ERR_clear_error();
+  if (encrypted) refuse("the private key is encrypted (the kit asks for no pass phrase)");
   if (!key) refuse("the private key is not PEM");
   Bytes pkcs8 = matchedKey(chain, key.get());
   return ClientIdentity(std::move(chain), std::move(pkcs8));

@@ -83,16 +83,14 @@ class QuelloraScreen::Impl {
     return drawn_->frame;
   }
 
-  // Now while main-queue work waits, else the kit's next timer or the picture's
-  // next change, whichever comes first; the picture never sooner than
-  // defaults::frameInterval after the last frame.
+  // Now while main-queue work waits (and before the first frame), else the picture's
+  // next change, never sooner than defaults::frameInterval after the last frame. The
+  // clock's timers are not runDue()'s to run: they run on the clock, and the work
+  // they hand the main queue comes with a wake-up.
   platform::TimePoint nextDue() const {
     if (!drawn_ || platform::Services::current().mainQueue()->hasPending()) return clock()->now();
-    platform::TimePoint due = clock()->nextDue().value_or(platform::TimePoint::max());
-    if (const std::optional<platform::TimePoint> change = pendingChange()) {
-      due = std::min(due, std::max(*change, drawn_->at + defaults::frameInterval));
-    }
-    return due;
+    const std::optional<platform::TimePoint> change = pendingChange();
+    return change ? std::max(*change, drawn_->at + defaults::frameInterval) : platform::TimePoint::max();
   }
 
   // The queue holds the wake-up weakly: a dropped screen's goes quiet, without

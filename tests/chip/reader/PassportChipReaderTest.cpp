@@ -9,6 +9,7 @@
 
 #include "chip/access/PassportChipReaderImpl.h"
 #include "platform/nfc/InProcessSessionProvider.h"
+#include "testing/support/OnATerminal.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/VirtualChipTag.h"
 #include "testing/virtual_chip/TestPassport.h"
@@ -158,6 +159,33 @@ TEST(PassportChipReaderTest, AMasterListThatIsMissingBrokenOrWithoutCertificates
                 "PassportChipReader: the master list " + c.path.string() + " " + c.reason);
     }
   }
+}
+
+// A master list whose second block is the first one with encryption headers: read by
+// a process that has a terminal, the kit asks it for no pass phrase (OpenSSL's default
+// would, and wait), and the block is a broken block that says it is encrypted.
+TEST(PassportChipReaderTest, AnEncryptedBlockIsABrokenBlockAndNoPassPhraseIsAskedFor) {
+  testing::TemporaryFolder folder{"quellora-master-lists"};
+  const std::string good = TestPassport::make(TestPassport::specimenMrz()).masterListPem();
+  const size_t end = good.find("-----END CERTIFICATE-----\n");
+  ASSERT_NE(end, std::string::npos);
+  const std::string first = good.substr(0, end + std::string("-----END CERTIFICATE-----\n").size());
+  const auto path = folder.path() / "encrypted.pem";
+  std::ofstream(path) << first << testing::withEncryptionHeaders(first);
+  const size_t firstLines = static_cast<size_t>(std::count(first.begin(), first.end(), '\n'));
+
+  const testing::SaidOnATerminal run = testing::sayOnATerminal([&path] {
+    try {
+      PassportChipReader reader(path);
+      return std::string("accepted");
+    } catch (const Error& error) {
+      return std::string(error.what());
+    }
+  });
+  EXPECT_TRUE(run.ended) << "still waiting after printing: " << run.output;
+  EXPECT_EQ(run.output, "PassportChipReader: the master list " + path.string() +
+                            " holds a broken PEM block: block 2 (CERTIFICATE) at line " + std::to_string(firstLines + 1) +
+                            ", which is encrypted (the kit asks for no pass phrase)");
 }
 
 TEST(PassportChipReaderTest, AWrongKeyFailsTheReadWithAKitError) {

@@ -11,6 +11,7 @@
 #include "platform/camera/PixelConversion.h"
 #include "platform/camera/VideoDataOutput.h"
 #include "testing/fixtures/PictureFiles.h"
+#include "testing/support/LogCapture.h"
 
 namespace Quellora::platform::camera {
 namespace {
@@ -266,6 +267,23 @@ TEST(FrameSourcesTest, BadSourcesStopTheSessionWithANotice) {
                                                             CaptureSession::runtimeErrorNotification,
                                                             CaptureSession::didStopRunningNotification}));
   EXPECT_NE(harness.notices[1].userInfo["AVCaptureSessionErrorKey"].get<std::string>().find("b.png"), std::string::npos);
+}
+
+// A simulated camera without a frame source names the setting that gives it one, in
+// its one error line and in the session's runtime error.
+TEST(FrameSourcesTest, ACameraWithoutASourceNamesTheSettingThatGivesItOne) {
+  SourceHarness harness;
+  const testing::LogCapture log;
+  harness.device->setFrameSource({});
+  harness.session->startRunning();
+  harness.run(1);
+  EXPECT_FALSE(harness.session->isRunning());
+  const std::string reason = harness.device->localizedName() +
+                             " has no frame source (set QUELLORA_CAMERA_SOURCE to a picture, a folder of pictures, a "
+                             "video file or v4l2:/dev/videoN)";
+  EXPECT_EQ(log.messages("camera"), std::vector<std::string>{"Capture session cannot start: " + reason});
+  ASSERT_EQ(harness.noticeNames(), std::vector<std::string>{CaptureSession::runtimeErrorNotification});
+  EXPECT_EQ(harness.notices[0].userInfo["AVCaptureSessionErrorKey"].get<std::string>(), reason);
 }
 
 // No source reads BMP: a host that names one learns so when the session starts.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "quellora/Error.h"
 #include "testing/reference_service/ReferenceService.h"
 #include "testing/reference_service/TestPKI.h"
+#include "testing/support/OnATerminal.h"
 
 namespace Quellora::platform {
 namespace {
@@ -17,6 +19,7 @@ using testing::ReferenceService;
 using testing::ScriptedAnswer;
 using testing::TestCredential;
 using testing::TestPKI;
+using testing::withEncryptionHeaders;
 
 using KeyPointer = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
@@ -92,6 +95,50 @@ TEST(ClientIdentity, RefusesWhatDoesNotParseOrDoesNotMatch) {
   EXPECT_THROW(ClientIdentity::fromDER(device.chain, other.privateKey), Error);
   EXPECT_THROW(ClientIdentity::fromDER(device.chain, Bytes{0x30, 0x82, 0xff}), Error);
   EXPECT_THROW(ClientIdentity::fromDER(device.chain, {}), Error);
+}
+
+// `key` (PKCS#8 DER) as an encrypted PKCS#8 PEM block under the pass phrase "secret".
+std::string encryptedPKCS8(const Bytes& key) {
+  const unsigned char* in = key.data();
+  KeyPointer parsed(d2i_AutoPrivateKey(nullptr, &in, static_cast<long>(key.size())), EVP_PKEY_free);
+  std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+  char secret[] = "secret";
+  PEM_write_bio_PKCS8PrivateKey(out.get(), parsed.get(), EVP_aes_128_cbc(), nullptr, 0, nullptr, secret);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(out.get(), &data);
+  return std::string(data, static_cast<size_t>(size));
+}
+
+// Encrypted blocks are refused with their reason, in a process that has a terminal:
+// the kit asks it for no pass phrase (OpenSSL's default would, and wait).
+TEST(ClientIdentity, EncryptedBlocksAreRefusedWithoutAskingForAPassPhrase) {
+  TestPKI pki;
+  TestCredential device = pki.issueClientCertificate("device");
+  const std::string chain = device.chainPEM(), key = device.privateKeyPEM();
+  const struct {
+    const char* name;
+    std::string chain, key, refusal;
+  } cases[] = {
+      {"certificate with encryption headers", withEncryptionHeaders(chain), key,
+       "a certificate is encrypted (the kit asks for no pass phrase)"},
+      {"key with encryption headers", chain, withEncryptionHeaders(key),
+       "the private key is encrypted (the kit asks for no pass phrase)"},
+      {"encrypted PKCS#8 key", chain, encryptedPKCS8(device.privateKey),
+       "the private key is encrypted (the kit asks for no pass phrase)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::SaidOnATerminal run = testing::sayOnATerminal([&c] {
+      try {
+        ClientIdentity::fromPEM(c.chain, c.key);
+        return std::string("accepted");
+      } catch (const Error& error) {
+        return std::string(error.what());
+      }
+    });
+    EXPECT_TRUE(run.ended) << "still waiting after printing: " << run.output;
+    EXPECT_EQ(run.output, std::string("Invalid client identity: ") + c.refusal);
+  }
 }
 
 }  // namespace
