@@ -11,11 +11,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
 namespace {
 
 using Quellora::platform::imaging::JPEG2000Decoder;
+using Quellora::platform::imaging::PictureHeader;
 using Quellora::testing::fixtures::PictureFiles;
 
 // Gradients under blurred noise and filled circles: detail in every part.
@@ -49,9 +51,10 @@ const PictureFiles::Bytes& picture(bool lossy, int tile) {
 void BM_Jpeg2000Decode(benchmark::State& state) {
   const auto& bytes = picture(state.range(0) != 0, int(state.range(1)));
   const int64_t bandPixels = state.range(2) == 0 ? 3000 * 3000 : state.range(2);
+  const uint64_t tier2Bytes = PictureHeader::read(bytes)->tier2Bytes();
   for (auto _ : state) {
     cv::Mat bgra(3000, 3000, CV_8UC4);
-    if (!JPEG2000Decoder::decode(bytes, bgra, {}, bandPixels)) return state.SkipWithError("not decoded");
+    if (!JPEG2000Decoder::decode(bytes, bgra, {}, tier2Bytes, bandPixels)) return state.SkipWithError("not decoded");
     benchmark::DoNotOptimize(bgra.data);
   }
   state.counters["file_kB"] = double(bytes.size()) / 1000;

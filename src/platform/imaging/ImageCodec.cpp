@@ -17,11 +17,11 @@ namespace {
 
 using Format = PictureHeader::Format;
 
-bool decodeInto(Format format, const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
-  switch (format) {
+bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop) {
+  switch (header.format) {
     case Format::png: return PNGCodec::decode(bytes, bgra, stop);
     case Format::jpeg: return JPEGCodec::decode(bytes, bgra, stop);
-    case Format::jpeg2000: return JPEG2000Decoder::decode(bytes, bgra, stop);
+    case Format::jpeg2000: return JPEG2000Decoder::decode(bytes, bgra, stop, header.tier2Bytes());
   }
   return false;
 }
@@ -53,7 +53,7 @@ std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std
   if (!share) return std::nullopt;
   try {
     cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
-    if (!decodeInto(header->format, bytes, bgra, stop)) return std::nullopt;
+    if (!decodeInto(*header, bytes, bgra, stop)) return std::nullopt;
     return Image(Bitmap(std::make_shared<const PixelStore>(PixelStore{std::move(bgra)})));
   } catch (const cv::Exception&) {
     return std::nullopt;

@@ -69,17 +69,23 @@ void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std:
   for (int r = 0; r < resolutions; ++r) {
     const int sizes = precincts.empty() ? 0xFF : precincts[size_t(r)];
     const int shrink = r == 0 ? 0 : 1;
-    const int exponent = std::min(width, (sizes & 0x0F) - shrink) + std::min(height, (sizes >> 4) - shrink);
-    smallestCodeBlockExponent_ = std::min(smallestCodeBlockExponent_, std::max(exponent, 0));
+    const int across = std::max(std::min(width, (sizes & 0x0F) - shrink), 0);
+    const int down = std::max(std::min(height, (sizes >> 4) - shrink), 0);
+    smallestCodeBlockExponent_ = std::min(smallestCodeBlockExponent_, across + down);
+    smallestWidthExponent_ = std::min(smallestWidthExponent_, across);
+    smallestHeightExponent_ = std::min(smallestHeightExponent_, down);
   }
 }
 
+void JPEG2000Coding::addLayers(int layers) { layers_ = std::max(layers_, layers); }
+
 void JPEG2000Coding::addQuantization(int guardBits, std::span<const int> exponents, bool derived) {
+  mostGuardBits_ = std::max(mostGuardBits_, guardBits);
   for (size_t band = 0; band < maxBands; ++band) {
     int exponent = 0;
     if (derived && !exponents.empty()) exponent = std::max(exponents[0] - (band == 0 ? 0 : int(band - 1) / 3), 0);
     if (!derived && band < exponents.size()) exponent = exponents[band];
-    if (exponent > 0) bandBitPlanes_[band] = std::max(bandBitPlanes_[band], exponent + guardBits - 1);
+    bandExponents_[band] = std::max(bandExponents_[band], exponent);
   }
 }
 
@@ -90,12 +96,42 @@ int JPEG2000Coding::bitPlanes() const {
   for (size_t band = 0; band < maxBands; ++band) {
     const int resolution = band == 0 ? 0 : int(band - 1) / 3 + 1;
     const int level = std::max(fewestResolutions_ - std::max(resolution, 1), 0);
-    if (bandBitPlanes_[band] > 0) most = std::max(most, bandBitPlanes_[band] - level);
+    if (bandExponents_[band] > 0) most = std::max(most, bandExponents_[band] + mostGuardBits_ - 1 - level);
   }
   return most + regionShift_;
 }
 
 int JPEG2000Coding::mostLevels() const { return std::max(mostResolutions_ - 1, 0); }
+
+namespace {
+
+// The most code-blocks of `across` x `down` samples (powers of two) in a band
+// of at most `width` x `height` samples over all tiles: in each tile the band's
+// part starts and ends anywhere on the grid of code-blocks, a partial one at
+// each end. The parts of a row of tiles add up to the band's width.
+double bandCodeBlocks(double width, double height, double across, double down, double tilesAcross, double tilesDown) {
+  return (width / across + 2 * tilesAcross) * (height / down + 2 * tilesDown);
+}
+
+}  // namespace
+
+uint64_t JPEG2000Coding::codeBlocks(uint64_t width, uint64_t height, uint64_t tilesAcross, uint64_t tilesDown) const {
+  const double across = double(uint64_t(1) << smallestWidthExponent_);
+  const double down = double(uint64_t(1) << smallestHeightExponent_);
+  const auto bands = [&](int level) {
+    // A band of a level holds at most one sample more than the component's 2^level-th part.
+    const auto part = [&](uint64_t samples) { return level == 0 ? double(samples) : double(samples >> level) + 1; };
+    return bandCodeBlocks(part(width), part(height), across, down, double(tilesAcross), double(tilesDown));
+  };
+  double total = bands(std::max(fewestResolutions_ - 1, 0));
+  for (int level = 1; level <= mostLevels(); ++level) total += 3 * bands(level);
+  return total >= 0x1p60 ? uint64_t(1) << 60 : uint64_t(total);
+}
+
+uint64_t JPEG2000Coding::tier2Bytes(uint64_t codeBlocks) const {
+  const uint64_t perCodeBlock = uint64_t(layers_) * chunkBytes;
+  return codeBlocks > UINT64_MAX / perCodeBlock ? UINT64_MAX : codeBlocks * perCodeBlock;
+}
 
 bool JPEG2000Coding::isWithinLimits(int precision) const {
   return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples &&
@@ -164,8 +200,9 @@ bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components,
       tilePartEnd = partLength == 0 ? 0 : at + partLength;
       inMainHeader = false;
       inTilePart = true;
-    } else if (marker == codingStyle && !readCodingStyle(bytes, at + 4, at + 9, end)) {
-      return false;
+    } else if (marker == codingStyle) {  // Scod, then SGcod: progression order, layers, transform
+      if (!readCodingStyle(bytes, at + 4, at + 9, end)) return false;
+      addLayers(int(bigEndian(bytes, at + 6, 2)));
     } else if (marker == componentCodingStyle &&
                !readCodingStyle(bytes, at + 4 + componentIndex, at + 5 + componentIndex, end)) {
       return false;

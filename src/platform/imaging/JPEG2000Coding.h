@@ -13,9 +13,10 @@ namespace Quellora::platform::imaging {
 // What the coding style, quantization and region segments (COD, COC, QCD,
 // QCC, RGN) of a JPEG 2000 code stream ask of the decoder: how small its
 // code-blocks get, each of which it sets up, for every component and
-// resolution, before it reads any data; and over how many bit-planes it
-// decodes them, three coding passes over every sample a bit-plane, whatever
-// the data holds.
+// resolution, before it reads any data; in how many quality layers, each of
+// which adds to every code-block's list of data chunks; and over how many
+// bit-planes it decodes them, three coding passes over every sample a
+// bit-plane, whatever the data holds.
 class JPEG2000Coding {
  public:
   // Bands in the order of quantization segments: LL, then HL, LH and HH of each resolution past the lowest.
@@ -25,8 +26,14 @@ class JPEG2000Coding {
   // 2^(precincts[r] & 0x0F) x 2^(precincts[r] >> 4) at resolution r, and at most
   // half their precinct past the lowest resolution. Without precinct sizes, 2^15 x 2^15.
   void addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts);
+  // The quality layers of a coding style (COD).
+  void addLayers(int layers);
 
-  // A band's magnitude bit-planes are its exponent and `guardBits` less one.
+  // A band's magnitude bit-planes are its exponent and its component's guard
+  // bits less one. A segment sets the guard bits of the components it applies
+  // to, and the exponents of the bands it lists only; the others keep theirs,
+  // from any segment before it. Each band is taken at the most exponent and
+  // guard bits any segment gives, whatever their order and the tiles they are in.
   // `derived`: one exponent, for LL; each later resolution's bands have one less.
   void addQuantization(int guardBits, std::span<const int> exponents, bool derived);
   // The region of interest shift of a component: that many more bit-planes for its bands.
@@ -40,6 +47,19 @@ class JPEG2000Coding {
   int bitPlanes() const;
   // The most decomposition levels any coding style gives.
   int mostLevels() const;
+  // The most quality layers any coding style gives; 1 without any.
+  int layers() const { return layers_; }
+
+  // What OpenJPEG's tier 2 keeps of a code-block's data in each layer: a
+  // chunk of 16 bytes, in a list that doubles as it grows.
+  static constexpr uint64_t chunkBytes = 32;
+  // The most code-blocks of a component of `width` x `height` samples in
+  // `tilesAcross` x `tilesDown` tiles: each band of each tile in code-blocks of
+  // the smallest size any coding style allows, with the bands of the most
+  // levels and the low band of the fewest.
+  uint64_t codeBlocks(uint64_t width, uint64_t height, uint64_t tilesAcross, uint64_t tilesDown) const;
+  // What tier 2 keeps of `codeBlocks` over every layer.
+  uint64_t tier2Bytes(uint64_t codeBlocks) const;
 
   // Whether the decoders take a picture coded so, of samples of `precision`
   // bits at most: code-blocks of at least ImageCodec::minCodeBlockSamples, and
@@ -61,9 +81,12 @@ class JPEG2000Coding {
   bool readQuantization(const Bytes& bytes, size_t style, size_t end);
 
   int smallestCodeBlockExponent_ = 30;
+  int smallestWidthExponent_ = 15, smallestHeightExponent_ = 15;
+  int layers_ = 1;
+  int mostGuardBits_ = 0;
   int fewestResolutions_ = 0;  // 0: no coding style yet
   int mostResolutions_ = 0;
-  std::array<int, maxBands> bandBitPlanes_{};
+  std::array<int, maxBands> bandExponents_{};  // the most of each band
   int regionShift_ = 0;
 };
 

@@ -94,26 +94,65 @@ std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
   return codec;
 }
 
+// A decoder that has read the main header of its input into `image`.
+struct HeaderReading {
+  std::unique_ptr<Input> input;  // where `stream` reads from
+  std::unique_ptr<opj_stream_t, StreamCloser> stream;
+  std::unique_ptr<opj_codec_t, CodecCloser> codec;
+  std::unique_ptr<opj_image_t, ImageCloser> image;
+};
+
+std::optional<HeaderReading> readHeader(const Bytes& bytes, const std::stop_token& stop) {
+  auto input = std::make_unique<Input>(Input{bytes, stop});
+  auto stream = streamOver(*input);
+  HeaderReading reading{std::move(input), std::move(stream), decoderFor(bytes), nullptr};
+  if (!reading.stream || !reading.codec) return std::nullopt;
+  opj_image_t* image = nullptr;
+  const bool read = opj_read_header(reading.stream.get(), reading.codec.get(), &image);
+  reading.image.reset(image);
+  if (!read) return std::nullopt;
+  return reading;
+}
+
 const OSLog& imagingLog() {
   static const OSLog log("com.quellora.platform", "imaging");
   return log;
 }
 
+// The ceiling of `value` / `divisor`, for positions on the reference grid.
+int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
+
+// The most code-blocks of the picture OpenJPEG read, counted as the header walk counts them.
+uint64_t codeBlocks(const JPEG2000Coding& coding, const opj_codestream_info_v2_t& info, const opj_image_t& image) {
+  uint64_t total = 0;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const int64_t across = std::max<int64_t>(image.comps[c].dx, 1), down = std::max<int64_t>(image.comps[c].dy, 1);
+    total += coding.codeBlocks(uint64_t(ceilingOf(image.x1, across) - ceilingOf(image.x0, across)),
+                               uint64_t(ceilingOf(image.y1, down) - ceilingOf(image.y0, down)), info.tw, info.th);
+  }
+  return total;
+}
+
 // The main header's coding as OpenJPEG read it (its precinct sizes come out of
 // opj_get_cstr_info cut short), then the tile-part headers from the SOT where
-// OpenJPEG stopped, as it will read them; absent unless within the limits the header walk checked.
+// OpenJPEG stopped, as it will read them; absent unless within the limits the
+// header walk checked, and a copy of what tier 2 keeps within `tier2Bytes`, which
+// `tier2Copy` is set to. opj_get_cstr_info gives no exponents for a component
+// of the most resolutions: such a picture is refused.
 std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image,
-                                                 const Input& input) {
+                                                 const Input& input, uint64_t tier2Bytes, uint64_t& tier2Copy) {
   if (!info.m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[input.offset - 2] != 0xFF ||
       input.bytes[input.offset - 1] != 0x90) {
     return std::nullopt;
   }
   JPEG2000Coding coding;
+  coding.addLayers(int(std::min<OPJ_UINT32>(info.m_default_tile_info.numlayers, 0xFFFF)));
   int precision = 0;
   for (OPJ_UINT32 c = 0; c < info.nbcomps && c < image.numcomps; ++c) {
     const auto& component = info.m_default_tile_info.tccp_info[c];
+    if (component.numresolutions >= OPJ_J2K_MAXRLVLS) return std::nullopt;
     const bool derived = component.qntsty == 1;
-    const size_t bands = derived ? 1 : std::min<size_t>(3 * component.numresolutions - 2, JPEG2000Coding::maxBands);
+    const size_t bands = derived ? 1 : 3 * size_t(component.numresolutions) - 2;
     const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
     coding.addCodingStyle(int(component.numresolutions), int(component.cblkw), int(component.cblkh), {});
     coding.addQuantization(int(component.numgbits), exponents, derived);
@@ -124,6 +163,8 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
       !coding.isWithinLimits(precision)) {
     return std::nullopt;
   }
+  tier2Copy = coding.tier2Bytes(codeBlocks(coding, info, image));
+  if (tier2Copy > tier2Bytes) return std::nullopt;
   return coding;
 }
 
@@ -143,9 +184,6 @@ std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_im
 }
 
 using Area = JPEG2000Channels::Area;
-
-// The ceiling of `value` / `divisor`, for positions on the reference grid.
-int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
 // A component's samples over `area` of the reference grid, from `data`, `bytes` a sample.
 JPEG2000Channels::Samples samplesOver(const opj_image_comp_t& component, const Area& area, const uint8_t* data,
@@ -233,56 +271,67 @@ std::optional<std::vector<JPEG2000Channels::Samples>> bandSamples(const opj_imag
   return samples;
 }
 
-// The one-tile picture into `bgra`, of the picture's size, in bands of rows that end at
-// multiples of `rows`, the first at least `rows` long (so that it holds a row
-// of every component): OpenJPEG reads the tile's data with the first, and keeps
-// every code-block it decodes for the bands after. False unless every band
-// decodes; a stop is seen between bands.
-bool decodeBands(opj_codec_t* codec, opj_stream_t* stream, opj_image_t& image, int64_t rows,
+// The one-tile picture over `picture` into `bgra`, of its size, in bands of
+// rows that end at multiples of `rows`, the first at least `rows` long (so that
+// it holds a row of every component), starting with `reading`. OpenJPEG keeps
+// every code-block it decodes for the bands after; but it reads every packet of
+// the tile again for each band, and keeps another `tier2Copy` bytes of what it
+// read. Before a band that would take them past `tier2Bytes`, a new decoder
+// takes the old one's place. False unless every band decodes; a stop is seen
+// between bands.
+bool decodeBands(HeaderReading reading, const Area& picture, int64_t rows, uint64_t tier2Copy, uint64_t tier2Bytes,
                  const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
-  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  uint64_t kept = 0;
   for (int64_t y0 = picture.y0; y0 < picture.y1;) {
     const Area band{picture.x0, y0, picture.x1, std::min(ceilingOf(y0 + rows, rows) * rows, picture.y1)};
-    if (stop.stop_requested() ||
-        !opj_set_decode_area(codec, &image, OPJ_INT32(band.x0), OPJ_INT32(band.y0), OPJ_INT32(band.x1),
+    if (stop.stop_requested()) return false;
+    if (tier2Copy > tier2Bytes - kept) {
+      const Bytes& bytes = reading.input->bytes;
+      reading = HeaderReading{};
+      auto fresh = readHeader(bytes, stop);
+      if (!fresh) return false;
+      reading = std::move(*fresh);
+      kept = 0;
+    }
+    opj_codec_t* codec = reading.codec.get();
+    opj_image_t* image = reading.image.get();
+    if (!opj_set_decode_area(codec, image, OPJ_INT32(band.x0), OPJ_INT32(band.y0), OPJ_INT32(band.x1),
                              OPJ_INT32(band.y1)) ||
-        !opj_decode(codec, stream, &image)) {
+        !opj_decode(codec, reading.stream.get(), image)) {
       return false;
     }
-    const auto samples = bandSamples(image, band);
+    kept += tier2Copy;
+    const auto samples = bandSamples(*image, band);
     if (!samples) return false;
     channels.paint(*samples, band, picture, bgra);
     y0 = band.y1;
   }
-  return true;
+  return opj_end_decompress(reading.codec.get(), reading.stream.get());
 }
 
 }  // namespace
 
-bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, int64_t bandPixels) {
+bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, uint64_t tier2Bytes,
+                             int64_t bandPixels) {
   const auto colour = JP2Colour::read(bytes);
-  if (!colour) return false;
-  Input input{bytes, stop};
-  const auto stream = streamOver(input);
-  const auto codec = decoderFor(bytes);
-  if (!stream || !codec) return false;
-  opj_image_t* read = nullptr;
-  const bool headerRead = opj_read_header(stream.get(), codec.get(), &read);
-  const std::unique_ptr<opj_image_t, ImageCloser> image(read);
-  if (!headerRead) return false;
-  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(codec.get()));
-  const auto coding = info ? codingWithinLimits(*info, *image, input) : std::nullopt;
-  const auto channels = coding ? channelsOf(*colour, *image) : std::nullopt;
-  if (!channels || int64_t(image->x1) - image->x0 != bgra.cols || int64_t(image->y1) - image->y0 != bgra.rows) {
+  auto reading = colour ? readHeader(bytes, stop) : std::nullopt;
+  if (!reading) return false;
+  const opj_image_t& image = *reading->image;
+  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(reading->codec.get()));
+  uint64_t tier2Copy = 0;
+  const auto coding = info ? codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy) : std::nullopt;
+  const auto channels = coding ? channelsOf(*colour, image) : std::nullopt;
+  if (!channels || int64_t(image.x1) - image.x0 != bgra.cols || int64_t(image.y1) - image.y0 != bgra.rows) {
     return false;
   }
   const OPJ_UINT32 tiles = info->tw * info->th;
-  const bool banded = tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels);
-  const bool decoded =
-      banded ? decodeBands(codec.get(), stream.get(), *image, bandRows(*image, coding->mostLevels(), bandPixels),
-                           *channels, bgra, stop)
-             : decodeTiles(codec.get(), stream.get(), *image, tiles, *channels, bgra, stop);
-  return decoded && opj_end_decompress(codec.get(), stream.get());
+  if (tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels)) {
+    const Area picture{image.x0, image.y0, image.x1, image.y1};
+    const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
+    return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop);
+  }
+  return decodeTiles(reading->codec.get(), reading->stream.get(), image, tiles, *channels, bgra, stop) &&
+         opj_end_decompress(reading->codec.get(), reading->stream.get());
 }
 
 }  // namespace Quellora::platform::imaging

@@ -5,6 +5,7 @@
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JP2Boxes.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 
 namespace Quellora::platform::imaging {
 
@@ -122,9 +123,9 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
   return frame;
 }
 
-uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) {
-  return (end - tileOrigin + tileSize - 1) / tileSize;
-}
+uint64_t ceilingOf(uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; }
+
+uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) { return ceilingOf(end - tileOrigin, tileSize); }
 
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
 // XTOsiz, YTOsiz, Csiz, then Ssiz, XRsiz, YRsiz per component.
@@ -161,6 +162,17 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   if (!header || !header->coding.readSegments(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components, stop)) {
     return std::nullopt;
   }
+  const uint64_t across = tilesAcross(x, tileX0, tileWidth), down = tilesAcross(y, tileY0, tileHeight);
+  for (int c = 0; c < components; ++c) {  // XRsiz, YRsiz
+    const uint64_t dx = bytes[at + 43 + 3 * size_t(c)], dy = bytes[at + 44 + 3 * size_t(c)];
+    header->codeBlocks += header->coding.codeBlocks(ceilingOf(x, dx) - ceilingOf(x0, dx),
+                                                    ceilingOf(y, dy) - ceilingOf(y0, dy), across, down);
+  }
+  // The decoder's bands hold at least a band's pixels' worth of rows each.
+  constexpr uint64_t bandPixels = JPEG2000Decoder::defaultBandPixels;
+  if (across * down == 1 && (x - x0) * (y - y0) > 2 * bandPixels) {
+    header->tier2Copies = ceilingOf(y - y0, std::max<uint64_t>(bandPixels / (x - x0), 1));
+  }
   return header;
 }
 
@@ -188,7 +200,14 @@ uint64_t PictureHeader::decodingBytes() const {
   }
   const uint64_t perPixel = working + channels * sampleBytes + (sampleBytes > 1 ? channels : 0) + 4;
   const uint64_t pixels = uint64_t(width) * uint64_t(height);  // each side below 2^32
-  return pixels > UINT64_MAX / perPixel ? UINT64_MAX : pixels * perPixel;
+  if (pixels > UINT64_MAX / perPixel) return UINT64_MAX;
+  const uint64_t tier2 = tier2Bytes();
+  return pixels * perPixel > UINT64_MAX - tier2 ? UINT64_MAX : pixels * perPixel + tier2;
+}
+
+uint64_t PictureHeader::tier2Bytes() const {
+  const uint64_t copy = coding.tier2Bytes(codeBlocks);
+  return copy > UINT64_MAX / tier2Copies ? UINT64_MAX : copy * tier2Copies;
 }
 
 std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop) {

@@ -25,11 +25,19 @@ struct PictureHeader {
   int scans = 1;
   // JPEG 2000: what the coding segments of the main and every tile-part header ask.
   JPEG2000Coding coding{};
+  // JPEG 2000: the most code-blocks of its components (JPEG2000Coding::codeBlocks),
+  // and the copies of what tier 2 keeps of them that its decode may hold at
+  // once: one for each band a one-tile picture is decoded in.
+  uint64_t codeBlocks = 0;
+  uint64_t tier2Copies = 1;
 
   // The most that decoding this picture takes, in bytes: the decoder's working
   // planes (JPEG coefficients, JPEG 2000 32-bit image and tile planes), its
-  // output, the 8-bit copy of deeper samples and the BGRA bitmap.
+  // output, the 8-bit copy of deeper samples and the BGRA bitmap; and what
+  // JPEG 2000's tier 2 keeps.
   uint64_t decodingBytes() const;
+  // JPEG 2000: what tier 2 keeps over the decode, in bytes; 0 for the others.
+  uint64_t tier2Bytes() const;
 
   // Absent for any other format or a header that is cut short or malformed,
   // or declares what the decoders do not read (JPEG 2000 with more than 4096

@@ -312,7 +312,11 @@ TEST(ImageCodecTest, TheBudgetCountsSamplesChannelsWorkingPlanesAndCopies) {
     SCOPED_TRACE(c.name);
     const auto header = PictureHeader::read(c.bytes);
     ASSERT_TRUE(header);
-    const uint64_t cost = pixels * c.bytesPerPixel;
+    // JPEG 2000: and a chunk of every code-block a layer, which tier 2 keeps.
+    EXPECT_EQ(header->tier2Bytes(), header->format == PictureHeader::Format::jpeg2000
+                                        ? header->codeBlocks * JPEG2000Coding::chunkBytes
+                                        : 0);
+    const uint64_t cost = pixels * c.bytesPerPixel + header->tier2Bytes();
     EXPECT_EQ(header->decodingBytes(), cost);
     EXPECT_TRUE(ImageCodec::decode(c.bytes, cost));
     EXPECT_FALSE(ImageCodec::decode(c.bytes, cost - 1));
@@ -339,7 +343,8 @@ TEST(ImageCodecTest, BombsAreRefusedFromTheirHeaderUnderEveryBudget) {
     for (const uint64_t budget : {ImageCodec::artworkBudget, ImageCodec::chipImageBudget, ImageCodec::cameraFrameBudget})
       EXPECT_FALSE(ImageCodec::decode(bytes, budget)) << budget;
   }
-  EXPECT_EQ(PictureHeader::read(jpeg2000)->decodingBytes(), 7000ull * 7000 * (24 + 3 + 4));
+  EXPECT_EQ(PictureHeader::read(jpeg2000)->decodingBytes(),
+            7000ull * 7000 * (24 + 3 + 4) + PictureHeader::read(jpeg2000)->tier2Bytes());
   EXPECT_EQ(PictureHeader::read(deepPNG)->decodingBytes(), 3600ull * 3600 * (8 + 4 + 4));
 }
 
@@ -371,8 +376,18 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
   EXPECT_FALSE(PictureHeader::read(seed("bomb-j2k-tile-parts-ending-in-their-headers")));
   EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-cod-in-unknown-segment"))->coding.smallestCodeBlock(), 16u);
   EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-88-coding-passes"))->coding.bitPlanes(), 30);
-  for (const auto* name :
-       {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment", "bomb-j2k-88-coding-passes"}) {
+  // Made with the fixtures: jpeg2000MixedQuantization of a 64 x 64 grey ramp, jpeg2000EmptyLevels(32, 30).
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-mixed-quantization"))->coding.bitPlanes(), 21 - 1);
+  EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-33-resolutions"))->coding.mostLevels(), 32);
+  // jpeg2000EmptyLayers of 256 x 256: 64 code-blocks in every layer.
+  for (const auto& [name, layers] : {std::pair{"j2k-1-layer", 1}, std::pair{"j2k-40-layers", 40}}) {
+    const auto header = PictureHeader::read(seed(name));
+    ASSERT_TRUE(header) << name;
+    EXPECT_EQ(header->coding.layers(), layers) << name;
+    EXPECT_TRUE(ImageCodec::decode(seed(name), ImageCodec::chipImageBudget)) << name;
+  }
+  for (const auto* name : {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment",
+                           "bomb-j2k-88-coding-passes", "bomb-j2k-mixed-quantization", "bomb-j2k-33-resolutions"}) {
     const Bytes bytes = seed(name);
     EXPECT_LT(bytes.size(), 32u << 10) << name;
     EXPECT_FALSE(ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget)) << name;

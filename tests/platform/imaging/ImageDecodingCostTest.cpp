@@ -174,7 +174,8 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
     }
     // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
     cv::Mat bgra(2048, 2048, CV_8UC4, cv::Scalar::all(0));
-    const auto cost = costInChild([&] { return JPEG2000Decoder::decode(c.tiny, bgra, {}); });
+    const auto cost =
+        costInChild([&] { return JPEG2000Decoder::decode(c.tiny, bgra, {}, PictureHeader::read(c.tiny)->tier2Bytes()); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_FALSE(cost->decoded);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
@@ -194,7 +195,8 @@ TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
   EXPECT_LT(cost->cpuSeconds, 0.1);
   // The decoder itself checks the bit-planes OpenJPEG read.
   cv::Mat bgra(3200, 3200, CV_8UC4, cv::Scalar::all(0));
-  const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}); });
+  const auto decoderCost =
+      costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}, PictureHeader::read(hostile)->tier2Bytes()); });
   ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
   EXPECT_FALSE(decoderCost->decoded);
   EXPECT_LT(decoderCost->cpuSeconds, 0.1);
@@ -208,6 +210,88 @@ TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
   for (const cv::Mat& lossy : {greyRamp(512), deep}) {
     EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000(lossy, {.compression = 20}))) << lossy.depth();
   }
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000LayersAreCountedInWhatAPictureMayTake) {
+  // 3212 x 3212 grey in one tile, decoded in ten bands: 10201 code-blocks of
+  // 32 x 32, each in every layer with one coding pass and no data, six bits of
+  // packet header a layer. Tier 2 keeps a chunk of every code-block a layer,
+  // again for each band.
+  struct Case {
+    int layers;
+    bool admitted;  // within the camera frame budget
+  };
+  for (const Case& c : {Case{1, true}, Case{40, false}, Case{160, false}, Case{530, false}}) {
+    SCOPED_TRACE(c.layers);
+    const Bytes layered = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, c.layers);
+    const auto header = PictureHeader::read(layered);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->coding.layers(), c.layers);
+    EXPECT_EQ(header->tier2Copies, 10u);
+    const auto cost =
+        costInChild([&] { return ImageCodec::decode(layered, ImageCodec::cameraFrameBudget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_EQ(cost->decoded, c.admitted);
+    // Whatever its layers, a picture's peak stays within what admitted it.
+    EXPECT_LT(cost->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
+  }
+}
+
+TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
+  const Bytes one = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 1);
+  const Bytes layered = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 160);
+  const auto header = PictureHeader::read(layered);
+  ASSERT_TRUE(header);
+  const uint64_t copy = header->coding.tier2Bytes(header->codeBlocks);
+  cv::Mat bgra(3212, 3212, CV_8UC4, cv::Scalar::all(0));
+  // It counts the layers OpenJPEG read against what the header walk promised.
+  const auto refused =
+      costInChild([&] { return JPEG2000Decoder::decode(layered, bgra, {}, PictureHeader::read(one)->tier2Bytes()); });
+  ASSERT_TRUE(refused) << "the child ran past its CPU limit";
+  EXPECT_FALSE(refused->decoded);
+  EXPECT_LT(refused->peakGrowth, 16 * MiB);
+  // Given room for two copies of tier 2 of its ten bands, it holds no more:
+  // the picture's pixels and planes, as one layer takes them, and two copies.
+  const auto onePeak = costInChild([&] { return JPEG2000Decoder::decode(one, bgra, {}, copy); });
+  const auto twoCopies = costInChild([&] { return JPEG2000Decoder::decode(layered, bgra, {}, 2 * copy); });
+  ASSERT_TRUE(onePeak && twoCopies) << "a child ran past its CPU limit";
+  EXPECT_TRUE(onePeak->decoded);
+  EXPECT_TRUE(twoCopies->decoded);
+  EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000BitPlanesTakeTheLatestGuardBitsWithEveryBandsExponent) {
+  // The main header's QCD gives every band exponent 15 and no guard bits; the
+  // tile-part's, 7 guard bits and band 0 only. The decoder takes the level-1
+  // bands over 15 + 7 - 1 bit-planes, where 8-bit samples allow 13.
+  const Bytes mixed =
+      PictureFiles::jpeg2000MixedQuantization(PictureFiles::jpeg2000(greyRamp(3212), {.codeStream = true}));
+  const auto header = PictureHeader::read(mixed);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->coding.bitPlanes(), 21 - 1);
+  const auto cost = costInChild([&] { return ImageCodec::decode(mixed, ImageCodec::cameraFrameBudget).has_value(); });
+  ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(cost->decoded);
+  EXPECT_LT(cost->cpuSeconds, 0.1);
+  // The decoder itself keeps the guard bits of the tile-part's QCD with the exponents OpenJPEG read.
+  cv::Mat bgra(3212, 3212, CV_8UC4, cv::Scalar::all(0));
+  const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(mixed, bgra, {}, header->tier2Bytes()); });
+  ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
+  EXPECT_FALSE(decoderCost->decoded);
+  EXPECT_LT(decoderCost->cpuSeconds, 0.1);
+}
+
+TEST(ImageDecodingCostTest, TheJpeg2000DecoderChecksTheBitPlanesOfEveryResolutionCount) {
+  // Exponent 30 in every band, over 8-bit samples: the walk refuses it, and so
+  // does the decoder on what OpenJPEG read, which gives no exponents for 33 resolutions.
+  for (const int levels : {31, 32}) {
+    SCOPED_TRACE(levels);
+    const Bytes deep = PictureFiles::jpeg2000EmptyLevels(levels, 30);
+    EXPECT_FALSE(ImageCodec::decode(deep));
+    cv::Mat bgra(1, 1, CV_8UC4);
+    EXPECT_FALSE(JPEG2000Decoder::decode(deep, bgra, {}, PictureHeader::read(deep)->tier2Bytes()));
+  }
+  EXPECT_TRUE(ImageCodec::decode(PictureFiles::jpeg2000EmptyLevels(31, 8)));
 }
 
 TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
@@ -406,7 +490,8 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
           guard.laterPage = pixels + bytes - pageSize;
           protect(guard);
           cv::Mat bgra(3200, 3200, CV_8UC4, pixels);
-          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, guard.stop.get_token(), 1 << 18);
+          const bool decoded = JPEG2000Decoder::decode(hostile, bgra, guard.stop.get_token(),
+                                                      PictureHeader::read(hostile)->tier2Bytes(), 1 << 18);
           return guard.stop.stop_requested() && !guard.touchedLaterPage && !decoded;
         },
         3);

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
 // Large one-tile pictures are decoded in bands of rows: each band gives the
@@ -43,6 +44,11 @@ struct Case {
   cv::Size size;
 };
 
+// The picture decoded into `bgra` in bands of `bandPixels`, within what its header says tier 2 keeps.
+bool decode(const Case& c, cv::Mat& bgra, int64_t bandPixels) {
+  return JPEG2000Decoder::decode(c.bytes, bgra, {}, PictureHeader::read(c.bytes)->tier2Bytes(), bandPixels);
+}
+
 std::vector<Case> cases() {
   const cv::Size odd(301, 257), even(256, 320);
   // A row above a multiple of 64, where 4:2:0 bands of five levels start: bands
@@ -70,7 +76,7 @@ std::vector<Case> cases() {
 
 cv::Mat wholeDecode(const Case& c) {
   cv::Mat whole(c.size, CV_8UC4, cv::Scalar::all(0));
-  EXPECT_TRUE(JPEG2000Decoder::decode(c.bytes, whole, {}, int64_t(c.size.area())));
+  EXPECT_TRUE(decode(c, whole, int64_t(c.size.area())));
   return whole;
 }
 
@@ -82,7 +88,7 @@ TEST(JPEG2000DecoderTest, BandsDecodeAsTheWholePicture) {
     for (const int64_t bandPixels : {1, 40 * c.size.width, 100 * c.size.width}) {
       SCOPED_TRACE(bandPixels);
       cv::Mat banded(c.size, CV_8UC4, cv::Scalar::all(0));
-      EXPECT_TRUE(JPEG2000Decoder::decode(c.bytes, banded, {}, bandPixels));
+      EXPECT_TRUE(decode(c, banded, bandPixels));
       EXPECT_EQ(cv::norm(banded, whole, cv::NORM_INF), 0);
     }
   }
@@ -95,7 +101,7 @@ TEST(JPEG2000DecoderTest, LossyBandsStartOnARowOfTheDeepestLevel) {
   const cv::Size size(2100, 2100);
   const Case large{"", PictureFiles::jpeg2000(scene(size, CV_8U), {.compression = 12}), size};
   cv::Mat banded(size, CV_8UC4, cv::Scalar::all(0));
-  ASSERT_TRUE(JPEG2000Decoder::decode(large.bytes, banded, {}, 1));
+  ASSERT_TRUE(decode(large, banded, 1));
   EXPECT_EQ(cv::norm(banded, wholeDecode(large), cv::NORM_INF), 0);
 }
 
