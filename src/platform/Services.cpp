@@ -35,9 +35,6 @@ namespace Quellora::platform {
 namespace fs = std::filesystem;
 
 namespace {
-// The identifier in the kit bundle's Info.json, which tells it from any other folder.
-constexpr const char* kitBundleIdentifier = "com.quellora.sdk";
-
 // The installed kit's resource folder: beside the shared library that holds this code,
 // else (a static kit linked into a program, a library outside its install layout) the
 // folder it was set to install to. Whether it is there is told by kitResourcesMissing().
@@ -66,8 +63,8 @@ fs::path kitResourceFolder() {
 std::optional<std::string> kitBundleFault(const Bundle& bundle) {
   std::error_code error;
   if (!fs::is_directory(bundle.bundlePath(), error)) return "is missing";
-  if (bundle.infoString("CFBundleIdentifier") != kitBundleIdentifier) {
-    return std::string("is not the kit's resource bundle (it has no Info.json naming ") + kitBundleIdentifier + ")";
+  if (bundle.infoString("CFBundleIdentifier") != Services::kitBundleIdentifier) {
+    return std::string("is not the kit's resource bundle (it has no Info.json naming ") + Services::kitBundleIdentifier + ")";
   }
   return std::nullopt;
 }

@@ -46,6 +46,9 @@ class NfcAvailability;
 // first use unless one was installed; tests install their own and reset().
 class Services {
  public:
+  // The identifier in the kit bundle's Info.json, which tells it from any other folder.
+  static constexpr const char* kitBundleIdentifier = "com.quellora.sdk";
+
   static Services& current();
 
   std::shared_ptr<Clock> clock();

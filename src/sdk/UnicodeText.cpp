@@ -83,6 +83,15 @@ std::string prefix(std::string_view text, size_t count) {
   return utf8(u.tempSubString(0, end));
 }
 
+std::string lastCharacter(std::string_view text) {
+  const icu::UnicodeString u = unicode(text);
+  icu::BreakIterator* it = characters(u);
+  if (!it) return utf8(u.tempSubString(u.moveIndex32(u.length(), -1)));
+  it->last();
+  const int32_t start = it->previous();
+  return utf8(u.tempSubString(start == icu::BreakIterator::DONE ? 0 : start));
+}
+
 bool isLetter(char32_t codePoint) { return u_hasBinaryProperty(UChar32(codePoint), UCHAR_ALPHABETIC); }
 bool isNumber(char32_t codePoint) {
   return u_getIntPropertyValue(UChar32(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;

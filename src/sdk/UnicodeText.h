@@ -15,6 +15,8 @@ namespace Quellora::UnicodeText {
 size_t characterCount(std::string_view text);
 // The first `count` characters (all of the text when it has fewer).
 std::string prefix(std::string_view text, size_t count);
+// The last character; empty for the empty text.
+std::string lastCharacter(std::string_view text);
 
 // Code-point properties: Alphabetic; a numeric type (digits, numerals,
 // fractions); Uppercase; general category L, M or N.

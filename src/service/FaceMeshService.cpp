@@ -1,11 +1,8 @@
 #include "service/FaceMeshService.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-
 #include "platform/Services.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/InternetDateTime.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/imaging/ImageCodec.h"
 #include "quellora/AppConstants.h"
@@ -77,17 +74,7 @@ FaceMeshResponse FaceMeshService::upload(const std::string& key, const std::stri
 }
 
 std::string FaceMeshService::generateTimestamp() {
-  using namespace std::chrono;
-  const auto now = platform::Services::current().clock()->now();
-  const auto whole = floor<std::chrono::seconds>(now);
-  const std::time_t seconds = system_clock::to_time_t(whole);
-  const auto millis = duration_cast<milliseconds>(now - whole).count();
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-  return text;
+  return platform::internetDateTime(platform::Services::current().clock()->now());
 }
 
 }  // namespace Quellora

@@ -35,6 +35,14 @@ TEST(UnicodeText, PrefixCutsWholeCharacters) {
   EXPECT_EQ(T::prefix("ABC", 0), "");
 }
 
+TEST(UnicodeText, LastCharacterIsWhole) {
+  EXPECT_EQ(T::lastCharacter("P<"), "<");
+  EXPECT_EQ(T::lastCharacter("\xC3\x89"), "\xC3\x89");
+  EXPECT_EQ(T::lastCharacter("xe\xCC\x81"), "e\xCC\x81");
+  EXPECT_EQ(T::lastCharacter("A\r\n"), "\r\n");
+  EXPECT_EQ(T::lastCharacter(""), "");
+}
+
 TEST(UnicodeText, CharacterProperties) {
   EXPECT_TRUE(T::isLetter(U'a'));
   EXPECT_TRUE(T::isLetter(U'\u00E9'));

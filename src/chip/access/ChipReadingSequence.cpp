@@ -223,6 +223,7 @@ std::shared_ptr<DataGroup> ChipReadingSequence::readDataGroup(DataGroupId dgId) 
       return DataGroupParser().parseDG(data);
     } catch (const ZUDIvevaravIrarazError& error) {
       ChipLogger::passportReader().error("TagError reading tag - %s", {error.value()});
+      ChipLogger::passportReader().error("ERROR - %s", {error.value()});
       lastError = std::current_exception();
       if (!recoverFrom(error, dgId)) throw;
     } catch (const platform::NFCReaderError& error) {

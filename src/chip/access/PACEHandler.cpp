@@ -158,7 +158,7 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement",
                                             "Unable to generate authentication token using passports public key");
   }
-  log.debug("authentication token - %s", {publicArgument(hexArgument(terminalToken, true))});
+  log.debug("authentication token - %s", {publicArgument(decimalArgument(terminalToken))});
   log.debug("Sending auth token to passport");
   ResponseAPDU answer = tagReader_->sendGeneralAuthenticate(wrapDO(kTerminalTokenTag, terminalToken), 256, true);
 
@@ -175,11 +175,11 @@ std::pair<Bytes, Bytes> PACEHandler::doStep4KeyAgreement(EVP_PKEY* pcdKeyPair, E
                                                                       sizeText(record->value) + ", 8 expected");
   }
   Bytes expectedToken = authenticationToken(pcdKeyPair, ksMac, tokenMac.get());
-  log.debug("Expecting authentication token from passport - %s", {publicArgument(hexArgument(expectedToken, true))});
-  log.debug("Received authentication token from passport - %s", {publicArgument(hexArgument(record->value, true))});
+  log.debug("Expecting authentication token from passport - %s", {publicArgument(decimalArgument(expectedToken))});
+  log.debug("Received authentication token from passport - %s", {publicArgument(decimalArgument(record->value))});
   if (CRYPTO_memcmp(record->value.data(), expectedToken.data(), kTokenLength) != 0) {
-    std::string reason = "Error PICC Token mismatch!\npicToken - " + binToHexRep(record->value, true) +
-                         "\nexpectedPICCToken - " + binToHexRep(expectedToken, true);
+    std::string reason = "Error PICC Token mismatch!\npicToken - " + decimalList(record->value) +
+                         "\nexpectedPICCToken - " + decimalList(expectedToken);
     log.error("%s", {publicArgument(reason)});
     throw ZUDIvevaravIrarazError::PACEError("Step3 KeyAgreement", reason);
   }

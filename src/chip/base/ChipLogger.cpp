@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
+
 namespace Quellora {
 
 namespace {
@@ -22,8 +25,10 @@ std::string LogArgument::text() const {
   return {};
 }
 
+// The host's bundle identifier, read once; the kit's when the host's bundle names none.
 const std::string& ChipLogger::subsystem() {
-  static const std::string name = "com.quellora.sdk";
+  static const std::string name = platform::Services::current().mainBundle()->infoString("CFBundleIdentifier")
+                                      .value_or(platform::Services::kitBundleIdentifier);
   return name;
 }
 

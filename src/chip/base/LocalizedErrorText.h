@@ -1,19 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 namespace Quellora {
 
-// Looks up a text in the host's string table: the translation, or nothing.
-using ErrorTextTranslator =
-    std::function<std::optional<std::string>(const std::string& text, const std::string& comment)>;
-
-// Installs the host's lookup for error descriptions (nullptr: none, texts stay as they are).
-void setErrorTextTranslator(ErrorTextTranslator translator);
-
-// The host's translation of `text` when it has one, else `text` itself.
+// The host's translation of `text` in its main bundle's "Localizable" table when it
+// has one, else `text` itself. `comment` is the note for the table's translators.
 std::string localizedErrorText(const std::string& text, const std::string& comment);
 
 }  // namespace Quellora

@@ -52,6 +52,19 @@ LogArgument hexArgument(ByteView bytes, bool asArray) {
   return LogArgument::describing(bytes.data(), bytes.size(), asArray ? +hexArray : +hex);
 }
 
+std::string decimalList(ByteView bytes) {
+  std::string text = "[";
+  for (size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
+  return text + "]";
+}
+
+LogArgument decimalArgument(ByteView bytes) {
+  const auto decimal = [](const void* data, size_t size) {
+    return decimalList(ByteView(static_cast<const uint8_t*>(data), size));
+  };
+  return LogArgument::describing(bytes.data(), bytes.size(), +decimal);
+}
+
 Bytes hexRepToBin(std::string_view hex) {
   Bytes bytes;
   bytes.reserve(hex.size() / 2 + 1);

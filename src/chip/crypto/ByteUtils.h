@@ -19,6 +19,10 @@ std::string binToHexRep(ByteView bytes, bool asArray = false);
 std::string binToHexRep(uint8_t byte);
 // A log argument that shows `bytes` as binToHexRep does, made only when the line is written.
 LogArgument hexArgument(ByteView bytes, bool asArray = false);
+// Unsigned decimal byte values in brackets: "[18, 0, 255]".
+std::string decimalList(ByteView bytes);
+// A log argument that shows `bytes` as decimalList does, made only when the line is written.
+LogArgument decimalArgument(ByteView bytes);
 
 // Two digits per byte, either case; a lone last digit gives a byte 0-F ("123" is 12 03).
 Bytes hexRepToBin(std::string_view hex);

@@ -16,6 +16,7 @@
 #include "chip/lds/PACEInfo.h"
 #include "platform/foundation/TrimmedText.h"
 #include "sdk/Base64.h"
+#include "sdk/UnicodeText.h"
 
 namespace Quellora {
 
@@ -78,14 +79,14 @@ std::optional<std::string> NFCPassportModel::dg1Element(const std::string& key) 
 const std::string& NFCPassportModel::documentType() {
   return cached(documentType_, [&] {
     auto code = dg1Element("5F03");
-    return code && !code->empty() ? code->substr(0, 1) : "?";
+    return code && !code->empty() ? UnicodeText::prefix(*code, 1) : "?";
   });
 }
 
 const std::string& NFCPassportModel::documentSubType() {
   return cached(documentSubType_, [&] {
     auto code = dg1Element("5F03");
-    return code && !code->empty() ? code->substr(code->size() - 1) : "?";
+    return code && !code->empty() ? UnicodeText::lastCharacter(*code) : "?";
   });
 }
 

@@ -48,27 +48,53 @@ class NFCPassportModel {
   NFCPassportModel& operator=(const NFCPassportModel&) = delete;
 
   // Derived once from DG1 (and DG11, DG12, DG2, COM); "?" and the like when missing.
+  // Setting one stores the value as the derived one.
   const std::string& documentType();
+  void setDocumentType(std::string value) { documentType_ = std::move(value); }
   const std::string& documentSubType();
+  void setDocumentSubType(std::string value) { documentSubType_ = std::move(value); }
   const std::string& documentNumber();
+  void setDocumentNumber(std::string value) { documentNumber_ = std::move(value); }
   const std::string& issuingAuthority();
+  void setIssuingAuthority(std::string value) { issuingAuthority_ = std::move(value); }
   const std::string& documentExpiryDate();
+  void setDocumentExpiryDate(std::string value) { documentExpiryDate_ = std::move(value); }
   const std::string& dateOfBirth();
+  void setDateOfBirth(std::string value) { dateOfBirth_ = std::move(value); }
   const std::string& gender();
+  void setGender(std::string value) { gender_ = std::move(value); }
   const std::string& nationality();
+  void setNationality(std::string value) { nationality_ = std::move(value); }
   const std::string& lastName();
+  void setLastName(std::string value) { lastName_ = std::move(value); }
   const std::string& firstName();
+  void setFirstName(std::string value) { firstName_ = std::move(value); }
   const std::string& passportMRZ();
+  void setPassportMRZ(std::string value) { passportMRZ_ = std::move(value); }
   const std::optional<std::string>& placeOfBirth();
+  void setPlaceOfBirth(std::optional<std::string> value) { placeOfBirth_.emplace(std::move(value)); }
   const std::optional<std::string>& residenceAddress();
+  void setResidenceAddress(std::optional<std::string> value) { residenceAddress_.emplace(std::move(value)); }
   const std::optional<std::string>& phoneNumber();
+  void setPhoneNumber(std::optional<std::string> value) { phoneNumber_.emplace(std::move(value)); }
   const std::string& personalNumber();
+  void setPersonalNumber(std::string value) { personalNumber_ = std::move(value); }
   const std::optional<std::string>& dateOfIssue();
+  void setDateOfIssue(std::optional<std::string> value) { dateOfIssue_.emplace(std::move(value)); }
   const std::optional<FaceImageInfo>& faceImageInfo();
+  void setFaceImageInfo(std::optional<FaceImageInfo> value) { faceImageInfo_.emplace(std::move(value)); }
   const std::shared_ptr<X509Wrapper>& documentSigningCertificate();
+  void setDocumentSigningCertificate(std::shared_ptr<X509Wrapper> value) {
+    documentSigningCertificate_ = std::move(value);
+  }
   const std::shared_ptr<X509Wrapper>& countrySigningCertificate();
+  void setCountrySigningCertificate(std::shared_ptr<X509Wrapper> value) {
+    countrySigningCertificate_ = std::move(value);
+  }
   const std::string& LDSVersion();
+  void setLDSVersion(std::string value) { LDSVersion_ = std::move(value); }
   const std::vector<std::string>& dataGroupsPresent();
+  void setDataGroupsPresent(std::vector<std::string> value) { dataGroupsPresent_ = std::move(value); }
 
   // Computed on every read.
   const std::map<std::string, std::string>* passportDataElements() const;
@@ -80,10 +106,18 @@ class NFCPassportModel {
   bool isChipAuthenticationSupported() const;
 
   const std::vector<DataGroupId>& dataGroupsAvailable() const { return dataGroupsAvailable_; }
+  void setDataGroupsAvailable(std::vector<DataGroupId> value) { dataGroupsAvailable_ = std::move(value); }
   const std::map<DataGroupId, std::shared_ptr<DataGroup>>& dataGroupsRead() const { return dataGroupsRead_; }
+  void setDataGroupsRead(std::map<DataGroupId, std::shared_ptr<DataGroup>> value) {
+    dataGroupsRead_ = std::move(value);
+  }
   const std::map<DataGroupId, DataGroupHash>& dataGroupHashes() const { return dataGroupHashes_; }
+  void setDataGroupHashes(std::map<DataGroupId, DataGroupHash> value) { dataGroupHashes_ = std::move(value); }
   const std::map<CertificateType, std::shared_ptr<X509Wrapper>>& certificateSigningGroups() const {
     return certificateSigningGroups_;
+  }
+  void setCertificateSigningGroups(std::map<CertificateType, std::shared_ptr<X509Wrapper>> value) {
+    certificateSigningGroups_ = std::move(value);
   }
 
   const std::shared_ptr<CardAccess>& cardAccess() const { return cardAccess_; }
@@ -98,15 +132,22 @@ class NFCPassportModel {
   // Passive authentication: the signer certificate chains to the master list,
   // the SOD signature verified, every data-group hash matched signed content.
   bool passportCorrectlySigned() const { return passportCorrectlySigned_; }
+  void setPassportCorrectlySigned(bool value) { passportCorrectlySigned_ = value; }
   bool documentSigningCertificateVerified() const { return documentSigningCertificateVerified_; }
+  void setDocumentSigningCertificateVerified(bool value) { documentSigningCertificateVerified_ = value; }
   bool passportDataNotTampered() const { return passportDataNotTampered_; }
+  void setPassportDataNotTampered(bool value) { passportDataNotTampered_ = value; }
   // The chip's answer verified against the DG15 key. On a model rebuilt from a
   // dump this only shows that the stored answer fits the stored challenge: it
   // proves nothing about a chip being present.
   bool activeAuthenticationPassed() const { return activeAuthenticationPassed_; }
+  void setActiveAuthenticationPassed(bool value) { activeAuthenticationPassed_ = value; }
   const Bytes& activeAuthenticationChallenge() const { return activeAuthenticationChallenge_; }
+  void setActiveAuthenticationChallenge(Bytes value) { activeAuthenticationChallenge_ = std::move(value); }
   const Bytes& activeAuthenticationSignature() const { return activeAuthenticationSignature_; }
+  void setActiveAuthenticationSignature(Bytes value) { activeAuthenticationSignature_ = std::move(value); }
   const std::vector<VerificationError>& verificationErrors() const { return verificationErrors_; }
+  void setVerificationErrors(std::vector<VerificationError> value) { verificationErrors_ = std::move(value); }
 
   // Stores a decoded file under `id`, replacing an earlier one; every id but
   // COM and SOD is appended to dataGroupsAvailable.

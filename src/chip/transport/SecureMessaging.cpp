@@ -38,13 +38,6 @@ constexpr std::string_view kSteps[2][2] = {
 
 void append(Bytes& to, ByteView bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
-// DO'97' in the log: "[151, 1, 4]".
-std::string decimalList(ByteView bytes) {
-  std::string text = "[";
-  for (size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
-  return text + "]";
-}
-
 std::string byteCount(size_t count) { return std::to_string(count) + " bytes"; }
 
 bool isOddInstruction(uint8_t instruction) { return (instruction & 0x01) != 0; }
@@ -149,26 +142,18 @@ Bytes SecureMessaging::checksum(const Bytes& message) const {
   return full;
 }
 
-void SecureMessaging::appendHeader(const CommandApdu& apdu, Bytes& to) const {
-  log().debug("Mask class byte and pad command header");
-  const size_t start = to.size();
-  to.insert(to.end(), {kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()});
-  to.push_back(0x80);
-  to.resize(start + padLength_, 0x00);
-  log().debug("\tCmdHeader: %s", {hexArgument(ByteView(to).subspan(start))});
-}
-
 Bytes SecureMessaging::maskClassAndPad(const CommandApdu& apdu) {
-  Bytes header;
-  appendHeader(apdu, header);
+  log().debug("Mask class byte and pad command header");
+  Bytes header{kSecureMessagingClass, apdu.instructionCode(), apdu.p1Parameter(), apdu.p2Parameter()};
+  header.push_back(0x80);
+  header.resize(padLength_, 0x00);
+  log().debug("\tCmdHeader: %s", {hexArgument(header)});
   return header;
 }
 
-const Bytes& SecureMessaging::encryptData(const CommandApdu& apdu) {
+Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) {
   if (!apdu.hasData()) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   static const uint8_t kZeroIv[8] = {};
-  Bytes& cryptogram = buffers_.cryptogram;
-  bool encrypted = false;
   if (algoName_ == SecureMessagingSupportedAlgorithms::DES) {
     buffers_.iv.assign(kZeroIv, kZeroIv + sizeof kZeroIv);
   } else if (!aesIv(buffers_.iv)) {
@@ -177,7 +162,8 @@ const Bytes& SecureMessaging::encryptData(const CommandApdu& apdu) {
   Bytes& padded = buffers_.padded;
   padded.assign(apdu.data().begin(), apdu.data().end());
   padInPlace(padded, padLength_);
-  encrypted = cbc(true, padded, buffers_.iv, cryptogram);
+  Bytes cryptogram;
+  const bool encrypted = cbc(true, padded, buffers_.iv, cryptogram);
   if (!encrypted) {
     OPENSSL_cleanse(padded.data(), padded.size());
     throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
@@ -190,85 +176,67 @@ const Bytes& SecureMessaging::encryptData(const CommandApdu& apdu) {
   return cryptogram;
 }
 
-Bytes SecureMessaging::padAndEncryptData(const CommandApdu& apdu) { return encryptData(apdu); }
-
-void SecureMessaging::appendDo87(const CommandApdu& apdu, Bytes& to) {
-  const Bytes& cryptogram = encryptData(apdu);
+Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
+  const Bytes cryptogram = padAndEncryptData(apdu);
   // An odd instruction carries BER-TLV data: its cryptogram goes in DO'85' without the indicator.
   const bool odd = isOddInstruction(apdu.instructionCode());
-  const size_t start = to.size();
-  to.push_back(odd ? 0x85 : 0x87);
-  append(to, toAsn1Length(cryptogram.size() + (odd ? 0 : 1)));
-  if (!odd) to.push_back(0x01);
-  append(to, cryptogram);
+  Bytes dataObject{static_cast<uint8_t>(odd ? 0x85 : 0x87)};
+  append(dataObject, toAsn1Length(cryptogram.size() + (odd ? 0 : 1)));
+  if (!odd) dataObject.push_back(0x01);
+  append(dataObject, cryptogram);
   log().debug(odd ? "Build DO'85" : "Build DO'87");
-  log().debug("\tDO87: %s", {hexArgument(ByteView(to).subspan(start))});
-}
-
-Bytes SecureMessaging::buildD087(const CommandApdu& apdu) {
-  Bytes dataObject;
-  appendDo87(apdu, dataObject);
+  log().debug("\tDO87: %s", {hexArgument(dataObject)});
   return dataObject;
-}
-
-void SecureMessaging::appendDo97(const CommandApdu& apdu, Bytes& to) const {
-  const int64_t le = apdu.expectedResponseLength();
-  if (le < 1 || le > CommandApdu::kMaxExtendedLe) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  const size_t start = to.size();
-  to.push_back(0x97);
-  if (le == 256) {
-    to.insert(to.end(), {0x01, 0x00});
-  } else if (le == CommandApdu::kMaxExtendedLe) {
-    to.insert(to.end(), {0x02, 0x00, 0x00});
-  } else if (le < 256) {
-    to.insert(to.end(), {0x01, static_cast<uint8_t>(le)});
-  } else {
-    to.insert(to.end(), {0x02, static_cast<uint8_t>(le >> 8), static_cast<uint8_t>(le)});
-  }
-  log().debug("Build DO'97");
-  log().debug("\tDO97: %s", {LogArgument::deferred([&] { return decimalList(ByteView(to).subspan(start)); })});
 }
 
 Bytes SecureMessaging::buildD097(const CommandApdu& apdu) {
-  Bytes dataObject;
-  appendDo97(apdu, dataObject);
+  const int64_t le = apdu.expectedResponseLength();
+  if (le < 1 || le > CommandApdu::kMaxExtendedLe) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  Bytes dataObject{0x97};
+  if (le == 256) {
+    dataObject.insert(dataObject.end(), {0x01, 0x00});
+  } else if (le == CommandApdu::kMaxExtendedLe) {
+    dataObject.insert(dataObject.end(), {0x02, 0x00, 0x00});
+  } else if (le < 256) {
+    dataObject.insert(dataObject.end(), {0x01, static_cast<uint8_t>(le)});
+  } else {
+    dataObject.insert(dataObject.end(), {0x02, static_cast<uint8_t>(le >> 8), static_cast<uint8_t>(le)});
+  }
+  log().debug("Build DO'97");
+  log().debug("\tDO97: %s", {decimalArgument(dataObject)});
   return dataObject;
-}
-
-void SecureMessaging::appendDo8E(ByteView mac, Bytes& to) const {
-  if (mac.size() > 255) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  const size_t start = to.size();
-  to.insert(to.end(), {0x8E, static_cast<uint8_t>(mac.size())});
-  append(to, mac);
-  log().debug("Build DO'8E");
-  log().debug("\tDO8E: %s", {hexArgument(ByteView(to).subspan(start))});
 }
 
 Bytes SecureMessaging::buildD08E(const Bytes& mac) {
-  Bytes dataObject;
-  appendDo8E(mac, dataObject);
+  if (mac.size() > 255) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
+  Bytes dataObject{0x8E, static_cast<uint8_t>(mac.size())};
+  append(dataObject, mac);
+  log().debug("Build DO'8E");
+  log().debug("\tDO8E: %s", {hexArgument(dataObject)});
   return dataObject;
 }
 
+// Each step goes through the overridable operations, so a subclass sees every one.
 CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMode) {
   log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
-  storeCounter(nextCounter(), ssc_);
+  setSsc(incSSC());
   log().debug("\tIncrement SSC with 1");
   log().debug("\t\tSSC: %s", {hexArgument(ssc_)});
 
+  const Bytes header = maskClassAndPad(apdu);
+  const bool withDo87 = apdu.hasData();
+  const Bytes do87 = withDo87 ? buildD087(apdu) : Bytes{};
+  const int64_t le = apdu.expectedResponseLength();
+  const bool withDo97 = le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256);
+  const Bytes do97 = withDo97 ? buildD097(apdu) : Bytes{};
   // N = counter block || M || padding, with M = header || DO'87' || DO'97'.
   Bytes& n = buffers_.n;
   n.clear();
   appendCounterBlock(n);
   const size_t headerStart = n.size();
-  appendHeader(apdu, n);
-  const size_t objectsStart = n.size();
-  const bool withDo87 = apdu.hasData();
-  if (withDo87) appendDo87(apdu, n);
-  const int64_t le = apdu.expectedResponseLength();
-  const bool withDo97 = le >= 1 && (apdu.instructionCode() != kManageSecurityEnvironment || le < 256);
-  if (withDo97) appendDo97(apdu, n);
-  const size_t objectsEnd = n.size();
+  append(n, header);
+  append(n, do87);
+  append(n, do97);
   log().debug("%s", {kSteps[withDo87][withDo97]});
   log().debug("\tM: %s", {hexArgument(ByteView(n).subspan(headerStart))});
 
@@ -277,15 +245,13 @@ CommandApdu SecureMessaging::protect(const CommandApdu& apdu, bool useExtendedMo
   log().debug("\tConcatenate SSC and M and add padding");
   log().debug("\t\tN: %s", {hexArgument(n)});
   if (!mac(n, buffers_.mac)) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
-  const ByteView cc = ByteView(buffers_.mac).first(std::min(kChecksumLength, buffers_.mac.size()));
+  if (buffers_.mac.size() > kChecksumLength) buffers_.mac.resize(kChecksumLength);
   log().debug("\tCompute MAC over N with KSmac");
-  log().debug("\t\tCC: %s", {hexArgument(cc)});
+  log().debug("\t\tCC: %s", {hexArgument(buffers_.mac)});
 
-  const ByteView objects = ByteView(n).subspan(objectsStart, objectsEnd - objectsStart);
-  Bytes body;
-  body.reserve(objects.size() + 2 + cc.size());
-  append(body, objects);
-  appendDo8E(cc, body);
+  Bytes body = do87;
+  append(body, do97);
+  append(body, buildD08E(buffers_.mac));
   if (body.size() > CommandApdu::kMaxDataLength) throw ZUDIvevaravIrarazError(Kind::UnableToProtectAPDU);
   // Le is all zeros: 256 in short form, 65536 in extended form.
   const bool extended = body.size() >= 256 || (useExtendedMode && le > 231);
@@ -315,7 +281,7 @@ Bytes SecureMessaging::decrypt(const Bytes& cryptogram) const {
 
 ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   try {
-    storeCounter(nextCounter(), ssc_);
+    setSsc(incSSC());
   } catch (const ZUDIvevaravIrarazError&) {
     throw ZUDIvevaravIrarazError(Kind::UnableToUnprotectAPDU);
   }
@@ -373,7 +339,7 @@ ResponseAPDU SecureMessaging::unprotect(const ResponseAPDU& rapdu) {
   const bool matches =
       !cc.empty() && received.size() == cc.size() && CRYPTO_memcmp(received.data(), cc.data(), cc.size()) == 0;
   log().debug("\tCompare CC with data of DO'8E of RAPDU");
-  log().debug("\t\t%s  == %s ? %d", {hexArgument(received), hexArgument(cc), matches ? 1 : 0});
+  log().debug("\t\t%s  == %s ? %s", {hexArgument(received), hexArgument(cc), matches ? "true" : "false"});
   if (!matches) throw ZUDIvevaravIrarazError(Kind::InvalidResponseChecksum);
 
   Bytes plain;

@@ -73,26 +73,17 @@ class SecureMessaging {
   bool mac(ByteView message, Bytes& output) const;
   void replaceKeys(Bytes& key, Bytes value);
 
-  // The data objects, each appended to `to` with its log lines.
-  void appendHeader(const platform::CommandApdu& apdu, Bytes& to) const;
-  void appendDo87(const platform::CommandApdu& apdu, Bytes& to);
-  void appendDo97(const platform::CommandApdu& apdu, Bytes& to) const;
-  void appendDo8E(ByteView mac, Bytes& to) const;
-  // The encrypted command data, left in the cryptogram buffer.
-  const Bytes& encryptData(const platform::CommandApdu& apdu);
-
   Bytes ksenc_;
   Bytes ksmac_;
   Bytes ssc_;
   const SecureMessagingSupportedAlgorithms algoName_;
   const size_t padLength_;
   std::unique_ptr<SessionCrypto> crypto_;
-  // Buffers reused by every protection: N, the padded data, the IV, the cryptogram and the MAC.
+  // Buffers reused by every protection: N, the padded data, the IV and the MAC.
   struct Buffers {
     Bytes n;
     Bytes padded;
     Bytes iv;
-    Bytes cryptogram;
     Bytes mac;
   };
   mutable Buffers buffers_;

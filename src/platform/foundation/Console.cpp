@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform {
 
@@ -19,6 +22,11 @@ void print(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+void systemLog(std::string_view line) {
+  static const OSLog log{std::string(systemLogSubsystem), std::string(systemLogCategory)};
+  log.log(OSLogType::defaultType, line);
 }
 
 ConsoleSink setConsoleSink(ConsoleSink sink) {

@@ -5,23 +5,17 @@
 #include <vector>
 
 #include "platform/foundation/Console.h"
-#include "platform/log/OSLog.h"
 #include "quellora/LogManager.h"
 
 namespace Quellora::ChipScanLog {
 
 namespace {
 constexpr std::string_view source = "ScanChipView";
-
-const platform::OSLog& systemLog() {
-  static const platform::OSLog log{std::string(systemLogSubsystem), std::string(systemLogCategory)};
-  return log;
-}
 }  // namespace
 
 void console(const std::string& line) {
   platform::print(line);
-  systemLog().log(platform::OSLogType::defaultType, line);
+  platform::systemLog(line);
 }
 
 void console(const std::string& line, const char* format, ...) {
@@ -35,7 +29,7 @@ void console(const std::string& line, const char* format, ...) {
   std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
   std::vsnprintf(text.data(), text.size(), format, arguments);
   va_end(arguments);
-  systemLog().log(platform::OSLogType::defaultType, text.data());
+  platform::systemLog(text.data());
 }
 
 void debug(std::string_view message) { logDebug(message, source); }

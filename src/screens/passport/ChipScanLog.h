@@ -5,10 +5,6 @@
 
 namespace Quellora::ChipScanLog {
 
-// The system-log copies of the chip screens' console lines: subsystem and category.
-inline constexpr std::string_view systemLogSubsystem = "com.quellora.sdk";
-inline constexpr std::string_view systemLogCategory = "console";
-
 // A console line: the text on standard output and the same text in the system log.
 void console(const std::string& line);
 // A console line whose system-log copy is `format` filled printf-style from the arguments.

@@ -1,6 +1,9 @@
 #include "chip/access/PACEHandler.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/crypto/OpenSSLUtils.h"
@@ -8,6 +11,7 @@
 #include "tests/chip/ChipErrorOf.h"
 #include "tests/chip/access/AccessTestSupport.h"
 #include "tests/chip/access/ProtocolTestName.h"
+#include "testing/support/LogCapture.h"
 #include "tests/testing/HexBytes.h"
 
 namespace Quellora {
@@ -194,15 +198,33 @@ TEST(PACEHandlerTest, RightTokenUnderAnotherTagIsRefused) {
   EXPECT_EQ(session.reader->secureMessaging(), nullptr);
 }
 
+// Tokens are written as unsigned decimal lists, in the reason and in the log.
 TEST(PACEHandlerTest, WrongChipTokenIsAMismatch) {
   ChipSession session;
-  session.chip->faults().paceAnswers[0x86] = {0x7C, 0x0A, 0x86, 0x08, 1, 2, 3, 4, 5, 6, 7, 8};
+  session.chip->faults().paceAnswers[0x86] = {0x7C, 0x0A, 0x86, 0x08, 18, 0, 255, 4, 5, 6, 7, 8};
   PACEHandler handler(session.cardAccess(), session.reader);
+  testing::LogCapture capture("PACE");
   auto error = paceErrorOf(handler, session.passport.mrzKey());
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), Kind::PACEError);
-  EXPECT_EQ(error->value().rfind("PACEError (Step3 KeyAgreement) - Error PICC Token mismatch!\npicToken - [0x01, ", 0), 0u);
+  const std::string list = "\\[([0-9]{1,3}, ){7}[0-9]{1,3}\\]";
+  const std::string received = "\\[18, 0, 255, 4, 5, 6, 7, 8\\]";
+  const std::string mismatch = "Error PICC Token mismatch!\npicToken - " + received + "\nexpectedPICCToken - " + list;
+  EXPECT_THAT(error->value(), ::testing::MatchesRegex("PACEError \\(Step3 KeyAgreement\\) - " + mismatch));
   EXPECT_EQ(session.reader->secureMessaging(), nullptr);
+
+  const std::vector<std::string> lines = capture.messages("PACE");
+  const std::pair<std::string, std::string> rows[] = {
+      {"authentication token - ", "authentication token - " + list},
+      {"Expecting authentication token", "Expecting authentication token from passport - " + list},
+      {"Received authentication token", "Received authentication token from passport - " + received},
+      {"Error PICC Token mismatch!", mismatch},
+  };
+  for (const auto& [start, pattern] : rows) {
+    auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    ASSERT_NE(line, lines.end()) << start;
+    EXPECT_THAT(*line, ::testing::MatchesRegex(pattern));
+  }
 }
 
 TEST(PACEHandlerTest, MseSetAtAndFirstGeneralAuthenticateAreTheDocumentedBytes) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
-#include "chip/base/LocalizedErrorText.h"
 #include "chip/base/OpenSSLError.h"
 #include "chip/base/PassiveAuthenticationError.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
+#include "testing/support/TestServices.h"
 
 namespace Quellora {
 namespace {
@@ -116,43 +121,23 @@ TEST(ChipErrorsTest, PassiveAuthenticationErrorDescriptions) {
   }
 }
 
-// Installs a host string table for one test.
-class HostTranslations {
- public:
-  explicit HostTranslations(std::map<std::string, std::string> table) : table_(std::move(table)) {
-    setErrorTextTranslator([this](const std::string& text, const std::string& comment) -> std::optional<std::string> {
-      comments_[text] = comment;
-      auto found = table_.find(text);
-      if (found == table_.end()) return std::nullopt;
-      return found->second;
-    });
-  }
-  ~HostTranslations() { setErrorTextTranslator(nullptr); }
-  const std::string& commentFor(const std::string& text) { return comments_[text]; }
-
- private:
-  std::map<std::string, std::string> table_;
-  std::map<std::string, std::string> comments_;
-};
-
+// A host whose main bundle translates two descriptions.
 TEST(ChipErrorsTest, HostTranslationsReplaceDescriptionsButNotValues) {
-  HostTranslations host({{"InvalidMRZKey", "Clé MRZ invalide"}, {"Unable to parse ASN1  x!", "ASN1 kaputt"}});
+  testing::TestServices services;
+  const auto folder = services.home() / "host";
+  std::filesystem::create_directories(folder / "en.lproj");
+  std::ofstream(folder / "en.lproj" / "Localizable.strings")
+      << "\"InvalidMRZKey\" = \"Clé MRZ invalide\";\n\"Unable to parse ASN1  x!\" = \"ASN1 kaputt\";\n";
+  platform::Services::current().setMainBundle(std::make_shared<const platform::Bundle>(folder));
+
   ZUDIvevaravIrarazError translated(ZKind::InvalidMRZKey);
   EXPECT_EQ(translated.errorDescription(), "Clé MRZ invalide");
   EXPECT_EQ(translated.value(), "InvalidMRZKey");
-  EXPECT_EQ(host.commentFor("InvalidMRZKey"), "My error");
-
-  ZUDIvevaravIrarazError untranslated(ZKind::UserCanceled);
-  EXPECT_EQ(untranslated.errorDescription(), "UserCanceled");
-
+  EXPECT_EQ(ZUDIvevaravIrarazError(ZKind::UserCanceled).errorDescription(), "UserCanceled");
   EXPECT_EQ(OpenSSLError(OpenSSLError::Kind::UnableToParseASN1, "x").errorDescription(), "ASN1 kaputt");
-  EXPECT_EQ(host.commentFor("Unable to parse ASN1  x!"), "UnableToParseASN1");
-  OpenSSLError rsa(OpenSSLError::Kind::UnableToDecryptRSASignature, "r");
-  EXPECT_EQ(host.commentFor(rsa.errorDescription()), "UnableToDecryptRSSignature");
-  OpenSSLError attributes(OpenSSLError::Kind::VerifySignedAttributes, "r");
-  EXPECT_EQ(host.commentFor(attributes.errorDescription()), "UnableToExtractSignedDataFromPKCS7");
-  PassiveAuthenticationError missing(PassiveAuthenticationError::Kind::SODMissing, "r");
-  EXPECT_EQ(host.commentFor(missing.errorDescription()), "SODMissing");
+  EXPECT_EQ(OpenSSLError(OpenSSLError::Kind::UnableToParseASN1, "y").errorDescription(), "Unable to parse ASN1  y!");
+  EXPECT_EQ(PassiveAuthenticationError(PassiveAuthenticationError::Kind::SODMissing, "r").errorDescription(),
+            "DataGroup SOD not present or not read  r!");
 }
 
 TEST(ChipErrorsTest, AllAreKitErrors) {

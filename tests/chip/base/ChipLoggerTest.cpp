@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
 #include "chip/crypto/ByteUtils.h"
+#include "platform/Services.h"
+#include "platform/foundation/Bundle.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/TemporaryFolder.h"
 
 namespace Quellora {
 namespace {
@@ -31,6 +39,31 @@ TEST(ChipLoggerTest, CategoriesShareOneSubsystem) {
     EXPECT_EQ(records[i].message, "hello");
   }
   EXPECT_FALSE(ChipLogger::subsystem().empty());
+}
+
+// The subsystem is read once, so each host is tried in a new process: the host's
+// bundle identifier, or the kit's when the host's Info.json names none.
+TEST(ChipLoggerTest, SubsystemIsTheHostsBundleIdentifier) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::pair<std::string, std::string> rows[] = {
+      {R"({"CFBundleIdentifier": "com.example.host"})", "com.example.host"},
+      {R"({"CFBundleName": "Host"})", "com.quellora.sdk"},
+  };
+  for (const auto& [info, subsystem] : rows) {
+    EXPECT_EXIT(
+        {
+          testing::TemporaryFolder host("quellora-host");
+          std::ofstream(host.path() / "Info.json") << info;
+          platform::Services::current().setMainBundle(std::make_shared<const platform::Bundle>(host.path()));
+          testing::LogCapture capture;
+          ChipLogger::pace().info("hello");
+          ChipLogger::bac().info("hello");
+          const auto records = capture.records();
+          std::fprintf(stderr, "subsystems %s %s\n", records.at(0).subsystem.c_str(), records.at(1).subsystem.c_str());
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "subsystems " + subsystem + " " + subsystem + "\n");
+  }
 }
 
 TEST(ChipLoggerTest, EachLevelReachesTheSinkWithItsType) {

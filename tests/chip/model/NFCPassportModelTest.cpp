@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "chip/crypto/ByteUtils.h"
 #include "sdk/Base64.h"
 #include "tests/chip/model/ChipReadFixtures.h"
 #include "testing/virtual_chip/ActiveAuthenticator.h"
@@ -81,6 +84,88 @@ TEST(NFCPassportModelTest, DerivedFieldsKeepTheirFirstValue) {
   model.addDataGroup(DataGroupId::DG1, decoded(passport().dataGroup(1)));
   EXPECT_EQ(model.documentNumber(), "?");
   EXPECT_EQ(model.nationality(), "UTO");
+}
+
+// The document code's first and last characters, whole: a two-byte "É" is one character.
+TEST(NFCPassportModelTest, DocumentTypeAndSubTypeAreCharactersOfTheDocumentCode) {
+  const std::pair<std::string, std::string> rows[] = {{"P<", "P<"}, {"\xC3\x89", "\xC3\x89\xC3\x89"}, {"ID", "ID"}};
+  for (const auto& [code, typeAndSubType] : rows) {
+    SCOPED_TRACE(code);
+    std::string mrz = TestPassport::specimenMrz();
+    mrz.replace(0, 2, code);
+    NFCPassportModel model;
+    model.addDataGroup(DataGroupId::DG1, decoded(testing::Tlv::encode(
+                                             0x61, testing::Tlv::encode(0x5F1F, Bytes(mrz.begin(), mrz.end())))));
+    ASSERT_NE(model.passportDataElements(), nullptr);
+    EXPECT_EQ(model.documentType() + model.documentSubType(), typeAndSubType);
+  }
+}
+
+// Writing a field stores it as the kept value, over what the files would give.
+TEST(NFCPassportModelTest, WrittenFieldsAreKept) {
+  auto model = modelOf(passport());
+  EXPECT_EQ(model->documentNumber(), "L898902C3");
+  struct Row {
+    std::function<void(NFCPassportModel&)> write;
+    std::function<std::string(NFCPassportModel&)> read;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {[](auto& m) { m.setDocumentType("I"); }, [](auto& m) { return m.documentType(); }, "I"},
+      {[](auto& m) { m.setDocumentSubType("D"); }, [](auto& m) { return m.documentSubType(); }, "D"},
+      {[](auto& m) { m.setDocumentNumber("X1"); }, [](auto& m) { return m.documentNumber(); }, "X1"},
+      {[](auto& m) { m.setIssuingAuthority("D"); }, [](auto& m) { return m.issuingAuthority(); }, "D"},
+      {[](auto& m) { m.setDocumentExpiryDate("300101"); }, [](auto& m) { return m.documentExpiryDate(); }, "300101"},
+      {[](auto& m) { m.setDateOfBirth("010101"); }, [](auto& m) { return m.dateOfBirth(); }, "010101"},
+      {[](auto& m) { m.setGender("M"); }, [](auto& m) { return m.gender(); }, "M"},
+      {[](auto& m) { m.setNationality("FRA"); }, [](auto& m) { return m.nationality(); }, "FRA"},
+      {[](auto& m) { m.setLastName("DOE"); }, [](auto& m) { return m.lastName(); }, "DOE"},
+      {[](auto& m) { m.setFirstName("JANE"); }, [](auto& m) { return m.firstName(); }, "JANE"},
+      {[](auto& m) { m.setPassportMRZ("MRZ"); }, [](auto& m) { return m.passportMRZ(); }, "MRZ"},
+      {[](auto& m) { m.setPlaceOfBirth("LYON"); }, [](auto& m) { return m.placeOfBirth().value_or("none"); }, "LYON"},
+      {[](auto& m) { m.setResidenceAddress(std::nullopt); },
+       [](auto& m) { return m.residenceAddress().value_or("none"); }, "none"},
+      {[](auto& m) { m.setPhoneNumber("123"); }, [](auto& m) { return m.phoneNumber().value_or("none"); }, "123"},
+      {[](auto& m) { m.setPersonalNumber("42"); }, [](auto& m) { return m.personalNumber(); }, "42"},
+      {[](auto& m) { m.setDateOfIssue("20200101"); }, [](auto& m) { return m.dateOfIssue().value_or("none"); },
+       "20200101"},
+      {[](auto& m) { m.setFaceImageInfo(std::nullopt); },
+       [](auto& m) { return std::to_string(m.faceImageInfo().has_value()); }, "0"},
+      {[](auto& m) { m.setLDSVersion("9.9"); }, [](auto& m) { return m.LDSVersion(); }, "9.9"},
+      {[](auto& m) { m.setDataGroupsPresent({"DG1"}); },
+       [](auto& m) { return m.dataGroupsPresent().at(0) + std::to_string(m.dataGroupsPresent().size()); }, "DG11"},
+      {[](auto& m) { m.setPassportCorrectlySigned(true); },
+       [](auto& m) { return std::to_string(m.passportCorrectlySigned()); }, "1"},
+      {[](auto& m) { m.setDocumentSigningCertificateVerified(true); },
+       [](auto& m) { return std::to_string(m.documentSigningCertificateVerified()); }, "1"},
+      {[](auto& m) { m.setPassportDataNotTampered(true); },
+       [](auto& m) { return std::to_string(m.passportDataNotTampered()); }, "1"},
+      {[](auto& m) { m.setActiveAuthenticationPassed(true); },
+       [](auto& m) { return std::to_string(m.activeAuthenticationPassed()); }, "1"},
+      {[](auto& m) {
+         m.setActiveAuthenticationChallenge({1, 2});
+       },
+       [](auto& m) { return binToHexRep(m.activeAuthenticationChallenge()); }, "0102"},
+      {[](auto& m) { m.setActiveAuthenticationSignature({3}); },
+       [](auto& m) { return binToHexRep(m.activeAuthenticationSignature()); }, "03"},
+      {[](auto& m) { m.setDataGroupsAvailable({DataGroupId::DG2}); },
+       [](auto& m) { return getName(m.dataGroupsAvailable().at(0)) + std::to_string(m.dataGroupsAvailable().size()); },
+       "DG21"},
+      {[](auto& m) { m.setDataGroupsRead({}); }, [](auto& m) { return std::to_string(m.dataGroupsRead().size()); },
+       "0"},
+      {[](auto& m) {
+         m.setDataGroupHashes({{DataGroupId::DG1, DataGroupHash{"DG1", "AA", "AA", true}}});
+       },
+       [](auto& m) { return m.dataGroupHashes().at(DataGroupId::DG1).sodHash; }, "AA"},
+      {[](auto& m) { m.setVerificationErrors({ZUDIvevaravIrarazError(ZUDIvevaravIrarazError::Kind::UnknownTag)}); },
+       [](auto& m) { return std::to_string(m.verificationErrors().size()); }, "1"},
+      {[](auto& m) { m.setCertificateSigningGroups({}); },
+       [](auto& m) { return std::to_string(m.certificateSigningGroups().size()); }, "0"},
+  };
+  for (const Row& row : rows) {
+    row.write(*model);
+    EXPECT_EQ(row.read(*model), row.expected);
+  }
 }
 
 TEST(NFCPassportModelTest, AvailableListsEveryAdditionButComAndSod) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "platform/foundation/Console.h"
 #include "testing/support/LogCapture.h"
 #include "tests/chip/reader/VirtualReaderFixture.h"
 
@@ -12,20 +14,26 @@ const char* const kCategories[] = {"passportReader", "tagReader",          "secu
                                    "BAC",            "chipAuthentication", "PACE"};
 
 // The lines of one read by category and level; keys, nonces and other
-// per-read values (the public hex texts) are masked.
+// per-read values (the public hex and decimal texts) are masked.
 std::map<std::string, std::vector<std::string>> linesOfOneRead(const testing::TestPassportOptions& options,
                                                                const std::string& debugCategories) {
-  VirtualReader virtualReader(options);
   testing::LogCapture capture(debugCategories);
-  ::testing::internal::CaptureStdout();
-  virtualReader.reader.readPassport(virtualReader.passport.mrzKey());
-  ::testing::internal::GetCapturedStdout();
-  static const std::regex perRead("(0x[0-9a-f]{2}, )+|[0-9A-F]{16,}");
+  {
+    VirtualReader virtualReader(options);
+    ::testing::internal::CaptureStdout();
+    virtualReader.reader.readPassport(virtualReader.passport.mrzKey());
+    ::testing::internal::GetCapturedStdout();
+  }  // the session's reports are all in
+  static const std::regex perRead("(0x[0-9a-f]{2}, )+|\\[[0-9, ]+\\]|[0-9A-F]{16,}");
   std::map<std::string, std::vector<std::string>> lines;
   for (const auto& record : capture.records()) {
+    // The system-log copies of the console lines come as the session's reports do.
+    if (record.category == platform::systemLogCategory) continue;
     lines[record.category + " " + std::string(platform::OSLog::typeName(record.type))].push_back(
         std::regex_replace(record.message, perRead, "#"));
   }
+  // Sorted: the session's reports come on its own queue, between the reading task's lines.
+  for (auto& [key, messages] : lines) std::sort(messages.begin(), messages.end());
   return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "chip/base/ZUDIvevaravIrarazError.h"
+#include "platform/Services.h"
 #include "tests/chip/reader/VirtualReaderFixture.h"
 
 namespace Quellora {
@@ -17,6 +18,7 @@ size_t threadCount() {
 // A reader waits for its reading tasks when it goes: nothing of a failed or
 // cancelled read runs on after it.
 TEST(PassportReaderTasksTest, FailedAndCancelledReadsEndWithTheReader) {
+  platform::Services::current().clock();  // the kit's clock, made on first use, stamps the session's lines
   const size_t before = threadCount();
   for (int run = 0; run < 10; ++run) {
     {

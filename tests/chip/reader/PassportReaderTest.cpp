@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "chip/base/ChipLogger.h"
 #include "chip/base/ZUDIvevaravIrarazError.h"
 #include "chip/lds/COM.h"
 #include "chip/transport/TagReader.h"
+#include "platform/foundation/Console.h"
 #include "testing/support/LogCapture.h"
 #include "testing/virtual_chip/Tlv.h"
 #include "tests/chip/reader/VirtualReaderFixture.h"
@@ -135,6 +140,60 @@ TEST(PassportReaderTest, SuccessfulReadNeverLogsTheMrzKey) {
   }
 }
 
+// COM with the given tag list.
+Bytes comListing(const Bytes& tags) {
+  using testing::Tlv;
+  Bytes content = Tlv::encode(0x5F01, {'0', '1', '0', '7'});
+  Bytes unicode = Tlv::encode(0x5F36, {'0', '4', '0', '0', '0', '0'});
+  Bytes list = Tlv::encode(0x5C, tags);
+  content.insert(content.end(), unicode.begin(), unicode.end());
+  content.insert(content.end(), list.begin(), list.end());
+  return Tlv::encode(0x60, content);
+}
+
+// A read of a file the chip does not hold: the connection, the chip's error and, after
+// the model, the session's user-cancel report taken as the expected end.
+TEST(PassportReaderTest, LogsTheConnectionTheChipsErrorsAndTheExpectedEnd) {
+  testing::LogCapture logs("passportReader");
+  std::vector<std::string> printed;
+  std::mutex printedMutex;
+  auto previous = platform::setConsoleSink([&](std::string_view line) {
+    std::lock_guard lock(printedMutex);
+    printed.emplace_back(line);
+  });
+  ChipLogger::setPrivateDataVisible(true);
+  {
+    auto passport = testing::TestPassport::make(testing::TestPassport::specimenMrz());
+    testing::ChipProfile profile = passport.profile();
+    profile.files[0x011E] = comListing({0x61, 0x75, 0x65, 0x6E, 0x6F});  // DG5 is not on the chip
+    VirtualReader virtualReader(std::move(passport), profile);
+    auto model = virtualReader.reader.readPassport(virtualReader.passport.mrzKey());
+    EXPECT_TRUE(hasGroup(*model, DataGroupId::DG1));
+  }  // the session's reports are all in
+  ChipLogger::setPrivateDataVisible(false);
+  platform::setConsoleSink(previous);
+
+  const auto records = logs.records();
+  const std::pair<platform::OSLogType, std::string> expected[] = {
+      {platform::OSLogType::debug, "tagReaderSession:connected to tag - starting authentication"},
+      {platform::OSLogType::error, "TagError reading tag - File not found"},
+      {platform::OSLogType::error, "ERROR - File not found"},
+  };
+  for (const auto& [type, message] : expected) {
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const platform::OSLogRecord& r) {
+      return r.category == "passportReader" && r.type == type && r.message == message;
+    })) << message;
+  }
+  for (const char* line : {"✅ NFC: Connected to tag - starting authentication",
+                           "✅ NFC: Successfully read passport data!", "🔵 NFC: User canceled session (expected)"}) {
+    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
+  }
+  const std::string endReport =
+      "❌ NFC: tagReaderSession:didInvalidateWithError - Session invalidated by user (id: nil)";
+  EXPECT_TRUE(
+      std::any_of(printed.begin(), printed.end(), [&](const std::string& l) { return l.ends_with(endReport); }));
+}
+
 TEST(PassportReaderTest, CancelDuringAReadEndsItAndLeavesTheNextReadAlone) {
   VirtualReader virtualReader;
   virtualReader.interruptAt = 40;  // well inside the data groups
@@ -164,16 +223,6 @@ TEST(PassportReaderTest, ShowsTheHostsTextsAndTheSuccessMessage) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), NFCViewDisplayMessage::Kind::activeAuthentication), shown.end());
 }
 
-// COM with the given tag list.
-Bytes comListing(const Bytes& tags) {
-  using testing::Tlv;
-  Bytes content = Tlv::encode(0x5F01, {'0', '1', '0', '7'});
-  Bytes unicode = Tlv::encode(0x5F36, {'0', '4', '0', '0', '0', '0'});
-  Bytes list = Tlv::encode(0x5C, tags);
-  content.insert(content.end(), unicode.begin(), unicode.end());
-  content.insert(content.end(), list.begin(), list.end());
-  return Tlv::encode(0x60, content);
-}
 
 struct ComCase {
   const char* name;

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "chip/access/BACHandler.h"
 #include "chip/base/ChipLogger.h"
 #include "chip/crypto/BlockCiphers.h"
 #include "chip/crypto/Mac.h"
 #include "testing/support/LogCapture.h"
+#include "tests/chip/access/AccessTestSupport.h"
 #include "tests/chip/transport/TransportTestSupport.h"
 
 // 3DES secure messaging: command layouts and the checks of protected answers.
@@ -340,6 +342,83 @@ TEST(SecureMessagingTest, LogsTheStepsOfOneProtection) {
   std::vector<std::string> lines = capture.messages("secureMessaging");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Concatenate CmdHeader and DO87 and DO97"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "\tDO97: [151, 1, 4]"), lines.end());
+}
+
+// The checksum comparison is written with its outcome as true or false.
+TEST(SecureMessagingTest, LogsTheChecksumComparisonAsTrueOrFalse) {
+  const ResponseAPDU good = sealed(2, kDo99);
+  ResponseAPDU spoilt = good;
+  spoilt.data.back() ^= 0x01;
+  const std::pair<const ResponseAPDU*, std::string> rows[] = {{&good, "true"}, {&spoilt, "false"}};
+  for (const auto& [answer, outcome] : rows) {
+    SCOPED_TRACE(outcome);
+    testing::LogCapture capture("secureMessaging");
+    ChipLogger::setPrivateDataVisible(true);
+    SecureMessaging sm = session(1);
+    try {
+      sm.unprotect(*answer);
+    } catch (const ZUDIvevaravIrarazError&) {
+    }
+    ChipLogger::setPrivateDataVisible(false);
+    const std::string received = binToHexRep(ByteView(answer->data).last(8));
+    const std::string computed = binToHexRep(ByteView(good.data).last(8));
+    const std::vector<std::string> lines = capture.messages("secureMessaging");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\t\t" + received + "  == " + computed + " ? " + outcome),
+              lines.end());
+  }
+}
+
+// Records each overridable step that protection calls, then runs the step as given.
+class RecordingSecureMessaging : public SecureMessaging {
+ public:
+  explicit RecordingSecureMessaging(const SecureMessaging& session) : SecureMessaging(session) {}
+
+  Bytes incSSC() override { return record("incSSC", SecureMessaging::incSSC()); }
+  Bytes maskClassAndPad(const CommandApdu& apdu) override {
+    return record("maskClassAndPad", SecureMessaging::maskClassAndPad(apdu));
+  }
+  Bytes buildD087(const CommandApdu& apdu) override { return record("buildD087", SecureMessaging::buildD087(apdu)); }
+  Bytes padAndEncryptData(const CommandApdu& apdu) override {
+    return record("padAndEncryptData", SecureMessaging::padAndEncryptData(apdu));
+  }
+  Bytes buildD097(const CommandApdu& apdu) override { return record("buildD097", SecureMessaging::buildD097(apdu)); }
+  Bytes buildD08E(const Bytes& mac) override { return record("buildD08E", SecureMessaging::buildD08E(mac)); }
+
+  std::vector<std::string> calls;
+
+ private:
+  Bytes record(const char* step, Bytes result) {
+    calls.emplace_back(step);
+    return result;
+  }
+};
+
+TEST(SecureMessagingTest, ProtectionCallsItsStepsThroughTheOverridableOperations) {
+  RecordingSecureMessaging sm(session(0));
+  EXPECT_EQ(sm.protect(CommandApdu(0x00, 0xA4, 0x02, 0x0C, hex("011E"), 4)).bytes(),
+            protectedCommand(1, hex("A4020C"), hex("011E"), hex("970104")));
+  EXPECT_EQ(sm.calls, (std::vector<std::string>{"incSSC", "maskClassAndPad", "padAndEncryptData", "buildD087",
+                                                "buildD097", "buildD08E"}));
+  sm.calls.clear();
+  sm.unprotect(sealed(2, kDo99));
+  EXPECT_EQ(sm.calls, std::vector<std::string>{"incSSC"});
+}
+
+// A session whose steps are overridden still reads the chip after BAC.
+TEST(SecureMessagingTest, OverriddenStepsStillReadTheVirtualChip) {
+  testing::ChipSession chip;
+  BACHandler(chip.reader).performBACAndGetSessionKeys(chip.passport.mrzKey());
+  auto recording = std::make_shared<RecordingSecureMessaging>(*chip.reader->secureMessaging());
+  chip.reader->setSecureMessaging(recording);
+  EXPECT_EQ(chip.read(DataGroupId::DG1), chip.passport.dataGroup(1));
+  const auto count = [&](const std::string& step) {
+    return std::count(recording->calls.begin(), recording->calls.end(), step);
+  };
+  EXPECT_GE(count("buildD08E"), 2);  // SELECT and READ BINARY at least
+  EXPECT_EQ(count("maskClassAndPad"), count("buildD08E"));
+  EXPECT_EQ(count("incSSC"), 2 * count("buildD08E"));
+  EXPECT_EQ(count("padAndEncryptData"), count("buildD087"));
+  EXPECT_GE(count("buildD087"), 1);  // the SELECT's file id
 }
 
 // The session's contexts follow its keys: a new key, a copy and a moved

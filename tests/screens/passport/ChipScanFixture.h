@@ -14,6 +14,7 @@
 #include "documents/MRZLineOrder.h"
 #include "documents/Passport.h"
 #include "platform/Services.h"
+#include "platform/foundation/Console.h"
 #include "platform/device/IdleTimer.h"
 #include "platform/nfc/InProcessSessionProvider.h"
 #include "platform/nfc/NfcAvailability.h"
@@ -120,7 +121,7 @@ class ChipScanTest : public ::testing::Test {
   }
 
   std::vector<std::string> systemLog() const {
-    return logs.messages(std::string(ChipScanLog::systemLogCategory));
+    return logs.messages(std::string(platform::systemLogCategory));
   }
   size_t logged(const std::string& line) const {
     const auto lines = systemLog();
