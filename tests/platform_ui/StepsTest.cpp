@@ -1,47 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "platform/ui/Steps.h"
+#include "testing/support/CostInChild.h"
 
 using namespace Quellora::platform::ui;
 using Quellora::platform::TimePoint;
-
-namespace {
-
-// What a child process, limited to a second of CPU time, finds as the next step
-// (in clock ticks since the epoch); false when the child did not finish.
-bool nextStepInChild(TimePoint start, double secondsPerStep, TimePoint t, std::optional<long long>& found) {
-  int channel[2];
-  if (pipe(channel) != 0) return false;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    const rlimit cpu{1, 2};
-    setrlimit(RLIMIT_CPU, &cpu);
-    const std::optional<TimePoint> next = nextStep(start, secondsPerStep, t);
-    const long long sent[2] = {next.has_value(), next ? next->time_since_epoch().count() : 0};
-    _exit(write(channel[1], sent, sizeof sent) == ssize_t(sizeof sent) ? 0 : 1);
-  }
-  close(channel[1]);
-  long long received[2] = {};
-  const bool answered = read(channel[0], received, sizeof received) == ssize_t(sizeof received);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!answered || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  found = received[0] ? std::optional(received[1]) : std::nullopt;
-  return true;
-}
-
-}  // namespace
 
 // The next step comes a step after the one shown (the first step from the start
 // on, before it); a step that is not a positive finite number of seconds, or a
@@ -69,11 +37,13 @@ TEST(Steps, TheNextStepIsAStepOnAndAbsurdStepsHaveNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<long long> found;
-    if (!nextStepInChild(start, c.secondsPerStep, c.at, found)) {
+    // In a child limited to a second of CPU time.
+    const auto cost =
+        Quellora::testing::costInChild([&] { return nextStep(start, c.secondsPerStep, c.at) == c.next; }, 1);
+    if (!cost) {
       ADD_FAILURE() << "no answer within a second of CPU time";
       continue;
     }
-    EXPECT_EQ(found, c.next ? std::optional(c.next->time_since_epoch().count()) : std::nullopt);
+    EXPECT_TRUE(cost->answer) << "not the next step expected";
   }
 }

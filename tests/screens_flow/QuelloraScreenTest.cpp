@@ -550,6 +550,14 @@ LoopFigures runAndCount(HostLoop& loop, std::chrono::milliseconds duration) {
   return {loop.turns() - before.turns, loop.draws() - before.draws, loop.wakes() - before.wakes};
 }
 
+// From the introduction through the face intro to the face scan, the loop running between.
+void toTheFaceScan(QuelloraScreen& screen, HostLoop& loop) {
+  loop.turn();
+  ASSERT_TRUE(screen.tap("Get Started"));
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(screen.tap("Next"));
+}
+
 // With camera access denied the face scan's script plays on with nothing to hand
 // over: the loop turns to draw or when woken, not at each step of the script, on
 // the Face Scan and on the retry page that replaces it after 30 s.
@@ -560,10 +568,7 @@ TEST_F(QuelloraScreenTest, OnTheFaceScanWithoutCameraAccessTheLoopTurnsOnlyToDra
   const testing::ScopedEnvironment access("QUELLORA_CAMERA_ACCESS", "denied");
   QuelloraScreen screen(view());
   HostLoop loop(screen, services.clock());
-  loop.turn();
-  ASSERT_TRUE(screen.tap("Get Started"));
-  loop.run(std::chrono::seconds(1));
-  ASSERT_TRUE(screen.tap("Next"));
+  ASSERT_NO_FATAL_FAILURE(toTheFaceScan(screen, loop));
   const LoopFigures scan = runAndCount(loop, std::chrono::seconds(3));
   ASSERT_TRUE(contains(screen.texts(), "Face Scan"));
   EXPECT_LE(scan.turns - scan.draws, scan.wakes + 1) << scan.text();
@@ -594,10 +599,7 @@ TEST_F(QuelloraScreenTest, OnThePassportCameraPageTheLoopTurnsOnlyToDrawOrWhenWo
 
   QuelloraScreen screen(view());
   HostLoop loop(screen, services.clock());
-  loop.turn();
-  ASSERT_TRUE(screen.tap("Get Started"));
-  loop.run(std::chrono::seconds(1));
-  ASSERT_TRUE(screen.tap("Next"));
+  ASSERT_NO_FATAL_FAILURE(toTheFaceScan(screen, loop));
   loop.run(std::chrono::seconds(40));
   ASSERT_TRUE(screen.tap("Passport")) << ::testing::PrintToString(screen.texts());
   loop.run(std::chrono::seconds(1));

@@ -51,6 +51,21 @@ class RecordingStartUp : public TransportStartUp {
   void startCertificateEnrolment() override { calls += "enrol;"; }
   std::string calls;
 };
+
+// What configure says with no files set, in a child of sayWithoutADataFolder: the
+// error it throws, or "configured"; and whether it changed the URLs.
+std::string configureWithoutFiles() {
+  platform::Services::current().setFiles(nullptr);
+  const std::string before = AppConstants::verificationBaseUrl();
+  std::string said = "configured";
+  try {
+    QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com",
+                                    "https://registration.#env#.#domain#", "example.org", 42, 7, false);
+  } catch (const Error& error) {
+    said = error.what();
+  }
+  return said + (AppConstants::verificationBaseUrl() == before ? "" : "; the URLs changed");
+}
 }  // namespace
 
 TEST_F(QuelloraSDKTest, ExpandsTemplatesForEveryEnvironment) {
@@ -160,18 +175,7 @@ TEST_F(QuelloraSDKTest, ConfigureSaysInOneErrorLineThatTheKitResourcesAreMissing
 // Without a folder for the kit's data, configure throws before it changes anything,
 // whether or not a transport is installed.
 TEST_F(QuelloraSDKTest, ConfigureThrowsWithoutADataFolder) {
-  const auto run = Quellora::testing::sayWithoutADataFolder([] {
-    platform::Services::current().setFiles(nullptr);
-    const std::string before = AppConstants::verificationBaseUrl();
-    std::string said = "configured";
-    try {
-      QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com",
-                                      "https://registration.#env#.#domain#", "example.org", 42, 7, false);
-    } catch (const Error& error) {
-      said = error.what();
-    }
-    return said + (AppConstants::verificationBaseUrl() == before ? "" : "; the URLs changed");
-  });
+  const auto run = Quellora::testing::sayWithoutADataFolder(configureWithoutFiles);
   if (!run) GTEST_SKIP() << "this system gives no user namespace";
   EXPECT_EQ(run->said, "the kit has no folder for its data: HOME is not set and the password database has no home for user " +
                            std::to_string(run->user) + " (set HOME or QUELLORA_HOME)");
@@ -197,20 +201,12 @@ TEST_F(QuelloraSDKTest, ConfigureRefusesARelativeKitHomeAndAHomeThatCannotBeMade
     SCOPED_TRACE(c.name);
     const auto run = Quellora::testing::sayWithoutADataFolder([&c] {
       ::setenv(c.name, c.value, 1);
-      platform::Services::current().setFiles(nullptr);
-      const std::string before = AppConstants::verificationBaseUrl();
-      std::string said = "configured";
-      try {
-        QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.com",
-                                        "https://registration.#env#.#domain#", "example.org", 42, 7, false);
-      } catch (const Error& error) {
-        said = error.what();
-      }
+      std::string said = configureWithoutFiles();
       platform::Services::current().mainQueue()->runPending();  // the log entries land on the main queue
       for (const auto& entry : LogManager::shared().logs()) {
         if (entry.type == LogType::error) said += "\nlogged: " + entry.message;
       }
-      return said + (AppConstants::verificationBaseUrl() == before ? "" : "\nthe URLs changed");
+      return said;
     });
     if (!run) GTEST_SKIP() << "this system gives no user namespace";
     EXPECT_EQ(run->said, c.error + "\nlogged: " + c.error);

@@ -2,18 +2,11 @@
 
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <barrier>
 #include <cstdint>
-#include <ctime>
-#include <fstream>
-#include <functional>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,71 +20,15 @@
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
+#include "testing/support/CostInChild.h"
 
 // What decoding hostile pictures costs, measured in a forked child under a
 // CPU-time limit: its CPU time and how far its peak resident size rises.
 namespace Quellora::platform::imaging {
 namespace {
 
+using testing::costInChild;
 using testing::fixtures::PictureFiles;
-
-struct Cost {
-  bool decoded = false;
-  double cpuSeconds = 0;
-  uint64_t peakGrowth = 0;  // bytes
-};
-
-// A figure of /proc/self/status in kB, as bytes.
-uint64_t statusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
-  }
-  return 0;
-}
-
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The child's address space may grow by this much.
-constexpr uint64_t memoryLimit = 2ull << 30;
-
-// `work` in a child limited to `cpuLimit` seconds of CPU and memoryLimit more
-// address space; absent when the child did not finish.
-std::optional<Cost> costInChild(const std::function<bool()>& work, rlim_t cpuLimit = 10) {
-  int channel[2];
-  if (pipe(channel) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    const rlimit cpu{cpuLimit, cpuLimit + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-    const rlim_t addressSpace = statusBytes("VmSize") + memoryLimit;
-    const rlimit memory{addressSpace, addressSpace};
-    setrlimit(RLIMIT_AS, &memory);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-    const uint64_t before = statusBytes("VmRSS");
-    const double start = cpuSeconds();
-    Cost cost;
-    cost.decoded = work();
-    cost.cpuSeconds = cpuSeconds() - start;
-    const uint64_t peak = statusBytes("VmHWM");
-    cost.peakGrowth = peak > before ? peak - before : 0;
-    const bool sent = write(channel[1], &cost, sizeof cost) == ssize_t(sizeof cost);
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  Cost cost;
-  const bool received = read(channel[0], &cost, sizeof cost) == ssize_t(sizeof cost);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return cost;
-}
 
 cv::Mat greyRamp(int side) {
   cv::Mat grey(side, side, CV_8U);
@@ -111,11 +48,11 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
   ASSERT_EQ(PictureHeader::read(phoneLike)->scans, 10);
   const auto refused = costInChild([&] { return ImageCodec::decode(repeated, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(refused) << "the child ran past its CPU limit";
-  EXPECT_FALSE(refused->decoded);
+  EXPECT_FALSE(refused->answer);
   EXPECT_LT(refused->cpuSeconds, 0.1);
   const auto decoded = costInChild([&] { return ImageCodec::decode(phoneLike, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(decoded);
-  EXPECT_TRUE(decoded->decoded) << "a phone's ten scans";
+  EXPECT_TRUE(decoded->answer) << "a phone's ten scans";
 }
 
 TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
@@ -126,7 +63,7 @@ TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
     SCOPED_TRACE(budget);
     const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_FALSE(cost->decoded);
+    EXPECT_FALSE(cost->answer);
     EXPECT_LT(cost->cpuSeconds, 0.1);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
   }
@@ -136,7 +73,7 @@ TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
     return JPEGCodec::decode(hidden, bgra, {});
   });
   ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
-  EXPECT_FALSE(decoder->decoded);
+  EXPECT_FALSE(decoder->answer);
   EXPECT_LT(decoder->cpuSeconds, 0.5);
 }
 
@@ -169,7 +106,7 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
       SCOPED_TRACE(budget);
       const auto cost = costInChild([&] { return ImageCodec::decode(c.tiny, budget).has_value(); });
       ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-      EXPECT_FALSE(cost->decoded);
+      EXPECT_FALSE(cost->answer);
       EXPECT_LT(cost->peakGrowth, 16 * MiB);
     }
     // The decoder itself checks the code-blocks OpenJPEG read, before it sets any up.
@@ -177,7 +114,7 @@ TEST(ImageDecodingCostTest, Jpeg2000WithSmallCodeBlocksIsRefusedBeforeDecoding) 
     const auto cost =
         costInChild([&] { return JPEG2000Decoder::decode(c.tiny, bgra, {}, PictureHeader::read(c.tiny)->tier2Bytes()); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_FALSE(cost->decoded);
+    EXPECT_FALSE(cost->answer);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
     EXPECT_TRUE(ImageCodec::decode(c.sound));
   }
@@ -191,14 +128,14 @@ TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
   EXPECT_EQ(PictureHeader::read(hostile)->coding.bitPlanes(), 30);
   const auto cost = costInChild([&] { return ImageCodec::decode(hostile, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(cost->decoded);
+  EXPECT_FALSE(cost->answer);
   EXPECT_LT(cost->cpuSeconds, 0.1);
   // The decoder itself checks the bit-planes OpenJPEG read.
   cv::Mat bgra(3200, 3200, CV_8UC4, cv::Scalar::all(0));
   const auto decoderCost =
       costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}, PictureHeader::read(hostile)->tier2Bytes()); });
   ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(decoderCost->decoded);
+  EXPECT_FALSE(decoderCost->answer);
   EXPECT_LT(decoderCost->cpuSeconds, 0.1);
   // As many bit-planes as the precision allows decode, and so do lossy pictures, whose
   // quantizer is finer than the samples in the bands of the deeper levels.
@@ -231,7 +168,7 @@ TEST(ImageDecodingCostTest, Jpeg2000LayersAreCountedInWhatAPictureMayTake) {
     const auto cost =
         costInChild([&] { return ImageCodec::decode(layered, ImageCodec::cameraFrameBudget).has_value(); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_EQ(cost->decoded, c.admitted);
+    EXPECT_EQ(cost->answer, c.admitted);
     // Whatever its layers, a picture's peak stays within what admitted it.
     EXPECT_LT(cost->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
   }
@@ -248,15 +185,15 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   const auto refused =
       costInChild([&] { return JPEG2000Decoder::decode(layered, bgra, {}, PictureHeader::read(one)->tier2Bytes()); });
   ASSERT_TRUE(refused) << "the child ran past its CPU limit";
-  EXPECT_FALSE(refused->decoded);
+  EXPECT_FALSE(refused->answer);
   EXPECT_LT(refused->peakGrowth, 16 * MiB);
   // Given room for two copies of tier 2 of its ten bands, it holds no more:
   // the picture's pixels and planes, as one layer takes them, and two copies.
   const auto onePeak = costInChild([&] { return JPEG2000Decoder::decode(one, bgra, {}, copy); });
   const auto twoCopies = costInChild([&] { return JPEG2000Decoder::decode(layered, bgra, {}, 2 * copy); });
   ASSERT_TRUE(onePeak && twoCopies) << "a child ran past its CPU limit";
-  EXPECT_TRUE(onePeak->decoded);
-  EXPECT_TRUE(twoCopies->decoded);
+  EXPECT_TRUE(onePeak->answer);
+  EXPECT_TRUE(twoCopies->answer);
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
 }
 
@@ -271,13 +208,13 @@ TEST(ImageDecodingCostTest, Jpeg2000BitPlanesTakeTheLatestGuardBitsWithEveryBand
   EXPECT_EQ(header->coding.bitPlanes(), 21 - 1);
   const auto cost = costInChild([&] { return ImageCodec::decode(mixed, ImageCodec::cameraFrameBudget).has_value(); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(cost->decoded);
+  EXPECT_FALSE(cost->answer);
   EXPECT_LT(cost->cpuSeconds, 0.1);
   // The decoder itself keeps the guard bits of the tile-part's QCD with the exponents OpenJPEG read.
   cv::Mat bgra(3212, 3212, CV_8UC4, cv::Scalar::all(0));
   const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(mixed, bgra, {}, header->tier2Bytes()); });
   ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(decoderCost->decoded);
+  EXPECT_FALSE(decoderCost->answer);
   EXPECT_LT(decoderCost->cpuSeconds, 0.1);
 }
 
@@ -301,7 +238,7 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   EXPECT_GT(goingBack.size(), 1'000'000u);
   const auto cost = costInChild([&] { return PictureHeader::read(goingBack).has_value(); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_FALSE(cost->decoded);
+  EXPECT_FALSE(cost->answer);
   EXPECT_LT(cost->cpuSeconds, 0.1);
   // A thousand honest tiles are walked, unless a stop is requested.
   const Bytes tiled = PictureFiles::jpeg2000(greyRamp(1024), {.codeStream = true, .tile = 32});
@@ -331,7 +268,7 @@ TEST(ImageDecodingCostTest, PngTextChunksAreSkippedUnread) {
   EXPECT_LT(texts.size(), 512u << 10);
   const auto cost = costInChild([&] { return decodesAs(texts, plain); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_TRUE(cost->decoded);
+  EXPECT_TRUE(cost->answer);
   EXPECT_LT(cost->cpuSeconds, 0.1);
   EXPECT_LT(cost->peakGrowth, 16 * MiB);
 }
@@ -357,7 +294,7 @@ TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
     EXPECT_LT(tailed.size(), plain.size() + (600u << 10));
     const auto cost = costInChild([&] { return decodesAs(tailed, plain); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_TRUE(cost->decoded);
+    EXPECT_TRUE(cost->answer);
     EXPECT_LT(cost->cpuSeconds, 0.1);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
   }
@@ -427,7 +364,7 @@ TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
     return guard.stop.stop_requested() && !guard.touchedLaterPage && !decoded;
   });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_TRUE(cost->decoded) << "the read went on after the stop";
+  EXPECT_TRUE(cost->answer) << "the read went on after the stop";
 }
 
 TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
@@ -450,7 +387,7 @@ TEST(ImageDecodingCostTest, DecodesAtOnceShareOneBudget) {
     return decoded == decoders;
   });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-  EXPECT_TRUE(cost->decoded);
+  EXPECT_TRUE(cost->answer);
   EXPECT_LT(cost->peakGrowth, DecodingBudget::processBytes);
 }
 
@@ -496,7 +433,7 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_TRUE(cost->decoded) << "the decode went on after the stop";
+    EXPECT_TRUE(cost->answer) << "the decode went on after the stop";
     EXPECT_LT(cost->cpuSeconds, 0.5);
   }
 }
