@@ -122,7 +122,11 @@ int runImageOverrideGallery(const std::filesystem::path& file, ScreenDemoOptions
     return 1;
   }
   Quellora::testing::TestPKI pki;
-  Quellora::testing::ReferenceService service(pki);
+  // A picture host: it asks for no client certificate, which the loader's session has none of.
+  Quellora::testing::ReferenceService service({.server = pki.issueServerCertificate(),
+                                               .clientAuthorities = {pki.rootCertificate()},
+                                               .clientCertificates =
+                                                   Quellora::testing::ReferenceService::ClientCertificates::notRequested});
   service.script("images/served.png", Quellora::testing::ScriptedAnswer::bytes(200, servedPNG(), "image/png"));
   service.start();
   ImageLoader::resetForTesting(pinnedSession(pki));
