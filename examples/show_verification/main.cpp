@@ -71,7 +71,8 @@ std::vector<Quellora::Subscription> observeTheKit() {
 }
 
 // Runs the screen on the real clock until the verification has ended or `limit` has
-// passed, sleeping until the screen has work: its next timer, or a wake-up from the kit.
+// passed, sleeping until the screen has work: its picture's next change, or a wake-up
+// from the kit (timers and background work hand theirs over that way).
 void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
   std::mutex mutex;
   std::condition_variable woken;

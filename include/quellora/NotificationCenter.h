@@ -23,7 +23,9 @@ class QUELLORA_API NotificationCenter {
   static NotificationCenter& defaultCenter();
 
   // Observes the notifications named `name` (an empty name: every notification)
-  // until the subscription is cancelled or destroyed.
+  // until the subscription is cancelled or destroyed. A post already under way on
+  // another thread may still call the observer once after that: what it uses must
+  // outlive such a post (hold it by shared_ptr), or be posted to from one thread.
   [[nodiscard]] Subscription addObserver(std::string name, Observer observer);
 
  private:

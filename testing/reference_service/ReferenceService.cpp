@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/PemPassphrase.h"
 #include "quellora/Error.h"
 #include "testing/reference_service/KitServiceModel.h"
 #include "testing/reference_service/TestPKI.h"
@@ -57,7 +58,7 @@ ReceivedRequest received(const httplib::Request& request) {
 Bytes requestDER(const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
   std::unique_ptr<X509_REQ, decltype(&X509_REQ_free)> request(
-      PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr), X509_REQ_free);
+      PEM_read_bio_X509_REQ(bio.get(), nullptr, platform::refusePassphrase, nullptr), X509_REQ_free);
   if (!request) return {};
   const int length = i2d_X509_REQ(request.get(), nullptr);
   if (length <= 0) return {};

@@ -8,6 +8,7 @@
 #include "quellora/Error.h"
 #include "testing/reference_service/ReferenceService.h"
 #include "testing/reference_service/TestPKI.h"
+#include "testing/support/OnATerminal.h"
 
 namespace Quellora::testing {
 namespace {
@@ -99,6 +100,25 @@ TEST_F(ReferenceServiceTest, StopEndsHeldAnswersAndJoins) {
   ASSERT_EQ(pending.wait_for(kWait), std::future_status::ready);
   pending.get();
   EXPECT_THROW(post("slow"), platform::HTTPError);
+}
+
+// A certificate request whose block says it is encrypted is refused at once: the
+// service asks its terminal for no pass phrase.
+TEST(ReferenceServiceRegistration, AnEncryptedCertificateRequestIsRefusedWithoutAPassPhrase) {
+  const std::string csr = withEncryptionHeaders("-----BEGIN CERTIFICATE REQUEST-----\n" + std::string(64, 'A') +
+                                                "\n-----END CERTIFICATE REQUEST-----\n");
+  const SaidOnATerminal run = sayOnATerminal([&csr] {
+    TestPKI pki;
+    ReferenceService service(pki);
+    service.serveKitFunctions(pki);
+    service.start();
+    const nlohmann::json body = {{"deviceId", "D-1"}, {"csr", csr}};
+    const HTTPResponse response =
+        postJson(*trustingSession(), service.registrationURL("LoadCertificateFunction"), body.dump());
+    return std::to_string(response.status) + " " + text(response.body);
+  });
+  EXPECT_TRUE(run.ended) << "still waiting after printing: " << run.output;
+  EXPECT_NE(run.output.find("Invalid certificate request: no certificate request"), std::string::npos) << run.output;
 }
 
 TEST_F(ReferenceServiceTest, StartsOnlyOnceAndAgainAfterStop) {
