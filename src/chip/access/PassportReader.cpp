@@ -156,16 +156,13 @@ void PassportReader::Core::clearSessionID(const std::shared_ptr<platform::TagRea
 Model PassportReader::Core::readPassport(ReadRequest request, DisplayMessageHandler handler) {
   console("🔵 NFC: readPassport called");
   console("🔵 NFC: Checking NFCNDEFReaderSession.readingAvailable...");
+  // One answer serves both checks: the provider asks the readers each time it is called.
   if (!sessions_->readingAvailable()) {
     console("❌ NFC: NFCNDEFReaderSession.readingAvailable = FALSE - NFC NOT SUPPORTED");
     throw ChipError(ChipError::Kind::NFCNotSupported);
   }
   console("✅ NFC: NFCNDEFReaderSession.readingAvailable = TRUE");
   console("🔵 NFC: Checking NFCTagReaderSession.readingAvailable...");
-  if (!sessions_->readingAvailable()) {
-    console("❌ NFC: NFCTagReaderSession.readingAvailable = FALSE");
-    throw ChipError(ChipError::Kind::NFCNotSupported);
-  }
   console("✅ NFC: NFCTagReaderSession.readingAvailable = TRUE");
   auto read = std::make_shared<Read>();
   read->request = std::move(request);
