@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/core.hpp>
 
 #include "capture/BarcodeReader.h"
@@ -47,6 +48,13 @@ std::optional<testing::ChildCost> costOfReading(const Image& picture) {
       12);
 }
 
+// The least cost of two reads: a busy machine only ever adds CPU time.
+std::optional<testing::ChildCost> leastCost(std::optional<testing::ChildCost> a, std::optional<testing::ChildCost> b) {
+  if (!a || !b) return std::nullopt;
+  return testing::ChildCost{a->answer && b->answer, std::min(a->cpuSeconds, b->cpuSeconds),
+                            std::min(a->peakGrowth, b->peakGrowth)};
+}
+
 class BarcodeReadingCostTest : public test::CaptureTest {};
 
 // Each attempt on the noise finds a "document" most of the picture tall and
@@ -55,12 +63,16 @@ class BarcodeReadingCostTest : public test::CaptureTest {};
 TEST_F(BarcodeReadingCostTest, NoiseThatLooksLikeALargeDocumentCostsAFewEmptyDesks) {
   const Bytes noise = noisePNG(kSide);
   EXPECT_LT(noise.size(), 64u << 10);
-  const auto desk = costOfReading(test::pictureOf(Frames::emptyDesk({kSide, kSide}).image));
-  ASSERT_TRUE(desk) << "the child ran past its CPU limit";
-  EXPECT_TRUE(desk->answer);
+  const Image deskPicture = test::pictureOf(Frames::emptyDesk({kSide, kSide}).image);
   const auto picture = ImageCodec::decode(noise);
   ASSERT_TRUE(picture);
-  const auto crafted = costOfReading(*picture);
+  // Measured in turns, so that a burst of other work weighs on both alike.
+  const auto firstDesk = costOfReading(deskPicture);
+  const auto firstCrafted = costOfReading(*picture);
+  const auto desk = leastCost(firstDesk, costOfReading(deskPicture));
+  const auto crafted = leastCost(firstCrafted, costOfReading(*picture));
+  ASSERT_TRUE(desk) << "the child ran past its CPU limit";
+  EXPECT_TRUE(desk->answer);
   ASSERT_TRUE(crafted) << "the child ran past its CPU limit";
   EXPECT_TRUE(crafted->answer);
   EXPECT_LT(crafted->cpuSeconds, 4 * desk->cpuSeconds) << desk->cpuSeconds;
