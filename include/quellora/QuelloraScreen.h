@@ -18,8 +18,9 @@ namespace Quellora {
 // runDue(), blits frame() when changed() and forwards pointer presses to tap(),
 // then sleeps until nextDue() or until the wake-up it set is called. The screen
 // runs on the kit's clock and main queue; use it from one thread, the one that
-// made it. The kit's callbacks (the views' completion and cancel) run on the
-// thread that calls runDue() (or tap()), inside that call.
+// made it and runs the main queue: the host's main thread (MainQueue.h). The kit's
+// callbacks (the views' completion and cancel) run on the thread that calls
+// runDue() (or tap()), inside that call.
 class QUELLORA_API QuelloraScreen {
  public:
   // A size in points. The screens are laid out as on a phone of that size: the
@@ -51,8 +52,9 @@ class QUELLORA_API QuelloraScreen {
   QuelloraScreen(const QuelloraScreen&) = delete;
   QuelloraScreen& operator=(const QuelloraScreen&) = delete;
 
-  // Runs what is due now (main-queue work, timers, screen updates, animation ends)
-  // without waiting for the kit's background work; call it every turn of the loop.
+  // Runs what is due now (the kit's main queue, as MainQueue::runDue() does, screen
+  // updates, animation ends) without waiting for the kit's background work; call it
+  // every turn of the loop.
   void runDue();
   // When runDue() next has work: now while work waits (and before the first frame),
   // else the picture's next change (an animated image's next frame, a spinner's
@@ -64,7 +66,8 @@ class QUELLORA_API QuelloraScreen {
   // work for runDue() is queued, such as a reply or a camera picture the kit's
   // background work hands over: a host sleeping until nextDue() wakes its loop
   // there (it posts itself an event; it must not call the screen from there).
-  // One wake-up for all screens of the process: the last one set is called.
+  // It is the main queue's wake-up (MainQueue::setWakeUp), one for the process: the
+  // last one set is called, and a dropped screen's goes quiet.
   void setWakeUp(std::function<void()> wake);
 
   // Taps at (x, y) points from the top left; false when no enabled control took it.

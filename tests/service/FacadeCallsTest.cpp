@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -13,6 +18,8 @@
 #include "quellora/AuthenticationRequest.h"
 #include "quellora/AuthenticationResponse.h"
 #include "quellora/FaceMeshResponse.h"
+#include "quellora/MainQueue.h"
+#include "quellora/NotificationCenter.h"
 #include "quellora/QuelloraSDK.h"
 #include "quellora/VerificationRequest.h"
 #include "quellora/VerificationResponse.h"
@@ -76,6 +83,34 @@ TEST_F(FacadeCallsTest, VerifyAndAuthenticateGoToTheEnvironmentsEndpoints) {
   EXPECT_EQ(json::parse(authenticated.authenticationData().payload)[0]["AccountActive"], 1);
   ASSERT_EQ(requestsTo(kAuthPath).size(), 1u);
   EXPECT_EQ(requestsTo(kAuthPath)[0].query, "clientId=7&clientGroupId=9&accountNumber=MEMBER-1");
+}
+
+// A host without the kit's screens runs the kit's main queue on its main thread: a
+// verification made on another thread wakes it, and it is told of the request there.
+TEST_F(FacadeCallsTest, AHostWithoutAScreenIsToldOfAVerificationOnTheThreadThatRunsTheMainQueue) {
+  service->script(kVerifyPath, ScriptedAnswer::json(200, R"({"verification_data":
+      {"statusCode": 200, "message": "Verified", "payload": null}})"));
+  std::vector<std::thread::id> toldOn;
+  json summary;
+  const Subscription willSend = NotificationCenter::defaultCenter().addObserver(
+      std::string(QuelloraSDK::verificationRequestWillSendNotification),
+      [&](const std::string&, const json&, const json& userInfo) {
+        toldOn.push_back(std::this_thread::get_id());
+        summary = userInfo["summary"];
+      });
+  services.drainMainQueue();
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // a wake-up under way may outlive its replacement
+  MainQueue::setWakeUp([wakes] { ++*wakes; });
+  std::thread([&] { sdk.verify(verificationRequest()); }).join();
+  EXPECT_GT(*wakes, 0);
+  EXPECT_EQ(MainQueue::nextDue(), platform::Services::current().clock()->now());
+  EXPECT_TRUE(toldOn.empty()) << "told before the host ran its main queue";
+
+  MainQueue::runDue();
+  EXPECT_EQ(toldOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(summary["frontImageBase64"], "<base64: 8 chars>");
+  EXPECT_EQ(MainQueue::nextDue(), std::chrono::system_clock::time_point::max());
+  MainQueue::setWakeUp({});
 }
 
 TEST_F(FacadeCallsTest, AnUnbuildableEndpointIsInvalidDataAndSendsNothing) {

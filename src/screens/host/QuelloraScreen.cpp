@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "platform/Services.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/View.h"
 #include "quellora/Error.h"
+#include "quellora/MainQueue.h"
 
 namespace Quellora {
 
@@ -88,9 +88,10 @@ class QuelloraScreen::Impl {
   // clock's timers are not runDue()'s to run: they run on the clock, and the work
   // they hand the main queue comes with a wake-up.
   platform::TimePoint nextDue() const {
-    if (!drawn_ || platform::Services::current().mainQueue()->hasPending()) return clock()->now();
+    if (!drawn_) return clock()->now();
+    const platform::TimePoint queued = MainQueue::nextDue();
     const std::optional<platform::TimePoint> change = pendingChange();
-    return change ? std::max(*change, drawn_->at + defaults::frameInterval) : platform::TimePoint::max();
+    return change ? std::min(queued, std::max(*change, drawn_->at + defaults::frameInterval)) : queued;
   }
 
   // The queue holds the wake-up weakly: a dropped screen's goes quiet, without
@@ -103,7 +104,7 @@ class QuelloraScreen::Impl {
         if (auto held = weak.lock()) (*held)();
       };
     }
-    platform::Services::current().mainQueue()->setWakeUp(std::move(hook));
+    MainQueue::setWakeUp(std::move(hook));
   }
 
   Size size_;
