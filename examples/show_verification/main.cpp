@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,26 +71,34 @@ std::vector<Quellora::Subscription> observeTheKit() {
   return subscriptions;
 }
 
-// Runs the screen on the real clock until the verification has ended or `limit` has
-// passed, sleeping until the screen has work: its picture's next change, or a wake-up
-// from the kit (timers and background work hand theirs over that way).
-void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
+// What wakes the loop: work the kit queued for it. Held by shared_ptr: the kit's
+// threads may still call a wake-up just after it is replaced.
+struct Wakes {
   std::mutex mutex;
   std::condition_variable woken;
-  bool wake = false;
-  screen.setWakeUp([&] {
+  bool pending = false;
+};
+
+// Runs the screen on the real clock until the verification has ended or `limit` has
+// passed, drawing what changed and sleeping until the screen has work: its picture's
+// next change, or a wake-up from the kit (timers and background work hand theirs
+// over that way).
+void runUntilEnded(QuelloraScreen& screen, std::chrono::seconds limit) {
+  auto wakes = std::make_shared<Wakes>();
+  screen.setWakeUp([wakes] {
     {
-      std::lock_guard lock(mutex);
-      wake = true;
+      std::lock_guard lock(wakes->mutex);
+      wakes->pending = true;
     }
-    woken.notify_one();
+    wakes->woken.notify_one();
   });
   const auto end = std::chrono::system_clock::now() + limit;
   while (!outcome && std::chrono::system_clock::now() < end) {
     screen.runDue();
-    std::unique_lock lock(mutex);
-    woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wake; });
-    wake = false;
+    if (screen.changed()) screen.frame();  // a window would show it
+    std::unique_lock lock(wakes->mutex);
+    wakes->woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wakes->pending; });
+    wakes->pending = false;
   }
   screen.setWakeUp({});
 }
@@ -106,7 +115,7 @@ int show(const char* frameFile) {
   Quellora::SDKNotificationBridge::shared().processNotification(
       {{"type", "approval"}, {"message", "Approve the sign-in?"}, {"requestId", 17}});
   // The verification call hands the kit each request body just before it posts it; the
-  // notification comes on the thread that runs the screen (runDue below).
+  // notification comes on the thread that runs the kit's main queue: the screen's runDue below.
   Quellora::QuelloraSDK::shared().captureVerificationRequestPayload(
       {{"deviceId", "EXAMPLE"}, {"frontImageBase64", "QUJD"}, {"backImageBase64", ""}});
   QuelloraScreen screen(verificationView());

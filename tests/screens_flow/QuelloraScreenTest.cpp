@@ -20,12 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "FlowViewsFixture.h"
 #include "platform/Services.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
@@ -542,6 +546,27 @@ TEST_F(QuelloraScreenTest, APNGIsWrittenOrFailsWithAKitError) {
     EXPECT_NE(std::string(error.what()).find(unwritable.string()), std::string::npos) << error.what();
   }
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+// writePNG is frame() written out: the frame it writes is the one drawn, so an idle
+// screen has nothing due after it, and frame() gives that frame again.
+TEST_F(QuelloraScreenTest, AFrameWrittenAsPNGCountsAsTheFrameDrawn) {
+  QuelloraScreen screen(view());
+  screen.runDue();
+  testing::TemporaryFolder folder;
+  const auto written = folder.path() / "intro.png";
+  screen.writePNG(written, 1);
+  EXPECT_FALSE(screen.changed());
+  EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
+
+  const QuelloraScreen::Frame frame = screen.frame(1);
+  const auto picture = platform::imaging::ImageCodec::readFile(written, platform::imaging::ImageCodec::cameraFrameBudget);
+  ASSERT_TRUE(picture);
+  cv::Mat rgba;
+  cv::cvtColor(platform::imaging::matOf(*picture->bitmap()), rgba, cv::COLOR_BGRA2RGBA);
+  ASSERT_EQ(rgba.cols, frame.width);
+  ASSERT_EQ(rgba.rows, frame.height);
+  EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), rgba.data));
 }
 
 // A picture file the camera sources read, drawn into `folder`.

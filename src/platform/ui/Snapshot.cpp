@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/imaging/FastPNGCompression.h"
@@ -61,16 +63,18 @@ void straightRow(const uint32_t* in, int width, png_byte* out) {
   }
 }
 
+// Writes `height` rows of straight RGBA, each `width` pixels, that `row(y)` gives.
 // Fast compression: frames are written while animations run.
-bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
-  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  std::vector<png_byte> row(static_cast<size_t>(width) * 4);
+bool writeRows(const std::filesystem::path& path, int width, int height,
+               const std::function<const png_byte*(int y)>& row) {
+  if (width <= 0 || height <= 0) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
+    std::fclose(file);
     return false;
   }
   png_init_io(png, file);
@@ -78,13 +82,10 @@ bool encodePNG(cairo_surface_t* surface, std::FILE* file) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   imaging::useFastPNGCompression(png);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), width, row.data());
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, row(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return std::fclose(file) == 0;
 }
 }  // namespace
 
@@ -106,11 +107,18 @@ void Snapshot::rgba(std::vector<uint8_t>& out) const {
 }
 
 bool Snapshot::writePNG(const std::filesystem::path& path) const {
-  if (width() <= 0 || height() <= 0) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = encodePNG(surface_.get(), file);
-  return std::fclose(file) == 0 && written;
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  std::vector<png_byte> straight(static_cast<size_t>(std::max(width(), 0)) * 4);
+  return writeRows(path, width(), height(), [&](int y) {
+    straightRow(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), width(), straight.data());
+    return straight.data();
+  });
+}
+
+bool writeRGBAPNG(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  if (rgba.size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4) return false;
+  return writeRows(path, width, height, [&](int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; });
 }
 
 }  // namespace Quellora::platform::ui

@@ -48,4 +48,8 @@ class Snapshot {
   std::optional<TimePoint> nextChange_;
 };
 
+// Writes straight-alpha RGBA pixels, row after row (width × 4 bytes a row), as PNG;
+// false when the file cannot be written or the pixels are not width × height.
+bool writeRGBAPNG(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
+
 }  // namespace Quellora::platform::ui

@@ -185,7 +185,8 @@ bool QuelloraScreen::changed() const { return impl_->changed(); }
 QuelloraScreen::Frame QuelloraScreen::frame(double scale) { return impl_->frame(scale); }
 
 void QuelloraScreen::writePNG(const std::filesystem::path& path, double scale) {
-  if (!drawnAt(impl_->host(), scale, clock()->now()).writePNG(path)) {
+  const Frame& drawn = impl_->frame(scale);
+  if (!writeRGBAPNG(path, drawn.width, drawn.height, drawn.pixels)) {
     throw Error("cannot write the screen's frame to " + path.string());
   }
 }
