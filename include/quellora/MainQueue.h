@@ -27,7 +27,8 @@ class QUELLORA_API MainQueue {
   // queued from outside the queue's own work: a host sleeping until nextDue() wakes
   // its loop there (it posts itself an event; it must not run the queue from there).
   // One wake-up for the process, the last one set (here or on a QuelloraScreen); an
-  // empty function sets none.
+  // empty function sets none. A call under way may still run once after it is
+  // replaced: what it uses must outlive that (hold it by shared_ptr).
   static void setWakeUp(std::function<void()> wake);
 };
 
