@@ -409,6 +409,29 @@ TEST_F(ApprovalViewTest, ThePushedTextsArePaddedAtTheirSides) {
   }
 }
 
+// The padded title row is wider than the screen; the bar still spans the screen with
+// "Cancel" at its margin, and the row is centred under it, overflowing both sides evenly.
+TEST_F(ApprovalViewTest, BothEntryViewsKeepTheirBarOnScreenOverTheWidePaddedTitle) {
+  AppNotificationState::shared().handleApprovalNotification(5, "Sign in?", "A request from the web");
+  mainQueue->runPending();
+  for (const bool approval : {true, false}) {
+    SCOPED_TRACE(approval ? "approval" : "authentication request");
+    biometrics->enqueue({true, std::nullopt, std::chrono::seconds(1)});
+    auto report = [this](const std::string& o) { outcomes.push_back(o); };
+    auto cancel = [this] { ++cancels; };
+    ScreenHost host(View(approval ? View(ApprovalView{report, cancel}) : View(AuthenticationRequestEntryView{report, cancel}))
+                        .environmentObject(sharedNotificationStateObject()));
+    host.runUntilIdle();
+    const Rect bar = host.find(byKind("NavigationBar")).one().frame();
+    EXPECT_EQ(bar.origin.x, 0);
+    EXPECT_EQ(bar.size.width, 393);
+    EXPECT_EQ(host.find(byId("cancelToolbarButton")).one().frame().origin.x, 16);
+    const Rect title = host.find(byId("requestTitle")).one().frame();
+    EXPECT_NEAR(title.origin.x, (393 - viewRelativeWidth(353)) / 2, 0.01);
+    host.advance(1.0);  // the prompt answers while the screen is up
+  }
+}
+
 TEST_F(ApprovalViewTest, TheDeveloperBackBarCancels) {
   biometrics->enqueue({true, std::nullopt, std::chrono::seconds(10)});
   ScreenHost plain(approvalView());

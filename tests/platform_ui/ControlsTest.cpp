@@ -293,6 +293,43 @@ TEST_F(Controls, LargeTitlesTakeABandBelowTheBarInlineTitlesSitInIt) {
   EXPECT_EQ(nested.find(byId("content")).one().frame().origin.y, top + 44);
 }
 
+// As on the phone, a navigation stack fills the size offered whatever its content's size:
+// its bar spans the screen at the top with its items at their margins, and content narrower
+// or wider than the screen is centred below the bar (the wider overflowing both sides evenly).
+TEST_F(Controls, ANavigationStackFillsTheSizeOfferedAndCentresItsContent) {
+  const double screenWidth = 393, safeTop = 59, safeBottom = 852 - 34, barHeight = 44;
+  for (const bool barred : {true, false}) {
+    for (const double width : {100.0, 433.0}) {
+      View content = View(Color::red()).frame({.width = width, .height = 300}).testId("content");
+      if (barred) {
+        content = content
+                      .toolbar({{ToolbarItem::Placement::leading, Button("Cancel", [] {}).testId("cancel")},
+                                {ToolbarItem::Placement::trailing, Button("Done", [] {}).testId("done")}})
+                      .navigationBarTitleDisplayMode(TitleDisplayMode::inlineTitle);
+      }
+      ScreenHost host(NavigationStack(content));
+      SCOPED_TRACE(std::string(barred ? "barred, " : "no bar, ") + std::to_string(width) + "\n" + host.dump());
+      const Rect stack = host.find(byKind("NavigationStack")).one().frame();
+      EXPECT_EQ(stack.origin.x, 0);
+      EXPECT_EQ(stack.size.width, screenWidth);
+      EXPECT_EQ(stack.origin.y, safeTop);
+      EXPECT_EQ(stack.size.height, safeBottom - safeTop);
+      const Rect shown = host.find(byId("content")).one().frame();
+      EXPECT_DOUBLE_EQ(shown.origin.x, (screenWidth - width) / 2);
+      const double contentTop = barred ? safeTop + barHeight : safeTop;
+      EXPECT_DOUBLE_EQ(shown.origin.y + shown.size.height / 2, (contentTop + safeBottom) / 2);
+      if (!barred) continue;
+      const Rect bar = host.find(byKind("NavigationBar")).one().frame();
+      EXPECT_EQ(bar.origin.x, 0);
+      EXPECT_EQ(bar.size.width, screenWidth);
+      EXPECT_EQ(bar.origin.y, safeTop);
+      EXPECT_EQ(host.find(byId("cancel")).one().frame().origin.x, 16);
+      const Rect done = host.find(byId("done")).one().frame();
+      EXPECT_DOUBLE_EQ(done.origin.x + done.size.width, screenWidth - 16);
+    }
+  }
+}
+
 TEST_F(Controls, ABarredNavigationStackLetsItsContentsBackgroundReachUnderTheBarAndTheStatusBar) {
   // As on the phone, the bar is transparent over the content, whose safe area starts below it.
   View content = VStack({Text::verbatim("Body").testId("body"), Spacer()})

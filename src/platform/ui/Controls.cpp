@@ -1,5 +1,6 @@
 #include "platform/ui/Controls.h"
 
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -179,6 +180,25 @@ View barView(const NavigationBarContent& bar) {
   return kind("NavigationBar", VStack({.spacing = 0}, {items, largeTitle(bar.title.value_or(""))}));
 }
 
+// A navigation stack takes the size it is offered, whatever its content's size: its bar
+// spans that width at the top, and its content is centred below the bar, content larger
+// than the space overflowing both sides evenly. On an ideal or unlimited axis it takes
+// its content's length.
+Size stackSize(const Proposal& p, Size content) {
+  auto offered = [](const std::optional<double>& length, double own) {
+    return length && std::isfinite(*length) ? *length : own;
+  };
+  return {offered(p.width, content.width), offered(p.height, content.height)};
+}
+
+class NavigationStackNode final : public PassNode {
+ public:
+  explicit NavigationStackNode(NodePtr child) : PassNode("NavigationStack", std::move(child)) {}
+
+ protected:
+  Size measure(const Proposal& p) override { return stackSize(p, child().sizeThatFits(p)); }
+};
+
 // A navigation stack's content under its bar: the bar (transparent) lies under the
 // top inset over the content, whose safe area begins below the bar, so a background
 // of the content reaches up under the bar and the status bar as on the phone.
@@ -194,7 +214,7 @@ class BarredNode final : public Node {
     const double barHeight = barHeight_;
     const Proposal rest{p.width, p.height ? std::optional<double>(std::max(*p.height - barHeight, 0.0)) : std::nullopt};
     const Size c = content().sizeThatFits(rest);
-    return {c.width, c.height + barHeight};
+    return stackSize(p, {c.width, c.height + barHeight});
   }
   void placeChildren() override {
     const double barHeight = barHeight_;
@@ -235,7 +255,7 @@ struct NavigationStackImpl final : ViewImpl {
       body = std::make_shared<BarredNode>(b.buildSingle(barView(bar), site, "bar"), body, bar.height());
       body->screen = &b.screen();
     }
-    out.push_back(std::make_shared<PassNode>("NavigationStack", body));
+    out.push_back(std::make_shared<NavigationStackNode>(body));
   }
   View content;
 };
