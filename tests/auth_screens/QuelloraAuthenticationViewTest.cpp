@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -26,6 +27,7 @@
 #include "tests/platform_ui/SpinnerProbe.h"
 #include "theme/ColorManager.h"
 #include "testing/support/RemovableView.h"
+#include "testing/support/TestServices.h"
 
 namespace Quellora {
 namespace {
@@ -107,6 +109,27 @@ TEST_F(QuelloraAuthenticationViewTest, AnActiveAccountAndABiometricSuccessDelive
   host.tap(host.find(byText("Back Home")).one());
   host.advance(5.0);
   EXPECT_EQ(results.size(), 1u);
+}
+
+// The request carries the device's own model, bare, whatever the idiom (not a phone or tablet name).
+TEST_F(QuelloraAuthenticationViewTest, TheRequestCarriesTheDevicesOwnModel) {
+  service->addMember(kMember, true);
+  const struct {
+    std::string model;
+    platform::UserInterfaceIdiom idiom;
+  } cases[] = {{"ThinkPad", platform::UserInterfaceIdiom::pad}, {"Linux", platform::UserInterfaceIdiom::phone}};
+  for (const auto& c : cases) {
+    auto device = testing::TestServices::testDevice();
+    device.model = c.model;
+    device.userInterfaceIdiom = c.idiom;
+    services.setDevice(device);
+    biometrics->enqueue({true, std::nullopt, {}});
+    ScreenHost host(view());
+    host.advance(0.5);
+    untilAnswered(host);
+    answeredBefore = requestCount(kAuthPath);
+    EXPECT_EQ(bodiesTo(kAuthPath).back()["deviceModel"], c.model);
+  }
 }
 
 TEST_F(QuelloraAuthenticationViewTest, TheTitleGoesThroughTheHostTextTable) {

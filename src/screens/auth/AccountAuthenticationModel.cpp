@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/Task.h"
 #include "platform/auth/BiometricPolicy.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -13,7 +14,6 @@
 #include "quellora/AuthenticationResponse.h"
 #include "quellora/QuelloraSDK.h"
 #include "screens/auth/AccountPayload.h"
-#include "sdk/DeviceDetector.h"
 #include "sdk/Utilities.h"
 
 namespace Quellora {
@@ -99,7 +99,7 @@ void AccountAuthenticationModel::performAPIAuthenticationFirst() {
   request.clientGroupId = configuration_.clientGroupId;
   request.accountNumber = configuration_.accountNumber;
   request.deviceId = Utilities::getDeviceId();
-  request.deviceModel = DeviceDetector::isIpad() ? "iPad" : "iPhone";
+  request.deviceModel = platform::Services::current().device()->model;
   request.fcmToken = getFCMTokenIfAvailable();
   console("Step 1: Calling API authentication (matching Android)...");
   std::weak_ptr<AccountAuthenticationModel> weak = weak_from_this();
