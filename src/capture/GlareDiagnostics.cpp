@@ -70,10 +70,7 @@ void createGlareVisualization(const Image& image, const std::vector<GlarePositio
                               int64_t sampleEvery) {
   if (!image.bitmap()) return;
   const auto& stored = platform::imaging::matOf(*image.bitmap());
-  if (stored.empty()) {
-    logError("Failed to save glare visualization: the picture has no pixels", kSource);
-    return;
-  }
+  if (stored.empty()) return;  // no pixels to draw over: as without a bitmap
   const auto points = image.size();
   const int outWidth = std::max(1, int(std::lround(points.width)));
   const int outHeight = std::max(1, int(std::lround(points.height)));

@@ -222,11 +222,14 @@ TEST_F(GlareDiagnosticsTest, DotDiameterIsTheSamplingStepAtLeastFive) {
   }
 }
 
-TEST_F(GlareDiagnosticsTest, VisualisationOfAPictureWithoutPixelsWritesNothing) {
-  EXPECT_NO_THROW(createGlareVisualization(solidPicture({0, 0}, {0, 0, 0, 255}), {{1, 1}}, 5));
+// A picture without a bitmap, or with an empty one, stops the visualisation silently.
+TEST_F(GlareDiagnosticsTest, VisualisationOfAPictureWithoutPixelsWritesAndLogsNothing) {
+  for (const Image& picture : {Image(), solidPicture({0, 0}, {0, 0, 0, 255})}) {
+    EXPECT_NO_THROW(createGlareVisualization(picture, {{1, 1}}, 5));
+  }
   EXPECT_FALSE(std::filesystem::exists(services.home() / "Documents") &&
                !std::filesystem::is_empty(services.home() / "Documents"));
-  EXPECT_EQ(logged(kSource), std::vector<std::string>{"Failed to save glare visualization: the picture has no pixels"});
+  EXPECT_EQ(logged(kSource), std::vector<std::string>{});
 }
 
 }  // namespace
