@@ -37,9 +37,9 @@ bool isArc(const ColorComponents& c) { return c.r > 0.9 && c.g < 0.15 && c.b < 0
 
 class ProgressIndicatorsTest : public ::testing::Test {
  protected:
-  // The colour on the arc's centre line, `degrees` clockwise from the top.
-  ColorComponents onRing(const ScreenHost& host, double degrees) const {
-    const double radius = (side - ring) / 2;  // the stroke is centred on the circle inset by half its width
+  // The colour `degrees` clockwise from the top, by default on the arc's centre line
+  // (the stroke is centred on the circle inset by half its width).
+  ColorComponents onRing(const ScreenHost& host, double degrees, double radius = (side - ring) / 2) const {
     const double a = degrees * std::numbers::pi / 180;
     const double c = origin + side / 2;
     return host.pixel(c + radius * std::sin(a), c - radius * std::cos(a));
@@ -87,6 +87,27 @@ TEST_F(ProgressIndicatorsTest, CircularLabelScaleAndArcAtZeroAHalfAndOne) {
       const ColorComponents c = onRing(host, degrees);
       EXPECT_FALSE(isArc(c)) << test.percentage << " at " << degrees;
       EXPECT_GT(c.b, c.r + 0.1) << "the track (blue at 30 %) shows at " << degrees;
+    }
+  }
+}
+
+// The track's stroke reaches past the frame of the circle it outlines, by half its width:
+// its outer half is drawn all round, not cut flat where the circle meets that frame.
+TEST_F(ProgressIndicatorsTest, TheTrackRingIsWholeWhereItsCircleMeetsItsFrame) {
+  const struct {
+    double percentage;
+    std::vector<double> trackAt;  // degrees clockwise from the top, off the arc
+  } cases[] = {{0, {0, 45, 90, 180, 270}}, {0.29, {180, 270}}, {0.5, {270}}};
+  for (const auto& test : cases) {
+    ScreenHost host(onWhite(View(circle(test.percentage)).frame({.width = side, .height = side})),
+                    {.size = Size{393, 852}, .insets = EdgeInsets{}});
+    for (double degrees : test.trackAt) {
+      const ColorComponents outer = onRing(host, degrees, side / 2 - ring / 4);
+      EXPECT_GT(outer.b, outer.r + 0.1) << test.percentage << ": the track's outer half at " << degrees;
+      const ColorComponents inner = onRing(host, degrees, side / 2 - ring * 3 / 4);
+      EXPECT_NEAR(outer.r, inner.r, 0.02) << test.percentage << ": the same tint across the ring at " << degrees;
+      const ColorComponents beyond = onRing(host, degrees, side / 2 + 2);
+      EXPECT_GT(beyond.r, 0.98) << test.percentage << ": white outside the disc at " << degrees;
     }
   }
 }

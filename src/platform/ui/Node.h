@@ -74,6 +74,9 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual Affine effect() const { return {}; }
   // Draws what the node itself shows; the renderer draws its children after it.
   virtual void draw(Canvas&) const {}
+  // Where that drawing may reach, in the frame's coordinates: the frame, or more
+  // (a stroke centred on an outline that meets the frame reaches past it).
+  virtual Rect inkBounds() const { return frame; }
   // Children in drawing order: by zIndex, ties in source order.
   std::vector<Node*> drawingOrder() const;
 

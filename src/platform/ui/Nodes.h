@@ -39,6 +39,7 @@ class ShapeNode final : public Node {
   bool isOpaqueToTaps() const override;
   std::string details() const override;
   void draw(Canvas& canvas) const override;
+  Rect inkBounds() const override;
   // Whether it is filled with a material (and not stroked).
   bool fillsWithMaterial() const;
 

@@ -44,7 +44,7 @@ void subtreeBox(const Node& node, cairo_matrix_t m, Box& box, double& reach) {
     const cairo_matrix_t local = matrixOf(e);
     cairo_matrix_multiply(&m, &local, &m);
   }
-  const Rect& f = node.frame;
+  const Rect f = node.inkBounds();
   for (Point p : {f.origin, Point{f.origin.x + f.size.width, f.origin.y}, Point{f.origin.x, f.origin.y + f.size.height},
                   Point{f.origin.x + f.size.width, f.origin.y + f.size.height}}) {
     cairo_matrix_transform_point(&m, &p.x, &p.y);

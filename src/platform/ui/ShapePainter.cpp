@@ -61,14 +61,47 @@ void addOutline(cairo_t* cr, const ShapeNode& shape, double extraInset) {
   }
 }
 
-bool outlineContains(const ShapeNode& shape, Point point) {
+namespace {
+// A context for path geometry only: nothing is drawn on its one pixel.
+struct Scratch {
+  Scratch() = default;
+  ~Scratch() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  addOutline(cr, shape);
-  const bool inside = cairo_in_fill(cr, point.x, point.y);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return inside;
+};
+
+void setStrokeStyle(cairo_t* cr, const StrokeStyle& style) {
+  cairo_set_line_width(cr, style.lineWidth);
+  cairo_set_line_cap(cr, style.lineCap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                         : style.lineCap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                            : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, style.lineJoin == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                          : style.lineJoin == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                              : CAIRO_LINE_JOIN_MITER);
+  const std::vector<double>& dash = style.dash;
+  const bool dashed = std::any_of(dash.begin(), dash.end(), [](double d) { return d > 0; });
+  cairo_set_dash(cr, dashed ? dash.data() : nullptr, dashed ? static_cast<int>(dash.size()) : 0, 0);
+}
+
+// The path a shape fills or strokes: its outline (inset by half the line for a stroke
+// inside it), trimmed.
+void addDrawnPath(cairo_t* cr, const ShapeNode& shape) {
+  const ShapeDrawing& drawing = shape.drawing;
+  addOutline(cr, shape, drawing.stroke && drawing.strokeInside ? drawing.strokeStyle.lineWidth / 2 : 0);
+  if (drawing.trimFrom > 0 || drawing.trimTo < 1) trimPath(cr, drawing.trimFrom, drawing.trimTo);
+}
+}  // namespace
+
+bool outlineContains(const ShapeNode& shape, Point point) {
+  Scratch scratch;
+  addOutline(scratch.cr, shape);
+  return cairo_in_fill(scratch.cr, point.x, point.y);
 }
 
 void trimPath(cairo_t* cr, double from, double to) {
@@ -131,8 +164,7 @@ void ShapeNode::draw(Canvas& canvas) const {
   const ShapeStyle& style = stroking ? *drawing.stroke : drawing.fill ? *drawing.fill : ShapeStyle(foreground);
   const double width = drawing.strokeStyle.lineWidth;
   if (stroking && !(width > 0)) return;
-  addOutline(cr, *this, stroking && drawing.strokeInside ? width / 2 : 0);
-  if (drawing.trimFrom > 0 || drawing.trimTo < 1) trimPath(cr, drawing.trimFrom, drawing.trimTo);
+  addDrawnPath(cr, *this);
   if (!canvas.setSource(style, frame, foreground)) {
     cairo_new_path(cr);
     return;
@@ -142,19 +174,24 @@ void ShapeNode::draw(Canvas& canvas) const {
     cairo_fill(cr);
     return;
   }
-  cairo_set_line_width(cr, width);
-  const LineCap cap = drawing.strokeStyle.lineCap;
-  cairo_set_line_cap(cr, cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
-                         : cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                  : CAIRO_LINE_CAP_BUTT);
-  const LineJoin join = drawing.strokeStyle.lineJoin;
-  cairo_set_line_join(cr, join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                          : join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                    : CAIRO_LINE_JOIN_MITER);
-  const std::vector<double>& dash = drawing.strokeStyle.dash;
-  const bool dashed = std::any_of(dash.begin(), dash.end(), [](double d) { return d > 0; });
-  cairo_set_dash(cr, dashed ? dash.data() : nullptr, dashed ? static_cast<int>(dash.size()) : 0, 0);
+  setStrokeStyle(cr, drawing.strokeStyle);
   cairo_stroke(cr);
+}
+
+// The frame and what the stroke covers.
+Rect ShapeNode::inkBounds() const {
+  if (!drawing.stroke || !(drawing.strokeStyle.lineWidth > 0)) return frame;
+  Scratch scratch;
+  addDrawnPath(scratch.cr, *this);
+  setStrokeStyle(scratch.cr, drawing.strokeStyle);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_stroke_extents(scratch.cr, &x0, &y0, &x1, &y1);
+  if (!(x1 > x0 && y1 > y0)) return frame;
+  x0 = std::min(x0, frame.origin.x);
+  y0 = std::min(y0, frame.origin.y);
+  x1 = std::max(x1, frame.origin.x + frame.size.width);
+  y1 = std::max(y1, frame.origin.y + frame.size.height);
+  return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
 }  // namespace Quellora::platform::ui
