@@ -2,7 +2,9 @@
 // verification's face intro (its animated picture) shown for 10 s, drawing frame()
 // whenever changed() and sleeping until nextDue(). Reports the process's CPU time
 // over that time (cpu_percent: 100 is one core), the draws a second and the share
-// of drawn frames identical to the one before. Needs QUELLORA_RESOURCES.
+// of drawn frames identical to the one before. Also the turn from the tap on "Get
+// Started" to the face intro's first frame at scale 2 (its picture is decoded in it).
+// Needs QUELLORA_RESOURCES.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -27,15 +29,41 @@ double processCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_FaceIntroLoop(benchmark::State& state) {
-  const double scale = static_cast<double>(state.range(0));
-  // A domain that never resolves: the enrolment that configure starts reaches no one.
+// A domain that never resolves: the enrolment that configure starts reaches no one.
+void configureOffline() {
   QuelloraSDK::shared().configure(Environment::sandbox, "https://mobile.#env#.#domain#", "example.invalid",
                                   "https://registration.#env#.#domain#", "example.invalid", 1001, 2002, false);
+}
+
+QuelloraScreen verificationScreen() {
+  return QuelloraScreen(QuelloraVerificationView({1001, 2002, QuelloraVerificationView::QuelloraEnvironment::sandbox,
+                                                  std::nullopt},
+                                                 [](const VerificationResult&) {}, [] {}));
+}
+
+void BM_FaceIntroFirstFrame(benchmark::State& state) {
+  configureOffline();
   for (auto _ : state) {
-    QuelloraScreen screen(QuelloraVerificationView({1001, 2002, QuelloraVerificationView::QuelloraEnvironment::sandbox,
-                                                    std::nullopt},
-                                                   [](const VerificationResult&) {}, [] {}));
+    state.PauseTiming();
+    QuelloraScreen screen = verificationScreen();
+    screen.runDue();
+    screen.frame();
+    state.ResumeTiming();
+    if (!screen.tap("Get Started")) {
+      state.SkipWithError("no Get Started on the introduction");
+      return;
+    }
+    screen.runDue();
+    benchmark::DoNotOptimize(screen.frame());
+  }
+}
+BENCHMARK(BM_FaceIntroFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FaceIntroLoop(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  configureOffline();
+  for (auto _ : state) {
+    QuelloraScreen screen = verificationScreen();
     screen.runDue();
     if (!screen.tap("Get Started")) {
       state.SkipWithError("no Get Started on the introduction");
@@ -51,7 +79,7 @@ void BM_FaceIntroLoop(benchmark::State& state) {
       }
       woken.notify_one();
     });
-    // Measured from the tap: the face intro's picture loads on a worker within the first frames.
+    // Measured from the tap.
     long draws = 0, identical = 0;
     QuelloraScreen::Frame last;
     const auto end = Clock::now() + std::chrono::seconds(10);

@@ -37,16 +37,22 @@ void install(ImageView& view, std::vector<platform::imaging::Image> frames, doub
   }
 }
 
+// The frames of the bundle's data set `name`; absent (with the error line) when there
+// is no such data set or it is no image.
+std::optional<std::vector<platform::imaging::Image>> decode(const std::string& name,
+                                                            const std::shared_ptr<const platform::Bundle>& bundle) {
+  std::optional<Bytes> data = bundle ? bundle->assets().data(name) : std::nullopt;
+  auto frames = data ? extractFrames(*data) : std::nullopt;
+  if (!frames) logDebug("Error: GIF file '" + name + "' not found in SDK bundle", source);
+  return frames;
+}
+
 // On the global queue. The work item owns the view until the main queue has run
 // the install, so a view removed meanwhile is still a valid (unseen) target.
 void load(std::shared_ptr<ImageView> view, std::string name, double speed,
           std::shared_ptr<const platform::Bundle> bundle) {
-  std::optional<Bytes> data = bundle ? bundle->assets().data(name) : std::nullopt;
-  auto frames = data ? extractFrames(*data) : std::nullopt;
-  if (!frames) {
-    logDebug("Error: GIF file '" + name + "' not found in SDK bundle", source);
-    return;
-  }
+  auto frames = decode(name, bundle);
+  if (!frames) return;
   platform::Services::current().mainQueue()->async(
       [view = std::move(view), frames = std::move(*frames), speed]() mutable {
         install(*view, std::move(frames), speed);
@@ -57,12 +63,16 @@ void load(std::shared_ptr<ImageView> view, std::string name, double speed,
 
 View AnimatedGIFOverlay::body(Ctx&) const {
   RepresentableSpec spec;
-  spec.make = [name = gifName, speed = speed](const RepresentableContext&) {
+  spec.make = [name = gifName, speed = speed, beforeShown = decodedBeforeShown](const RepresentableContext&) {
     auto view = std::make_shared<FittingImageView>();
     // The kit's own bundle, not the host's.
     auto bundle = platform::Services::current().kitBundle();
-    platform::Services::current().globalQueue()->async(
-        [view, name, speed, bundle = std::move(bundle)] { load(view, name, speed, bundle); });
+    if (beforeShown) {
+      if (auto frames = decode(name, bundle)) install(*view, std::move(*frames), speed);
+    } else {
+      platform::Services::current().globalQueue()->async(
+          [view, name, speed, bundle = std::move(bundle)] { load(view, name, speed, bundle); });
+    }
     return std::static_pointer_cast<HostedView>(view);
   };
   return Representable(std::move(spec)).testId("AnimatedGIFOverlay");

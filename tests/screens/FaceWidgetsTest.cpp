@@ -10,6 +10,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Ctx.h"
 #include "platform/ui/HostedNode.h"
 #include "platform/ui/ImageView.h"
@@ -254,6 +255,25 @@ TEST_F(FaceWidgets, MissingOrCorruptGuideShowsNothingAndTheScreenCarriesOn) {
     const Rect guide = host.find(byId("faceGuide")).one().frame();
     EXPECT_TRUE(isColour(host.pixel(guide.origin.x + 150, guide.origin.y + 150), kWhite));
   }
+}
+
+// The intro's art is in its first frame, as a picture of the kit's own bundle is, also
+// while the kit's workers are busy: it does not wait for the global queue.
+TEST_F(FaceWidgets, TheIntroShowsItsArtFromItsFirstFrame) {
+  auto& current = platform::Services::current();
+  current.setGlobalQueue(platform::RunLoopQueue::create("busy", current.clock()));  // nothing queued there runs
+  ScreenHost intro(View(FaceScanIntroView{nullptr, nullptr}), {.size = Size{393, 852}});
+  const ImageView& art = imageView(intro);
+  ASSERT_FALSE(art.animationImages.empty());
+  EXPECT_NEAR(art.animationDuration, double(art.animationImages.size()) * 0.02, 1e-9);
+  const Rect box = intro.find(byId("faceRotation")).one().frame();
+  int drawn = 0;
+  const ColorComponents corner = intro.pixel(box.origin.x + 1, box.origin.y + 1);
+  for (int i = 1; i < 20; ++i) {
+    const ColorComponents c = intro.pixel(box.origin.x + box.size.width * i / 20, box.origin.y + box.size.height / 2);
+    drawn += std::abs(c.r - corner.r) + std::abs(c.g - corner.g) + std::abs(c.b - corner.b) > 0.2;
+  }
+  EXPECT_GE(drawn, 3) << "the art box shows little but its background";
 }
 
 TEST_F(FaceWidgets, IntroAndRetryReportTapsOnlyToTheirCallbacks) {

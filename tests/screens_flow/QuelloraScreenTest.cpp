@@ -315,19 +315,6 @@ class HostLoop {
       clock_.advance(std::max(until - clock_.now(), platform::Duration::zero()));
     }
   }
-  // Turns at each wake-up until the screen is due again: the kit's threads bring
-  // the work (a picture decoded on a worker), in real time; false when none came in
-  // 10 s.
-  bool untilDue() {
-    while (screen_.nextDue() == std::chrono::system_clock::time_point::max()) {
-      std::unique_lock lock(mutex_);
-      if (!wake_.wait_for(lock, std::chrono::seconds(10), [&] { return woken_; })) return false;
-      woken_ = false;
-      lock.unlock();
-      turn();
-    }
-    return true;
-  }
   // Turns for `duration` of the clock, or until the screen is idle; at most 5,000
   // turns, so that a loop that spins ends.
   void run(std::chrono::milliseconds duration) {
@@ -410,9 +397,11 @@ TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
   HostLoop loop(screen, services.clock());
   loop.turn();
   ASSERT_TRUE(screen.tap("Get Started"));
-  loop.run(std::chrono::seconds(1));
-  ASSERT_TRUE(loop.untilDue()) << "the face intro's picture did not land";
+  ASSERT_TRUE(loop.turn());
   ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
+  ASSERT_NE(screen.nextDue(), std::chrono::system_clock::time_point::max())
+      << "the face intro's animation does not run from its first frame";
+  loop.run(std::chrono::seconds(1));
   loop.turn();
   QuelloraScreen::Frame last = screen.frame(1);
 

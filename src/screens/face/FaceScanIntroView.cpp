@@ -18,8 +18,11 @@ View FaceScanIntroView::body(Ctx& ctx) const {
       platform::Services::current().kitBundle()->localizedString("next_button", "Localizable", ctx[env::locale]);
   return View(FaceInfoScreen{onBack, 12, [next, onComplete = onComplete](const GeometryProxy& g) {
                                const double W = g.size.width;
+                               // The art is decoded as the screen is made, so its first frame shows it.
                                return std::vector<View>{
-                                   View(AnimatedGIFOverlay{"face-rotation", 0.02})
+                                   View(AnimatedGIFOverlay{.gifName = "face-rotation",
+                                                           .speed = 0.02,
+                                                           .decodedBeforeShown = true})
                                        .aspectRatio()
                                        .frame(FlexibleFrame{.maxWidth = std::min(W * 0.8, 350.0),
                                                             .maxHeight = g.size.height * 0.3})
