@@ -54,6 +54,7 @@
 #include "platform/Services.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "quellora/AppConstants.h"
+#include "quellora/Error.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
 #include "sdk/Utilities.h"
@@ -386,8 +387,12 @@ int run(const Options& options, QuelloraHost::KitLog& kitLog) {
   }
   using Quellora::AppConstants;
   auto& sdk = Quellora::QuelloraSDK::shared();
-  sdk.configure(options.environment, options.mobileTemplate, options.mobileDomain, options.registrationTemplate,
-                options.registrationDomain, 1001, 2002, false);
+  try {
+    sdk.configure(options.environment, options.mobileTemplate, options.mobileDomain, options.registrationTemplate,
+                  options.registrationDomain, 1001, 2002, false);
+  } catch (const Quellora::Error&) {
+    return 1;  // no folder for the kit's data: configure's error line has reached standard error
+  }
   Quellora::platform::Services::current().mainQueue()->runPending();
 
   std::printf("\nQuellora SDK %s, environment %s (%s)\n", std::string(Quellora::QuelloraSDK::version).c_str(),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -48,6 +49,32 @@ TEST(HostExample, TheCameraAndTheDocumentScreensWithoutTheKitResourcesFailSaying
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
   }
+}
+
+// Without a folder for the kit's data (a relative QUELLORA_HOME, a home that cannot be made) the demo host
+// ends with configure's one error line and status 1, where it aborted on the uncaught error before.
+TEST(HostExample, WithoutAFolderForTheKitsDataItEndsWithConfiguresErrorLine) {
+  TemporaryFolder folder("quellora-host");
+  std::ofstream(folder.path() / "file") << "not a folder";
+  const std::string underAFile = (folder.path() / "file" / "quellora").string();
+  const struct {
+    std::string home;
+    std::string expected;
+  } cases[] = {
+      {"qh", "the kit has no folder for its data: QUELLORA_HOME=qh is not an absolute path"},
+      {underAFile, "the kit has no folder for its data: " + underAFile +
+                       " cannot be made (Not a directory; set QUELLORA_HOME to a folder it can make)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    // Standard error alone, from the folder a relative home would name.
+    const ProgramRun run = runProgram("(cd '" + folder.path().string() + "' && QUELLORA_HOME='" + c.home +
+                                      "' QUELLORA_KIT_LOG='" + (folder.path() / "kit.log").string() + "' '" +
+                                      QUELLORA_HOST_EXAMPLE "' 2>&1 >/dev/null)");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "\u274C ERROR, [QuelloraSDK] " + c.expected + "\n");
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "qh"));
 }
 
 }  // namespace
