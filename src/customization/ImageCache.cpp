@@ -13,7 +13,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/imaging/ImageCodec.h"
-#include "quellora/Error.h"
 
 namespace Quellora {
 
@@ -76,13 +75,13 @@ ImageCache::ImageCache() {
   diskQueue_ = platform::SerialQueue::create("com.quellora.imagecache.disk", clock_);
   try {
     diskCacheURL_ = services.files()->caches() / "com.quellora.imagecache";
-  } catch (const Error& error) {
-    // First made on a download worker, maybe: without a data folder the cache keeps images in memory only.
+    platform::createPrivateFolder(diskCacheURL_);
+  } catch (const std::exception& error) {
+    // First made on a download worker, maybe: without a data folder, or a folder of its own there, the
+    // cache keeps images in memory only.
     platform::print(std::string("⚠️ ImageCache: No disk cache: ") + error.what());
-    return;
+    diskCacheURL_.clear();
   }
-  std::error_code ignored;
-  fs::create_directories(diskCacheURL_, ignored);
 }
 
 // Memory level

@@ -1,19 +1,15 @@
 #include "customization/LocalizationHelper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <limits>
-#include <system_error>
 
 #include "quellora/LocalizationKeys.h"
 #include "quellora/LocalizationManager.h"
 #include "platform/Services.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/StringsTable.h"
 
 namespace Quellora {
@@ -65,15 +61,6 @@ int64_t secondsSince(platform::TimePoint date) {
   return static_cast<int64_t>(s);
 }
 
-void writeAll(int fd, const std::string& content) {
-  size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::system_error(errno, std::generic_category(), "write");
-    written += static_cast<size_t>(n);
-  }
-}
 }  // namespace
 
 Table LocalizationHelper::parseStringsFile(const fs::path& file) {
@@ -156,28 +143,7 @@ std::string LocalizationHelper::exportToStringsFormat(const Table& overrides) {
 }
 
 void LocalizationHelper::saveOverrides(const Table& overrides, const fs::path& file) {
-  const std::string content = exportToStringsFormat(overrides);
-  std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "create " + temporary);
-  try {
-    writeAll(fd, content);
-    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw std::system_error(error, std::generic_category(), "close " + temporary);
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw std::system_error(error, std::generic_category(), "rename to " + file.string());
-  }
+  platform::writeFileAtomically(file, exportToStringsFormat(overrides));
   platform::print("✅ LocalizationHelper: Saved " + std::to_string(overrides.size()) + " overrides to " + file.string());
 }
 

@@ -126,9 +126,9 @@ std::shared_ptr<UserDefaults> Services::userDefaults() {
 
 std::shared_ptr<const FileLocations> Services::files() {
   return get<const FileLocations>(files_, [] {
-    auto files = std::make_shared<const FileLocations>(FileLocations::fromEnvironment());
+    auto files = std::make_shared<FileLocations>(FileLocations::fromEnvironment());
     files->makeHome();
-    return files;
+    return std::shared_ptr<const FileLocations>(std::move(files));
   });
 }
 

@@ -36,12 +36,20 @@ struct Refused {
   std::string description;
 };
 
-fs::path documentsFolder() { return platform::Services::current().files()->documents().lexically_normal(); }
+// None when the kit has no folder for its data, or refuses the documents folder there (a link).
+std::optional<fs::path> documentsFolder() {
+  try {
+    return platform::Services::current().files()->documents().lexically_normal();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 // `file` as a path inside the documents folder, when it stays inside it.
 std::optional<fs::path> insideDocuments(const fs::path& file) {
-  if (file.native().find('\0') != std::string::npos) return std::nullopt;
-  const fs::path inside = file.lexically_normal().lexically_relative(documentsFolder());
+  const auto documents = documentsFolder();
+  if (!documents || file.native().find('\0') != std::string::npos) return std::nullopt;
+  const fs::path inside = file.lexically_normal().lexically_relative(*documents);
   if (inside.empty() || *inside.begin() == ".." || *inside.begin() == "." || !inside.has_filename()) {
     return std::nullopt;
   }
@@ -51,14 +59,17 @@ std::optional<fs::path> insideDocuments(const fs::path& file) {
 // documents/key.extension, inside the documents folder.
 std::optional<fs::path> documentFile(const std::string& key, const char* extension) {
   const fs::path relative(key + extension);
-  if (relative.has_root_path()) return std::nullopt;
-  return insideDocuments(documentsFolder() / relative);
+  const auto documents = documentsFolder();
+  if (relative.has_root_path() || !documents) return std::nullopt;
+  return insideDocuments(*documents / relative);
 }
 
 // The folder holding documents/`inside`, opened one folder at a time without
 // following a link, so that nothing planted in the documents folder leads out of it.
 std::optional<FileDescriptor> folderOf(const fs::path& inside) {
-  FileDescriptor folder(::open(documentsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto documents = documentsFolder();
+  if (!documents) return std::nullopt;
+  FileDescriptor folder(::open(documents->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return std::nullopt;
   for (const auto& part : inside.parent_path()) {
     FileDescriptor next(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -145,10 +156,12 @@ void saveImage(const URL&, const std::string& key, const Image& image) {
   const auto png = ImageCodec::encodePNG(image);
   if (!png) return;
   try {
+    const auto documents = documentsFolder();
+    if (!documents) throw Refused{"there is no documents folder"};
     const auto file = documentFile(key, ".png");
     if (!file) throw Refused{"the key \"" + key + "\" names a file outside the documents folder"};
     writeFile(*file, *png);
-    platform::Services::current().userDefaults()->set(key, fileURLText(documentsFolder() / *file));
+    platform::Services::current().userDefaults()->set(key, fileURLText(*documents / *file));
   } catch (const Refused& refused) {
     logDebug("Unable to Write Data to Disk (" + refused.description + ")", "URLExtension");
   }

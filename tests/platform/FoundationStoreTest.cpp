@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -12,7 +14,9 @@
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/keychain/KeychainStore.h"
 #include "quellora/Error.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/ScopedEnvironment.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
@@ -155,7 +159,7 @@ TEST(FileLocations, RelativePathsInTheEnvironmentNeverNameAFolderUnderTheWorking
     SCOPED_TRACE(c.name);
     const ScopedEnvironment kitHome("QUELLORA_HOME", value(c.kitHome)), data("XDG_DATA_HOME", value(c.data)),
         home("HOME", value(c.home));
-    const FileLocations files = FileLocations::fromEnvironment();
+    FileLocations files = FileLocations::fromEnvironment();
     EXPECT_EQ(files.home(), c.chosen);
     if (c.chosen.string().starts_with(tmp.string())) {
       files.makeHome();
@@ -179,12 +183,99 @@ TEST(FileLocations, RelativePathsInTheEnvironmentNeverNameAFolderUnderTheWorking
 TEST(FileLocations, AHomeThatCannotBeMadeIsRefusedInOneLine) {
   const Quellora::testing::TemporaryFolder folder;
   std::ofstream(folder.path() / "file") << "x";
-  const FileLocations files(folder.path() / "file" / "quellora");
+  FileLocations files(folder.path() / "file" / "quellora");
   try {
     files.makeHome();
     ADD_FAILURE() << "made";
   } catch (const Quellora::Error& error) {
     EXPECT_EQ(std::string(error.what()), "the kit has no folder for its data: " + files.home().string() +
                                              " cannot be made (Not a directory; set QUELLORA_HOME to a folder it can make)");
+  }
+}
+
+// A folder the kit makes under its home that is a symbolic link (here to a folder of mode 0755) is refused,
+// in one line, and the folder it leads to keeps its mode and stays empty. The home itself may be a link:
+// the user chose it, and the kit names it by its real path.
+TEST(FileLocations, AKitFolderThatIsASymbolicLinkIsRefusedAndWhatItLeadsToLeftAlone) {
+  const Quellora::testing::TemporaryFolder folder;
+  const fs::path other = folder.path() / "other";
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms(0755), fs::perm_options::replace);
+  fs::create_directories(folder.path() / "real");
+  fs::create_directory_symlink(folder.path() / "real", folder.path() / "home");
+  FileLocations files(folder.path() / "home");
+  files.makeHome();
+  EXPECT_EQ(files.home(), fs::canonical(folder.path() / "real"));
+  const auto failure = [](const std::function<void()>& use) {
+    try {
+      use();
+    } catch (const fs::filesystem_error& error) {
+      return std::string(error.what());
+    }
+    return std::string("nothing refused");
+  };
+  const struct {
+    const char* name;
+    std::function<std::string()> said;
+  } uses[] = {
+      {"Documents", [&] { return failure([&] { files.documents(); }); }},
+      {"Caches", [&] { return failure([&] { files.caches(); }); }},
+      {"Keychain",
+       [&] {
+         Quellora::testing::LogCapture log;
+         const auto store = KeychainStore::open(files.home() / "Keychain");
+         EXPECT_EQ(store->openStatus(), KeychainStatus::notAvailable);
+         const auto lines = log.messages("keychain");
+         return lines.size() == 1 ? lines[0] : std::to_string(lines.size()) + " keychain lines";
+       }},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.name);
+    const fs::path link = files.home() / use.name;
+    fs::create_directory_symlink(other, link);
+    EXPECT_EQ(use.said(), (use.name == std::string("Keychain") ? "no keychain: " : "") +
+                              std::string("filesystem error: refusing a kit folder that is a symbolic link: "
+                                          "Too many levels of symbolic links [") +
+                              link.string() + "]");
+    EXPECT_EQ(modeOf(other), 0755u);
+    EXPECT_TRUE(fs::is_empty(other));
+    fs::remove(link);
+  }
+}
+
+// An atomic write makes its temporary file anew beside the file, never through a link: what the old fixed
+// name (vendor-id.tmp.<pid>, as a crashed process of this pid would leave it) holds, a link to another file
+// or a stale file, neither takes the write nor stops it.
+TEST(FileLocations, AnAtomicWriteMakesItsTemporaryFileAnew) {
+  const Quellora::testing::TemporaryFolder folder;
+  const fs::path file = folder.path() / "vendor-id";
+  const fs::path planted = file.string() + ".tmp." + std::to_string(::getpid());
+  const fs::path outside = folder.path() / "outside";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to another file", [&] { fs::create_symlink(outside, planted); }},
+      {"a stale file", [&] { std::ofstream(planted) << "stale"; }},
+  };
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(outside) << "outside";
+    c.plant();
+    writeFileAtomically(file, "6F9619FF-8B86-4D11-B42D-00C04FC964FF");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(read(file), "6F9619FF-8B86-4D11-B42D-00C04FC964FF");
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(read(outside), "outside");
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      EXPECT_TRUE(entry.path() == file || entry.path() == planted || entry.path() == outside)
+          << "left: " << entry.path();
+    }
+    fs::remove(planted);
+    fs::remove(file);
   }
 }

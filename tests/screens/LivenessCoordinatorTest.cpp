@@ -416,6 +416,22 @@ TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
   EXPECT_EQ(paths, 9u);
 }
 
+// The log's folder and the meshes' folder are the kit's own: when they are links to another folder, the log
+// line and the meshes are not written there (the meshes' JSON is still handed on), and the screen's files
+// are made all the same.
+TEST(LivenessFiles, NothingGoesIntoAFolderLinkedElsewhere) {
+  testing::TestServices services;
+  const fs::path other = services.home() / "other";
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms(0755), fs::perm_options::replace);
+  for (const char* name : {"Documents", "LivenessMeshes"}) fs::create_directory_symlink(other, services.home() / name);
+  const LivenessFiles files = LivenessFiles::inDataHome();
+  files.appendLogLine("distanceToFace: 38.0");
+  EXPECT_TRUE(files.writeMeshes({ScannedMesh{0, nullptr}}));
+  EXPECT_TRUE(fs::is_empty(other));
+  EXPECT_EQ(mode(other), 0755u);
+}
+
 TEST(LivenessFiles, MeshJSONKeepsFloatWidthAndEmptyGeometry) {
   platform::ar::FaceGeometry geometry;
   geometry.vertices = {{0.1f, -2.0f, 1e-5f}};

@@ -216,5 +216,28 @@ TEST_F(URLImageFilesTest, KeysNeverLeadThroughALinkPlantedInTheDocumentsFolder) 
   EXPECT_EQ(debugLines().size(), 3u);  // the three PNG saves
 }
 
+// A documents folder that is a link to another folder is not the kit's: nothing is read from it or written
+// into it, and no call throws.
+TEST_F(URLImageFilesTest, ADocumentsFolderThatIsALinkIsNotUsed) {
+  const fs::path outside = services.home() / "outside";
+  fs::create_directory(outside);
+  write(outside / "face.png", pngOf(picture(5, 5)));
+  fs::remove(documents);
+  fs::create_directory_symlink(outside, documents);
+
+  saveImage(receiver, "new", picture(3, 3));
+  saveImage(receiver, "new", std::optional<Image>(picture(3, 3)));
+  EXPECT_FALSE(loadImage(receiver, "face"));
+  std::optional<Image> loaded = picture(2, 2);
+  loadImage(fileURL(documents / "face.png"), loaded);
+  EXPECT_FALSE(loaded);
+  saveImage(fileURL(documents / "face.png"), "face", std::optional<Image>());
+
+  EXPECT_TRUE(fs::exists(outside / "face.png"));
+  EXPECT_FALSE(fs::exists(outside / "new.png"));
+  EXPECT_FALSE(fs::exists(outside / "new.jpg"));
+  EXPECT_EQ(debugLines(), std::vector<std::string>{"Unable to Write Data to Disk (there is no documents folder)"});
+}
+
 }  // namespace
 }  // namespace Quellora

@@ -44,6 +44,7 @@ std::optional<std::string> vendorIdentifier(const fs::path& dataHome) {
   }
   std::string made = makeUUIDString();
   try {
+    createPrivateFolder(dataHome);
     writeFileAtomically(file, made);
   } catch (const fs::filesystem_error&) {
     return std::nullopt;  // no place to keep it: the system has none to give

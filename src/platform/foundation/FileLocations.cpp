@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "quellora/Error.h"
 
 namespace Quellora::platform {
@@ -57,14 +58,16 @@ FileLocations FileLocations::fromEnvironment() {
   return FileLocations(userHome() / ".local" / "share" / "quellora");
 }
 
-void FileLocations::makeHome() const {
+void FileLocations::makeHome() {
   std::error_code error;
   fs::create_directories(home_, error);
   if (!error && !fs::is_directory(home_, error)) error = std::make_error_code(std::errc::not_a_directory);
+  fs::path real = error ? fs::path() : fs::canonical(home_, error);
   if (error) {
     throw Error(std::string(kNoFolder) + home_.string() + " cannot be made (" + error.message() +
                 "; set QUELLORA_HOME to a folder it can make)");
   }
+  home_ = std::move(real);
 }
 
 fs::path FileLocations::documents() const { return folder("Documents"); }
@@ -76,38 +79,50 @@ fs::path FileLocations::folder(std::string_view name) const {
   return path;
 }
 
+namespace {
+[[noreturn]] void fail(const char* what, const fs::path& path, int error) {
+  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+}  // namespace
+
 void createPrivateFolder(const fs::path& folder) {
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  if (folder.has_parent_path()) fs::create_directories(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot make the folder", folder, errno);
+  const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (opened.get() < 0) {
+    const int error = errno;
+    struct stat link {};
+    if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      fail("refusing a kit folder that is a symbolic link", folder, ELOOP);
+    }
+    fail("cannot open the folder", folder, error);
+  }
+  if (::fchmod(opened.get(), 0700) != 0) fail("cannot set the mode of the folder", folder, errno);
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view contents) {
-  createPrivateFolder(file.parent_path().empty() ? fs::path(".") : file.parent_path());
-  const fs::path temporary = file.string() + ".tmp." + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto fail = [&](const char* what) {
-    const std::error_code error(errno, std::generic_category());
-    if (fd >= 0) ::close(fd);
-    fs::remove(temporary);
-    throw fs::filesystem_error(what, file, error);
+  // A name no other writer has, made here and never through a link; one a crash left keeps its own.
+  std::string temporary = file.string() + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) fail("cannot create file", file, errno);
+  const auto abandon = [&](const char* what, bool open) {
+    const int error = errno;
+    if (open) ::close(fd);
+    ::unlink(temporary.c_str());
+    fail(what, file, error);
   };
-  if (fd < 0) fail("cannot create file");
   size_t written = 0;
   while (written < contents.size()) {
     const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write file");
+      abandon("cannot write file", true);
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) fail("cannot sync file");
-  if (::close(fd) != 0) {
-    const std::error_code error(errno, std::generic_category());
-    fs::remove(temporary);
-    throw fs::filesystem_error("cannot close file", file, error);
-  }
-  fs::rename(temporary, file);
+  if (::fsync(fd) != 0) abandon("cannot sync file", true);
+  if (::close(fd) != 0) abandon("cannot close file", false);
+  if (::rename(temporary.c_str(), file.c_str()) != 0) abandon("cannot replace file", false);
 }
 
 }  // namespace Quellora::platform

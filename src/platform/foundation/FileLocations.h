@@ -15,8 +15,10 @@ class FileLocations {
   // name another folder in each working folder). Throws Error, in one line, when
   // QUELLORA_HOME is relative or when neither gives a home.
   static FileLocations fromEnvironment();
-  // Makes the home folder when it is missing; throws Error, in one line, when it cannot.
-  void makeHome() const;
+  // Makes the home folder when it is missing and from then on names it by its real path: a home that is a
+  // symbolic link (the user's choice) serves, while the folders the kit makes under it never are links.
+  // Throws Error, in one line, when it cannot.
+  void makeHome();
 
   const std::filesystem::path& home() const { return home_; }
   // Each folder is created (mode 0700) when first asked for.
@@ -28,11 +30,13 @@ class FileLocations {
   std::filesystem::path home_;
 };
 
-// Creates `folder` and its parents with mode 0700; throws std::filesystem::filesystem_error.
+// Makes a folder of the kit, `folder` (and its missing parents), or sets an existing one to mode 0700. A
+// folder that is a symbolic link is refused: the kit neither changes nor fills a folder it did not make.
+// Throws std::filesystem::filesystem_error, in one line.
 void createPrivateFolder(const std::filesystem::path& folder);
 
-// Writes `contents` to a temporary file beside `file` and renames it over `file`,
-// so readers see the old or the new contents, never a part. Mode 0600.
+// Writes `contents` to a new temporary file beside `file`, in its existing folder, and renames it over
+// `file`, so readers see the old or the new contents, never a part. Mode 0600.
 // Throws std::filesystem::filesystem_error on failure.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
 

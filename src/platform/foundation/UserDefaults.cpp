@@ -60,6 +60,7 @@ void UserDefaults::removeObject(const std::string& key) {
 
 void UserDefaults::save() const {
   if (!file_) return;
+  createPrivateFolder(file_->parent_path());
   writeFileAtomically(*file_, values_.dump(2));
 }
 

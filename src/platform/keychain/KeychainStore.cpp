@@ -13,6 +13,7 @@
 #include "platform/keychain/SqliteDatabase.h"
 #include "platform/keychain/SqliteError.h"
 #include "platform/keychain/SqliteStatement.h"
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform {
 
@@ -217,8 +218,9 @@ std::shared_ptr<KeychainStore> KeychainStore::opened(const std::function<void(Im
   std::shared_ptr<KeychainStore> store(new KeychainStore());
   try {
     open(*store->impl_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     store->impl_ = std::make_unique<Impl>();  // notAvailable
+    OSLog("com.quellora.platform", "keychain").log(OSLogType::error, std::string("no keychain: ") + error.what());
   }
   return store;
 }

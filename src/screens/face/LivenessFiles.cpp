@@ -99,14 +99,19 @@ LivenessFiles::LivenessFiles(fs::path logFile, fs::path meshRoot)
     : logFile_(std::move(logFile)), meshRoot_(std::move(meshRoot)), runFolder_(meshRoot_ / runName()) {}
 
 LivenessFiles LivenessFiles::inDataHome() {
-  const auto files = platform::Services::current().files();
-  return LivenessFiles(files->documents() / "ARLog.txt", files->home() / "LivenessMeshes");
+  // Named only: the writes make the folders, so one the kit refuses (a link) costs the files, not the screen.
+  const fs::path home = platform::Services::current().files()->home();
+  return LivenessFiles(home / "Documents" / "ARLog.txt", home / "LivenessMeshes");
 }
 
 void LivenessFiles::appendLogLine(std::string_view line) const {
-  std::error_code error;
-  fs::create_directories(logFile_.parent_path(), error);
-  const int fd = ::open(logFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = -1;
+  try {
+    platform::createPrivateFolder(logFile_.parent_path());
+    fd = ::open(logFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } catch (const fs::filesystem_error&) {
+    // A folder not made or refused: said below like a file that does not open.
+  }
   if (fd < 0) {
     debug("Unable to open file");
     return;
@@ -127,11 +132,12 @@ void LivenessFiles::clearLogFile() const {
 }
 
 std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedMesh>& meshes) const {
+  std::optional<std::string> folderFailure;  // each mesh says it, as a failed write would
   try {
     platform::createPrivateFolder(meshRoot_);
     platform::createPrivateFolder(runFolder_);
-  } catch (const fs::filesystem_error&) {
-    // The writes below fail and say so.
+  } catch (const fs::filesystem_error& error) {
+    folderFailure = error.code().message();
   }
   std::optional<std::string> last;
   for (const ScannedMesh& mesh : meshes) {
@@ -142,7 +148,7 @@ std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedM
       break;
     }
     std::string json = std::move(*encoded);
-    if (const auto failure = writePrivateFile(file, json)) {
+    if (const auto failure = folderFailure ? folderFailure : writePrivateFile(file, json)) {
       debug("Failed to write face data to file: " + *failure);
       debug("Face data file not written: " + file.string());
     } else
