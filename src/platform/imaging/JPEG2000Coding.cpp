@@ -1,67 +1,13 @@
 #include "platform/imaging/JPEG2000Coding.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEG2000Segments.h"
 
 namespace Quellora::platform::imaging {
-
-namespace {
-
-constexpr uint64_t endOfCodeStream = 0xFFD9, startOfData = 0xFF93, startOfTilePart = 0xFF90;
-constexpr uint64_t codingStyle = 0xFF52, componentCodingStyle = 0xFF53;
-constexpr uint64_t quantization = 0xFF5C, componentQuantization = 0xFF5D, regionOfInterest = 0xFF5E;
-
-// How OpenJPEG takes a marker in the main header: a segment it reads, one it
-// refuses there, or one it does not know.
-enum class MainHeaderMarker { read, refused, unknown };
-
-MainHeaderMarker mainHeaderMarker(uint64_t marker) {
-  switch (marker) {
-    case startOfTilePart:
-    case codingStyle:
-    case componentCodingStyle:
-    case quantization:
-    case componentQuantization:
-    case regionOfInterest:
-    case 0xFF5F:  // POC
-    case 0xFF55:  // TLM
-    case 0xFF57:  // PLM
-    case 0xFF60:  // PPM
-    case 0xFF63:  // CRG
-    case 0xFF64:  // COM
-    case 0xFF74:  // MCT
-    case 0xFF75:  // MCC
-    case 0xFF77:  // MCO
-    case 0xFF78:  // CBD
-    case 0xFF50:  // CAP
-    case 0xFF59:  // CPF
-      return MainHeaderMarker::read;
-    case 0xFF51:  // SIZ
-    case 0xFF58:  // PLT
-    case 0xFF61:  // PPT
-    case 0xFF91:  // SOP
-      return MainHeaderMarker::refused;
-    default: return marker < 0xFF00 ? MainHeaderMarker::refused : MainHeaderMarker::unknown;
-  }
-}
-
-// Past a main header marker it does not know, OpenJPEG takes the next two
-// bytes, and every two after them, for a marker until it finds one it knows,
-// whatever the unknown segment's length says: where that one is.
-std::optional<size_t> nextKnownMarker(const Bytes& bytes, size_t at) {
-  for (at += 2; at + 2 <= bytes.size(); at += 2) {
-    const auto known = mainHeaderMarker(bigEndian(bytes, at, 2));
-    if (known == MainHeaderMarker::read) return at;
-    if (known == MainHeaderMarker::refused && bytes[at] == 0xFF) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts) {
   fewestResolutions_ = fewestResolutions_ == 0 ? resolutions : std::min(fewestResolutions_, resolutions);
@@ -170,53 +116,25 @@ bool JPEG2000Coding::readQuantization(const Bytes& bytes, size_t style, size_t e
 bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop) {
   // Ccoc is one byte for up to 256 components.
   const size_t componentIndex = components > 256 ? 2 : 1;
-  bool inMainHeader = true, inTilePart = false;
-  size_t tilePartEnd = 0;
-  while (at + 4 <= bytes.size()) {
-    if (stop.stop_requested()) return false;
-    const uint64_t marker = bigEndian(bytes, at, 2);
-    if (inMainHeader && mainHeaderMarker(marker) != MainHeaderMarker::read) {
-      const auto next = mainHeaderMarker(marker) == MainHeaderMarker::unknown ? nextKnownMarker(bytes, at) : std::nullopt;
-      if (!next) return false;
-      at = *next;
-      continue;
+  using Segments = JPEG2000Segments;
+  return Segments::walk(bytes, at, stop, [&](const Segments::Segment& segment) {
+    const size_t contents = segment.contents, end = segment.end;
+    switch (segment.marker) {
+      case Segments::codingStyle:  // Scod, then SGcod: progression order, layers, transform
+        if (!readCodingStyle(bytes, contents, contents + 5, end)) return false;
+        addLayers(int(bigEndian(bytes, contents + 2, 2)));
+        return true;
+      case Segments::componentCodingStyle:
+        return readCodingStyle(bytes, contents + componentIndex, contents + componentIndex + 1, end);
+      case Segments::quantization: return readQuantization(bytes, contents, end);
+      case Segments::componentQuantization: return readQuantization(bytes, contents + componentIndex, end);
+      case Segments::regionOfInterest:  // Crgn, Srgn, SPrgn
+        if (contents + componentIndex + 2 > end) return false;
+        addRegionShift(bytes[contents + componentIndex + 1]);
+        return true;
+      default: return true;
     }
-    if (marker == endOfCodeStream) break;
-    if (marker == startOfData) {  // the tile-part's data, to its end (Psot 0: the rest)
-      if (!inTilePart || tilePartEnd == 0) break;
-      if (at + 2 > tilePartEnd) return false;
-      at = tilePartEnd;
-      inTilePart = false;
-      continue;
-    }
-    if ((marker >> 8) != 0xFF) return false;
-    const size_t length = bigEndian(bytes, at + 2, 2);
-    const size_t end = at + 2 + length;
-    if (length < 2 || end > bytes.size()) return false;
-    if (marker == startOfTilePart) {  // Lsot, Isot, Psot, TPsot, TNsot
-      if (inTilePart || length != 10) return false;
-      const uint64_t partLength = bigEndian(bytes, at + 6, 4);
-      if (partLength != 0 && partLength < 14) return false;
-      tilePartEnd = partLength == 0 ? 0 : at + partLength;
-      inMainHeader = false;
-      inTilePart = true;
-    } else if (marker == codingStyle) {  // Scod, then SGcod: progression order, layers, transform
-      if (!readCodingStyle(bytes, at + 4, at + 9, end)) return false;
-      addLayers(int(bigEndian(bytes, at + 6, 2)));
-    } else if (marker == componentCodingStyle &&
-               !readCodingStyle(bytes, at + 4 + componentIndex, at + 5 + componentIndex, end)) {
-      return false;
-    } else if (marker == quantization && !readQuantization(bytes, at + 4, end)) {
-      return false;
-    } else if (marker == componentQuantization && !readQuantization(bytes, at + 4 + componentIndex, end)) {
-      return false;
-    } else if (marker == regionOfInterest) {  // Crgn, Srgn, SPrgn
-      if (at + 6 + componentIndex > end) return false;
-      addRegionShift(bytes[at + 5 + componentIndex]);
-    }
-    at = end;
-  }
-  return true;
+  });
 }
 
 }  // namespace Quellora::platform::imaging

@@ -67,13 +67,8 @@ class JPEG2000Coding {
   bool isWithinLimits(int precision) const;
 
   // Adds the segments of a code stream from `at`, in the main header and in
-  // every tile-part header, read as OpenJPEG reads them: segment after segment
-  // by its length (past a main header marker it does not know, from the next
-  // marker it does know), a tile-part's data skipped by its length (Psot), up
-  // to EOC or the data's end. False for a segment cut short or malformed, a
-  // marker OpenJPEG refuses in the main header, a tile-part header that runs
-  // past its tile-part or holds another SOT, and once `stop` is requested.
-  // Linear in the bytes read.
+  // every tile-part header, as OpenJPEG reads them (JPEG2000Segments::walk).
+  // False where the walk fails or a segment is malformed.
   bool readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop);
 
  private:
