@@ -25,6 +25,8 @@ void JPEG2000Coding::addCodingStyle(int resolutions, int width, int height, std:
 
 void JPEG2000Coding::addLayers(int layers) { layers_ = std::max(layers_, layers); }
 
+void JPEG2000Coding::addCodeBlockStyle(int style) { codeBlockStyles_ |= style; }
+
 void JPEG2000Coding::addQuantization(int guardBits, std::span<const int> exponents, bool derived) {
   mostGuardBits_ = std::max(mostGuardBits_, guardBits);
   for (size_t band = 0; band < maxBands; ++band) {
@@ -45,6 +47,22 @@ int JPEG2000Coding::bitPlanes() const {
     if (bandExponents_[band] > 0) most = std::max(most, bandExponents_[band] + mostGuardBits_ - 1 - level);
   }
   return most + regionShift_;
+}
+
+int JPEG2000Coding::codeBlockBitPlanes(size_t band) const {
+  return band < maxBands ? bandExponents_[band] + mostGuardBits_ - 1 + regionShift_ : 0;
+}
+
+int JPEG2000Coding::mostSegments() const {
+  int bitPlanes = 0;
+  for (size_t band = 0; band < maxBands; ++band) bitPlanes = std::max(bitPlanes, codeBlockBitPlanes(band));
+  const int passes = codingPasses(bitPlanes);
+  if (codeBlockStyles_ & (terminateEachPass | highThroughput)) return passes;
+  if (codeBlockStyles_ & bypass) {
+    const int afterFirst = std::max(passes - 10, 0);
+    return 1 + 2 * (afterFirst / 3) + (afterFirst % 3 != 0 ? 1 : 0);
+  }
+  return std::max((passes + 108) / 109, 1);
 }
 
 int JPEG2000Coding::mostLevels() const { return std::max(mostResolutions_ - 1, 0); }
@@ -75,7 +93,9 @@ uint64_t JPEG2000Coding::codeBlocks(uint64_t width, uint64_t height, uint64_t ti
 }
 
 uint64_t JPEG2000Coding::tier2Bytes(uint64_t codeBlocks) const {
-  const uint64_t perCodeBlock = uint64_t(layers_) * chunkBytes;
+  const auto segments = uint64_t(mostSegments());
+  const uint64_t perCodeBlock =
+      (uint64_t(layers_) + segments - 1) * chunkBytes + ((segments + 9) / 10 - 1) * 10 * segmentBytes;
   return codeBlocks > UINT64_MAX / perCodeBlock ? UINT64_MAX : codeBlocks * perCodeBlock;
 }
 
@@ -94,6 +114,7 @@ bool JPEG2000Coding::readCodingStyle(const Bytes& bytes, size_t style, size_t pa
   if (levels > 32 || (precincts && parameters + 5 + size_t(levels) + 1 > end)) return false;
   const auto sizes = std::span(bytes).subspan(parameters + 5, precincts ? size_t(levels) + 1 : 0);
   addCodingStyle(levels + 1, (bytes[parameters + 1] & 0x0F) + 2, (bytes[parameters + 2] & 0x0F) + 2, sizes);
+  addCodeBlockStyle(bytes[parameters + 3]);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +15,10 @@ namespace Quellora::platform::imaging {
 // QCC, RGN) of a JPEG 2000 code stream ask of the decoder: how small its
 // code-blocks get, each of which it sets up, for every component and
 // resolution, before it reads any data; in how many quality layers, each of
-// which adds to every code-block's list of data chunks; and over how many
+// which adds to every code-block's list of data chunks; over how many
 // bit-planes it decodes them, three coding passes over every sample a
-// bit-plane, whatever the data holds.
+// bit-plane, whatever the data holds; and in how many segments the code-block
+// styles have those passes come, each of which tier 2 keeps with a chunk.
 class JPEG2000Coding {
  public:
   // Bands in the order of quantization segments: LL, then HL, LH and HH of each resolution past the lowest.
@@ -28,6 +30,11 @@ class JPEG2000Coding {
   void addCodingStyle(int resolutions, int width, int height, std::span<const uint8_t> precincts);
   // The quality layers of a coding style (COD).
   void addLayers(int layers);
+  // The code-block style of a coding style (SPcod, SPcoc), of which these
+  // open more segments: selective arithmetic bypass, termination on each
+  // coding pass, high throughput.
+  void addCodeBlockStyle(int style);
+  static constexpr int bypass = 0x01, terminateEachPass = 0x04, highThroughput = 0x40;
 
   // A band's magnitude bit-planes are its exponent and its component's guard
   // bits less one. A segment sets the guard bits of the components it applies
@@ -49,10 +56,26 @@ class JPEG2000Coding {
   int mostLevels() const;
   // The most quality layers any coding style gives; 1 without any.
   int layers() const { return layers_; }
+  // The bit-planes a code-block of `band` (in the order of quantization
+  // segments) may hold, less the zero bit-planes its first packet announces:
+  // the band's magnitude bit-planes, at the most exponent and guard bits any
+  // segment gives, and the largest region shift.
+  int codeBlockBitPlanes(size_t band) const;
+  // Coding passes that many bit-planes allow: a cleanup pass on the first,
+  // three on each after it.
+  static int codingPasses(int bitPlanes) { return std::max(3 * bitPlanes - 2, 0); }
+  // The most segments the passes of a code-block of the most bit-planes open,
+  // under the code-block styles any coding style gives: one a pass when each
+  // pass is terminated, and at most as many for high throughput; ten passes,
+  // then two and one in turn with bypass; else up to 109 passes each.
+  int mostSegments() const;
 
-  // What OpenJPEG's tier 2 keeps of a code-block's data in each layer: a
-  // chunk of 16 bytes, in a list that doubles as it grows.
+  // What OpenJPEG's tier 2 keeps of a code-block's data: a chunk of 16 bytes
+  // for each layer it is in, and one more for each further segment a layer's
+  // passes open, in a list that doubles as it grows; and past the ten segment
+  // records of 24 bytes it sets up with every code-block, ten more at a time.
   static constexpr uint64_t chunkBytes = 32;
+  static constexpr uint64_t segmentBytes = 24;
   // The most code-blocks of a component of `width` x `height` samples in
   // `tilesAcross` x `tilesDown` tiles: each band of each tile in code-blocks of
   // the smallest size any coding style allows, with the bands of the most
@@ -78,6 +101,7 @@ class JPEG2000Coding {
   int smallestCodeBlockExponent_ = 30;
   int smallestWidthExponent_ = 15, smallestHeightExponent_ = 15;
   int layers_ = 1;
+  int codeBlockStyles_ = 0;  // every style given
   int mostGuardBits_ = 0;
   int fewestResolutions_ = 0;  // 0: no coding style yet
   int mostResolutions_ = 0;

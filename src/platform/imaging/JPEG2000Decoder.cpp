@@ -155,6 +155,7 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
     const size_t bands = derived ? 1 : 3 * size_t(component.numresolutions) - 2;
     const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
     coding.addCodingStyle(int(component.numresolutions), int(component.cblkw), int(component.cblkh), {});
+    coding.addCodeBlockStyle(int(component.cblksty));
     coding.addQuantization(int(component.numgbits), exponents, derived);
     coding.addRegionShift(component.roishift);
     precision = std::max(precision, int(image.comps[c].prec));

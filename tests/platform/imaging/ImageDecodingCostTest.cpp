@@ -7,6 +7,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,12 @@ cv::Mat greyRamp(int side) {
   cv::Mat grey(side, side, CV_8U);
   for (int y = 0; y < side; ++y) grey.row(y).setTo(y * 255 / side);
   return grey;
+}
+
+cv::Mat noise(int width, int height, int type) {
+  cv::Mat pixels(height, width, type);
+  cv::RNG(7).fill(pixels, cv::RNG::UNIFORM, 0, 256);
+  return pixels;
 }
 
 constexpr uint64_t MiB = 1 << 20;
@@ -197,6 +204,50 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
 }
 
+// What decoding `bytes` in bands, each given what the header says tier 2 keeps of it, cost in a child.
+std::optional<testing::ChildCost> bandedDecodeCost(const Bytes& bytes) {
+  const auto header = PictureHeader::read(bytes);
+  if (!header) return std::nullopt;
+  return costInChild([&] {
+    cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
+    return JPEG2000Decoder::decode(bytes, bgra, {}, header->tier2Bytes());
+  });
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
+  // 2896 x 2896 grey in one tile, decoded in 8 bands: every 32 x 32
+  // code-block given all the passes 13 bit-planes allow, in one segment; a
+  // segment each, every pass terminated; ten, then two and one in turn with
+  // bypass. What tier 2 keeps of those segments is counted, for every band.
+  const auto coded = [](int style) {
+    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 37, .codeBlockStyle = style, .bitPlanes = 13});
+  };
+  const Bytes plain = coded(0);
+  const auto plainCost = bandedDecodeCost(plain);
+  ASSERT_TRUE(plainCost) << "the child ran past its CPU limit";
+  EXPECT_TRUE(plainCost->answer);
+  const uint64_t plainCount = PictureHeader::read(plain)->tier2Bytes();
+  for (const int style : {0x04, 0x01}) {
+    SCOPED_TRACE(style);
+    const Bytes bytes = coded(style);
+    const auto cost = bandedDecodeCost(bytes);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer);
+    EXPECT_LT(cost->peakGrowth, plainCost->peakGrowth + (PictureHeader::read(bytes)->tier2Bytes() - plainCount));
+  }
+  // Lossless pictures OpenJPEG writes in layers of growing rates, as
+  // opj_compress -M 4 and -M 1 do, in three bands.
+  const cv::Mat scene = noise(1600, 1600, CV_8U);
+  for (const auto& [style, layers] : {std::pair{0x04, 8}, std::pair{0x01, 20}}) {
+    SCOPED_TRACE(layers);
+    const Bytes bytes = PictureFiles::jpeg2000(scene, {.codeBlockStyle = style, .layers = layers});
+    const auto cost = bandedDecodeCost(bytes);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer);
+    EXPECT_LT(cost->peakGrowth, PictureHeader::read(bytes)->decodingBytes());
+  }
+}
+
 TEST(ImageDecodingCostTest, Jpeg2000BitPlanesTakeTheLatestGuardBitsWithEveryBandsExponent) {
   // The main header's QCD gives every band exponent 15 and no guard bits; the
   // tile-part's, 7 guard bits and band 0 only. The decoder takes the level-1
@@ -246,12 +297,6 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   stopped.request_stop();
   EXPECT_TRUE(PictureHeader::read(tiled));
   EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
-}
-
-cv::Mat noise(int width, int height, int type) {
-  cv::Mat pixels(height, width, type);
-  cv::RNG(7).fill(pixels, cv::RNG::UNIFORM, 0, 256);
-  return pixels;
 }
 
 // Whether `bytes` decodes to the pixels `expected` decodes to.
