@@ -2,7 +2,9 @@
 // lossless and lossy (20:1): in one tile, in bands of 2^18, 2^20 (the
 // default) and 2^22 pixels and whole; and in tiles of 1024, tile by tile.
 // Through JPEG2000Decoder: ImageCodec::decode refuses a colour picture this
-// large within any of its budgets.
+// large within any of its budgets. And the reading of its packet headers
+// that the decoder does first (JPEG2000Packets): about 3 ms of the lossless
+// picture's 1.6 s in one tile.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -10,13 +12,20 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEG2000Packets.h"
+#include "platform/imaging/JPEG2000Tiles.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
 namespace {
 
+using Quellora::platform::imaging::JP2Boxes;
 using Quellora::platform::imaging::JPEG2000Decoder;
+using Quellora::platform::imaging::JPEG2000Grid;
+using Quellora::platform::imaging::JPEG2000Packets;
+using Quellora::platform::imaging::JPEG2000Tiles;
 using Quellora::platform::imaging::PictureHeader;
 using Quellora::testing::fixtures::PictureFiles;
 
@@ -66,5 +75,21 @@ void layouts(benchmark::internal::Benchmark* benchmark) {
   }
 }
 BENCHMARK(BM_Jpeg2000Decode)->Apply(layouts)->Unit(benchmark::kMillisecond);
+
+// Arguments: lossy (0 or 1), tile side (0: one tile).
+void BM_Jpeg2000PacketHeaders(benchmark::State& state) {
+  const auto& bytes = picture(state.range(0) != 0, int(state.range(1)));
+  const auto tile = uint32_t(state.range(1) == 0 ? 3000 : state.range(1)), tiles = (3000 + tile - 1) / tile;
+  const JPEG2000Grid grid{0, 0, 3000, 3000, 0, 0, tile, tile, tiles, tiles, {{1, 1}, {1, 1}, {1, 1}}};
+  const size_t codeStream = *JP2Boxes::codeStream(bytes);
+  const size_t firstTilePart = JPEG2000Tiles::read(bytes, codeStream, 3, tiles * tiles, {})->mainHeaderEnd;
+  const auto coding = PictureHeader::read(bytes)->coding;
+  for (auto _ : state) {
+    if (!JPEG2000Packets::areWithinBitPlanes(bytes, codeStream, firstTilePart, grid, coding, {})) {
+      return state.SkipWithError("refused");
+    }
+  }
+}
+BENCHMARK(BM_Jpeg2000PacketHeaders)->Args({0, 0})->Args({1, 0})->Args({0, 1024})->Unit(benchmark::kMillisecond);
 
 }  // namespace

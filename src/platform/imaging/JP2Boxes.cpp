@@ -28,4 +28,12 @@ std::optional<JP2Boxes::Box> JP2Boxes::next() {
   return box;
 }
 
+std::optional<size_t> JP2Boxes::codeStream(const Bytes& bytes) {
+  JP2Boxes boxes(bytes, 0, bytes.size());
+  while (const auto box = boxes.next()) {
+    if (box->type == codeStreamBox) return box->contents;
+  }
+  return std::nullopt;
+}
+
 }  // namespace Quellora::platform::imaging

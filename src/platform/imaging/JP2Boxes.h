@@ -25,6 +25,10 @@ class JP2Boxes {
   std::optional<Box> next();
   bool isMalformed() const { return malformed_; }
 
+  static constexpr uint32_t codeStreamBox = 0x6A703263;  // "jp2c"
+  // Where the code stream of a JP2 file begins: the contents of its first code stream box.
+  static std::optional<size_t> codeStream(const Bytes& bytes);
+
  private:
   const Bytes& bytes_;
   size_t at_;

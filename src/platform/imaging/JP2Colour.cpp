@@ -10,7 +10,6 @@ namespace {
 using Space = JP2Colour::Space;
 
 constexpr uint32_t headerBox = 0x6A703268;      // "jp2h"
-constexpr uint32_t codeStreamBox = 0x6A703263;  // "jp2c"
 constexpr uint32_t colourBox = 0x636F6C72;      // "colr"
 constexpr uint32_t paletteBox = 0x70636C72;     // "pclr"
 constexpr uint32_t mappingBox = 0x636D6170;     // "cmap"
@@ -139,7 +138,7 @@ std::optional<JP2Colour> JP2Colour::read(const Bytes& bytes) {
   JP2Boxes boxes(bytes, 0, bytes.size());
   while (const auto box = boxes.next()) {
     if (box->type == headerBox) return readHeaderBox(bytes, *box);
-    if (box->type == codeStreamBox) break;
+    if (box->type == JP2Boxes::codeStreamBox) break;
   }
   return std::nullopt;
 }

@@ -10,9 +10,11 @@
 
 #include <openjpeg.h>
 
+#include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JP2Colour.h"
 #include "platform/imaging/JPEG2000Channels.h"
 #include "platform/imaging/JPEG2000Coding.h"
+#include "platform/imaging/JPEG2000Packets.h"
 #include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
@@ -169,6 +171,19 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
   return coding;
 }
 
+// Whether the packets of the code stream OpenJPEG reads keep every
+// code-block within its bit-planes (JPEG2000Packets), which bounds what tier 2
+// keeps by what `coding` counts.
+bool arePacketsWithinBitPlanes(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
+                               const JPEG2000Coding& coding) {
+  const bool codeStream = input.bytes.size() >= 2 && input.bytes[0] == 0xFF && input.bytes[1] == 0x4F;
+  const auto start = codeStream ? std::optional<size_t>(0) : JP2Boxes::codeStream(input.bytes);
+  JPEG2000Grid grid{image.x0, image.y0, image.x1, image.y1, info.tx0, info.ty0, info.tdx, info.tdy, info.tw, info.th,
+                    {}};
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) grid.subsampling.emplace_back(image.comps[c].dx, image.comps[c].dy);
+  return start && JPEG2000Packets::areWithinBitPlanes(input.bytes, *start, input.offset - 2, grid, coding, input.stop);
+}
+
 // How the decoded components become BGRA, as the colour boxes say; absent,
 // with the reason logged, for what the kit cannot convert.
 std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_image_t& image) {
@@ -320,7 +335,8 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   const opj_image_t& image = *reading->image;
   const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(reading->codec.get()));
   uint64_t tier2Copy = 0;
-  const auto coding = info ? codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy) : std::nullopt;
+  auto coding = info ? codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy) : std::nullopt;
+  if (coding && !arePacketsWithinBitPlanes(image, *info, *reading->input, *coding)) coding.reset();
   const auto channels = coding ? channelsOf(*colour, image) : std::nullopt;
   if (!channels || int64_t(image.x1) - image.x0 != bgra.cols || int64_t(image.y1) - image.y0 != bgra.rows) {
     return false;

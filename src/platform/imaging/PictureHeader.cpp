@@ -176,13 +176,9 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   return header;
 }
 
-// The boxes of a JP2 file up to the code stream box.
 std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop) {
-  JP2Boxes boxes(bytes, 0, bytes.size());
-  while (const auto box = boxes.next()) {
-    if (box->type == 0x6A703263) return readCodeStream(bytes, box->contents, stop);  // "jp2c"
-  }
-  return std::nullopt;
+  const auto codeStream = JP2Boxes::codeStream(bytes);
+  return codeStream ? readCodeStream(bytes, *codeStream, stop) : std::nullopt;
 }
 
 }  // namespace

@@ -379,13 +379,33 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
   // Made with the fixtures: jpeg2000MixedQuantization of a 64 x 64 grey ramp, jpeg2000EmptyLevels(32, 30).
   EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-mixed-quantization"))->coding.bitPlanes(), 21 - 1);
   EXPECT_EQ(PictureHeader::read(seed("bomb-j2k-33-resolutions"))->coding.mostLevels(), 32);
-  // jpeg2000EmptyLayers of 256 x 256: 64 code-blocks in every layer.
-  for (const auto& [name, layers] : {std::pair{"j2k-1-layer", 1}, std::pair{"j2k-40-layers", 40}}) {
+  // jpeg2000EmptyLayers of 256 x 256: 64 code-blocks in every layer, a pass
+  // each a layer: of one bit-plane and of 13; as many passes of 2 bit-planes,
+  // each terminated (style 0x04), in 4 layers.
+  struct Layered {
+    const char* name;
+    int layers;
+  };
+  for (const auto& [name, layers] :
+       {Layered{"j2k-1-layer", 1}, Layered{"j2k-37-layers", 37}, Layered{"j2k-each-pass-terminated-4-layers", 4}}) {
     const auto header = PictureHeader::read(seed(name));
     ASSERT_TRUE(header) << name;
     EXPECT_EQ(header->coding.layers(), layers) << name;
     EXPECT_TRUE(ImageCodec::decode(seed(name), ImageCodec::chipImageBudget)) << name;
   }
+  // Passes past the bit-planes: jpeg2000EmptyLayers of 256 x 256 in 40 layers
+  // of one bit-plane; in one layer of 164 passes each terminated, in 4 of 164
+  // passes with bypass (style 0x01); and withOneBitPlaneFewer of jpeg2000(48 x 32
+  // blurred noise, RPCL, each pass terminated, 3 layers, packet markers).
+  for (const auto* name : {"bomb-j2k-40-layers-of-one-bit-plane", "bomb-j2k-164-passes-each-terminated",
+                           "bomb-j2k-164-passes-bypass-4-layers", "bomb-j2k-rpcl-one-bit-plane-fewer"}) {
+    ASSERT_TRUE(PictureHeader::read(seed(name))) << name;
+    EXPECT_LE(PictureHeader::read(seed(name))->decodingBytes(), ImageCodec::chipImageBudget) << name;
+    EXPECT_FALSE(ImageCodec::decode(seed(name), ImageCodec::cameraFrameBudget)) << name;
+  }
+  // The same picture of 3 layers with packet markers, its packet headers in PPT and in PPM.
+  EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppt")));
+  EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppm")));
   for (const auto* name : {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment",
                            "bomb-j2k-88-coding-passes", "bomb-j2k-mixed-quantization", "bomb-j2k-33-resolutions"}) {
     const Bytes bytes = seed(name);

@@ -182,8 +182,9 @@ TEST(ImageDecodingCostTest, Jpeg2000LayersAreCountedInWhatAPictureMayTake) {
 }
 
 TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
+  // A pass a layer, as many as 13 bit-planes allow.
   const Bytes one = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 1);
-  const Bytes layered = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 160);
+  const Bytes layered = PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 37, {.bitPlanes = 13});
   const auto header = PictureHeader::read(layered);
   ASSERT_TRUE(header);
   const uint64_t copy = header->coding.tier2Bytes(header->codeBlocks);
@@ -202,6 +203,47 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   EXPECT_TRUE(onePeak->answer);
   EXPECT_TRUE(twoCopies->answer);
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverTheirSegments) {
+  // Grey in one tile of 32 x 32 code-blocks of one bit-plane, each given 164
+  // empty passes in every layer: a segment each when every pass is
+  // terminated; ten, then two and one in turn with bypass. OpenJPEG's tier 2
+  // keeps a segment record and a data chunk for each, whatever the bit-planes
+  // allow. Each file is within its budget by its header.
+  constexpr int terminated = 0x04, bypass = 0x01;  // code-block styles
+  struct Case {
+    const char* name;
+    cv::Size size;
+    int layers;
+    int style;
+    uint64_t budget;
+  };
+  const Case cases[] = {
+      {"artwork, each pass terminated", {2896, 2896}, 1, terminated, ImageCodec::artworkBudget},
+      {"artwork, bypass, 4 layers", {2896, 2896}, 4, bypass, ImageCodec::artworkBudget},
+      {"chip image, each pass terminated, 4 layers", {2048, 2048}, 4, terminated, ImageCodec::chipImageBudget},
+      {"camera frame, each pass terminated", {3212, 3212}, 1, terminated, ImageCodec::cameraFrameBudget},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes hostile =
+        PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.passes = 164, .codeBlockStyle = c.style});
+    EXPECT_LT(hostile.size(), 2u << 20);
+    ASSERT_LE(PictureHeader::read(hostile)->decodingBytes(), c.budget);
+    const auto cost = costInChild([&] { return ImageCodec::decode(hostile, c.budget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->answer);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+    EXPECT_LT(cost->cpuSeconds, 0.1);
+    // A pass a layer, no more than two bit-planes allow, decodes within what its header promised.
+    const Bytes honest =
+        PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.codeBlockStyle = c.style, .bitPlanes = 2});
+    const auto decoded = costInChild([&] { return ImageCodec::decode(honest, c.budget).has_value(); });
+    ASSERT_TRUE(decoded) << "the child ran past its CPU limit";
+    EXPECT_TRUE(decoded->answer);
+    EXPECT_LT(decoded->peakGrowth, PictureHeader::read(honest)->decodingBytes());
+  }
 }
 
 // What decoding `bytes` in bands, each given what the header says tier 2 keeps of it, cost in a child.

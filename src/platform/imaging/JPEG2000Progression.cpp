@@ -1,0 +1,247 @@
+#include "platform/imaging/JPEG2000Progression.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace Quellora::platform::imaging {
+
+namespace {
+
+using Progression = JPEG2000Progression;
+using Component = Progression::Component;
+using Area = Progression::Area;
+using Packet = Progression::Packet;
+
+enum Order : uint32_t { lrcp, rlcp, rpcl, pcrl, cprl };
+
+// The packets one progression covers, as OpenJPEG bounds them.
+struct Bounds {
+  uint32_t order, firstResolution, resolutionEnd, firstComponent, componentEnd, layerEnd;
+};
+
+uint32_t ceilingOf(uint32_t value, uint32_t divisor) { return uint32_t((uint64_t(value) + divisor - 1) / divisor); }
+
+// The precinct of resolution `r` of `component` whose packets start at (x, y)
+// on the reference grid, as OpenJPEG places them in the orders led by
+// position (in 32 bits); absent where none starts.
+std::optional<uint32_t> precinctAt(const Area& tile, const Component& component, uint32_t r, uint32_t x, uint32_t y) {
+  const auto& resolution = component.resolutions[r];
+  const auto level = uint32_t(component.resolutions.size() - 1 - r);
+  const uint32_t dx = component.dx, dy = component.dy;
+  if (level >= 32 || ((dx << level) >> level) != dx || ((dy << level) >> level) != dy ||
+      (dx << level) > uint32_t(INT_MAX) || (dy << level) > uint32_t(INT_MAX)) {
+    return std::nullopt;
+  }
+  const uint32_t x0 = ceilingOf(tile.x0, dx << level), y0 = ceilingOf(tile.y0, dy << level);
+  const uint32_t x1 = ceilingOf(tile.x1, dx << level), y1 = ceilingOf(tile.y1, dy << level);
+  const uint32_t across = resolution.precinctWidth + level, down = resolution.precinctHeight + level;
+  if (across >= 31 || ((dx << across) >> across) != dx || down >= 31 || ((dy << down) >> down) != dy) {
+    return std::nullopt;
+  }
+  // A precinct's packets start on its grid, or at the tile's corner when that is off the grid.
+  if (!(y % (dy << down) == 0 || (y == tile.y0 && ((y0 << level) % (1u << down)) != 0)) ||
+      !(x % (dx << across) == 0 || (x == tile.x0 && ((x0 << level) % (1u << across)) != 0)) ||
+      resolution.across == 0 || resolution.down == 0 || x0 == x1 || y0 == y1) {
+    return std::nullopt;
+  }
+  const uint32_t column = (ceilingOf(x, dx << level) >> resolution.precinctWidth) - (x0 >> resolution.precinctWidth);
+  const uint32_t row = (ceilingOf(y, dy << level) >> resolution.precinctHeight) - (y0 >> resolution.precinctHeight);
+  return column + row * resolution.across;
+}
+
+// The least distance between precinct corners of `components` on the
+// reference grid, across and down; 0 where none fits in 32 bits.
+std::pair<uint32_t, uint32_t> positionStep(std::span<const Component> components) {
+  uint32_t across = 0, down = 0;
+  for (const Component& component : components) {
+    const auto resolutions = uint32_t(component.resolutions.size());
+    for (uint32_t r = 0; r < resolutions; ++r) {
+      const uint32_t width = component.resolutions[r].precinctWidth + resolutions - 1 - r;
+      const uint32_t height = component.resolutions[r].precinctHeight + resolutions - 1 - r;
+      if (width < 32 && component.dx <= UINT_MAX / (1u << width)) {
+        across = std::min(across == 0 ? UINT_MAX : across, component.dx * (1u << width));
+      }
+      if (height < 32 && component.dy <= UINT_MAX / (1u << height)) {
+        down = std::min(down == 0 ? UINT_MAX : down, component.dy * (1u << height));
+      }
+    }
+  }
+  return {across, down};
+}
+
+// The packets of a tile in the orders of its progressions, each once.
+class PacketOrder {
+ public:
+  PacketOrder(const Area& tile, const std::vector<Component>& components,
+              const std::function<bool(const Packet&)>& read)
+      : tile_(tile), components_(components), read_(read) {}
+
+  // Room to meet each packet of `layers` layers once; false for too many to count.
+  bool count(uint32_t layers);
+  // The packets of one progression; false once `read` returns false, and for
+  // a precinct past its resolution's.
+  bool visit(const Bounds& bounds);
+
+ private:
+  // Reads the packet unless it was met before.
+  bool meet(const Packet& packet);
+  // The layers of the packets of resolution `r` of component `c` that start at (x, y).
+  bool visitAt(const Bounds& bounds, uint64_t x, uint64_t y, uint32_t c, uint32_t r);
+  // `visit` at each position of the tile on the grid of `step`, a row after another.
+  bool forEachPosition(std::pair<uint32_t, uint32_t> step, const std::function<bool(uint64_t, uint64_t)>& visit) const;
+
+  const Area& tile_;
+  const std::vector<Component>& components_;
+  const std::function<bool(const Packet&)>& read_;
+  std::vector<std::vector<uint64_t>> firstPrecinct_;  // of each component's resolutions, among all the tile's
+  uint64_t precincts_ = 0;
+  std::vector<bool> met_;  // by layer, then precinct
+};
+
+bool PacketOrder::count(uint32_t layers) {
+  // OpenJPEG counts packets in 32 bits, with room for every component and resolution at the most precincts.
+  uint64_t mostPrecincts = 0, mostResolutions = 0;
+  for (const Component& component : components_) {
+    auto& first = firstPrecinct_.emplace_back();
+    for (const auto& resolution : component.resolutions) {
+      const uint64_t precincts = uint64_t(resolution.across) * resolution.down;
+      first.push_back(precincts_);
+      precincts_ += precincts;
+      mostPrecincts = std::max(mostPrecincts, precincts);
+    }
+    mostResolutions = std::max<uint64_t>(mostResolutions, component.resolutions.size());
+  }
+  const uint64_t slots = (uint64_t(layers) + 1) * mostResolutions * components_.size() * mostPrecincts;
+  constexpr uint64_t mostMet = uint64_t(1) << 26;
+  if (slots > UINT32_MAX || uint64_t(layers) * precincts_ > mostMet) return false;
+  met_.assign(size_t(uint64_t(layers) * precincts_), false);
+  return true;
+}
+
+bool PacketOrder::meet(const Packet& packet) {
+  const uint64_t first = firstPrecinct_[packet.component][packet.resolution];
+  const auto slot = size_t(packet.layer * precincts_ + first + packet.precinct);
+  if (met_[slot]) return true;
+  met_[slot] = true;
+  return read_(packet);
+}
+
+bool PacketOrder::visitAt(const Bounds& b, uint64_t x, uint64_t y, uint32_t c, uint32_t r) {
+  const Component& component = components_[c];
+  if (r >= component.resolutions.size()) return true;
+  const auto precinct = precinctAt(tile_, component, r, uint32_t(x), uint32_t(y));
+  if (!precinct) return true;
+  const auto& resolution = component.resolutions[r];
+  if (uint64_t(*precinct) >= uint64_t(resolution.across) * resolution.down) return false;
+  for (uint32_t layer = 0; layer < b.layerEnd; ++layer) {
+    if (!meet({layer, r, c, *precinct})) return false;
+  }
+  return true;
+}
+
+bool PacketOrder::forEachPosition(std::pair<uint32_t, uint32_t> step,
+                                  const std::function<bool(uint64_t, uint64_t)>& visit) const {
+  const auto [across, down] = step;
+  for (uint64_t y = tile_.y0; y < tile_.y1; y += down - y % down) {
+    for (uint64_t x = tile_.x0; x < tile_.x1; x += across - x % across) {
+      if (!visit(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+bool PacketOrder::visit(const Bounds& b) {
+  const auto components = uint32_t(components_.size());
+  if (b.firstComponent >= components || b.componentEnd > components) return true;
+  // The precincts of a layer and resolution, component after component.
+  const auto layerLed = [&](uint32_t layer, uint32_t r) {
+    for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
+      const auto& resolutions = components_[c].resolutions;
+      if (r >= resolutions.size()) continue;
+      for (uint32_t precinct = 0; precinct < resolutions[r].across * resolutions[r].down; ++precinct) {
+        if (!meet({layer, r, c, precinct})) return false;
+      }
+    }
+    return true;
+  };
+  // The resolutions of component `c` in the bounds at a position, lowest first.
+  const auto resolutionsAt = [&](uint64_t x, uint64_t y, uint32_t c) {
+    const auto end = std::min(b.resolutionEnd, uint32_t(components_[c].resolutions.size()));
+    for (uint32_t r = b.firstResolution; r < end; ++r) {
+      if (!visitAt(b, x, y, c, r)) return false;
+    }
+    return true;
+  };
+  const auto step = positionStep(components_);
+  // Without a step there are no positions, and the progression ends.
+  const bool noStep = step.first == 0 || step.second == 0;
+  switch (b.order) {
+    case lrcp:
+      for (uint32_t layer = 0; layer < b.layerEnd; ++layer) {
+        for (uint32_t r = b.firstResolution; r < b.resolutionEnd; ++r) {
+          if (!layerLed(layer, r)) return false;
+        }
+      }
+      return true;
+    case rlcp:
+      for (uint32_t r = b.firstResolution; r < b.resolutionEnd; ++r) {
+        for (uint32_t layer = 0; layer < b.layerEnd; ++layer) {
+          if (!layerLed(layer, r)) return false;
+        }
+      }
+      return true;
+    case rpcl:
+      for (uint32_t r = b.firstResolution; r < b.resolutionEnd && !noStep; ++r) {
+        const bool read = forEachPosition(step, [&](uint64_t x, uint64_t y) {
+          for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
+            if (!visitAt(b, x, y, c, r)) return false;
+          }
+          return true;
+        });
+        if (!read) return false;
+      }
+      return true;
+    case pcrl:
+      return noStep || forEachPosition(step, [&](uint64_t x, uint64_t y) {
+               for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
+                 if (!resolutionsAt(x, y, c)) return false;
+               }
+               return true;
+             });
+    case cprl:
+      for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
+        const auto own = positionStep(std::span(components_).subspan(c, 1));
+        if (own.first == 0 || own.second == 0) return true;
+        if (!forEachPosition(own, [&](uint64_t x, uint64_t y) { return resolutionsAt(x, y, c); })) return false;
+      }
+      return true;
+    default: return true;  // a change to an order OpenJPEG does not know has no packets
+  }
+}
+
+}  // namespace
+
+bool JPEG2000Progression::visit(const Area& tile, const std::vector<Component>& components, const JPEG2000Tile& coding,
+                                const std::function<bool(const Packet&)>& read) {
+  PacketOrder order(tile, components, read);
+  if (!order.count(coding.layers)) return false;
+  if (coding.changes.empty()) {
+    if (coding.order > cprl) return false;
+    uint32_t resolutions = 0;
+    for (const Component& component : components) {
+      resolutions = std::max(resolutions, uint32_t(component.resolutions.size()));
+    }
+    return order.visit({coding.order, 0, resolutions, 0, uint32_t(components.size()), coding.layers});
+  }
+  for (const auto& change : coding.changes) {
+    const Bounds bounds{change.order, change.firstResolution, change.resolutionEnd, change.firstComponent,
+                        change.componentEnd, std::min(change.layerEnd, coding.layers)};
+    if (!order.visit(bounds)) return false;
+  }
+  return true;
+}
+
+}  // namespace Quellora::platform::imaging

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/imaging/JPEG2000Tiles.h"
+
+namespace Quellora::platform::imaging {
+
+// The order in which OpenJPEG's tier 2 meets the packets of a tile: its
+// progression order, or its progression changes one after another, each
+// packet once.
+class JPEG2000Progression {
+ public:
+  struct Resolution {
+    uint32_t precinctWidth, precinctHeight;  // exponents
+    uint32_t across, down;                   // precincts
+  };
+  struct Component {
+    uint32_t dx, dy;  // subsampling
+    std::vector<Resolution> resolutions;
+  };
+  struct Area {
+    uint32_t x0, y0, x1, y1;
+  };
+  struct Packet {
+    uint32_t layer, resolution, component, precinct;
+  };
+
+  // Calls `read` for each packet of the tile over `tile` on the reference
+  // grid, coded as `coding` says. False when the tile's progression order is
+  // unknown, its packets are too many to count, and once `read` returns false.
+  static bool visit(const Area& tile, const std::vector<Component>& components, const JPEG2000Tile& coding,
+                    const std::function<bool(const Packet&)>& read);
+};
+
+}  // namespace Quellora::platform::imaging

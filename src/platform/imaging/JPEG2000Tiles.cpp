@@ -1,0 +1,194 @@
+#include "platform/imaging/JPEG2000Tiles.h"
+
+#include <algorithm>
+
+#include "platform/imaging/BigEndian.h"
+#include "platform/imaging/JPEG2000Segments.h"
+
+namespace Quellora::platform::imaging {
+
+namespace {
+
+using Segments = JPEG2000Segments;
+using Segment = Segments::Segment;
+
+constexpr uint32_t maxResolutions = 33, maxProgressionChanges = 32;
+
+// SPcod or SPcoc from `at` to `end`, all of it: levels, code-block width and
+// height (exponents less 2), code-block style, transform, and a precinct
+// size byte per resolution when `component` has them.
+bool readComponentCoding(const Bytes& bytes, size_t at, size_t end, JPEG2000ComponentCoding& component) {
+  if (end - at < 5) return false;
+  const uint32_t resolutions = bytes[at] + 1u, width = bytes[at + 1] + 2u, height = bytes[at + 2] + 2u;
+  const int style = bytes[at + 3];
+  if (resolutions > maxResolutions || width > 10 || height > 10 || width + height > 12 || (style & 0x80) != 0 ||
+      bytes[at + 4] > 1 || end - at != 5 + (component.precinctSizes ? resolutions : 0)) {
+    return false;
+  }
+  component.resolutions = resolutions;
+  component.blockWidth = width;
+  component.blockHeight = height;
+  component.blockStyle = style;
+  for (uint32_t r = 0; r < resolutions; ++r) {
+    const uint8_t sizes = component.precinctSizes ? bytes[at + 5 + r] : 0xFF;
+    // Only the lowest resolution may have precincts of one sample.
+    if (r != 0 && ((sizes & 0x0F) == 0 || (sizes >> 4) == 0)) return false;
+    component.precinctWidths[r] = sizes & 0x0Fu;
+    component.precinctHeights[r] = sizes >> 4u;
+  }
+  return true;
+}
+
+// COD: Scod, then SGcod (progression order, layers, transform), then SPcod,
+// which every component takes.
+bool readCodingStyle(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
+  const size_t at = segment.contents;
+  if (segment.end - at < 5 || (bytes[at] & ~0x07) != 0 || bigEndian(bytes, at + 2, 2) == 0 || bytes[at + 4] > 1) {
+    return false;
+  }
+  tile.style = bytes[at];
+  tile.order = bytes[at + 1];
+  tile.layers = uint32_t(bigEndian(bytes, at + 2, 2));
+  for (auto& component : tile.components) component.precinctSizes = (tile.style & 0x01) != 0;
+  if (!readComponentCoding(bytes, at + 5, segment.end, tile.components[0])) return false;
+  std::fill(tile.components.begin() + 1, tile.components.end(), tile.components[0]);
+  return true;
+}
+
+// Ccoc is one byte for up to 256 components, else two.
+size_t componentIndexBytes(const JPEG2000Tile& tile) { return tile.components.size() > 256 ? 2 : 1; }
+
+// COC: Ccoc, Scoc, SPcoc.
+bool readComponentCodingStyle(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
+  const size_t room = componentIndexBytes(tile), at = segment.contents;
+  if (segment.end - at < room + 1) return false;
+  const uint64_t index = bigEndian(bytes, at, room);
+  if (index >= tile.components.size()) return false;
+  auto& component = tile.components[index];
+  component.precinctSizes = (bytes[at + room] & 0x01) != 0;
+  return readComponentCoding(bytes, at + room + 1, segment.end, component);
+}
+
+// POC: RSpoc, CSpoc, LYEpoc, REpoc, CEpoc, Ppoc for each change, added to
+// those before; the layers as many as the tile has so far at most.
+bool readProgressionChanges(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
+  const size_t room = componentIndexBytes(tile), size = 5 + 2 * room, length = segment.end - segment.contents;
+  const size_t count = length / size;
+  if (count == 0 || length % size != 0 || tile.changes.size() + count >= maxProgressionChanges) return false;
+  const auto components = uint32_t(tile.components.size());
+  for (size_t at = segment.contents; at < segment.end; at += size) {
+    tile.changes.push_back({bytes[at], uint32_t(bigEndian(bytes, at + 1, room)),
+                            std::min(uint32_t(bigEndian(bytes, at + 1 + room, 2)), tile.layers), bytes[at + 3 + room],
+                            std::min(uint32_t(bigEndian(bytes, at + 4 + room, room)), components),
+                            bytes[at + 4 + 2 * room]});
+  }
+  return true;
+}
+
+// SOT: Isot, Psot, TPsot, TNsot. A tile's parts come in order, at most as
+// many as a part says it has and one more (OpenJPEG takes a last part whose
+// index is the count for a miscount).
+JPEG2000Tile* startTilePart(const Bytes& bytes, const Segment& segment, std::vector<JPEG2000Tile>& tiles) {
+  const uint64_t index = bigEndian(bytes, segment.contents, 2);
+  if (index >= tiles.size()) return nullptr;
+  JPEG2000Tile& tile = tiles[index];
+  const int part = bytes[segment.contents + 6];
+  const uint32_t parts = bytes[segment.contents + 7];
+  if (part != tile.lastPart + 1 || (tile.parts != 0 && uint32_t(part) > tile.parts) ||
+      (parts != 0 && uint32_t(part) > parts)) {
+    return nullptr;
+  }
+  tile.lastPart = part;
+  if (parts != 0) tile.parts = parts;
+  return &tile;
+}
+
+// PPT: Zppt, then packet headers, which OpenJPEG joins in the order of Zppt.
+bool readPackedTileHeaders(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
+  if (segment.end - segment.contents < 2 || bytes[segment.contents] <= tile.lastPacked) return false;
+  const int index = bytes[segment.contents];
+  tile.lastPacked = index;
+  if (!tile.packedHeaders) tile.packedHeaders.emplace();
+  tile.packedHeaders->insert(tile.packedHeaders->end(), bytes.begin() + std::ptrdiff_t(segment.contents + 1),
+                             bytes.begin() + std::ptrdiff_t(segment.end));
+  return true;
+}
+
+// The packet headers of PPM segments (each Zppm, then Nppm and that many bytes
+// of headers, again and again, a run going on in the next segment), in the
+// order of Zppm, without their lengths.
+std::optional<Bytes> joinPackedMainHeaders(const std::vector<std::optional<Bytes>>& segments) {
+  Bytes headers;
+  uint64_t remaining = 0;  // of a run begun in an earlier segment
+  for (const auto& segment : segments) {
+    if (!segment) continue;
+    size_t at = 0;
+    for (;;) {
+      const size_t run = size_t(std::min<uint64_t>(remaining, segment->size() - at));
+      headers.insert(headers.end(), segment->begin() + std::ptrdiff_t(at), segment->begin() + std::ptrdiff_t(at + run));
+      at += run;
+      remaining -= run;
+      if (at == segment->size()) break;
+      if (segment->size() - at < 4) return std::nullopt;
+      remaining = bigEndian(*segment, at, 4);
+      at += 4;
+    }
+  }
+  if (remaining != 0) return std::nullopt;
+  return headers;
+}
+
+}  // namespace
+
+std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t codeStream, uint32_t components,
+                                                 uint32_t tileCount, const std::stop_token& stop) {
+  if (codeStream + 6 > bytes.size() || bigEndian(bytes, codeStream, 2) != 0xFF4F ||
+      bigEndian(bytes, codeStream + 2, 2) != 0xFF51 || components == 0 || tileCount == 0) {
+    return std::nullopt;
+  }
+  JPEG2000Tiles read;
+  JPEG2000Tile mainHeader;
+  mainHeader.components.resize(components);
+  std::vector<std::optional<Bytes>> packedMain;
+  JPEG2000Tile* tile = &mainHeader;
+  const bool walked = Segments::walk(
+      bytes, codeStream + 4 + bigEndian(bytes, codeStream + 4, 2), stop, [&](const Segment& segment) {
+        switch (segment.marker) {
+          case Segments::startOfTilePart:
+            if (read.tiles.empty()) {
+              read.mainHeaderEnd = segment.contents - 4;
+              read.tiles.assign(tileCount, mainHeader);
+            }
+            tile = startTilePart(bytes, segment, read.tiles);
+            return tile != nullptr;
+          case Segments::startOfData:
+            tile->data.insert(tile->data.end(), bytes.begin() + std::ptrdiff_t(segment.contents),
+                              bytes.begin() + std::ptrdiff_t(segment.end));
+            return true;
+          case Segments::codingStyle: return tile->lastPart <= 0 && readCodingStyle(bytes, segment, *tile);
+          case Segments::componentCodingStyle:
+            return tile->lastPart <= 0 && readComponentCodingStyle(bytes, segment, *tile);
+          case Segments::progressionChange: return readProgressionChanges(bytes, segment, *tile);
+          case Segments::packedMainHeaders: {  // Zppm, then runs of headers, each after its length (Nppm)
+            if (segment.inTilePart || segment.end - segment.contents < 2) return false;
+            const size_t index = bytes[segment.contents];
+            if (index < packedMain.size() && packedMain[index]) return false;
+            packedMain.resize(std::max(packedMain.size(), index + 1));
+            packedMain[index].emplace(bytes.begin() + std::ptrdiff_t(segment.contents + 1),
+                                      bytes.begin() + std::ptrdiff_t(segment.end));
+            return true;
+          }
+          case Segments::packedTileHeaders:
+            return packedMain.empty() && readPackedTileHeaders(bytes, segment, *tile);
+          default: return true;
+        }
+      });
+  if (!walked || read.tiles.empty()) return std::nullopt;
+  if (!packedMain.empty()) {
+    read.packedHeaders = joinPackedMainHeaders(packedMain);
+    if (!read.packedHeaders || tileCount > 1) return std::nullopt;
+  }
+  return read;
+}
+
+}  // namespace Quellora::platform::imaging

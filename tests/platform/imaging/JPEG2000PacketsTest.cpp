@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/PixelStore.h"
+#include "testing/fixtures/PictureFiles.h"
+
+// The JPEG 2000 decoder reads every packet header before OpenJPEG's tier 2
+// does, and refuses a picture whose code-blocks are given more coding passes
+// than their bit-planes allow.
+namespace Quellora::platform::imaging {
+namespace {
+
+using testing::fixtures::PictureFiles;
+using Layout = PictureFiles::Jpeg2000Layout;
+
+// Blurred noise: every code-block takes most of its bit-planes.
+cv::Mat scene(cv::Size size, int type) {
+  cv::Mat pixels(size, type);
+  cv::RNG(5).fill(pixels, cv::RNG::UNIFORM, 0, 256);
+  cv::GaussianBlur(pixels, pixels, {5, 5}, 1.5);
+  return pixels;
+}
+
+std::optional<cv::Mat> decoded(const PictureFiles::Bytes& bytes) {
+  const auto image = ImageCodec::decode(bytes);
+  return image ? std::optional(matOf(*image->bitmap())) : std::nullopt;
+}
+
+// Lossless code streams in every layout OpenJPEG writes and reads: each
+// code-block takes all the passes its bit-planes allow. With one guard bit
+// fewer, each band has one bit-plane fewer than those passes take.
+TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndPassesPastTheBitPlanesAreRefused) {
+  const cv::Mat grey = scene({301, 257}, CV_8U), colour = scene({301, 257}, CV_8UC3);
+  const Layout markers{.codeStream = true, .layers = 3, .packetMarkers = true};
+  struct Case {
+    std::string name;
+    PictureFiles::Bytes bytes;
+    const cv::Mat& pixels;
+  };
+  const auto colourIn = [&](const Layout& layout) { return PictureFiles::jpeg2000(colour, layout); };
+  const std::vector<Case> cases = {
+      {"grey", PictureFiles::jpeg2000(grey, {.codeStream = true}), grey},
+      {"colour in three layers", colourIn({.codeStream = true, .layers = 3}), colour},
+      {"tiles, a tile-part for each resolution",
+       colourIn({.codeStream = true, .tile = 128, .layers = 2, .tilePartsByResolution = true}), colour},
+      {"tiles off the grid's origin, RPCL precincts",
+       colourIn({.codeStream = true, .tile = 100, .origin = {37, 51}, .order = 2, .precinct = 64}), colour},
+      {"RLCP", colourIn({.codeStream = true, .order = 1, .layers = 3}), colour},
+      {"RPCL precincts", colourIn({.codeStream = true, .order = 2, .precinct = 64, .layers = 3}), colour},
+      {"PCRL precincts", colourIn({.codeStream = true, .order = 3, .precinct = 64, .layers = 3}), colour},
+      {"CPRL precincts", colourIn({.codeStream = true, .order = 4, .precinct = 128, .layers = 3}), colour},
+      {"progression changes", colourIn({.codeStream = true, .layers = 2, .progressionChanges = true}), colour},
+      {"progression changes in the first of four tiles",
+       colourIn({.codeStream = true, .tile = 160, .layers = 2, .progressionChanges = true}), colour},
+      {"each pass terminated, 8 layers",
+       PictureFiles::jpeg2000(grey, {.codeStream = true, .codeBlockStyle = 0x04, .layers = 8}), grey},
+      {"bypass, 8 layers", PictureFiles::jpeg2000(grey, {.codeStream = true, .codeBlockStyle = 0x01, .layers = 8}),
+       grey},
+      {"every code-block style", colourIn({.codeStream = true, .codeBlockStyle = 0x3F, .layers = 3}), colour},
+      {"SOP and EPH markers", colourIn(markers), colour},
+      {"packet headers in PPT", PictureFiles::withPackedPacketHeaders(colourIn(markers), false), colour},
+      {"packet headers in PPM", PictureFiles::withPackedPacketHeaders(colourIn(markers), true), colour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pixels = decoded(c.bytes);
+    ASSERT_TRUE(pixels);
+    cv::Mat expected;
+    cv::cvtColor(c.pixels, expected, c.pixels.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
+    EXPECT_EQ(cv::norm(*pixels, expected, cv::NORM_INF), 0);
+    EXPECT_FALSE(decoded(PictureFiles::withOneBitPlaneFewer(c.bytes)));
+  }
+}
+
+// Subsampled colour in the orders led by position, where components' precincts start apart.
+TEST(JPEG2000PacketsTest, SubsampledPicturesInEveryOrderDecode) {
+  const cv::Mat colour = scene({301, 257}, CV_8UC3);
+  for (int order = 0; order <= 4; ++order) {
+    for (const cv::Size subsampling : {cv::Size(2, 2), cv::Size(2, 1)}) {
+      SCOPED_TRACE(std::to_string(order) + ", " + std::to_string(subsampling.height));
+      const Layout layout{.codeStream = true, .tile = order == 3 ? 128 : 0, .origin = {3, 63}, .order = order,
+                          .precinct = 64, .layers = 2};
+      const auto bytes = PictureFiles::jpeg2000YCC(colour, subsampling, layout);
+      EXPECT_TRUE(decoded(bytes));
+      EXPECT_FALSE(decoded(PictureFiles::withOneBitPlaneFewer(bytes)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Quellora::platform::imaging
