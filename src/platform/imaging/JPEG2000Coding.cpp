@@ -56,13 +56,14 @@ int JPEG2000Coding::codeBlockBitPlanes(size_t band) const {
 int JPEG2000Coding::mostSegments() const {
   int bitPlanes = 0;
   for (size_t band = 0; band < maxBands; ++band) bitPlanes = std::max(bitPlanes, codeBlockBitPlanes(band));
-  const int passes = codingPasses(bitPlanes);
-  if (codeBlockStyles_ & (terminateEachPass | highThroughput)) return passes;
-  if (codeBlockStyles_ & bypass) {
-    const int afterFirst = std::max(passes - 10, 0);
-    return 1 + 2 * (afterFirst / 3) + (afterFirst % 3 != 0 ? 1 : 0);
+  const int passes = codingPasses(bitPlanes), afterFirst = std::max(passes - 10, 0);
+  int segments = (passes + 108) / 109;
+  if (codeBlockStyles_ & (terminateEachPass | highThroughput)) {
+    segments = passes;
+  } else if (codeBlockStyles_ & bypass) {
+    segments = 1 + 2 * (afterFirst / 3) + (afterFirst % 3 != 0 ? 1 : 0);
   }
-  return std::max((passes + 108) / 109, 1);
+  return std::max(segments, 1);
 }
 
 int JPEG2000Coding::mostLevels() const { return std::max(mostResolutions_ - 1, 0); }

@@ -176,8 +176,7 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
 // keeps by what `coding` counts.
 bool arePacketsWithinBitPlanes(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
                                const JPEG2000Coding& coding) {
-  const bool codeStream = input.bytes.size() >= 2 && input.bytes[0] == 0xFF && input.bytes[1] == 0x4F;
-  const auto start = codeStream ? std::optional<size_t>(0) : JP2Boxes::codeStream(input.bytes);
+  const auto start = JP2Boxes::codeStream(input.bytes);
   JPEG2000Grid grid{image.x0, image.y0, image.x1, image.y1, info.tx0, info.ty0, info.tdx, info.tdy, info.tw, info.th,
                     {}};
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) grid.subsampling.emplace_back(image.comps[c].dx, image.comps[c].dy);

@@ -44,6 +44,8 @@ cv::Mat noise(int width, int height, int type) {
 }
 
 constexpr uint64_t MiB = 1 << 20;
+// JPEG 2000 code-block styles: each coding pass terminated, selective arithmetic bypass.
+constexpr int terminated = 0x04, bypass = 0x01;
 
 TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding) {
   // Flat grey: each repeated scan is a few bytes, and still a pass over every block.
@@ -211,7 +213,6 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverThei
   // terminated; ten, then two and one in turn with bypass. OpenJPEG's tier 2
   // keeps a segment record and a data chunk for each, whatever the bit-planes
   // allow. Each file is within its budget by its header.
-  constexpr int terminated = 0x04, bypass = 0x01;  // code-block styles
   struct Case {
     const char* name;
     cv::Size size;
@@ -262,14 +263,15 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
   // segment each, every pass terminated; ten, then two and one in turn with
   // bypass. What tier 2 keeps of those segments is counted, for every band.
   const auto coded = [](int style) {
-    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 37, .codeBlockStyle = style, .bitPlanes = 13});
+    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1,
+                                             {.passes = 37, .codeBlockStyle = style, .bitPlanes = 13});
   };
   const Bytes plain = coded(0);
   const auto plainCost = bandedDecodeCost(plain);
   ASSERT_TRUE(plainCost) << "the child ran past its CPU limit";
   EXPECT_TRUE(plainCost->answer);
   const uint64_t plainCount = PictureHeader::read(plain)->tier2Bytes();
-  for (const int style : {0x04, 0x01}) {
+  for (const int style : {terminated, bypass}) {
     SCOPED_TRACE(style);
     const Bytes bytes = coded(style);
     const auto cost = bandedDecodeCost(bytes);
@@ -280,7 +282,7 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
   // Lossless pictures OpenJPEG writes in layers of growing rates, as
   // opj_compress -M 4 and -M 1 do, in three bands.
   const cv::Mat scene = noise(1600, 1600, CV_8U);
-  for (const auto& [style, layers] : {std::pair{0x04, 8}, std::pair{0x01, 20}}) {
+  for (const auto& [style, layers] : {std::pair{terminated, 8}, std::pair{bypass, 20}}) {
     SCOPED_TRACE(layers);
     const Bytes bytes = PictureFiles::jpeg2000(scene, {.codeBlockStyle = style, .layers = layers});
     const auto cost = bandedDecodeCost(bytes);
