@@ -73,6 +73,9 @@ bool JPEG2000Segments::walk(const Bytes& bytes, size_t at, const std::stop_token
       continue;
     }
     if (marker == endOfCodeStream) break;
+    // Past a tile-part's data comes the next one's SOT: OpenJPEG refuses anything else there, once it has
+    // decoded the tile.
+    if (!inMainHeader && !inTilePart && marker != startOfTilePart) return false;
     if (marker == startOfData) {  // the tile-part's data, to its end (Psot 0: the rest)
       if (!inTilePart) break;
       if (tilePartEnd != 0 && at + 2 > tilePartEnd) return false;

@@ -30,8 +30,9 @@ class JPEG2000Segments {
   // Calls `read` for each segment from `at`, SOT included, and for each
   // tile-part's data (up to the end of `bytes` where Psot is 0). False for a
   // segment cut short, a marker OpenJPEG refuses in the main header, a
-  // tile-part header that runs past its tile-part or holds another SOT, once
-  // `read` returns false, and once `stop` is requested. Linear in the bytes read.
+  // tile-part header that runs past its tile-part or holds another SOT, a
+  // segment between a tile-part's data and the next SOT, once `read` returns
+  // false, and once `stop` is requested. Linear in the bytes read.
   static bool walk(const Bytes& bytes, size_t at, const std::stop_token& stop,
                    const std::function<bool(const Segment&)>& read);
 };

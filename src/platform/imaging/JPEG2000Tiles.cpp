@@ -85,21 +85,42 @@ bool readProgressionChanges(const Bytes& bytes, const Segment& segment, JPEG2000
   return true;
 }
 
-// SOT: Isot, Psot, TPsot, TNsot. A tile's parts come in order, at most as
-// many as a part says it has and one more (OpenJPEG takes a last part whose
-// index is the count for a miscount).
-JPEG2000Tile* startTilePart(const Bytes& bytes, const Segment& segment, std::vector<JPEG2000Tile>& tiles) {
+// Whether OpenJPEG counts one part more than every tile-part says (TNsot).
+// It asks once, when a tile first has all the parts it says: it does when
+// the next SOT of that tile, `tile`, found from `from` (the end of that
+// tile-part) past others by their lengths (Psot), has its own count for index.
+bool countsOneMorePart(const Bytes& bytes, size_t from, uint64_t tile) {
+  for (size_t at = from; at + 12 <= bytes.size() && bigEndian(bytes, at, 2) == Segments::startOfTilePart &&
+                         bigEndian(bytes, at + 2, 2) == 10;) {
+    const uint64_t length = bigEndian(bytes, at + 6, 4);
+    if (bigEndian(bytes, at + 4, 2) == tile) return bytes[at + 10] == bytes[at + 11];
+    if (length < 14) return false;
+    at += length;
+  }
+  return false;
+}
+
+// SOT: Isot, Psot, TPsot, TNsot. A tile's parts come in order, fewer than
+// any of them says it has (or one more than they say, where OpenJPEG counts
+// one more: `oneMorePart`, known once a tile has its parts). OpenJPEG decodes
+// a tile once it has them, and then refuses a further part of it.
+JPEG2000Tile* startTilePart(const Bytes& bytes, const Segment& segment, std::vector<JPEG2000Tile>& tiles,
+                            std::optional<bool>& oneMorePart) {
   const uint64_t index = bigEndian(bytes, segment.contents, 2);
   if (index >= tiles.size()) return nullptr;
   JPEG2000Tile& tile = tiles[index];
-  const int part = bytes[segment.contents + 6];
-  const uint32_t parts = bytes[segment.contents + 7];
-  if (part != tile.lastPart + 1 || (tile.parts != 0 && uint32_t(part) > tile.parts) ||
-      (parts != 0 && uint32_t(part) > parts)) {
+  const uint32_t part = bytes[segment.contents + 6], said = bytes[segment.contents + 7];
+  const uint32_t parts = said == 0 ? 0 : said + (oneMorePart.value_or(false) ? 1 : 0);
+  if (int(part) != tile.lastPart + 1 || (tile.parts != 0 && part >= tile.parts) || (parts != 0 && part >= parts)) {
     return nullptr;
   }
-  tile.lastPart = part;
+  tile.lastPart = int(part);
   if (parts != 0) tile.parts = parts;
+  if (!oneMorePart && tile.parts == part + 1) {
+    const uint64_t length = bigEndian(bytes, segment.contents + 2, 4);
+    oneMorePart = length != 0 && countsOneMorePart(bytes, segment.contents - 4 + length, index);
+    for (auto& each : tiles) each.parts += *oneMorePart && each.parts != 0 ? 1 : 0;
+  }
   return &tile;
 }
 
@@ -150,6 +171,7 @@ std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t code
   JPEG2000Tile mainHeader;
   mainHeader.components.resize(components);
   std::vector<std::optional<Bytes>> packedMain;
+  std::optional<bool> oneMorePart;
   JPEG2000Tile* tile = &mainHeader;
   const bool walked = Segments::walk(
       bytes, codeStream + 4 + bigEndian(bytes, codeStream + 4, 2), stop, [&](const Segment& segment) {
@@ -159,7 +181,7 @@ std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t code
               read.mainHeaderEnd = segment.contents - 4;
               read.tiles.assign(tileCount, mainHeader);
             }
-            tile = startTilePart(bytes, segment, read.tiles);
+            tile = startTilePart(bytes, segment, read.tiles, oneMorePart);
             return tile != nullptr;
           case Segments::startOfData:
             tile->data.insert(tile->data.end(), bytes.begin() + std::ptrdiff_t(segment.contents),

@@ -38,7 +38,7 @@ struct JPEG2000Tile {
   std::optional<Bytes> packedHeaders;  // the PPT segments' in the order of their index
   Bytes data;
   int lastPart = -1;    // TPsot of the last tile-part read
-  uint32_t parts = 0;   // TNsot, when a tile-part gives it
+  uint32_t parts = 0;   // as OpenJPEG counts them from TNsot, when a tile-part gives it
   int lastPacked = -1;  // Zppt of the last PPT segment read
 };
 
@@ -53,7 +53,7 @@ struct JPEG2000Tiles {
   // components in `tileCount` tiles, read as OpenJPEG reads them
   // (JPEG2000Segments::walk). Absent for segments OpenJPEG refuses, and for
   // what it would read otherwise than here: COD or COC past a tile's first
-  // tile-part, tile-parts out of order or more than a tile's count, PPT
+  // tile-part, tile-parts out of order or past a tile's count, PPT
   // segments out of order, PPM segments with more than one tile. Absent as
   // well once `stop` is requested.
   static std::optional<JPEG2000Tiles> read(const Bytes& bytes, size_t codeStream, uint32_t components,

@@ -247,6 +247,39 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverThei
   }
 }
 
+TEST(ImageDecodingCostTest, Jpeg2000SegmentsOpenJpegMeetsOnlyAfterDecodingATileAreRefused) {
+  // The chip image bomb of 164 passes, each terminated, in 4 layers, in one
+  // tile-part that says it is the tile's only one. OpenJPEG decodes the tile
+  // as soon as it has read that part, and only then meets what follows: a
+  // progression change that ends every layer at once, right after the data
+  // or in a further tile-part the count leaves out. It refuses either, too late.
+  const Bytes bomb = PictureFiles::jpeg2000EmptyLayers({2048, 2048}, 4, {.passes = 164, .codeBlockStyle = terminated});
+  ASSERT_LE(PictureHeader::read(bomb)->decodingBytes(), ImageCodec::chipImageBudget);
+  const Bytes noLayers{0xFF, 0x5F, 0, 9, 0, 0, 0, 0, 1, 1, 0};  // POC: LRCP up to layer 0
+  const auto beforeTheEnd = [&](const Bytes& segments) {
+    Bytes bytes(bomb.begin(), bomb.end() - 2);
+    bytes.insert(bytes.end(), segments.begin(), segments.end());
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+  };
+  Bytes furtherPart{0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 25, 1, 2};  // SOT: tile 0, part 1 of 2
+  furtherPart.insert(furtherPart.end(), noLayers.begin(), noLayers.end());
+  furtherPart.insert(furtherPart.end(), {0xFF, 0x93});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {{"after the tile-part's data", beforeTheEnd(noLayers)},
+                        {"in a tile-part past the tile's count", beforeTheEnd(furtherPart)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cost = costInChild([&] { return ImageCodec::decode(c.bytes, ImageCodec::chipImageBudget).has_value(); });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_FALSE(cost->answer);
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
+}
+
 // What decoding `bytes` in bands, each given what the header says tier 2 keeps of it, cost in a child.
 std::optional<testing::ChildCost> bandedDecodeCost(const Bytes& bytes) {
   const auto header = PictureHeader::read(bytes);

@@ -78,6 +78,26 @@ TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndPassesPastTheBitPlanesAreRefused)
   }
 }
 
+// The same code stream with each tile-part's count of its tile's parts
+// (TNsot) one less, where it gives one.
+PictureFiles::Bytes withPartCountsOneLess(PictureFiles::Bytes bytes) {
+  for (size_t at = 0; at + 12 <= bytes.size(); ++at) {
+    const bool isTilePart = bytes[at] == 0xFF && bytes[at + 1] == 0x90 && bytes[at + 2] == 0 && bytes[at + 3] == 10;
+    if (isTilePart && bytes[at + 11] != 0) --bytes[at + 11];
+  }
+  return bytes;
+}
+
+// OpenJPEG counts a tile's parts one more than they say where the first
+// tile's part after those they say has the index they say.
+TEST(JPEG2000PacketsTest, TilePartsCountedOneShortDecode) {
+  const cv::Mat colour = scene({301, 257}, CV_8UC3);
+  const auto bytes = PictureFiles::jpeg2000(
+      colour, {.codeStream = true, .tile = 128, .layers = 2, .tilePartsByResolution = true});
+  EXPECT_TRUE(decoded(bytes));
+  EXPECT_TRUE(decoded(withPartCountsOneLess(bytes)));
+}
+
 // Subsampled colour in the orders led by position, where components' precincts start apart.
 TEST(JPEG2000PacketsTest, SubsampledPicturesInEveryOrderDecode) {
   const cv::Mat colour = scene({301, 257}, CV_8UC3);
