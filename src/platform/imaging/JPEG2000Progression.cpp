@@ -228,17 +228,18 @@ bool JPEG2000Progression::visit(const Area& tile, const std::vector<Component>& 
                                 const std::function<bool(const Packet&)>& read) {
   PacketOrder order(tile, components, read);
   if (!order.count(coding.layers)) return false;
+  // A change may name up to 255 resolutions; past the components' there are no packets.
+  uint32_t resolutions = 0;
+  for (const Component& component : components) {
+    resolutions = std::max(resolutions, uint32_t(component.resolutions.size()));
+  }
   if (coding.changes.empty()) {
     if (coding.order > cprl) return false;
-    uint32_t resolutions = 0;
-    for (const Component& component : components) {
-      resolutions = std::max(resolutions, uint32_t(component.resolutions.size()));
-    }
     return order.visit({coding.order, 0, resolutions, 0, uint32_t(components.size()), coding.layers});
   }
   for (const auto& change : coding.changes) {
-    const Bounds bounds{change.order, change.firstResolution, change.resolutionEnd, change.firstComponent,
-                        change.componentEnd, std::min(change.layerEnd, coding.layers)};
+    const Bounds bounds{change.order, change.firstResolution, std::min(change.resolutionEnd, resolutions),
+                        change.firstComponent, change.componentEnd, std::min(change.layerEnd, coding.layers)};
     if (!order.visit(bounds)) return false;
   }
   return true;

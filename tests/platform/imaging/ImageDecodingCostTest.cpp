@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEG2000Packets.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
@@ -322,6 +324,33 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer);
     EXPECT_LT(cost->peakGrowth, PictureHeader::read(bytes)->decodingBytes());
+  }
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyTheResolutionsTheComponentsHave) {
+  // 2048 x 2048 in two components of two resolutions, where packets may start
+  // every 8 samples across and down: 65,536 positions a resolution, walked
+  // again in each of 31 progression changes. Each change names resolutions up
+  // to 255, which OpenJPEG walks too, finding no packet past the second.
+  struct Case {
+    const char* name;
+    int resolutionEnd;
+  };
+  for (const Case& c : {Case{"the resolutions there are", 2}, Case{"resolutions up to 255", 255}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(2048, 8, 31, c.resolutionEnd);
+    const auto header = PictureHeader::read(bytes);
+    ASSERT_TRUE(header);
+    const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
+    const auto firstTilePart =
+        size_t(std::search(bytes.begin(), bytes.end(), startOfTilePart.begin(), startOfTilePart.end()) - bytes.begin());
+    const JPEG2000Grid grid{0, 0, 2048, 2048, 0, 0, 2048, 2048, 1, 1, {{1, 1}, {1, 1}}};
+    // The packet headers alone, before OpenJPEG decodes anything.
+    const auto cost = costInChild(
+        [&] { return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, header->coding, {}); }, 3);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer);
+    EXPECT_LT(cost->cpuSeconds, 0.5);
   }
 }
 
