@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -14,6 +15,7 @@ using Progression = JPEG2000Progression;
 using Component = Progression::Component;
 using Area = Progression::Area;
 using Packet = Progression::Packet;
+using Spacing = std::pair<uint64_t, uint64_t>;  // across and down
 
 enum Order : uint32_t { lrcp, rlcp, rpcl, pcrl, cprl };
 
@@ -23,6 +25,18 @@ struct Bounds {
 };
 
 uint32_t ceilingOf(uint32_t value, uint32_t divisor) { return uint32_t((uint64_t(value) + divisor - 1) / divisor); }
+
+// The grid on which the precincts of resolution `r` of `component` start, on
+// the reference grid (in 32 bits); absent where it does not fit.
+std::optional<Spacing> precinctSpacing(const Component& component, uint32_t r) {
+  const auto level = uint32_t(component.resolutions.size() - 1 - r);
+  const uint32_t across = component.resolutions[r].precinctWidth + level;
+  const uint32_t down = component.resolutions[r].precinctHeight + level;
+  if (across >= 31 || down >= 31) return std::nullopt;
+  const Spacing spacing{uint64_t(component.dx) << across, uint64_t(component.dy) << down};
+  if (spacing.first > UINT32_MAX || spacing.second > UINT32_MAX) return std::nullopt;
+  return spacing;
+}
 
 // The precinct of resolution `r` of `component` whose packets start at (x, y)
 // on the reference grid, as OpenJPEG places them in the orders led by
@@ -37,13 +51,12 @@ std::optional<uint32_t> precinctAt(const Area& tile, const Component& component,
   }
   const uint32_t x0 = ceilingOf(tile.x0, dx << level), y0 = ceilingOf(tile.y0, dy << level);
   const uint32_t x1 = ceilingOf(tile.x1, dx << level), y1 = ceilingOf(tile.y1, dy << level);
+  const auto spacing = precinctSpacing(component, r);
+  if (!spacing) return std::nullopt;
   const uint32_t across = resolution.precinctWidth + level, down = resolution.precinctHeight + level;
-  if (across >= 31 || ((dx << across) >> across) != dx || down >= 31 || ((dy << down) >> down) != dy) {
-    return std::nullopt;
-  }
   // A precinct's packets start on its grid, or at the tile's corner when that is off the grid.
-  if (!(y % (dy << down) == 0 || (y == tile.y0 && ((y0 << level) % (1u << down)) != 0)) ||
-      !(x % (dx << across) == 0 || (x == tile.x0 && ((x0 << level) % (1u << across)) != 0)) ||
+  if (!(y % spacing->second == 0 || (y == tile.y0 && ((y0 << level) % (1u << down)) != 0)) ||
+      !(x % spacing->first == 0 || (x == tile.x0 && ((x0 << level) % (1u << across)) != 0)) ||
       resolution.across == 0 || resolution.down == 0 || x0 == x1 || y0 == y1) {
     return std::nullopt;
   }
@@ -90,8 +103,15 @@ class PacketOrder {
   bool meet(const Packet& packet);
   // The layers of the packets of resolution `r` of component `c` that start at (x, y).
   bool visitAt(const Bounds& bounds, uint64_t x, uint64_t y, uint32_t c, uint32_t r);
-  // `visit` at each position of the tile on the grid of `step`, a row after another.
-  bool forEachPosition(std::pair<uint32_t, uint32_t> step, const std::function<bool(uint64_t, uint64_t)>& visit) const;
+  // The grids of the precincts of components from `c0` below `c1`, at their
+  // resolutions from `r0` below `r1`.
+  std::vector<Spacing> precinctGrids(uint32_t c0, uint32_t c1, uint32_t r0, uint32_t r1) const;
+  // `visit` at each position of the tile OpenJPEG's walk on the grid of
+  // `step` meets, a row after another, where a precinct on one of `grids` may
+  // start: the tile's first row and column, and multiples of the step and of
+  // a grid's spacing. At the others no packet starts.
+  bool forEachPosition(std::pair<uint32_t, uint32_t> step, const std::vector<Spacing>& grids,
+                       const std::function<bool(uint64_t, uint64_t)>& visit) const;
 
   const Area& tile_;
   const std::vector<Component>& components_;
@@ -142,13 +162,40 @@ bool PacketOrder::visitAt(const Bounds& b, uint64_t x, uint64_t y, uint32_t c, u
   return true;
 }
 
-bool PacketOrder::forEachPosition(std::pair<uint32_t, uint32_t> step,
-                                  const std::function<bool(uint64_t, uint64_t)>& visit) const {
-  const auto [across, down] = step;
-  for (uint64_t y = tile_.y0; y < tile_.y1; y += down - y % down) {
-    for (uint64_t x = tile_.x0; x < tile_.x1; x += across - x % across) {
-      if (!visit(x, y)) return false;
+std::vector<Spacing> PacketOrder::precinctGrids(uint32_t c0, uint32_t c1, uint32_t r0, uint32_t r1) const {
+  std::vector<Spacing> grids;
+  for (uint32_t c = c0; c < c1; ++c) {
+    const auto end = std::min(r1, uint32_t(components_[c].resolutions.size()));
+    for (uint32_t r = r0; r < end; ++r) {
+      if (const auto spacing = precinctSpacing(components_[c], r)) grids.push_back(*spacing);
     }
+  }
+  return grids;
+}
+
+bool PacketOrder::forEachPosition(std::pair<uint32_t, uint32_t> step, const std::vector<Spacing>& grids,
+                                  const std::function<bool(uint64_t, uint64_t)>& visit) const {
+  // The walk meets the multiples of a spacing that are multiples of the step.
+  std::vector<Spacing> met;
+  for (const auto& [across, down] : grids) {
+    met.emplace_back(std::lcm<uint64_t>(across, step.first), std::lcm<uint64_t>(down, step.second));
+  }
+  const auto after = [](uint64_t at, uint64_t spacing) { return (at / spacing + 1) * spacing; };
+  std::vector<uint64_t> columns;  // the spacings across of the grids with a row at y
+  for (uint64_t y = tile_.y0; y < tile_.y1;) {
+    uint64_t nextRow = UINT64_MAX;
+    columns.clear();
+    for (const auto& [across, down] : met) {
+      if (y == tile_.y0 || y % down == 0) columns.push_back(across);
+      nextRow = std::min(nextRow, after(y, down));
+    }
+    for (uint64_t x = tile_.x0; x < tile_.x1;) {
+      if (!visit(x, y)) return false;
+      uint64_t nextColumn = UINT64_MAX;
+      for (const uint64_t across : columns) nextColumn = std::min(nextColumn, after(x, across));
+      x = nextColumn;
+    }
+    y = nextRow;
   }
   return true;
 }
@@ -195,7 +242,8 @@ bool PacketOrder::visit(const Bounds& b) {
       return true;
     case rpcl:
       for (uint32_t r = b.firstResolution; r < b.resolutionEnd && !noStep; ++r) {
-        const bool read = forEachPosition(step, [&](uint64_t x, uint64_t y) {
+        const auto grids = precinctGrids(b.firstComponent, b.componentEnd, r, r + 1);
+        const bool read = forEachPosition(step, grids, [&](uint64_t x, uint64_t y) {
           for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
             if (!visitAt(b, x, y, c, r)) return false;
           }
@@ -204,18 +252,21 @@ bool PacketOrder::visit(const Bounds& b) {
         if (!read) return false;
       }
       return true;
-    case pcrl:
-      return noStep || forEachPosition(step, [&](uint64_t x, uint64_t y) {
+    case pcrl: {
+      const auto grids = precinctGrids(b.firstComponent, b.componentEnd, b.firstResolution, b.resolutionEnd);
+      return noStep || forEachPosition(step, grids, [&](uint64_t x, uint64_t y) {
                for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
                  if (!resolutionsAt(x, y, c)) return false;
                }
                return true;
              });
+    }
     case cprl:
       for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
         const auto own = positionStep(std::span(components_).subspan(c, 1));
         if (own.first == 0 || own.second == 0) return true;
-        if (!forEachPosition(own, [&](uint64_t x, uint64_t y) { return resolutionsAt(x, y, c); })) return false;
+        const auto grids = precinctGrids(c, c + 1, b.firstResolution, b.resolutionEnd);
+        if (!forEachPosition(own, grids, [&](uint64_t x, uint64_t y) { return resolutionsAt(x, y, c); })) return false;
       }
       return true;
     default: return true;  // a change to an order OpenJPEG does not know has no packets

@@ -327,18 +327,22 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
   }
 }
 
-TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyTheResolutionsTheComponentsHave) {
+TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyWherePacketsStart) {
   // 2048 x 2048 in two components of two resolutions, where packets may start
-  // every 8 samples across and down: 65,536 positions a resolution, walked
-  // again in each of 31 progression changes. Each change names resolutions up
-  // to 255, which OpenJPEG walks too, finding no packet past the second.
+  // every 8 or 2 samples across and down, walked again in each of 31
+  // progression changes: OpenJPEG walks 65,536 or a million positions a
+  // resolution, at each resolution a change names, up to 255, and meets 520
+  // or 2,056 packets, all at the two resolutions there are.
   struct Case {
     const char* name;
-    int resolutionEnd;
+    int precinct, resolutionEnd;
   };
-  for (const Case& c : {Case{"the resolutions there are", 2}, Case{"resolutions up to 255", 255}}) {
+  const Case cases[] = {{"8 samples apart, the resolutions there are", 8, 2},
+                        {"8 samples apart, resolutions up to 255", 8, 255},
+                        {"2 samples apart, resolutions up to 255", 2, 255}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(2048, 8, 31, c.resolutionEnd);
+    const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(2048, c.precinct, 31, c.resolutionEnd);
     const auto header = PictureHeader::read(bytes);
     ASSERT_TRUE(header);
     const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
@@ -350,7 +354,7 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyTheResolutionsTheCompo
         [&] { return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, header->coding, {}); }, 3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer);
-    EXPECT_LT(cost->cpuSeconds, 0.5);
+    EXPECT_LT(cost->cpuSeconds, 0.1);
   }
 }
 

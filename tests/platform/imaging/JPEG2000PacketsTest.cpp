@@ -102,8 +102,8 @@ TEST(JPEG2000PacketsTest, TilePartsCountedOneShortDecode) {
 TEST(JPEG2000PacketsTest, SubsampledPicturesInEveryOrderDecode) {
   const cv::Mat colour = scene({301, 257}, CV_8UC3);
   for (int order = 0; order <= 4; ++order) {
-    for (const cv::Size subsampling : {cv::Size(2, 2), cv::Size(2, 1)}) {
-      SCOPED_TRACE(std::to_string(order) + ", " + std::to_string(subsampling.height));
+    for (const cv::Size subsampling : {cv::Size(2, 2), cv::Size(2, 1), cv::Size(3, 3)}) {
+      SCOPED_TRACE(std::to_string(order) + ", " + std::to_string(subsampling.width) + " x " + std::to_string(subsampling.height));
       const Layout layout{.codeStream = true, .tile = order == 3 ? 128 : 0, .origin = {3, 63}, .order = order,
                           .precinct = 64, .layers = 2};
       const auto bytes = PictureFiles::jpeg2000YCC(colour, subsampling, layout);
