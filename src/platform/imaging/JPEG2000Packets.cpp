@@ -412,9 +412,8 @@ bool JPEG2000Packets::areWithinBitPlanes(const Bytes& bytes, size_t codeStream, 
     }
     const auto& packed = tiles->packedHeaders ? tiles->packedHeaders : tile.packedHeaders;
     TileReader reader(tile, std::move(*laidOut), packed ? &*packed : nullptr, coding);
-    if (!Progression::visit(area, layout, tile, [&](const Progression::Packet& packet) {
-          return !stop.stop_requested() && reader.read(packet);
-        })) {
+    if (!Progression::visit(area, layout, tile, stop,
+                            [&reader](const Progression::Packet& packet) { return reader.read(packet); })) {
       return false;
     }
   }

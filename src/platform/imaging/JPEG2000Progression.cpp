@@ -88,9 +88,9 @@ std::pair<uint32_t, uint32_t> positionStep(std::span<const Component> components
 // The packets of a tile in the orders of its progressions, each once.
 class PacketOrder {
  public:
-  PacketOrder(const Area& tile, const std::vector<Component>& components,
+  PacketOrder(const Area& tile, const std::vector<Component>& components, const std::stop_token& stop,
               const std::function<bool(const Packet&)>& read)
-      : tile_(tile), components_(components), read_(read) {}
+      : tile_(tile), components_(components), stop_(stop), read_(read) {}
 
   // Room to meet each packet of `layers` layers once; false for too many to count.
   bool count(uint32_t layers);
@@ -115,6 +115,7 @@ class PacketOrder {
 
   const Area& tile_;
   const std::vector<Component>& components_;
+  const std::stop_token& stop_;
   const std::function<bool(const Packet&)>& read_;
   std::vector<std::vector<uint64_t>> firstPrecinct_;  // of each component's resolutions, among all the tile's
   uint64_t precincts_ = 0;
@@ -146,7 +147,7 @@ bool PacketOrder::meet(const Packet& packet) {
   const auto slot = size_t(packet.layer * precincts_ + first + packet.precinct);
   if (met_[slot]) return true;
   met_[slot] = true;
-  return read_(packet);
+  return !stop_.stop_requested() && read_(packet);
 }
 
 bool PacketOrder::visitAt(const Bounds& b, uint64_t x, uint64_t y, uint32_t c, uint32_t r) {
@@ -276,8 +277,8 @@ bool PacketOrder::visit(const Bounds& b) {
 }  // namespace
 
 bool JPEG2000Progression::visit(const Area& tile, const std::vector<Component>& components, const JPEG2000Tile& coding,
-                                const std::function<bool(const Packet&)>& read) {
-  PacketOrder order(tile, components, read);
+                                const std::stop_token& stop, const std::function<bool(const Packet&)>& read) {
+  PacketOrder order(tile, components, stop, read);
   if (!order.count(coding.layers)) return false;
   // A change may name up to 255 resolutions; past the components' there are no packets.
   uint32_t resolutions = 0;

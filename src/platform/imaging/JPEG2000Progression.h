@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/imaging/JPEG2000Tiles.h"
@@ -30,9 +31,10 @@ class JPEG2000Progression {
 
   // Calls `read` for each packet of the tile over `tile` on the reference
   // grid, coded as `coding` says. False when the tile's progression order is
-  // unknown, its packets are too many to count, and once `read` returns false.
+  // unknown, its packets are too many to count, once `read` returns false,
+  // and once `stop` is requested.
   static bool visit(const Area& tile, const std::vector<Component>& components, const JPEG2000Tile& coding,
-                    const std::function<bool(const Packet&)>& read);
+                    const std::stop_token& stop, const std::function<bool(const Packet&)>& read);
 };
 
 }  // namespace Quellora::platform::imaging
