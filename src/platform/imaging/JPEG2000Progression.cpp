@@ -94,12 +94,12 @@ class PacketOrder {
 
   // Room to meet each packet of `layers` layers once; false for too many to count.
   bool count(uint32_t layers);
-  // The packets of one progression; false once `read` returns false, and for
-  // a precinct past its resolution's.
+  // The packets of one progression; false once `read` returns false, once a
+  // stop is requested, and for a precinct past its resolution's.
   bool visit(const Bounds& bounds);
 
  private:
-  // Reads the packet unless it was met before.
+  // Reads the packet unless it was met before; false once a stop is requested.
   bool meet(const Packet& packet);
   // The layers of the packets of resolution `r` of component `c` that start at (x, y).
   bool visitAt(const Bounds& bounds, uint64_t x, uint64_t y, uint32_t c, uint32_t r);
@@ -143,11 +143,12 @@ bool PacketOrder::count(uint32_t layers) {
 }
 
 bool PacketOrder::meet(const Packet& packet) {
+  if (stop_.stop_requested()) return false;
   const uint64_t first = firstPrecinct_[packet.component][packet.resolution];
   const auto slot = size_t(packet.layer * precincts_ + first + packet.precinct);
   if (met_[slot]) return true;
   met_[slot] = true;
-  return !stop_.stop_requested() && read_(packet);
+  return read_(packet);
 }
 
 bool PacketOrder::visitAt(const Bounds& b, uint64_t x, uint64_t y, uint32_t c, uint32_t r) {
@@ -191,7 +192,7 @@ bool PacketOrder::forEachPosition(std::pair<uint32_t, uint32_t> step, const std:
       nextRow = std::min(nextRow, after(y, down));
     }
     for (uint64_t x = tile_.x0; x < tile_.x1;) {
-      if (!visit(x, y)) return false;
+      if (stop_.stop_requested() || !visit(x, y)) return false;
       uint64_t nextColumn = UINT64_MAX;
       for (const uint64_t across : columns) nextColumn = std::min(nextColumn, after(x, across));
       x = nextColumn;
@@ -206,6 +207,7 @@ bool PacketOrder::visit(const Bounds& b) {
   if (b.firstComponent >= components || b.componentEnd > components) return true;
   // The precincts of a layer and resolution, component after component.
   const auto layerLed = [&](uint32_t layer, uint32_t r) {
+    if (stop_.stop_requested()) return false;
     for (uint32_t c = b.firstComponent; c < b.componentEnd; ++c) {
       const auto& resolutions = components_[c].resolutions;
       if (r >= resolutions.size()) continue;

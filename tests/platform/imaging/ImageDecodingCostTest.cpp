@@ -18,6 +18,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Packets.h"
+#include "platform/imaging/JPEG2000Progression.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
@@ -355,6 +356,39 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyWherePacketsStart) {
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer);
     EXPECT_LT(cost->cpuSeconds, 0.1);
+  }
+}
+
+TEST(ImageDecodingCostTest, AStopEndsTheJpeg2000PacketOrderWhereNoPacketIsNew) {
+  // A tile of 4096 x 4096 samples in a million precincts of 1 x 16, in 4
+  // layers, visited again in each of 31 progression changes: past the first
+  // change no packet is new. The stop comes with the last new packet.
+  using Progression = JPEG2000Progression;
+  const Progression::Area tile{0, 0, 4096, 4096};
+  const std::vector<Progression::Component> components{{1, 1, {{0, 4, 4096, 256}}}};
+  const uint64_t packets = 4 * 4096 * 256;
+  struct Case {
+    const char* name;
+    uint32_t order;
+  };
+  for (const Case& c : {Case{"LRCP", 0}, Case{"RPCL", 2}}) {
+    SCOPED_TRACE(c.name);
+    JPEG2000Tile coding;
+    coding.order = c.order;
+    coding.layers = 4;
+    coding.changes.assign(31, {0, 0, 4, 1, 1, c.order});
+    const auto cost = costInChild([&] {
+      std::stop_source stop;
+      uint64_t read = 0;
+      const bool visited = Progression::visit(tile, components, coding, stop.get_token(), [&](const auto&) {
+        if (++read == packets) stop.request_stop();
+        return true;
+      });
+      return stop.stop_requested() && !visited;
+    });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer) << "the visit went on after the stop";
+    EXPECT_LT(cost->cpuSeconds, 0.25);
   }
 }
 
