@@ -11,6 +11,11 @@
 
 namespace Quellora::platform::imaging {
 
+// The ceiling of `value` / `divisor`, `value` not negative and `divisor` more
+// than 0, for positions on a JPEG 2000 reference grid: where tiles, a
+// component's samples or a band of rows end.
+constexpr int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
+
 // What the coding style, quantization and region segments (COD, COC, QCD,
 // QCC, RGN) of a JPEG 2000 code stream ask of the decoder: how small its
 // code-blocks get, each of which it sets up, for every component and

@@ -121,9 +121,6 @@ const OSLog& imagingLog() {
   return log;
 }
 
-// The ceiling of `value` / `divisor`, for positions on the reference grid.
-int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
-
 // The most code-blocks of the picture OpenJPEG read, counted as the header walk counts them.
 uint64_t codeBlocks(const JPEG2000Coding& coding, const opj_codestream_info_v2_t& info, const opj_image_t& image) {
   uint64_t total = 0;

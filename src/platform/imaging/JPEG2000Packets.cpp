@@ -16,7 +16,6 @@ namespace {
 
 using Progression = JPEG2000Progression;
 
-int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 int64_t ceilingOfPower(int64_t value, uint32_t exponent) { return (value + (int64_t(1) << exponent) - 1) >> exponent; }
 
 // The bits of a packet header, as OpenJPEG reads them: after an FF byte, the

@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "platform/imaging/JPEG2000Coding.h"
+
 namespace Quellora::platform::imaging {
 
 namespace {
@@ -23,8 +25,6 @@ enum Order : uint32_t { lrcp, rlcp, rpcl, pcrl, cprl };
 struct Bounds {
   uint32_t order, firstResolution, resolutionEnd, firstComponent, componentEnd, layerEnd;
 };
-
-uint32_t ceilingOf(uint32_t value, uint32_t divisor) { return uint32_t((uint64_t(value) + divisor - 1) / divisor); }
 
 // The grid on which the precincts of resolution `r` of `component` start, on
 // the reference grid (in 32 bits); absent where it does not fit.
@@ -49,8 +49,8 @@ std::optional<uint32_t> precinctAt(const Area& tile, const Component& component,
       (dx << level) > uint32_t(INT_MAX) || (dy << level) > uint32_t(INT_MAX)) {
     return std::nullopt;
   }
-  const uint32_t x0 = ceilingOf(tile.x0, dx << level), y0 = ceilingOf(tile.y0, dy << level);
-  const uint32_t x1 = ceilingOf(tile.x1, dx << level), y1 = ceilingOf(tile.y1, dy << level);
+  const auto x0 = uint32_t(ceilingOf(tile.x0, dx << level)), y0 = uint32_t(ceilingOf(tile.y0, dy << level));
+  const auto x1 = uint32_t(ceilingOf(tile.x1, dx << level)), y1 = uint32_t(ceilingOf(tile.y1, dy << level));
   const auto spacing = precinctSpacing(component, r);
   if (!spacing) return std::nullopt;
   const uint32_t across = resolution.precinctWidth + level, down = resolution.precinctHeight + level;
@@ -60,8 +60,9 @@ std::optional<uint32_t> precinctAt(const Area& tile, const Component& component,
       resolution.across == 0 || resolution.down == 0 || x0 == x1 || y0 == y1) {
     return std::nullopt;
   }
-  const uint32_t column = (ceilingOf(x, dx << level) >> resolution.precinctWidth) - (x0 >> resolution.precinctWidth);
-  const uint32_t row = (ceilingOf(y, dy << level) >> resolution.precinctHeight) - (y0 >> resolution.precinctHeight);
+  const auto column =
+      uint32_t(ceilingOf(x, dx << level) >> resolution.precinctWidth) - (x0 >> resolution.precinctWidth);
+  const auto row = uint32_t(ceilingOf(y, dy << level) >> resolution.precinctHeight) - (y0 >> resolution.precinctHeight);
   return column + row * resolution.across;
 }
 

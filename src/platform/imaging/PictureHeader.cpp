@@ -123,8 +123,6 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
   return frame;
 }
 
-uint64_t ceilingOf(uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; }
-
 uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) { return ceilingOf(end - tileOrigin, tileSize); }
 
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
