@@ -105,17 +105,13 @@ bool JPEG2000Coding::isWithinLimits(int precision) const {
          bitPlanes() <= precision + ImageCodec::maxBitPlanesOverPrecision;
 }
 
-// Scod or Scoc at `style`, then SPcod or SPcoc at `parameters`: decomposition
-// levels, code-block width and height (exponents less 2), code-block style,
-// transform, and with precincts (Scod bit 0) a size byte per resolution.
+// Scod or Scoc at `style`, then SPcod or SPcoc at `parameters`.
 bool JPEG2000Coding::readCodingStyle(const Bytes& bytes, size_t style, size_t parameters, size_t end) {
-  if (parameters + 5 > end) return false;
-  const int levels = bytes[parameters];
-  const bool precincts = bytes[style] & 0x01;
-  if (levels > 32 || (precincts && parameters + 5 + size_t(levels) + 1 > end)) return false;
-  const auto sizes = std::span(bytes).subspan(parameters + 5, precincts ? size_t(levels) + 1 : 0);
-  addCodingStyle(levels + 1, (bytes[parameters + 1] & 0x0F) + 2, (bytes[parameters + 2] & 0x0F) + 2, sizes);
-  addCodeBlockStyle(bytes[parameters + 3]);
+  const auto coding = JPEG2000Segments::readCodingParameters(bytes, style, parameters, end);
+  if (!coding) return false;
+  addCodingStyle(int(coding->levels) + 1, int(coding->blockWidth & 0x0F) + 2, int(coding->blockHeight & 0x0F) + 2,
+                 coding->precincts);
+  addCodeBlockStyle(coding->blockStyle);
   return true;
 }
 

@@ -105,4 +105,19 @@ bool JPEG2000Segments::walk(const Bytes& bytes, size_t at, const std::stop_token
   return true;
 }
 
+auto JPEG2000Segments::readCodingParameters(const Bytes& bytes, size_t style, size_t parameters, size_t end)
+    -> std::optional<CodingParameters> {
+  if (parameters + 5 > end) return std::nullopt;
+  const uint32_t levels = bytes[parameters];
+  const size_t precincts = (bytes[style] & 0x01) != 0 ? size_t(levels) + 1 : 0;
+  if (levels > 32 || parameters + 5 + precincts > end) return std::nullopt;
+  return CodingParameters{levels,
+                          bytes[parameters + 1],
+                          bytes[parameters + 2],
+                          bytes[parameters + 3],
+                          bytes[parameters + 4],
+                          std::span(bytes).subspan(parameters + 5, precincts),
+                          parameters + 5 + precincts == end};
+}
+
 }  // namespace Quellora::platform::imaging

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <stop_token>
 
 #include "quellora/Bytes.h"
@@ -35,6 +37,20 @@ class JPEG2000Segments {
   // false, and once `stop` is requested. Linear in the bytes read.
   static bool walk(const Bytes& bytes, size_t at, const std::stop_token& stop,
                    const std::function<bool(const Segment&)>& read);
+
+  // How a component is coded (SPcod of COD, SPcoc of COC), as the bytes give it.
+  struct CodingParameters {
+    uint32_t levels;                     // decomposition levels: one resolution fewer
+    uint32_t blockWidth, blockHeight;    // code-block exponents less 2
+    int blockStyle, transform;
+    std::span<const uint8_t> precincts;  // a byte for each resolution: width exponent low, height high; or none
+    bool fillsSegment;                   // nothing follows them before the segment's end
+  };
+  // SPcod or SPcoc from `parameters` to the segment's `end`, after Scod or
+  // Scoc at `style`, whose bit 0 says whether precinct sizes follow. Absent
+  // where the bytes are fewer, or the levels more than 32.
+  static std::optional<CodingParameters> readCodingParameters(const Bytes& bytes, size_t style, size_t parameters,
+                                                              size_t end);
 };
 
 }  // namespace Quellora::platform::imaging

@@ -12,25 +12,24 @@ namespace {
 using Segments = JPEG2000Segments;
 using Segment = Segments::Segment;
 
-constexpr uint32_t maxResolutions = 33, maxProgressionChanges = 32;
+constexpr uint32_t maxProgressionChanges = 32;
 
-// SPcod or SPcoc from `at` to `end`, all of it: levels, code-block width and
-// height (exponents less 2), code-block style, transform, and a precinct
-// size byte per resolution when `component` has them.
-bool readComponentCoding(const Bytes& bytes, size_t at, size_t end, JPEG2000ComponentCoding& component) {
-  if (end - at < 5) return false;
-  const uint32_t resolutions = bytes[at] + 1u, width = bytes[at + 1] + 2u, height = bytes[at + 2] + 2u;
-  const int style = bytes[at + 3];
-  if (resolutions > maxResolutions || width > 10 || height > 10 || width + height > 12 || (style & 0x80) != 0 ||
-      bytes[at + 4] > 1 || end - at != 5 + (component.precinctSizes ? resolutions : 0)) {
+// Scod or Scoc at `style`, then SPcod or SPcoc from `parameters` to `end`, all of it.
+bool readComponentCoding(const Bytes& bytes, size_t style, size_t parameters, size_t end,
+                         JPEG2000ComponentCoding& component) {
+  const auto coding = Segments::readCodingParameters(bytes, style, parameters, end);
+  if (!coding) return false;
+  const uint32_t resolutions = coding->levels + 1, width = coding->blockWidth + 2, height = coding->blockHeight + 2;
+  if (width > 10 || height > 10 || width + height > 12 || (coding->blockStyle & 0x80) != 0 || coding->transform > 1 ||
+      !coding->fillsSegment) {
     return false;
   }
   component.resolutions = resolutions;
   component.blockWidth = width;
   component.blockHeight = height;
-  component.blockStyle = style;
+  component.blockStyle = coding->blockStyle;
   for (uint32_t r = 0; r < resolutions; ++r) {
-    const uint8_t sizes = component.precinctSizes ? bytes[at + 5 + r] : 0xFF;
+    const uint8_t sizes = coding->precincts.empty() ? 0xFF : coding->precincts[r];
     // Only the lowest resolution may have precincts of one sample.
     if (r != 0 && ((sizes & 0x0F) == 0 || (sizes >> 4) == 0)) return false;
     component.precinctWidths[r] = sizes & 0x0Fu;
@@ -49,8 +48,7 @@ bool readCodingStyle(const Bytes& bytes, const Segment& segment, JPEG2000Tile& t
   tile.style = bytes[at];
   tile.order = bytes[at + 1];
   tile.layers = uint32_t(bigEndian(bytes, at + 2, 2));
-  for (auto& component : tile.components) component.precinctSizes = (tile.style & 0x01) != 0;
-  if (!readComponentCoding(bytes, at + 5, segment.end, tile.components[0])) return false;
+  if (!readComponentCoding(bytes, at, at + 5, segment.end, tile.components[0])) return false;
   std::fill(tile.components.begin() + 1, tile.components.end(), tile.components[0]);
   return true;
 }
@@ -64,9 +62,7 @@ bool readComponentCodingStyle(const Bytes& bytes, const Segment& segment, JPEG20
   if (segment.end - at < room + 1) return false;
   const uint64_t index = bigEndian(bytes, at, room);
   if (index >= tile.components.size()) return false;
-  auto& component = tile.components[index];
-  component.precinctSizes = (bytes[at + room] & 0x01) != 0;
-  return readComponentCoding(bytes, at + room + 1, segment.end, component);
+  return readComponentCoding(bytes, at + room, at + room + 1, segment.end, tile.components[index]);
 }
 
 // POC: RSpoc, CSpoc, LYEpoc, REpoc, CEpoc, Ppoc for each change, added to

@@ -16,8 +16,7 @@ struct JPEG2000ComponentCoding {
   uint32_t resolutions = 0;
   uint32_t blockWidth = 0, blockHeight = 0;  // exponents
   int blockStyle = 0;
-  bool precinctSizes = false;  // Scod or Scoc bit 0: sizes given; else 2^15 x 2^15
-  std::array<uint32_t, 33> precinctWidths{}, precinctHeights{};  // exponents, by resolution
+  std::array<uint32_t, 33> precinctWidths{}, precinctHeights{};  // exponents, by resolution; without sizes 15
 };
 
 // A progression change (POC): the packets of layers below `layerEnd`, of
