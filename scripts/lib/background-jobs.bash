@@ -36,6 +36,14 @@ background_await_line() {
   done
 }
 
+# background_run COMMAND [ARGS...]: runs COMMAND as a job of this shell and waits for it; its status. A script
+# takes a SIGTERM only once the command it runs in the foreground has ended, while a wait for a job ends on it at
+# once, and the exit path then ends this job with the others. The job's standard input is /dev/null.
+background_run() {
+  "$@" &
+  wait "$!"
+}
+
 # Ends every background job of this shell that still runs, in a bounded time: SIGTERM, SIGTERM again after a
 # second (one that arrives while bash is still starting the job is lost in bash's own handler), SIGKILL
 # after another, then reaps them. Meant for the exit: from here on the script ignores Ctrl-C and SIGTERM.

@@ -142,36 +142,56 @@ echo stopped)sh"},
 }
 
 // A Ctrl-C (SIGINT to the script's process group, as a terminal sends it) while the service starts,
-// while the script waits for its line and while the host runs in the foreground: the service ends too.
-TEST_F(BackgroundJobs, ACtrlCAtAnyMomentLeavesNoServiceBehind) {
+// while the script waits for its line and while the host runs, and a SIGTERM to the script alone (as
+// `kill PID` sends it) while the host runs: the script ends at once, and the service and the host with it.
+TEST_F(BackgroundJobs, ACtrlCOrASIGTERMAtAnyMomentLeavesNothingBehind) {
+  const std::string interruptGroup = "while kill -INT -- -$job 2>/dev/null; do sleep 0.05; done";
+  const std::string terminateScript = "kill -TERM $job";
   const struct {
     const char* name;
     std::string body;
+    const std::string& signal;
+    const char* ended;
   } moments[] = {
-      {"while it starts", R"sh("${service[@]}" "$dir/service.out" 0 plain &
-kill -INT -- -$$)sh"},
-      {"while the script waits for its line", R"sh("${service[@]}" "$dir/service.out" 30 plain &
+      {"Ctrl-C while it starts", R"sh("${service[@]}" "$dir/service.out" 0 plain &
+kill -INT -- -$$)sh",
+       interruptGroup, "ended 130"},
+      {"Ctrl-C while the script waits for its line", R"sh("${service[@]}" "$dir/service.out" 30 plain &
 touch "$dir/ready"
-background_await_line "$dir/service.out" "reference service listening on " $!)sh"},
-      {"while the host runs", R"sh("${service[@]}" "$dir/service.out" 0 plain &
+background_await_line "$dir/service.out" "reference service listening on " $!)sh",
+       interruptGroup, "ended 130"},
+      // The host, as scripts/demo runs it (a stand-in that makes "ready" once it runs), in the foreground
+      // and as a job the script waits for.
+      {"Ctrl-C while the host runs", R"sh("${service[@]}" "$dir/service.out" 0 plain &
 background_await_line "$dir/service.out" "reference service listening on " $! >/dev/null
-touch "$dir/ready"
-sleep 30)sh"},
+"${service[@]}" "$dir/ready" 0 plain)sh",
+       interruptGroup, "ended 130"},
+      {"Ctrl-C while the script waits for its host", R"sh("${service[@]}" "$dir/service.out" 0 plain &
+background_await_line "$dir/service.out" "reference service listening on " $! >/dev/null
+background_run "${service[@]}" "$dir/ready" 0 plain)sh",
+       interruptGroup, "ended 130"},
+      {"SIGTERM while the script waits for its host", R"sh("${service[@]}" "$dir/service.out" 0 plain &
+background_await_line "$dir/service.out" "reference service listening on " $! >/dev/null
+background_run "${service[@]}" "$dir/ready" 0 plain)sh",
+       terminateScript, "ended 143"},
   };
   for (const auto& moment : moments) {
     SCOPED_TRACE(moment.name);
     for (const char* file : {"ready", "service.out"}) fs::remove(folder_.path() / file);
     const fs::path script = writeScript(moment.body);
-    // The script in a process group of its own (job control), interrupted once it is ready and again until
-    // its group is gone (bash lets a Ctrl-C pass that lands while a child of its ends normally).
+    // The script in a process group of its own (job control), signalled once it is ready: a Ctrl-C again
+    // until its group is gone (bash lets a Ctrl-C pass that lands while a child of its ends normally). Its
+    // output goes to a file, so that a script that goes on running does not hold the run past its time.
     const fs::path runner = folder_.path() / "runner";
-    std::ofstream(runner) << "set -m\nbash '" << script.string() << "' & job=$!\n"
+    const fs::path said = folder_.path() / "script.out";
+    std::ofstream(runner) << "set -m\nbash '" << script.string() << "' >'" << said.string() << "' 2>&1 & job=$!\n"
                           << "while kill -0 $job 2>/dev/null && [[ ! -e '" << (folder_.path() / "ready").string()
                           << "' ]]; do sleep 0.01; done\n"
-                          << "while kill -INT -- -$job 2>/dev/null; do sleep 0.05; done\n"
-                          << "wait $job\necho \"ended $?\"\n";
+                          << moment.signal << "\nwait $job\necho \"ended $?\"\n";
     const ProgramRun ended = run(runner);
-    EXPECT_NE(ended.output.find("ended 130"), std::string::npos) << ended.output;
+    std::ifstream scriptOutput(said);
+    EXPECT_NE(ended.output.find(moment.ended), std::string::npos)
+        << ended.output << "the script said: " << std::string(std::istreambuf_iterator<char>(scriptOutput), {});
     EXPECT_TRUE(running().empty()) << "left running: " << describeRunning();
   }
 }
