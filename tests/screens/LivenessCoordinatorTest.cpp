@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -417,18 +418,23 @@ TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
 }
 
 // The log's folder and the meshes' folder are the kit's own: when they are links to another folder, the log
-// line and the meshes are not written there (the meshes' JSON is still handed on), and the screen's files
-// are made all the same.
-TEST(LivenessFiles, NothingGoesIntoAFolderLinkedElsewhere) {
+// line and the meshes are not written there (the meshes' JSON is still handed on), clearing the log and the
+// leftovers of earlier runs removes nothing there, and the screen's files are made all the same.
+TEST(LivenessFiles, NothingGoesIntoOrLeavesAFolderLinkedElsewhere) {
   testing::TestServices services;
   const fs::path other = services.home() / "other";
   fs::create_directories(other);
   fs::permissions(other, fs::perms(0755), fs::perm_options::replace);
+  std::ofstream(other / "ARLog.txt") << "another program's log\n";
   for (const char* name : {"Documents", "LivenessMeshes"}) fs::create_directory_symlink(other, services.home() / name);
   const LivenessFiles files = LivenessFiles::inDataHome();
+  files.clearLogFile();
+  files.removeLeftovers();
   files.appendLogLine("distanceToFace: 38.0");
   EXPECT_TRUE(files.writeMeshes({ScannedMesh{0, nullptr}}));
-  EXPECT_TRUE(fs::is_empty(other));
+  files.removeRunFolder();
+  EXPECT_EQ(read(other / "ARLog.txt"), "another program's log\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
   EXPECT_EQ(mode(other), 0755u);
 }
 

@@ -122,6 +122,12 @@ void LivenessFiles::appendLogLine(std::string_view line) const {
 }
 
 void LivenessFiles::clearLogFile() const {
+  try {
+    platform::createPrivateFolder(logFile_.parent_path());  // a link there is refused: what it leads to is not ours
+  } catch (const fs::filesystem_error& refused) {
+    debug("Failed to clear existing log file: " + refused.code().message());
+    return;
+  }
   std::error_code error;
   if (!fs::exists(fs::symlink_status(logFile_, error))) {
     debug("No log file found to clear");
