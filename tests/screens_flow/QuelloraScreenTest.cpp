@@ -363,7 +363,7 @@ TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueAtItsNextChange) 
   ASSERT_TRUE(pushed);
   EXPECT_NE(pushed->pixels, intro.pixels);
   EXPECT_FALSE(screen.changed());
-  // The face intro's picture is decoded on a worker: until it lands nothing moves, and its landing wakes the loop.
+  // The face intro's picture is there from its first frame (decoded as the screen is made): its animation runs.
   loop.run(std::chrono::seconds(1));
   ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
 
