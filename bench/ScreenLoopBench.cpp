@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "quellora/Environment.h"
@@ -69,15 +70,19 @@ void BM_FaceIntroLoop(benchmark::State& state) {
       state.SkipWithError("no Get Started on the introduction");
       return;
     }
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wake = false;
-    screen.setWakeUp([&] {
+    // Held by the wake-up too: a call under way may still run once after it is replaced.
+    struct WakeUp {
+      std::mutex mutex;
+      std::condition_variable woken;
+      bool pending = false;
+    };
+    const auto wake = std::make_shared<WakeUp>();
+    screen.setWakeUp([wake] {
       {
-        std::lock_guard lock(mutex);
-        wake = true;
+        std::lock_guard lock(wake->mutex);
+        wake->pending = true;
       }
-      woken.notify_one();
+      wake->woken.notify_one();
     });
     // Measured from the tap.
     long draws = 0, identical = 0;
@@ -93,9 +98,9 @@ void BM_FaceIntroLoop(benchmark::State& state) {
         if (frame.pixels == last.pixels) ++identical;
         last = std::move(frame);
       }
-      std::unique_lock lock(mutex);
-      woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wake; });
-      wake = false;
+      std::unique_lock lock(wake->mutex);
+      wake->woken.wait_until(lock, std::min(screen.nextDue(), end), [&] { return wake->pending; });
+      wake->pending = false;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     screen.setWakeUp({});

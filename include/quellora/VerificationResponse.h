@@ -93,7 +93,9 @@ class QUELLORA_API VerificationResponse : public std::enable_shared_from_this<Ve
   // Only the envelope; "payload" left out when absent.
   nlohmann::json encode() const;
 
-  // The round trip; defined with the verification flow.
+  // The round trip; defined with the verification flow. Both store the result on
+  // the kit's main queue and wait for it: call them off the thread that runs
+  // MainQueue, or from the kit's callbacks there, never on it outside runDue().
   VerificationResult verifyAccount();
   void updateResult(const VerificationResult& result);
 

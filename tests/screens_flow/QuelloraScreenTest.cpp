@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -274,11 +275,12 @@ class HostLoop {
  public:
   HostLoop(QuelloraScreen& screen, platform::ManualClock& clock, bool paced = false)
       : screen_(screen), clock_(clock), paced_(paced) {
-    screen_.setWakeUp([this] {
-      std::lock_guard lock(mutex_);
-      woken_ = true;
-      ++wakes_;
-      wake_.notify_all();
+    // Held by the wake-up too: a call under way may still run once after it is replaced.
+    screen_.setWakeUp([woken = woken_] {
+      std::lock_guard lock(woken->mutex);
+      woken->pending = true;
+      ++woken->count;
+      woken->changed.notify_all();
     });
   }
   ~HostLoop() { screen_.setWakeUp({}); }
@@ -305,8 +307,8 @@ class HostLoop {
       if (until == never || paced_) {
         const auto ahead = until == never ? std::chrono::seconds(10) : until - clock_.now();
         const auto started = std::chrono::steady_clock::now();
-        std::unique_lock lock(mutex_);
-        if (!wake_.wait_for(lock, ahead, [&] { return woken_; }) && until == never) return false;
+        std::unique_lock lock(woken_->mutex);
+        if (!woken_->changed.wait_for(lock, ahead, [&] { return woken_->pending; }) && until == never) return false;
         lock.unlock();
         const auto passed = std::chrono::duration_cast<platform::Duration>(std::chrono::steady_clock::now() - started);
         clock_.advance(until == never ? platform::Duration::zero() : std::min(passed, until - clock_.now()));
@@ -328,23 +330,27 @@ class HostLoop {
   int turns() const { return turns_; }
   int draws() const { return draws_; }
   int wakes() {
-    std::lock_guard lock(mutex_);
-    return wakes_;
+    std::lock_guard lock(woken_->mutex);
+    return woken_->count;
   }
 
  private:
   bool takeWakeUp() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(woken_, false);
+    std::lock_guard lock(woken_->mutex);
+    return std::exchange(woken_->pending, false);
   }
 
   QuelloraScreen& screen_;
   platform::ManualClock& clock_;
   const bool paced_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool woken_ = false;
-  int wakes_ = 0, turns_ = 0, draws_ = 0;
+  struct WakeUps {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pending = false;
+    int count = 0;
+  };
+  const std::shared_ptr<WakeUps> woken_ = std::make_shared<WakeUps>();
+  int turns_ = 0, draws_ = 0;
   std::chrono::system_clock::time_point lastDrawn_{};
 };
 
