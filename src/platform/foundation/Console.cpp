@@ -19,9 +19,12 @@ void print(std::string_view line) {
     consoleSink(line);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // One hold of stdout for the line and its break: the host prints there too.
+  flockfile(stdout);
+  fwrite_unlocked(line.data(), 1, line.size(), stdout);
+  putc_unlocked('\n', stdout);
+  fflush_unlocked(stdout);
+  funlockfile(stdout);
 }
 
 void systemLog(std::string_view line) {
