@@ -29,7 +29,7 @@ std::optional<JP2Boxes::Box> JP2Boxes::next() {
 }
 
 std::optional<size_t> JP2Boxes::codeStream(const Bytes& bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x4F) return 0;
+  if (isBareCodeStream(bytes)) return 0;
   JP2Boxes boxes(bytes, 0, bytes.size());
   while (const auto box = boxes.next()) {
     if (box->type == codeStreamBox) return box->contents;

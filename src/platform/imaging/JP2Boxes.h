@@ -26,6 +26,8 @@ class JP2Boxes {
   bool isMalformed() const { return malformed_; }
 
   static constexpr uint32_t codeStreamBox = 0x6A703263;  // "jp2c"
+  // Whether `bytes` are a bare code stream (SOC first), not boxes.
+  static bool isBareCodeStream(const Bytes& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x4F; }
   // Where the code stream of a JP2 file begins, the contents of its first
   // code stream box; 0 for a bare code stream (SOC first).
   static std::optional<size_t> codeStream(const Bytes& bytes);

@@ -134,7 +134,7 @@ std::optional<JP2Colour> readHeaderBox(const Bytes& bytes, const JP2Boxes::Box& 
 }  // namespace
 
 std::optional<JP2Colour> JP2Colour::read(const Bytes& bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x4F) return JP2Colour{};
+  if (JP2Boxes::isBareCodeStream(bytes)) return JP2Colour{};
   JP2Boxes boxes(bytes, 0, bytes.size());
   while (const auto box = boxes.next()) {
     if (box->type == headerBox) return readHeaderBox(bytes, *box);

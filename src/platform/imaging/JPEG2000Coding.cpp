@@ -132,9 +132,8 @@ bool JPEG2000Coding::readQuantization(const Bytes& bytes, size_t style, size_t e
 }
 
 bool JPEG2000Coding::readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop) {
-  // Ccoc is one byte for up to 256 components.
-  const size_t componentIndex = components > 256 ? 2 : 1;
   using Segments = JPEG2000Segments;
+  const size_t componentIndex = Segments::componentIndexBytes(size_t(components));
   return Segments::walk(bytes, at, stop, [&](const Segments::Segment& segment) {
     const size_t contents = segment.contents, end = segment.end;
     switch (segment.marker) {

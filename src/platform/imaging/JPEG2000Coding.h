@@ -11,9 +11,9 @@
 
 namespace Quellora::platform::imaging {
 
-// The ceiling of `value` / `divisor`, `value` not negative and `divisor` more
-// than 0, for positions on a JPEG 2000 reference grid: where tiles, a
-// component's samples or a band of rows end.
+// The ceiling of `value` / `divisor`, `divisor` more than 0 and `value` more
+// than -`divisor`, for positions on a JPEG 2000 reference grid: where tiles, a
+// component's samples, a resolution's or a band's samples, or a band of rows end.
 constexpr int64_t ceilingOf(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
 // What the coding style, quantization and region segments (COD, COC, QCD,

@@ -81,8 +81,8 @@ std::unique_ptr<opj_stream_t, StreamCloser> streamOver(Input& input) {
 }
 
 std::unique_ptr<opj_codec_t, CodecCloser> decoderFor(const Bytes& bytes) {
-  const bool codeStream = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x4F;
-  std::unique_ptr<opj_codec_t, CodecCloser> codec(opj_create_decompress(codeStream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+  std::unique_ptr<opj_codec_t, CodecCloser> codec(
+      opj_create_decompress(JP2Boxes::isBareCodeStream(bytes) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
   if (!codec) return codec;
   opj_set_error_handler(codec.get(), quiet, nullptr);
   opj_set_warning_handler(codec.get(), quiet, nullptr);

@@ -16,7 +16,8 @@ namespace {
 
 using Progression = JPEG2000Progression;
 
-int64_t ceilingOfPower(int64_t value, uint32_t exponent) { return (value + (int64_t(1) << exponent) - 1) >> exponent; }
+// The ceiling of `value` / 2^`exponent`.
+int64_t ceilingOfPower(int64_t value, uint32_t exponent) { return ceilingOf(value, int64_t(1) << exponent); }
 
 // The bits of a packet header, as OpenJPEG reads them: after an FF byte, the
 // next holds seven; past the end, zeros.

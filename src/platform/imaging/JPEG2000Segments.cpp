@@ -79,7 +79,7 @@ bool JPEG2000Segments::walk(const Bytes& bytes, size_t at, const std::stop_token
     if (marker == startOfData) {  // the tile-part's data, to its end (Psot 0: the rest)
       if (!inTilePart) break;
       if (tilePartEnd != 0 && at + 2 > tilePartEnd) return false;
-      if (!read({marker, at + 2, tilePartEnd == 0 ? bytes.size() : std::min(tilePartEnd, bytes.size()), true})) {
+      if (!read({marker, at + 2, tilePartEnd == 0 ? bytes.size() : std::min(tilePartEnd, bytes.size())})) {
         return false;
       }
       if (tilePartEnd == 0) break;
@@ -99,7 +99,7 @@ bool JPEG2000Segments::walk(const Bytes& bytes, size_t at, const std::stop_token
       inMainHeader = false;
       inTilePart = true;
     }
-    if (!read({marker, at + 4, end, !inMainHeader})) return false;
+    if (!read({marker, at + 4, end})) return false;
     at = end;
   }
   return true;

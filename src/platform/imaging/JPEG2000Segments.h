@@ -26,7 +26,6 @@ class JPEG2000Segments {
     uint16_t marker;
     size_t contents;  // past the marker and its length; of a tile-part's data (startOfData), its first byte
     size_t end;
-    bool inTilePart;  // else in the main header
   };
 
   // Calls `read` for each segment from `at`, SOT included, and for each
@@ -51,6 +50,9 @@ class JPEG2000Segments {
   // where the bytes are fewer, or the levels more than 32.
   static std::optional<CodingParameters> readCodingParameters(const Bytes& bytes, size_t style, size_t parameters,
                                                               size_t end);
+
+  // The bytes of the component index that COC, QCC and RGN begin with: one for up to 256 components, else two.
+  static size_t componentIndexBytes(size_t components) { return components > 256 ? 2 : 1; }
 };
 
 }  // namespace Quellora::platform::imaging

@@ -53,12 +53,9 @@ bool readCodingStyle(const Bytes& bytes, const Segment& segment, JPEG2000Tile& t
   return true;
 }
 
-// Ccoc is one byte for up to 256 components, else two.
-size_t componentIndexBytes(const JPEG2000Tile& tile) { return tile.components.size() > 256 ? 2 : 1; }
-
 // COC: Ccoc, Scoc, SPcoc.
 bool readComponentCodingStyle(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
-  const size_t room = componentIndexBytes(tile), at = segment.contents;
+  const size_t room = Segments::componentIndexBytes(tile.components.size()), at = segment.contents;
   if (segment.end - at < room + 1) return false;
   const uint64_t index = bigEndian(bytes, at, room);
   if (index >= tile.components.size()) return false;
@@ -68,7 +65,8 @@ bool readComponentCodingStyle(const Bytes& bytes, const Segment& segment, JPEG20
 // POC: RSpoc, CSpoc, LYEpoc, REpoc, CEpoc, Ppoc for each change, added to
 // those before; the layers as many as the tile has so far at most.
 bool readProgressionChanges(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
-  const size_t room = componentIndexBytes(tile), size = 5 + 2 * room, length = segment.end - segment.contents;
+  const size_t room = Segments::componentIndexBytes(tile.components.size()), size = 5 + 2 * room,
+               length = segment.end - segment.contents;
   const size_t count = length / size;
   if (count == 0 || length % size != 0 || tile.changes.size() + count >= maxProgressionChanges) return false;
   const auto components = uint32_t(tile.components.size());
@@ -188,7 +186,7 @@ std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t code
             return tile->lastPart <= 0 && readComponentCodingStyle(bytes, segment, *tile);
           case Segments::progressionChange: return readProgressionChanges(bytes, segment, *tile);
           case Segments::packedMainHeaders: {  // Zppm, then runs of headers, each after its length (Nppm)
-            if (segment.inTilePart || segment.end - segment.contents < 2) return false;
+            if (!read.tiles.empty() || segment.end - segment.contents < 2) return false;  // main header only
             const size_t index = bytes[segment.contents];
             if (index < packedMain.size() && packedMain[index]) return false;
             packedMain.resize(std::max(packedMain.size(), index + 1));
