@@ -64,8 +64,9 @@ TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndPassesPastTheBitPlanesAreRefused)
        grey},
       {"every code-block style", colourIn({.codeStream = true, .codeBlockStyle = 0x3F, .layers = 3}), colour},
       {"SOP and EPH markers", colourIn(markers), colour},
-      {"packet headers in PPT", PictureFiles::withPackedPacketHeaders(colourIn(markers), false), colour},
-      {"packet headers in PPM", PictureFiles::withPackedPacketHeaders(colourIn(markers), true), colour},
+      {"packet headers in PPT", PictureFiles::withPackedPacketHeaders(colourIn(markers), {}), colour},
+      {"packet headers in PPM", PictureFiles::withPackedPacketHeaders(colourIn(markers), {.inMainHeader = true}),
+       colour},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
