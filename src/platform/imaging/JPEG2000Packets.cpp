@@ -282,15 +282,19 @@ bool readSegments(HeaderBits& bits, CodeBlock& block, uint32_t passes, int style
 // Reads the packets of one tile, as tier 2 meets them.
 class TileReader {
  public:
+  // The packet headers from `packedHeaders` where given, from `packedAt` on.
   TileReader(const JPEG2000Tile& tile, std::vector<Component> components, const Bytes* packedHeaders,
-             const JPEG2000Coding& coding)
+             size_t packedAt, const JPEG2000Coding& coding)
       : tile_(tile),
         components_(std::move(components)),
+        packedAt_(packedAt),
         headers_(packedHeaders ? *packedHeaders : tile.data),
         headersAt_(packedHeaders ? packedAt_ : dataAt_),
         coding_(coding) {}
 
   bool read(const Progression::Packet& packet);
+  // Where the packet headers read from `packedHeaders` end.
+  size_t packedAt() const { return packedAt_; }
 
  private:
   // The code-blocks of each band of a precinct, set up when first met; absent where tier 2 cannot.
@@ -303,7 +307,7 @@ class TileReader {
 
   const JPEG2000Tile& tile_;
   std::vector<Component> components_;
-  size_t dataAt_ = 0, packedAt_ = 0;
+  size_t dataAt_ = 0, packedAt_;
   const Bytes& headers_;
   size_t& headersAt_;
   const JPEG2000Coding& coding_;
@@ -393,7 +397,8 @@ bool JPEG2000Packets::areWithinBitPlanes(const Bytes& bytes, size_t codeStream, 
   const auto components = uint32_t(grid.subsampling.size());
   const auto tiles = JPEG2000Tiles::read(bytes, codeStream, components, uint32_t(tileCount), stop);
   if (!tiles || tiles->mainHeaderEnd != firstTilePart) return false;
-  for (uint32_t t = 0; t < tileCount; ++t) {
+  size_t mainPackedAt = 0;  // how far tier 2 has read the PPM headers
+  for (const uint32_t t : tiles->order) {
     const JPEG2000Tile& tile = tiles->tiles[t];
     if (tile.data.empty()) continue;  // tier 2 never meets it
     const uint64_t x = grid.tileX0 + uint64_t(t % grid.tilesAcross) * grid.tileWidth;
@@ -410,12 +415,15 @@ bool JPEG2000Packets::areWithinBitPlanes(const Bytes& bytes, size_t codeStream, 
       auto& resolutions = layout.emplace_back(Progression::Component{dx, dy, {}}).resolutions;
       for (const Resolution& resolution : (*laidOut)[c].resolutions) resolutions.push_back(resolution.precincts);
     }
+    // Tier 2 reads on in the PPM headers from where the tile before it ended: there its own runs must begin.
+    if (tiles->packedHeaders && mainPackedAt != tile.packedFrom) return false;
     const auto& packed = tiles->packedHeaders ? tiles->packedHeaders : tile.packedHeaders;
-    TileReader reader(tile, std::move(*laidOut), packed ? &*packed : nullptr, coding);
+    TileReader reader(tile, std::move(*laidOut), packed ? &*packed : nullptr, mainPackedAt, coding);
     if (!Progression::visit(area, layout, tile, stop,
                             [&reader](const Progression::Packet& packet) { return reader.read(packet); })) {
       return false;
     }
+    if (tiles->packedHeaders) mainPackedAt = reader.packedAt();
   }
   return true;
 }

@@ -20,8 +20,10 @@ struct JPEG2000Grid {
 
 // What the packet headers of a JPEG 2000 code stream announce of its
 // code-blocks, read as OpenJPEG's tier 2 reads them: the packets of each tile
-// in its progression, from its tile-parts' data joined (or their headers from
-// PPT or PPM segments), each code-block's coding passes added up over them.
+// in its progression, tile after tile in the order OpenJPEG decodes them, from
+// its tile-parts' data joined (or their headers from its PPT segments, or from
+// the PPM segments, read on from one tile to the next), each code-block's
+// coding passes added up over them.
 // OpenJPEG keeps a segment record and a data chunk for each segment those
 // passes open, whatever the bit-planes allow.
 class JPEG2000Packets {
@@ -33,8 +35,9 @@ class JPEG2000Packets {
   // `coding`'s JPEG2000Coding::tier2Bytes. False as well where its main
   // header does not end at `firstTilePart` (where OpenJPEG found the first
   // SOT), for packet headers or data tier 2 refuses, for what
-  // JPEG2000Tiles::read refuses, and once `stop` is requested. Linear in the
-  // code stream and in its tiles' packets.
+  // JPEG2000Tiles::read refuses, where tier 2 would read on in the PPM
+  // headers from elsewhere than where a tile's runs begin, and once `stop` is
+  // requested. Linear in the code stream and in its tiles' packets.
   static bool areWithinBitPlanes(const Bytes& bytes, size_t codeStream, size_t firstTilePart, const JPEG2000Grid& grid,
                                  const JPEG2000Coding& coding, const std::stop_token& stop);
 };

@@ -1,6 +1,8 @@
 #include "platform/imaging/JPEG2000Tiles.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JPEG2000Segments.h"
@@ -118,39 +120,79 @@ JPEG2000Tile* startTilePart(const Bytes& bytes, const Segment& segment, std::vec
   return &tile;
 }
 
-// PPT: Zppt, then packet headers, which OpenJPEG joins in the order of Zppt.
-bool readPackedTileHeaders(const Bytes& bytes, const Segment& segment, JPEG2000Tile& tile) {
-  if (segment.end - segment.contents < 2 || bytes[segment.contents] <= tile.lastPacked) return false;
-  const int index = bytes[segment.contents];
-  tile.lastPacked = index;
-  if (!tile.packedHeaders) tile.packedHeaders.emplace();
-  tile.packedHeaders->insert(tile.packedHeaders->end(), bytes.begin() + std::ptrdiff_t(segment.contents + 1),
-                             bytes.begin() + std::ptrdiff_t(segment.end));
-  return true;
-}
-
-// The packet headers of PPM segments (each Zppm, then Nppm and that many bytes
-// of headers, again and again, a run going on in the next segment), in the
-// order of Zppm, without their lengths.
-std::optional<Bytes> joinPackedMainHeaders(const std::vector<std::optional<Bytes>>& segments) {
+// The runs of packet headers of PPM segments (each Zppm, then Nppm and that
+// many bytes of headers, again and again, a run going on in the next
+// segment), in the order of Zppm: joined without their lengths, and the
+// length of each.
+struct PackedRuns {
   Bytes headers;
+  std::vector<uint64_t> lengths;
+};
+
+std::optional<PackedRuns> joinPackedMainHeaders(const std::vector<std::optional<Bytes>>& segments) {
+  PackedRuns runs;
   uint64_t remaining = 0;  // of a run begun in an earlier segment
   for (const auto& segment : segments) {
     if (!segment) continue;
     size_t at = 0;
     for (;;) {
       const size_t run = size_t(std::min<uint64_t>(remaining, segment->size() - at));
-      headers.insert(headers.end(), segment->begin() + std::ptrdiff_t(at), segment->begin() + std::ptrdiff_t(at + run));
+      runs.headers.insert(runs.headers.end(), segment->begin() + std::ptrdiff_t(at),
+                          segment->begin() + std::ptrdiff_t(at + run));
       at += run;
       remaining -= run;
       if (at == segment->size()) break;
       if (segment->size() - at < 4) return std::nullopt;
       remaining = bigEndian(*segment, at, 4);
+      runs.lengths.push_back(remaining);
       at += 4;
     }
   }
   if (remaining != 0) return std::nullopt;
-  return headers;
+  return runs;
+}
+
+// Where each tile's packet headers begin in the joined PPM runs, each run
+// (of `runs` lengths) being a tile-part's, in the order of `partTiles` (the
+// tile of each tile-part in the code stream); runs past the tile-parts belong
+// to none. False unless the runs of every tile come after those of the tiles
+// OpenJPEG decodes before it, and those of every tile it never decodes are
+// empty: OpenJPEG reads the runs joined, on from one tile to the next.
+bool splitPackedMainHeaders(const std::vector<uint64_t>& runs, const std::vector<uint32_t>& partTiles,
+                            JPEG2000Tiles& read) {
+  const size_t never = read.order.size();
+  std::vector<size_t> rank(read.tiles.size(), never);
+  for (size_t k = 0; k < read.order.size(); ++k) rank[read.order[k]] = k;
+  std::vector<uint64_t> lengths(read.order.size());
+  size_t last = 0;
+  for (size_t i = 0; i < std::min(runs.size(), partTiles.size()); ++i) {
+    if (runs[i] == 0) continue;
+    const size_t k = rank[partTiles[i]];
+    if (k < last || k == never) return false;
+    last = k;
+    lengths[k] += runs[i];
+  }
+  uint64_t from = 0;
+  for (size_t k = 0; k < read.order.size(); ++k) {
+    read.tiles[read.order[k]].packedFrom = size_t(from);
+    from += lengths[k];
+  }
+  return true;
+}
+
+// Where OpenJPEG starts looking, by index, for the tiles it has only some
+// parts of, once it has read the last tile-part (of `lastTile`, ending at
+// `lastPartEnd`): at the first tile where EOC follows. Otherwise at that
+// last tile; or, where the code stream ends right after a part of the last
+// tile of all, at the first tile read in one part that gives no count of
+// them (TNsot 0), and past every tile where there is none.
+uint32_t firstOfTheRest(const Bytes& bytes, size_t lastPartEnd, uint32_t lastTile,
+                        const std::vector<JPEG2000Tile>& tiles) {
+  if (lastPartEnd + 2 <= bytes.size() && bigEndian(bytes, lastPartEnd, 2) == Segments::endOfCodeStream) return 0;
+  if (lastPartEnd + 2 <= bytes.size() || lastTile + 1 != tiles.size()) return lastTile;
+  const auto alone = std::find_if(tiles.begin(), tiles.end(),
+                                  [](const JPEG2000Tile& tile) { return tile.lastPart == 0 && tile.parts == 0; });
+  return uint32_t(alone - tiles.begin());
 }
 
 }  // namespace
@@ -165,18 +207,28 @@ std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t code
   JPEG2000Tile mainHeader;
   mainHeader.components.resize(components);
   std::vector<std::optional<Bytes>> packedMain;
+  std::map<std::pair<uint32_t, uint8_t>, Bytes> packedTiles;  // PPT segments by tile, then Zppt
+  std::vector<uint32_t> partTiles;  // the tile of each tile-part, in the code stream's order
+  size_t lastPartEnd = 0;
   std::optional<bool> oneMorePart;
   JPEG2000Tile* tile = &mainHeader;
   const bool walked = Segments::walk(
       bytes, codeStream + 4 + bigEndian(bytes, codeStream + 4, 2), stop, [&](const Segment& segment) {
         switch (segment.marker) {
-          case Segments::startOfTilePart:
+          case Segments::startOfTilePart: {
             if (read.tiles.empty()) {
               read.mainHeaderEnd = segment.contents - 4;
               read.tiles.assign(tileCount, mainHeader);
             }
             tile = startTilePart(bytes, segment, read.tiles, oneMorePart);
-            return tile != nullptr;
+            if (!tile) return false;
+            partTiles.push_back(uint32_t(tile - read.tiles.data()));
+            if (tile->hasItsParts()) read.order.push_back(partTiles.back());
+            // Psot 0: OpenJPEG takes the data up to the last two bytes.
+            const uint64_t length = bigEndian(bytes, segment.contents + 2, 4);
+            lastPartEnd = length == 0 ? bytes.size() - 2 : segment.contents - 4 + length;
+            return true;
+          }
           case Segments::startOfData:
             tile->data.insert(tile->data.end(), bytes.begin() + std::ptrdiff_t(segment.contents),
                               bytes.begin() + std::ptrdiff_t(segment.end));
@@ -194,15 +246,29 @@ std::optional<JPEG2000Tiles> JPEG2000Tiles::read(const Bytes& bytes, size_t code
                                       bytes.begin() + std::ptrdiff_t(segment.end));
             return true;
           }
-          case Segments::packedTileHeaders:
-            return packedMain.empty() && readPackedTileHeaders(bytes, segment, *tile);
+          case Segments::packedTileHeaders:  // Zppt, then packet headers; not beside PPM, each Zppt of a tile once
+            return packedMain.empty() && segment.end - segment.contents >= 2 &&
+                   packedTiles
+                       .try_emplace({partTiles.back(), bytes[segment.contents]},
+                                    bytes.begin() + std::ptrdiff_t(segment.contents + 1),
+                                    bytes.begin() + std::ptrdiff_t(segment.end))
+                       .second;
           default: return true;
         }
       });
   if (!walked || read.tiles.empty()) return std::nullopt;
+  for (uint32_t t = firstOfTheRest(bytes, lastPartEnd, partTiles.back(), read.tiles); t < tileCount; ++t) {
+    if (read.tiles[t].lastPart >= 0 && !read.tiles[t].hasItsParts()) read.order.push_back(t);
+  }
+  for (const auto& [key, headers] : packedTiles) {
+    auto& joined = read.tiles[key.first].packedHeaders;
+    if (!joined) joined.emplace();
+    joined->insert(joined->end(), headers.begin(), headers.end());
+  }
   if (!packedMain.empty()) {
-    read.packedHeaders = joinPackedMainHeaders(packedMain);
-    if (!read.packedHeaders || tileCount > 1) return std::nullopt;
+    auto runs = joinPackedMainHeaders(packedMain);
+    if (!runs || !splitPackedMainHeaders(runs->lengths, partTiles, read)) return std::nullopt;
+    read.packedHeaders = std::move(runs->headers);
   }
   return read;
 }

@@ -406,6 +406,12 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
   // The same picture of 3 layers with packet markers, its packet headers in PPT and in PPM.
   EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppt")));
   EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppm")));
+  // withPackedPacketHeaders of 48 x 32 blurred colour noise with packet
+  // markers: of 3 layers, in 24 PPT segments written last first; in 16 x 16
+  // tiles of 2 layers, a tile-part for each resolution, in 3 PPM segments
+  // written last first.
+  EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppt-last-first")));
+  EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppm-over-tile-parts")));
   for (const auto* name : {"bomb-j2k-tile-parts-ending-in-their-headers", "bomb-j2k-cod-in-unknown-segment",
                            "bomb-j2k-88-coding-passes", "bomb-j2k-mixed-quantization", "bomb-j2k-33-resolutions"}) {
     const Bytes bytes = seed(name);

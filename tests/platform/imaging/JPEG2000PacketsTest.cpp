@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEG2000Tiles.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -97,6 +98,95 @@ TEST(JPEG2000PacketsTest, TilePartsCountedOneShortDecode) {
       colour, {.codeStream = true, .tile = 128, .layers = 2, .tilePartsByResolution = true});
   EXPECT_TRUE(decoded(bytes));
   EXPECT_TRUE(decoded(withPartCountsOneLess(bytes)));
+}
+
+// The same code stream with its last PPM segment a byte shorter: the last
+// run of packet headers then says more bytes than the segments hold.
+PictureFiles::Bytes withPackedMainHeadersCutShort(PictureFiles::Bytes bytes) {
+  size_t last = 0;
+  for (size_t at = 2; bytes[at + 1] != 0x90; at += 2 + (size_t(bytes[at + 2]) << 8 | bytes[at + 3])) {
+    if (bytes[at + 1] == 0x60) last = at;
+  }
+  const size_t length = size_t(bytes[last + 2]) << 8 | bytes[last + 3];
+  bytes[last + 2] = uint8_t((length - 1) >> 8);
+  bytes[last + 3] = uint8_t(length - 1);
+  bytes.erase(bytes.begin() + std::ptrdiff_t(last + 1 + length));
+  return bytes;
+}
+
+// Packet headers in PPM segments are read on from one tile to the next, in
+// the order OpenJPEG decodes the tiles, and PPT segments in the order of their
+// index, wherever they are written. Where OpenJPEG would take a tile's
+// headers from another tile's run, the picture is refused.
+TEST(JPEG2000PacketsTest, PacketHeadersPackedOverTilesAreReadAsOpenJpegReadsThem) {
+  using Packing = PictureFiles::HeaderPacking;
+  using Order = Packing::PartOrder;
+  const Packing uncounted{.inMainHeader = true, .uncounted = true};
+  const cv::Mat colour = scene({301, 257}, CV_8UC3);
+  const auto oneTile = PictureFiles::jpeg2000(colour, {.codeStream = true, .layers = 3, .packetMarkers = true});
+  // Nine tiles, each in a tile-part for each of its resolutions.
+  const auto tiles = PictureFiles::jpeg2000(
+      colour, {.codeStream = true, .tile = 128, .layers = 2, .packetMarkers = true, .tilePartsByResolution = true});
+  const auto tilesOfOnePart =
+      PictureFiles::jpeg2000(colour, {.codeStream = true, .tile = 128, .layers = 2, .packetMarkers = true});
+  struct Case {
+    std::string name;
+    const PictureFiles::Bytes& codeStream;
+    Packing packing;
+  };
+  const std::vector<Case> decode = {
+      {"PPM over tiles", tiles, {.inMainHeader = true}},
+      {"PPM in segments written last first, their indexes apart", tiles,
+       {.inMainHeader = true, .segments = 7, .indexStep = 3}},
+      {"PPM over tiles whose parts are not counted", tiles, uncounted},
+      {"PPM over tiles written the last first", tiles, {.inMainHeader = true, .partOrder = Order::lastTileFirst}},
+      {"PPM over tiles of a part each, not counted, without EOC", tilesOfOnePart,
+       {.inMainHeader = true, .uncounted = true, .withoutEnd = true}},
+      {"101 PPT segments written last first", oneTile, {.segments = 101}},
+      {"PPT over tiles whose parts are interleaved, written last first, their indexes apart", tiles,
+       {.segments = 3, .indexStep = 2, .partOrder = Order::interleaved}},
+  };
+  for (const Case& c : decode) {
+    SCOPED_TRACE(c.name);
+    const auto unpacked = decoded(c.codeStream);
+    ASSERT_TRUE(unpacked);
+    const auto pixels = decoded(PictureFiles::withPackedPacketHeaders(c.codeStream, c.packing));
+    EXPECT_TRUE(pixels);
+    if (pixels) {
+      EXPECT_EQ(cv::norm(*pixels, *unpacked, cv::NORM_INF), 0);
+    }
+  }
+  // OpenJPEG, which decodes tile 0 first, would read the run of tile 1's
+  // first part for tile 0's second where the parts are interleaved, and tile
+  // 8's where they are not counted (decoded by index after EOC) but written
+  // the last first. The tiles are refused as they are read, before any packet
+  // (here a missing EPH would stop OpenJPEG too).
+  const auto interleaved =
+      PictureFiles::withPackedPacketHeaders(tiles, {.inMainHeader = true, .partOrder = Order::interleaved});
+  const auto lastFirstUncounted = PictureFiles::withPackedPacketHeaders(
+      tiles, {.inMainHeader = true, .partOrder = Order::lastTileFirst, .uncounted = true});
+  EXPECT_FALSE(JPEG2000Tiles::read(interleaved, 0, 3, 9, {}));
+  EXPECT_FALSE(JPEG2000Tiles::read(lastFirstUncounted, 0, 3, 9, {}));
+  // Without EOC after the last tile-part OpenJPEG looks for the tiles it has
+  // only some parts of from the last part's tile on (here tile 8), or, where
+  // the code stream ends right there, stops (no tile here has one part): the
+  // runs of the tiles before are never read.
+  auto twoOtherBytes = PictureFiles::withPackedPacketHeaders(tiles, uncounted);
+  twoOtherBytes.back() = 0xD8;
+  EXPECT_FALSE(JPEG2000Tiles::read(twoOtherBytes, 0, 3, 9, {}));
+  EXPECT_FALSE(JPEG2000Tiles::read(
+      PictureFiles::withPackedPacketHeaders(tiles, {.inMainHeader = true, .uncounted = true, .withoutEnd = true}), 0, 3,
+      9, {}));
+  const std::vector<std::pair<std::string, PictureFiles::Bytes>> refuse = {
+      {"PPM over tiles whose parts are interleaved", interleaved},
+      {"PPM over tiles not counted, written the last first", lastFirstUncounted},
+      {"PPM whose last run ends past its segments",
+       withPackedMainHeadersCutShort(PictureFiles::withPackedPacketHeaders(tiles, {.inMainHeader = true}))},
+      {"PPM index given twice",
+       PictureFiles::withPackedPacketHeaders(tiles, {.inMainHeader = true, .segments = 2, .indexStep = 0})},
+      {"PPT index given twice", PictureFiles::withPackedPacketHeaders(oneTile, {.segments = 2, .indexStep = 0})},
+  };
+  for (const auto& [name, bytes] : refuse) EXPECT_FALSE(decoded(bytes)) << name;
 }
 
 // Subsampled colour in the orders led by position, where components' precincts start apart.
