@@ -23,9 +23,9 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
-#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/JPEG2000Packets.h"
 #include "platform/imaging/JPEG2000Tiles.h"
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -158,7 +158,8 @@ const bool hostilePicturesRegistered = [] {
   hostilePicture("Jpeg2000PassesPastThePrecision", passes, artwork, false);
   hostilePicture("Jpeg2000PassesPastThePrecisionInTheDecoder", passes, jpeg2000Decoder, false);
   hostilePicture("Jpeg2000PassesPastTheBitPlanes", [] {
-    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 164, .codeBlockStyle = 0x04});
+    constexpr int terminated = 0x04;  // each coding pass
+    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 164, .codeBlockStyle = terminated});
   }, artwork, false);
   hostilePicture("Jpeg2000Of530Layers", [] { return PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 530); },
                  cameraFrame, false);
@@ -172,8 +173,8 @@ const bool hostilePicturesRegistered = [] {
                  [](const Bytes& bytes) { return packetHeadersOfTwoComponents(bytes, 4096); }, true);
   hostilePicture("Jpeg2000TilePartsEndingInTheirHeaders",
                  [] { return PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000); }, artwork, false);
-  hostilePicture("PngOf300TextChunks", [] { return PictureFiles::withTextChunks(PictureFiles::png(grey(64)), 300, 1 << 20); },
-                 artwork, true);
+  hostilePicture("PngOf300TextChunks",
+                 [] { return PictureFiles::withTextChunks(PictureFiles::png(grey(64)), 300, 1 << 20); }, artwork, true);
   hostilePicture("PngWithADeflatedTail",
                  [] { return PictureFiles::withDeflatedTail(PictureFiles::png(grey(64)), 512); }, artwork, true);
   return true;

@@ -63,7 +63,8 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
   const auto refused = costInChild([&] { return ImageCodec::decode(repeated, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(refused) << "the child ran past its CPU limit";
   EXPECT_FALSE(refused->answer);
-  EXPECT_LT(refused->peakGrowth, 16 * MiB) << "decoded before it was refused: 64 MiB of pixels, 32 of coefficients";
+  // Refused from its header: neither its 64 MiB of pixels nor libjpeg's 32 MiB of coefficients are made.
+  EXPECT_LT(refused->peakGrowth, 16 * MiB) << "decoded before it was refused";
   const auto decoded = costInChild([&] { return ImageCodec::decode(phoneLike, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->answer) << "a phone's ten scans";
