@@ -1,8 +1,10 @@
 // The capture analyses on drawn fixture frames (real time, ms), 1280 x 720 and
 // 1920 x 1080: the quality check and the lighting check (alone and together),
 // the document reader on the ID front, the barcode reader on an ID back (the
-// first attempt decodes) and on an empty desk (all 16 attempts fail). A run
-// whose analysis does not give its expected answer is reported as an error.
+// first attempt decodes) and on an empty desk (all 16 attempts fail), and on
+// 3212 x 3212 pixels of 1-bit noise, rows repeated, which the document search
+// takes for a large document (all 16 fail too). A run whose analysis does not
+// give its expected answer is reported as an error.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -17,11 +19,13 @@
 #include "capture/DocumentReader.h"
 #include "capture/ImageQualityCheck.h"
 #include "capture/LightingCheck.h"
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/PixelStore.h"
 #include "platform/vision/CurrentVision.h"
 #include "quellora/LogManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/Frame.h"
+#include "testing/fixtures/PictureFiles.h"
 
 namespace {
 
@@ -124,5 +128,13 @@ void BM_ReadCodesFull(benchmark::State& state) {
   run(state, Scene::emptyDesk, [&](const Image& p) { return !reader.readCodes(p, Orientation::up).has_value(); });
 }
 BENCHMARK(BM_ReadCodesFull)->Apply(configure);
+
+void BM_ReadCodesFullOnNoise(benchmark::State& state) {
+  static const Image noise = *platform::imaging::ImageCodec::decode(PictureFiles::repeatedNoiseRows(3212));
+  BarcodeReader reader;
+  if (reader.readCodes(noise, Orientation::up)) return state.SkipWithError("unexpected answer");
+  for (auto _ : state) benchmark::DoNotOptimize(reader.readCodes(noise, Orientation::up));
+}
+BENCHMARK(BM_ReadCodesFullOnNoise)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

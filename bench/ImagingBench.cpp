@@ -5,27 +5,39 @@
 // large within any of its budgets. And the reading of its packet headers
 // that the decoder does first (JPEG2000Packets): about 3 ms of the lossless
 // picture's 1.6 s in one tile.
+// BM_HostilePicture: what the hostile pictures of ImageDecodingCostTest
+// cost, refused from their headers, or decoded without the part that is never
+// read (10 ms at most; scripts/bench-ceilings holds them under 100 ms), and
+// refused by the decoder past the header walk (the JPEG decoder's 33 scans
+// about 60 ms; held under 500 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Packets.h"
 #include "platform/imaging/JPEG2000Tiles.h"
+#include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
 namespace {
 
+using Quellora::platform::imaging::ImageCodec;
 using Quellora::platform::imaging::JP2Boxes;
 using Quellora::platform::imaging::JPEG2000Decoder;
 using Quellora::platform::imaging::JPEG2000Grid;
 using Quellora::platform::imaging::JPEG2000Packets;
 using Quellora::platform::imaging::JPEG2000Tiles;
+using Quellora::platform::imaging::JPEGCodec;
 using Quellora::platform::imaging::PictureHeader;
 using Quellora::testing::fixtures::PictureFiles;
 
@@ -91,5 +103,81 @@ void BM_Jpeg2000PacketHeaders(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Jpeg2000PacketHeaders)->Args({0, 0})->Args({1, 0})->Args({0, 1024})->Unit(benchmark::kMillisecond);
+
+using Bytes = PictureFiles::Bytes;
+
+// `decode` of the picture `make` makes (once, at the first run), which must answer `decodes`.
+void hostilePicture(const std::string& name, std::function<Bytes()> make, std::function<bool(const Bytes&)> decode,
+                    bool decodes) {
+  benchmark::RegisterBenchmark(("BM_HostilePicture/" + name).c_str(), [=](benchmark::State& state) {
+    static std::map<std::string, Bytes> made;
+    auto& bytes = made[name];
+    if (bytes.empty()) bytes = make();
+    for (auto _ : state) {
+      if (decode(bytes) != decodes) return state.SkipWithError(decodes ? "refused" : "decoded");
+    }
+  })->Unit(benchmark::kMillisecond);
+}
+
+std::function<bool(const Bytes&)> codecWithin(uint64_t budget) {
+  return [budget](const Bytes& bytes) { return ImageCodec::decode(bytes, budget).has_value(); };
+}
+
+// JPEG2000Decoder itself, past the header walk, into a picture of its size.
+bool jpeg2000Decoder(const Bytes& bytes) {
+  const auto header = PictureHeader::read(bytes);
+  cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
+  return JPEG2000Decoder::decode(bytes, bgra, {}, header->tier2Bytes());
+}
+
+cv::Mat grey(int side) { return cv::Mat(side, side, CV_8U, cv::Scalar(128)); }
+
+// The packet headers of a bare code stream of two components of `side` x `side` in one tile, as
+// JPEG2000Decoder reads them before OpenJPEG decodes anything.
+bool packetHeadersOfTwoComponents(const Bytes& bytes, uint32_t side) {
+  const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
+  const auto firstTilePart =
+      size_t(std::search(bytes.begin(), bytes.end(), startOfTilePart.begin(), startOfTilePart.end()) - bytes.begin());
+  const JPEG2000Grid grid{0, 0, side, side, 0, 0, side, side, 1, 1, {{1, 1}, {1, 1}}};
+  return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, PictureHeader::read(bytes)->coding, {});
+}
+
+const bool hostilePicturesRegistered = [] {
+  const auto artwork = codecWithin(ImageCodec::artworkBudget), cameraFrame = codecWithin(ImageCodec::cameraFrameBudget);
+  hostilePicture("JpegOf800Scans", [] { return PictureFiles::progressiveJPEG(grey(4096), 800); }, artwork, false);
+  const auto hidden = [] { return PictureFiles::progressiveJPEGWithHiddenScans(grey(2048), 2000); };
+  hostilePicture("JpegScansBehindStuffing", hidden, codecWithin(ImageCodec::chipImageBudget), false);
+  hostilePicture("JpegScansBehindStuffingInTheDecoder", hidden, [](const Bytes& bytes) {
+    cv::Mat bgra(2048, 2048, CV_8UC4);
+    return JPEGCodec::decode(bytes, bgra, {});
+  }, false);
+  hostilePicture("Jpeg2000CodeBlocksOf4x4", [] {
+    return PictureFiles::withCodeBlocks(PictureFiles::jpeg2000(grey(2048), {.codeStream = true}), 4);
+  }, artwork, false);
+  const auto passes = [] { return PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 88); };
+  hostilePicture("Jpeg2000PassesPastThePrecision", passes, artwork, false);
+  hostilePicture("Jpeg2000PassesPastThePrecisionInTheDecoder", passes, jpeg2000Decoder, false);
+  hostilePicture("Jpeg2000PassesPastTheBitPlanes", [] {
+    constexpr int terminated = 0x04;  // each coding pass
+    return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 164, .codeBlockStyle = terminated});
+  }, artwork, false);
+  hostilePicture("Jpeg2000Of530Layers", [] { return PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 530); },
+                 cameraFrame, false);
+  const auto guardBits = [] {
+    return PictureFiles::jpeg2000MixedQuantization(PictureFiles::jpeg2000(grey(3212), {.codeStream = true}));
+  };
+  hostilePicture("Jpeg2000LatestGuardBits", guardBits, cameraFrame, false);
+  hostilePicture("Jpeg2000LatestGuardBitsInTheDecoder", guardBits, jpeg2000Decoder, false);
+  hostilePicture("Jpeg2000PacketsOf31ProgressionChanges",
+                 [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); },
+                 [](const Bytes& bytes) { return packetHeadersOfTwoComponents(bytes, 4096); }, true);
+  hostilePicture("Jpeg2000TilePartsEndingInTheirHeaders",
+                 [] { return PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000); }, artwork, false);
+  hostilePicture("PngOf300TextChunks",
+                 [] { return PictureFiles::withTextChunks(PictureFiles::png(grey(64)), 300, 1 << 20); }, artwork, true);
+  hostilePicture("PngWithADeflatedTail",
+                 [] { return PictureFiles::withDeflatedTail(PictureFiles::png(grey(64)), 512); }, artwork, true);
+  return true;
+}();
 
 }  // namespace

@@ -46,20 +46,23 @@ background_run() {
 
 # Ends every background job of this shell that still runs, in a bounded time: SIGTERM, SIGTERM again after a
 # second (one that arrives while bash is still starting the job is lost in bash's own handler), SIGKILL
-# after another, then reaps them. Meant for the exit: from here on the script ignores Ctrl-C and SIGTERM.
+# after another, then reaps them. The second is read on the clock, not counted in polls: on a busy machine
+# each poll (a subshell and a sleep) takes many times its 20 ms. Meant for the exit: from here on the
+# script ignores Ctrl-C and SIGTERM.
 background_stop() {
   trap '' INT TERM
-  local all signal
+  local all signal deadline
   all="$(jobs -p)"
   for signal in TERM TERM KILL; do
     [[ -n "$(jobs -rp)" ]] || break
     # shellcheck disable=SC2046  # one job id a word
     kill -s "$signal" $(jobs -rp) 2>/dev/null || true
-    for _ in {1..50}; do
-      [[ -n "$(jobs -rp)" ]] || break
+    deadline=$((${EPOCHREALTIME//[!0-9]/} + 1000000))  # in microseconds; the decimal sign follows the locale
+    while [[ -n "$(jobs -rp)" ]] && ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
       sleep 0.02
     done
   done
   # shellcheck disable=SC2086
   wait $all 2>/dev/null || true
 }
+

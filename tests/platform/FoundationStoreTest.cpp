@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileLocations.h"
@@ -278,4 +279,56 @@ TEST(FileLocations, AnAtomicWriteMakesItsTemporaryFileAnew) {
     fs::remove(planted);
     fs::remove(file);
   }
+}
+
+namespace {
+// What the syncs of an atomic write were given, in order: a folder or a file, and which (its inode); the sync
+// of a folder fails with EIO while `failFolder` is set.
+struct Synced {
+  bool folder;
+  ino_t inode;
+};
+std::vector<Synced> synced;
+bool failFolder = false;
+int noteSync(int descriptor) {
+  struct stat info {};
+  ::fstat(descriptor, &info);
+  synced.push_back({S_ISDIR(info.st_mode), info.st_ino});
+  if (failFolder && S_ISDIR(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(descriptor);
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+}  // namespace
+
+// An atomic write syncs the new file before the rename and the folder after it, so that the rename outlives
+// a power cut; a folder that cannot be synced fails the write, which has replaced the file all the same.
+TEST(FileLocations, AnAtomicWriteSyncsTheNewFileThenItsFolder) {
+  const Quellora::testing::TemporaryFolder folder;
+  const fs::path file = folder.path() / "user-defaults.json";
+  std::ofstream(file) << "{}";
+  synced.clear();
+  writeFileAtomically(file, "{\"a\": 1}", noteSync);
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_FALSE(synced[0].folder);
+  EXPECT_EQ(synced[0].inode, inodeOf(file)) << "not the new file";
+  EXPECT_TRUE(synced[1].folder) << "the folder was not synced after the rename";
+  EXPECT_EQ(synced[1].inode, inodeOf(folder.path()));
+  failFolder = true;
+  try {
+    writeFileAtomically(file, "{\"a\": 2}", noteSync);
+    ADD_FAILURE() << "a folder that cannot be synced passed unseen";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::io_error);
+    EXPECT_NE(std::string(error.what()).find("cannot sync the folder"), std::string::npos) << error.what();
+  }
+  failFolder = false;
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"a\": 2}");
 }

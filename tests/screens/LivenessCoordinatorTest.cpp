@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -415,6 +416,46 @@ TEST_F(LivenessCoordinatorTest, UnwritableMeshFolderStillCompletes) {
   }
   EXPECT_EQ(failures, 9u);
   EXPECT_EQ(paths, 9u);
+}
+
+// Clearing the log only looks: it makes no folder, says that there is no log where there is no folder or no
+// file, refuses a folder that is a link (what it leads to keeps its file) and removes a log that is there.
+TEST_F(LivenessCoordinatorTest, ClearingTheLogMakesNoFolderAndRefusesALinkedOne) {
+  const fs::path other = services.home() / "other";
+  fs::create_directories(other);
+  std::ofstream(other / "ARLog.txt") << "another program's log\n";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& documents)> lay;
+    const char* said;
+  } cases[] = {
+      {"no folder", [](const fs::path&) {}, "No log file found to clear"},
+      {"a file in the folder's place", [](const fs::path& documents) { std::ofstream(documents) << "a file"; },
+       "No log file found to clear"},
+      {"a folder without the log", [](const fs::path& documents) { fs::create_directory(documents); },
+       "No log file found to clear"},
+      {"the log", [](const fs::path& documents) {
+         fs::create_directory(documents);
+         std::ofstream(documents / "ARLog.txt") << "distanceToFace: 38.0\n";
+       },
+       "Successfully cleared log file"},
+      {"a link to a folder with a log",
+       [&](const fs::path& documents) { fs::create_directory_symlink(other, documents); },
+       "Failed to clear existing log file: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path home = services.home() / c.name;
+    fs::create_directory(home);
+    c.lay(home / "Documents");
+    const auto before = int(fs::symlink_status(home / "Documents").type());
+    LogManager::shared().clearLogs();
+    LivenessFiles(home / "Documents" / "ARLog.txt", home / "LivenessMeshes").clearLogFile();
+    EXPECT_EQ(debugMessages(), std::vector<std::string>{c.said});
+    EXPECT_EQ(int(fs::symlink_status(home / "Documents").type()), before) << "the folder was made or changed";
+  }
+  EXPECT_FALSE(fs::exists(services.home() / "the log" / "Documents" / "ARLog.txt"));
+  EXPECT_EQ(read(other / "ARLog.txt"), "another program's log\n");
 }
 
 // The log's folder and the meshes' folder are the kit's own: when they are links to another folder, the log

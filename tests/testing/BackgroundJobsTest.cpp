@@ -59,8 +59,11 @@ sleep while 1;
     return script;
   }
 
-  // Runs `script` (ended, status 124, when it has not ended in 10 s).
-  static ProgramRun run(const fs::path& script) { return runProgram("timeout 10 bash '" + script.string() + "'"); }
+  // Runs `script` (ended, status 124, when it has not ended in 30 s: room for the start-up wait's own 10 s
+  // and a stop's 3 s on a machine three times slower; killed 5 s later, as its stop ignores SIGTERM).
+  static ProgramRun run(const fs::path& script) {
+    return runProgram("timeout -k 5 30 bash '" + script.string() + "'");
+  }
 
   // The stand-ins that still run (a pid taken over by another program since is not one of them).
   std::vector<pid_t> running() const {
@@ -117,16 +120,19 @@ background_await_line "$dir/ended.out" "reference service listening on " $! || e
 }
 
 // A job that ignores the first SIGTERM (as one does that gets it while bash still starts it) is ended
-// all the same, and a job stopped right after it was started, again and again, never stays.
+// all the same, also where every poll of the stop takes a second (its wait is a second of the clock, not
+// a count of polls), and a job stopped right after it was started, again and again, never stays.
 TEST_F(BackgroundJobs, StopEndsAJobWhateverItsState) {
+  const std::string stubborn = R"sh("${service[@]}" "$dir/service.out" 0 stubborn &
+background_await_line "$dir/service.out" "reference service listening on " $! >/dev/null
+background_stop
+echo stopped)sh";
   const struct {
     const char* name;
     std::string body;
   } cases[] = {
-      {"ignores the first SIGTERM", R"sh("${service[@]}" "$dir/service.out" 0 stubborn &
-background_await_line "$dir/service.out" "reference service listening on " $! >/dev/null
-background_stop
-echo stopped)sh"},
+      {"ignores the first SIGTERM", stubborn},
+      {"ignores the first SIGTERM, each poll a second", "sleep() { command sleep 1; }\n" + stubborn},
       {"stopped while it starts", R"sh(for _ in {1..5}; do
   (background_exit_trap background_stop; "${service[@]}" "$dir/service.out" 0 plain &)
 done

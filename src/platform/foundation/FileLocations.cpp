@@ -83,6 +83,14 @@ namespace {
 [[noreturn]] void fail(const char* what, const fs::path& path, int error) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
+
+// Makes a rename in the folder of `file` last: the folder's own sync writes its entries.
+void syncFolderOf(const fs::path& file, SyncFunction sync) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.get() < 0) fail("cannot open the folder", file, errno);
+  if (sync(opened.get()) != 0) fail("cannot sync the folder", file, errno);
+}
 }  // namespace
 
 void createPrivateFolder(const fs::path& folder) {
@@ -100,7 +108,7 @@ void createPrivateFolder(const fs::path& folder) {
   if (::fchmod(opened.get(), 0700) != 0) fail("cannot set the mode of the folder", folder, errno);
 }
 
-void writeFileAtomically(const fs::path& file, std::string_view contents) {
+void writeFileAtomically(const fs::path& file, std::string_view contents, SyncFunction sync) {
   // A name no other writer has, made here and never through a link; one a crash left keeps its own.
   std::string temporary = file.string() + ".tmp.XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW);
@@ -120,9 +128,10 @@ void writeFileAtomically(const fs::path& file, std::string_view contents) {
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) abandon("cannot sync file", true);
+  if (sync(fd) != 0) abandon("cannot sync file", true);
   if (::close(fd) != 0) abandon("cannot close file", false);
   if (::rename(temporary.c_str(), file.c_str()) != 0) abandon("cannot replace file", false);
+  syncFolderOf(file, sync);
 }
 
 }  // namespace Quellora::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -35,9 +37,13 @@ class FileLocations {
 // Throws std::filesystem::filesystem_error, in one line.
 void createPrivateFolder(const std::filesystem::path& folder);
 
+// How a write is made to last: ::fsync, or in tests one that notes what it syncs or fails.
+using SyncFunction = int (*)(int descriptor);
+
 // Writes `contents` to a new temporary file beside `file`, in its existing folder, and renames it over
-// `file`, so readers see the old or the new contents, never a part. Mode 0600.
+// `file`, so readers see the old or the new contents, never a part. Mode 0600. The new file is synced before
+// the rename and the folder after it, so that a power cut leaves the new contents, or the old ones whole.
 // Throws std::filesystem::filesystem_error on failure.
-void writeFileAtomically(const std::filesystem::path& file, std::string_view contents);
+void writeFileAtomically(const std::filesystem::path& file, std::string_view contents, SyncFunction sync = ::fsync);
 
 }  // namespace Quellora::platform

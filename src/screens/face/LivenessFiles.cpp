@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/Services.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLocations.h"
 #include "quellora/LogManager.h"
 #include "sdk/FloatText.h"
@@ -46,6 +47,17 @@ std::optional<std::string> writePrivateFile(const fs::path& file, std::string_vi
 }
 
 std::string describe(float v) { return FloatText::describe(v); }
+
+// The folder `folder` opened for reading, never through a link: a link fails with ELOOP (open says ENOTDIR,
+// as the link itself is no folder).
+platform::FileDescriptor openFolder(const fs::path& folder) {
+  platform::FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat link {};
+  if (opened.get() < 0 && errno == ENOTDIR && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    errno = ELOOP;
+  }
+  return opened;
+}
 }  // namespace
 
 std::string escapeControlCharacters(std::string_view text) {
@@ -122,19 +134,19 @@ void LivenessFiles::appendLogLine(std::string_view line) const {
 }
 
 void LivenessFiles::clearLogFile() const {
-  try {
-    platform::createPrivateFolder(logFile_.parent_path());  // a link there is refused: what it leads to is not ours
-  } catch (const fs::filesystem_error& refused) {
-    debug("Failed to clear existing log file: " + refused.code().message());
-    return;
-  }
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(logFile_, error))) {
+  // Only looks: the folder is not made here. A link in its place is refused, as the writes refuse it: what it
+  // leads to is not ours. The file is looked up and removed in the folder opened, whatever replaces it meanwhile.
+  const std::string name = logFile_.filename().string();
+  const platform::FileDescriptor folder = openFolder(logFile_.parent_path());
+  struct stat file {};
+  const bool found = folder.get() >= 0 && ::fstatat(folder.get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!found && (errno == ENOENT || errno == ENOTDIR)) {
     debug("No log file found to clear");
-    return;
+  } else if (found && ::unlinkat(folder.get(), name.c_str(), 0) == 0) {
+    debug("Successfully cleared log file");
+  } else {
+    debug("Failed to clear existing log file: " + std::string(std::strerror(errno)));  // a link: ELOOP
   }
-  if (fs::remove(logFile_, error)) debug("Successfully cleared log file");
-  else debug("Failed to clear existing log file: " + error.message());
 }
 
 std::optional<std::string> LivenessFiles::writeMeshes(const std::vector<ScannedMesh>& meshes) const {

@@ -26,8 +26,10 @@
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/CostInChild.h"
 
-// What decoding hostile pictures costs, measured in a forked child under a
-// CPU-time limit: its CPU time and how far its peak resident size rises.
+// Hostile pictures decoded in a forked child under a CPU-time limit: whether
+// they are refused or decoded, how far the child's peak resident size rises
+// (a picture refused from its header never has its pixels or planes made),
+// and what of them is never read. Their CPU time is measured in ImagingBench.
 namespace Quellora::platform::imaging {
 namespace {
 
@@ -61,7 +63,8 @@ TEST(ImageDecodingCostTest, ProgressiveJpegWithManyScansIsRefusedBeforeDecoding)
   const auto refused = costInChild([&] { return ImageCodec::decode(repeated, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(refused) << "the child ran past its CPU limit";
   EXPECT_FALSE(refused->answer);
-  EXPECT_LT(refused->cpuSeconds, 0.1);
+  // Refused from its header: neither its 64 MiB of pixels nor libjpeg's 32 MiB of coefficients are made.
+  EXPECT_LT(refused->peakGrowth, 16 * MiB) << "decoded before it was refused";
   const auto decoded = costInChild([&] { return ImageCodec::decode(phoneLike, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->answer) << "a phone's ten scans";
@@ -76,17 +79,19 @@ TEST(ImageDecodingCostTest, JpegScansHiddenBehindStuffingAreRefused) {
     const auto cost = costInChild([&] { return ImageCodec::decode(hidden, budget).has_value(); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_FALSE(cost->answer);
-    EXPECT_LT(cost->cpuSeconds, 0.1);
-    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+    // Refused from its header: libjpeg never keeps the 8 MiB of coefficients of a progressive picture.
+    EXPECT_LT(cost->peakGrowth, 4 * MiB) << "refused only by the decoder";
   }
-  // Past the walk, the decoder itself stops after ImageCodec::maxScans of them (each about 3 ms here).
-  const auto decoder = costInChild([&] {
-    cv::Mat bgra(2048, 2048, CV_8UC4);
-    return JPEGCodec::decode(hidden, bgra, {});
-  });
+  // Past the walk, the decoder itself stops after ImageCodec::maxScans of them (each about 3 ms here): all
+  // 2000 would take about 6 s, past the child's limit.
+  const auto decoder = costInChild(
+      [&] {
+        cv::Mat bgra(2048, 2048, CV_8UC4);
+        return JPEGCodec::decode(hidden, bgra, {});
+      },
+      2);
   ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
   EXPECT_FALSE(decoder->answer);
-  EXPECT_LT(decoder->cpuSeconds, 0.5);
 }
 
 // Code-blocks of 4 x 4 over 2048 x 2048 pixels, which the decoder would set up
@@ -141,14 +146,13 @@ TEST(ImageDecodingCostTest, Jpeg2000CodingPassesAreBoundedByThePrecision) {
   const auto cost = costInChild([&] { return ImageCodec::decode(hostile, ImageCodec::artworkBudget).has_value(); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_FALSE(cost->answer);
-  EXPECT_LT(cost->cpuSeconds, 0.1);
+  EXPECT_LT(cost->peakGrowth, 16 * MiB) << "decoded before it was refused";
   // The decoder itself checks the bit-planes OpenJPEG read.
   cv::Mat bgra(3200, 3200, CV_8UC4, cv::Scalar::all(0));
   const auto decoderCost =
       costInChild([&] { return JPEG2000Decoder::decode(hostile, bgra, {}, PictureHeader::read(hostile)->tier2Bytes()); });
   ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
   EXPECT_FALSE(decoderCost->answer);
-  EXPECT_LT(decoderCost->cpuSeconds, 0.1);
   // As many bit-planes as the precision allows decode, and so do lossy pictures, whose
   // quantizer is finer than the samples in the bands of the deeper levels.
   EXPECT_EQ(PictureHeader::read(PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 37))->coding.bitPlanes(),
@@ -239,7 +243,6 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverThei
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_FALSE(cost->answer);
     EXPECT_LT(cost->peakGrowth, 16 * MiB);
-    EXPECT_LT(cost->cpuSeconds, 0.1);
     // A pass a layer, no more than two bit-planes allow, decodes within what its header promised.
     const Bytes honest =
         PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.codeBlockStyle = c.style, .bitPlanes = 2});
@@ -329,11 +332,13 @@ TEST(ImageDecodingCostTest, Jpeg2000CodeBlockStylesAreCountedInWhatTier2Keeps) {
 }
 
 TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyWherePacketsStart) {
-  // 2048 x 2048 in two components of two resolutions, where packets may start
+  // 4096 x 4096 in two components of two resolutions, where packets may start
   // every 8 or 2 samples across and down, walked again in each of 31
-  // progression changes: OpenJPEG walks 65,536 or a million positions a
-  // resolution, at each resolution a change names, up to 255, and meets 520
-  // or 2,056 packets, all at the two resolutions there are.
+  // progression changes: OpenJPEG walks 262,144 or 4 million positions a
+  // resolution, at each resolution a change names, up to 255, and meets a few
+  // thousand packets, all at the two resolutions there are. The walk takes
+  // about 20 ms; one of every position, 0.3 s, 0.4 s and 7 s, the last past
+  // the child's limit (ImagingBench holds the cost).
   struct Case {
     const char* name;
     int precinct, resolutionEnd;
@@ -343,19 +348,18 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyWherePacketsStart) {
                         {"2 samples apart, resolutions up to 255", 2, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(2048, c.precinct, 31, c.resolutionEnd);
+    const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(4096, c.precinct, 31, c.resolutionEnd);
     const auto header = PictureHeader::read(bytes);
     ASSERT_TRUE(header);
     const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
     const auto firstTilePart =
         size_t(std::search(bytes.begin(), bytes.end(), startOfTilePart.begin(), startOfTilePart.end()) - bytes.begin());
-    const JPEG2000Grid grid{0, 0, 2048, 2048, 0, 0, 2048, 2048, 1, 1, {{1, 1}, {1, 1}}};
+    const JPEG2000Grid grid{0, 0, 4096, 4096, 0, 0, 4096, 4096, 1, 1, {{1, 1}, {1, 1}}};
     // The packet headers alone, before OpenJPEG decodes anything.
     const auto cost = costInChild(
-        [&] { return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, header->coding, {}); }, 3);
+        [&] { return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, header->coding, {}); }, 2);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer);
-    EXPECT_LT(cost->cpuSeconds, 0.1);
   }
 }
 
@@ -388,7 +392,6 @@ TEST(ImageDecodingCostTest, AStopEndsTheJpeg2000PacketOrderWhereNoPacketIsNew) {
     });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "the visit went on after the stop";
-    EXPECT_LT(cost->cpuSeconds, 0.25);
   }
 }
 
@@ -404,13 +407,12 @@ TEST(ImageDecodingCostTest, Jpeg2000BitPlanesTakeTheLatestGuardBitsWithEveryBand
   const auto cost = costInChild([&] { return ImageCodec::decode(mixed, ImageCodec::cameraFrameBudget).has_value(); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_FALSE(cost->answer);
-  EXPECT_LT(cost->cpuSeconds, 0.1);
+  EXPECT_LT(cost->peakGrowth, 16 * MiB) << "decoded before it was refused";
   // The decoder itself keeps the guard bits of the tile-part's QCD with the exponents OpenJPEG read.
   cv::Mat bgra(3212, 3212, CV_8UC4, cv::Scalar::all(0));
   const auto decoderCost = costInChild([&] { return JPEG2000Decoder::decode(mixed, bgra, {}, header->tier2Bytes()); });
   ASSERT_TRUE(decoderCost) << "the child ran past its CPU limit";
   EXPECT_FALSE(decoderCost->answer);
-  EXPECT_LT(decoderCost->cpuSeconds, 0.1);
 }
 
 TEST(ImageDecodingCostTest, TheJpeg2000DecoderChecksTheBitPlanesOfEveryResolutionCount) {
@@ -431,10 +433,10 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   // from each over the headers after it would cost the square of their number.
   const Bytes goingBack = PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000);
   EXPECT_GT(goingBack.size(), 1'000'000u);
-  const auto cost = costInChild([&] { return PictureHeader::read(goingBack).has_value(); });
+  // Going back from each runs past the child's limit.
+  const auto cost = costInChild([&] { return PictureHeader::read(goingBack).has_value(); }, 2);
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_FALSE(cost->answer);
-  EXPECT_LT(cost->cpuSeconds, 0.1);
   // A thousand honest tiles are walked, unless a stop is requested.
   const Bytes tiled = PictureFiles::jpeg2000(greyRamp(1024), {.codeStream = true, .tile = 32});
   std::stop_source stopped;
@@ -455,43 +457,17 @@ TEST(ImageDecodingCostTest, PngTextChunksAreSkippedUnread) {
   // 300 chunks of a mebibyte of text each, in about 300 KB.
   const Bytes texts = PictureFiles::withTextChunks(plain, 300, MiB);
   EXPECT_LT(texts.size(), 512u << 10);
+  // libpng would inflate each text and keep it: 300 MiB.
   const auto cost = costInChild([&] { return decodesAs(texts, plain); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_TRUE(cost->answer);
-  EXPECT_LT(cost->cpuSeconds, 0.1);
   EXPECT_LT(cost->peakGrowth, 16 * MiB);
-}
-
-TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
-  struct Case {
-    const char* name;
-    cv::Mat pixels;
-    bool interlaced;
-  };
-  const Case cases[] = {
-      {"1 x 1 grey", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), false},
-      {"1 x 1 interlaced", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), true},
-      {"one column, interlaced", noise(1, 9, CV_8UC3), true},
-      {"three rows of noise", noise(300, 3, CV_8UC3), false},
-      {"noise, interlaced", noise(97, 61, CV_8UC4), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bytes plain = PictureFiles::png(c.pixels, {.interlaced = c.interlaced});
-    // 512 MiB of zeros after the rows, in about 512 KB.
-    const Bytes tailed = PictureFiles::withDeflatedTail(plain, 512);
-    EXPECT_LT(tailed.size(), plain.size() + (600u << 10));
-    const auto cost = costInChild([&] { return decodesAs(tailed, plain); });
-    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_TRUE(cost->answer);
-    EXPECT_LT(cost->cpuSeconds, 0.1);
-    EXPECT_LT(cost->peakGrowth, 16 * MiB);
-  }
 }
 
 // Two protected pages, of a PNG's bytes or of a picture's pixels: the access
 // that touches the first requests the stop, one that touches the later page
-// went on after it. Each fault opens its page again.
+// went on after it, or read what is never to be read where there is no stop
+// page. Each fault opens its page again.
 struct GuardedPages {
   std::stop_source stop;
   char* stopPage = nullptr;
@@ -503,7 +479,7 @@ const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
 
 void stopOrMarkAndOpenThePage(int, siginfo_t* fault, void*) {
   auto* address = static_cast<char*>(fault->si_addr);
-  const auto within = [&](char* page) { return address >= page && address < page + pageSize; };
+  const auto within = [&](char* page) { return page && address >= page && address < page + pageSize; };
   char* page = within(guardedPages->stopPage) ? guardedPages->stopPage
                : within(guardedPages->laterPage) ? guardedPages->laterPage
                                                  : nullptr;
@@ -526,7 +502,7 @@ void protect(GuardedPages& guard) {
   onFault.sa_sigaction = stopOrMarkAndOpenThePage;
   onFault.sa_flags = SA_SIGINFO;
   sigaction(SIGSEGV, &onFault, nullptr);
-  mprotect(guard.stopPage, pageSize, PROT_NONE);
+  if (guard.stopPage) mprotect(guard.stopPage, pageSize, PROT_NONE);
   mprotect(guard.laterPage, pageSize, PROT_NONE);
 }
 
@@ -534,6 +510,38 @@ void protect(GuardedPages& guard) {
 char* pageFrom(const Bytes& bytes, size_t offset) {
   const auto address = reinterpret_cast<uintptr_t>(bytes.data()) + offset;
   return reinterpret_cast<char*>((address + pageSize - 1) & ~uintptr_t(pageSize - 1));
+}
+
+TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
+  struct Case {
+    const char* name;
+    cv::Mat pixels;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"1 x 1 grey", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), false},
+      {"1 x 1 interlaced", cv::Mat(1, 1, CV_8U, cv::Scalar(99)), true},
+      {"one column, interlaced", noise(1, 9, CV_8UC3), true},
+      {"three rows of noise", noise(300, 3, CV_8UC3), false},
+      {"noise, interlaced", noise(97, 61, CV_8UC4), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes plain = PictureFiles::png(c.pixels, {.interlaced = c.interlaced});
+    // 512 MiB of zeros after the rows, in about 512 KB.
+    const Bytes tailed = PictureFiles::withDeflatedTail(plain, 512);
+    EXPECT_LT(tailed.size(), plain.size() + (600u << 10));
+    // The middle of the tail is never read.
+    const auto cost = costInChild([&] {
+      GuardedPages guard;
+      guard.laterPage = pageFrom(tailed, tailed.size() / 2);
+      protect(guard);
+      return decodesAs(tailed, plain) && !guard.touchedLaterPage;
+    });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer) << "not decoded, or the image data was read on past the last row";
+    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+  }
 }
 
 TEST(ImageDecodingCostTest, AStopWhileAPngRowIsReadEndsTheRead) {
@@ -623,7 +631,6 @@ TEST(ImageDecodingCostTest, AStopEndsAJpeg2000DecodeBetweenItsTilesOrBands) {
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "the decode went on after the stop";
-    EXPECT_LT(cost->cpuSeconds, 0.5);
   }
 }
 
