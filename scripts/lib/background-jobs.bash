@@ -65,4 +65,3 @@ background_stop() {
   # shellcheck disable=SC2086
   wait $all 2>/dev/null || true
 }
-

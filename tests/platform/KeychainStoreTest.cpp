@@ -18,6 +18,7 @@
 
 #include "platform/Services.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/keychain/KeychainFiles.h"
 #include "platform/keychain/KeychainSealer.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/Error.h"
@@ -145,6 +146,29 @@ TEST_F(KeychainStoreFiles, KeepsItsFilesPrivate) {
       EXPECT_EQ(modeOf(companion), 0600u) << suffix;
     }
   }
+}
+
+namespace {
+// Whether each sync of a new device key was given a folder, in order.
+std::vector<bool> keySyncs;
+int noteKeySync(int descriptor) {
+  struct stat info {};
+  ::fstat(descriptor, &info);
+  keySyncs.push_back(S_ISDIR(info.st_mode));
+  return ::fsync(descriptor);
+}
+}  // namespace
+
+// A new device key is synced, then its folder once the key is in place, so that a power cut cannot take the
+// key from the items sealed under it. A key already there is only read.
+TEST_F(KeychainStoreFiles, ANewDeviceKeyIsSyncedThenItsFolder) {
+  fs::create_directory(folder);
+  keySyncs.clear();
+  const Bytes key = loadOrCreateDeviceKey(keyFile, noteKeySync);
+  EXPECT_EQ(keySyncs, (std::vector<bool>{false, true})) << "the folder was not synced after the key was linked";
+  keySyncs.clear();
+  EXPECT_EQ(loadOrCreateDeviceKey(keyFile, noteKeySync), key);
+  EXPECT_TRUE(keySyncs.empty());
 }
 
 TEST_F(KeychainStoreFiles, TightensLooseModesOnOpen) {

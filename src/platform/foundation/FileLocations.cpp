@@ -83,15 +83,14 @@ namespace {
 [[noreturn]] void fail(const char* what, const fs::path& path, int error) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
+}  // namespace
 
-// Makes a rename in the folder of `file` last: the folder's own sync writes its entries.
 void syncFolderOf(const fs::path& file, SyncFunction sync) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opened.get() < 0) fail("cannot open the folder", file, errno);
   if (sync(opened.get()) != 0) fail("cannot sync the folder", file, errno);
 }
-}  // namespace
 
 void createPrivateFolder(const fs::path& folder) {
   if (folder.has_parent_path()) fs::create_directories(folder.parent_path());

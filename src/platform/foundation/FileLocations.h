@@ -40,6 +40,10 @@ void createPrivateFolder(const std::filesystem::path& folder);
 // How a write is made to last: ::fsync, or in tests one that notes what it syncs or fails.
 using SyncFunction = int (*)(int descriptor);
 
+// Syncs the folder that holds `file`, so that a name just given there (a rename, a link) outlives a power
+// cut. Throws std::filesystem::filesystem_error.
+void syncFolderOf(const std::filesystem::path& file, SyncFunction sync = ::fsync);
+
 // Writes `contents` to a new temporary file beside `file`, in its existing folder, and renames it over
 // `file`, so readers see the old or the new contents, never a part. Mode 0600. The new file is synced before
 // the rename and the folder after it, so that a power cut leaves the new contents, or the old ones whole.

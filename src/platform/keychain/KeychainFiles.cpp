@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/foundation/FileLocations.h"
 #include "platform/keychain/KeychainSealer.h"
 #include "quellora/Error.h"
 
@@ -58,13 +59,13 @@ std::optional<Bytes> readKeyFile(const fs::path& file) {
 
 // Writes a new key to a temporary file and links it into place, so a key made
 // at the same time by another opener is kept rather than overwritten.
-void writeNewKeyFile(const fs::path& file) {
+void writeNewKeyFile(const fs::path& file, SyncFunction sync) {
   std::string pattern = file.string() + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) fail("cannot create the device key", file);
   const Bytes key = KeychainSealer::randomKey();
   const bool written = ::fchmod(fd, privateMode) == 0 &&
-                       ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+                       ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && sync(fd) == 0;
   const int error = errno;
   ::close(fd);
   const bool linked = written && (::link(pattern.c_str(), file.c_str()) == 0 || errno == EEXIST);
@@ -74,6 +75,7 @@ void writeNewKeyFile(const fs::path& file) {
     errno = written ? linkError : error;
     fail("cannot write the device key", file);
   }
+  syncFolderOf(file, sync);  // else a power cut can lose the key, and every item sealed under it
 }
 }  // namespace
 
@@ -88,9 +90,9 @@ void preparePrivateDatabaseFile(const fs::path& file) {
   }
 }
 
-Bytes loadOrCreateDeviceKey(const fs::path& file) {
+Bytes loadOrCreateDeviceKey(const fs::path& file, SyncFunction sync) {
   if (auto key = readKeyFile(file)) return *key;
-  writeNewKeyFile(file);
+  writeNewKeyFile(file, sync);
   if (auto key = readKeyFile(file)) return *key;
   throw Error("keychain: the device key file vanished");
 }

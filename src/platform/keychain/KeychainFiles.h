@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/foundation/FileLocations.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora::platform {
@@ -12,7 +13,8 @@ void preparePrivateDatabaseFile(const std::filesystem::path& file);
 
 // Reads the device key file, making it (mode 0600) with a new random key when it
 // does not exist. A file of the wrong size is left alone and throws Quellora::Error;
-// other failures throw std::filesystem::filesystem_error.
-Bytes loadOrCreateDeviceKey(const std::filesystem::path& file);
+// other failures throw std::filesystem::filesystem_error. A new key is synced, and so is the folder once it
+// is in place there, through `sync`.
+Bytes loadOrCreateDeviceKey(const std::filesystem::path& file, SyncFunction sync = ::fsync);
 
 }  // namespace Quellora::platform
