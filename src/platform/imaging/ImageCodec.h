@@ -47,11 +47,14 @@ class ImageCodec {
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
   // maxPixels, maxScans, minCodeBlockSamples and maxBitPlanesOverPrecision
   // whose header promises to decode within `budget` bytes, and once `stop` is
-  // requested (the header walk and the decoders check it as they go). Decodes
-  // share DecodingBudget::shared(): one waits while the others hold what its
+  // requested (the header walk and the decoders check it as they go). A
+  // refused picture logs one line, "Picture refused: " and the first check
+  // that refused it with its figures; a stop logs none. Decodes share
+  // DecodingBudget::shared(): one waits while the others hold what its
   // header promises.
   static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
-  // The picture in a regular file of at most maxFileBytes, as decode reads it.
+  // The picture in a regular file of at most maxFileBytes, as decode reads it;
+  // a file that cannot be read is refused as a picture is.
   static std::optional<Image> readFile(const std::filesystem::path& file, uint64_t budget);
 };
 

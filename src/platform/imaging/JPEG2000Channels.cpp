@@ -48,7 +48,7 @@ size_t colourChannels(const JP2Colour& colour, size_t channels) {
 // Without definitions: the first `colours` channels, then the next as opacity.
 std::optional<Channels> firstChannels(const Channels& mapped, size_t colours, std::string& reason) {
   if (mapped.size() < colours) {
-    reason = "JPEG 2000 picture not decoded: " + std::to_string(mapped.size()) + " channels for three colours";
+    reason = "its " + std::to_string(mapped.size()) + " JPEG 2000 channels are too few for three colours";
     return std::nullopt;
   }
   return Channels(mapped.begin(), mapped.begin() + std::ptrdiff_t(std::min(mapped.size(), colours + 1)));
@@ -78,7 +78,7 @@ std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
 // or the opacity twice, or a colour none.
 std::optional<Channels> definedChannels(const std::vector<Definition>& definitions, const Channels& mapped,
                                         size_t colours, bool& premultiplied, std::string& reason) {
-  const std::string refused = "JPEG 2000 picture not decoded: its channel definitions ";
+  const std::string refused = "its JPEG 2000 channel definitions ";
   const auto roleName = [&](size_t role) { return role < colours ? "colour " + std::to_string(role + 1) : "opacity"; };
   std::vector<std::optional<JP2Colour::Channel>> roles(colours + 1);
   std::vector<bool> defined(mapped.size(), false);
@@ -117,7 +117,7 @@ std::optional<Channels> definedChannels(const std::vector<Definition>& definitio
 std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, const std::vector<Component>& components,
                                                       std::string& reason) {
   if (colour.space == Space::unconvertible) {
-    reason = "JPEG 2000 picture in " + colour.spaceName + " not decoded: grey, sRGB, sYCC and e-YCC are converted";
+    reason = "its JPEG 2000 colours are in " + colour.spaceName + ", where grey, sRGB, sYCC and e-YCC are converted";
     return std::nullopt;
   }
   Channels mapped = colour.channels;
@@ -128,8 +128,8 @@ std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, 
     return channel.component < 0 || size_t(channel.component) >= components.size();
   });
   if (mapped.empty() || mapped.size() > 4 || outside) {
-    reason = "JPEG 2000 picture not decoded: its component mapping gives " + std::to_string(mapped.size()) +
-             " channels from " + std::to_string(components.size()) + " components";
+    reason = "its JPEG 2000 component mapping gives " + std::to_string(mapped.size()) + " channels from " +
+             std::to_string(components.size()) + " components";
     return std::nullopt;
   }
   Model model = Model::grey;

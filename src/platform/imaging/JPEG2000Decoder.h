@@ -19,9 +19,9 @@ class JPEG2000Decoder {
   // alpha; a JP2 palette and channel definitions are applied. False for
   // damaged or cut-short data, another size, code-blocks or bit-planes past
   // ImageCodec's limits as OpenJPEG reads them, a colour space the kit does
-  // not convert or channels it cannot take (the reason is logged), or once
-  // `stop` is requested (checked as the code stream is read, between tiles
-  // and between bands). A picture of one tile and more than twice
+  // not convert or channels it cannot take, the reason logged (logRefusal);
+  // and once `stop` is requested (checked as the code stream is read, between
+  // tiles and between bands). A picture of one tile and more than twice
   // `bandPixels` pixels is decoded in bands of rows of about that many
   // pixels. What tier 2 keeps of the packets OpenJPEG reads, again for each
   // band, stays within `tier2Bytes` (PictureHeader::tier2Bytes): false when

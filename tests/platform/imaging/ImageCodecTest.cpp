@@ -7,17 +7,21 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <stop_token>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/BigEndian.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/ScopedEnvironment.h"
 
 namespace Quellora::platform::imaging {
@@ -548,6 +552,114 @@ TEST(ImageCodecTest, HeadersTheDecodersCannotTakeCheaplyAreMalformed) {
   manyTiles[11] = 65;
   manyTiles[15] = 65;
   EXPECT_FALSE(PictureHeader::read(manyTiles));
+}
+
+// The line a picture refused for `reason` logs.
+std::string refusedFor(const std::string& reason) { return "Picture refused: " + reason; }
+
+// Each refused picture logs one line naming the first check that refused it,
+// with its figures: the header walk's limits first, then the decoders' own.
+TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
+  testing::LogCapture log("");
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(90));
+  const Bytes jpeg = PictureFiles::jpeg(grey);
+  const Bytes png = PictureFiles::png(grey);
+  const uint64_t pngCost = PictureHeader::read(png)->decodingBytes();
+  const Bytes jpeg2000 = PictureFiles::jpeg2000(grey, {.codeStream = true});
+  Bytes manyTiles = codeStreamHeader(1, 8, 1);  // 65 x 65 tiles of 1 x 1
+  manyTiles[11] = 65;
+  manyTiles[15] = 65;
+  const std::string text = "not a picture at all\n";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    uint64_t budget;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"text", Bytes(text.begin(), text.end()), ImageCodec::artworkBudget,
+       refusedFor("it is no PNG, JPEG or JPEG 2000 picture")},
+      {"over the pixel cap", pngClaiming(10000, 5001), UINT64_MAX / 2,
+       refusedFor("10000 x 5001 pixels, past the 50000000 allowed")},
+      {"over the budget", png, pngCost - 1,
+       refusedFor("its decoding needs " + std::to_string(pngCost) + " bytes, past the budget of " +
+                  std::to_string(pngCost - 1))},
+      {"png damaged", withBadLastChecksum(png), ImageCodec::artworkBudget,
+       refusedFor("libpng finds its PNG data damaged or cut short")},
+      {"jpeg scans", PictureFiles::progressiveJPEG(grey, 40), ImageCodec::artworkBudget,
+       refusedFor("40 JPEG scans, past the 32 allowed")},
+      {"jpeg cut short", truncated(jpeg, jpeg.size() - 40), ImageCodec::artworkBudget,
+       refusedFor("its JPEG data is cut short")},
+      {"jpeg 2000 code-blocks", PictureFiles::withCodeBlocks(jpeg2000, 4), ImageCodec::artworkBudget,
+       refusedFor("JPEG 2000 code-blocks of 16 samples, under the 1024 allowed")},
+      {"jpeg 2000 bit-planes", PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 88), ImageCodec::artworkBudget,
+       refusedFor("JPEG 2000 bands of 30 bit-planes over 8-bit samples, past the 13 allowed")},
+      {"jpeg 2000 tiles", manyTiles, ImageCodec::artworkBudget,
+       refusedFor("4225 JPEG 2000 tiles, past the 4096 allowed")},
+      {"jpeg 2000 components", codeStreamHeader(5, 8, 64), ImageCodec::artworkBudget,
+       refusedFor("5 JPEG 2000 components, past the 4 the decoder reads")},
+      // The walk reads 32 levels; the decoder's own check refuses them.
+      {"jpeg 2000 resolutions", PictureFiles::jpeg2000EmptyLevels(32, 8), ImageCodec::artworkBudget,
+       refusedFor("33 JPEG 2000 resolutions, past the 32 allowed")},
+      {"jpeg 2000 without its last tile",
+       withoutLastTilePart(PictureFiles::jpeg2000(grey, {.codeStream = true, .tile = 32})), ImageCodec::artworkBudget,
+       refusedFor("its JPEG 2000 code stream ends with 1 tile missing")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    EXPECT_FALSE(ImageCodec::decode(c.bytes, c.budget));
+    EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{c.line});
+  }
+  // The decoders check again what the libraries read.
+  const Bytes layered = PictureFiles::jpeg2000EmptyLayers({256, 256}, 37, {.bitPlanes = 13});
+  const uint64_t oneLayer = PictureHeader::read(PictureFiles::jpeg2000EmptyLayers({256, 256}, 1))->tier2Bytes();
+  const uint64_t layers = PictureHeader::read(layered)->tier2Bytes();
+  struct Decoding {
+    const char* name;
+    cv::Size size;
+    std::function<bool(cv::Mat&)> decode;
+    std::string line;
+  };
+  const Decoding decodings[] = {
+      {"jpeg 2000 code-blocks", {64, 64},
+       [&](cv::Mat& bgra) { return JPEG2000Decoder::decode(PictureFiles::withCodeBlocks(jpeg2000, 4), bgra, {}, 1 << 20); },
+       refusedFor("JPEG 2000 code-blocks of 16 samples, under the 1024 allowed")},
+      {"jpeg 2000 tier 2", {256, 256},
+       [&](cv::Mat& bgra) { return JPEG2000Decoder::decode(layered, bgra, {}, oneLayer); },
+       refusedFor("tier 2 would keep " + std::to_string(layers) + " bytes of its packets, past the " +
+                  std::to_string(oneLayer) + " its header promised")},
+      {"jpeg scans", {64, 64},
+       [&](cv::Mat& bgra) { return JPEGCodec::decode(PictureFiles::progressiveJPEGWithHiddenScans(grey, 40), bgra, {}); },
+       refusedFor("libjpeg meets JPEG scan 33, past the 32 allowed")},
+  };
+  for (const Decoding& d : decodings) {
+    SCOPED_TRACE(d.name);
+    log.clear();
+    cv::Mat bgra(d.size, CV_8UC4);
+    EXPECT_FALSE(d.decode(bgra));
+    EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{d.line});
+  }
+}
+
+TEST(ImageCodecTest, PicturesDecodedOrStoppedLogNothing) {
+  testing::LogCapture log("");
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(90));
+  std::stop_source stopped;
+  stopped.request_stop();
+  for (const Bytes& picture : {PictureFiles::jpeg(grey), PictureFiles::png(grey), PictureFiles::jpeg2000(grey)}) {
+    EXPECT_TRUE(ImageCodec::decode(picture));
+    EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
+    cv::Mat bgra(64, 64, CV_8UC4);
+    EXPECT_FALSE(JPEG2000Decoder::decode(PictureFiles::jpeg2000(grey), bgra, stopped.get_token(), 1 << 20));
+  }
+  EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{});
+}
+
+TEST(ImageCodecTest, AFileThatCannotBeReadIsRefusedAsAPictureIs) {
+  testing::LogCapture log("");
+  EXPECT_FALSE(ImageCodec::readFile("/nonexistent/quellora/picture.png", ImageCodec::artworkBudget));
+  EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{refusedFor("its file is missing or not a regular file")});
 }
 
 }  // namespace
