@@ -245,14 +245,16 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
 
 // The picture's `tiles` one by one into `bgra`, of the picture's size: each
 // tile's header is read (and its code-blocks set up), then its data decoded and
-// painted. False, with `refusal` saying why, unless every tile comes once; a
-// stop is seen between tiles.
+// painted. Tile headers are read until every tile is painted: past the last,
+// OpenJPEG may meet no end marker, where bytes follow it in a last tile-part
+// of no given length. False, with `refusal` saying why, unless every tile
+// comes once; a stop is seen between tiles.
 bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
                  const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop, std::string& refusal) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
   std::vector<uint8_t> data;
   std::vector<bool> painted(tiles, false);
-  for (;;) {
+  for (OPJ_UINT32 left = tiles; left > 0; --left) {
     OPJ_UINT32 index = 0, size = 0, components = 0;
     OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     OPJ_BOOL more = OPJ_FALSE;
@@ -261,9 +263,8 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
       return refuse(refusal, "OpenJPEG cannot read a JPEG 2000 tile-part header");
     }
     if (!more) {
-      const auto left = std::count(painted.begin(), painted.end(), false);
-      return left == 0 || refuse(refusal, "its JPEG 2000 code stream ends with " + std::to_string(left) +
-                                              (left == 1 ? " tile" : " tiles") + " missing");
+      return refuse(refusal, "its JPEG 2000 code stream ends with " + std::to_string(left) +
+                                 (left == 1 ? " tile" : " tiles") + " missing");
     }
     if (index >= tiles || painted[index]) {
       return refuse(refusal, "OpenJPEG gives JPEG 2000 tile " + std::to_string(index) + " twice or past the last");
@@ -282,6 +283,7 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
     }
     channels.paint(*samples, tile, picture, bgra);
   }
+  return true;
 }
 
 // Rows of the reference grid in a band of about `bandPixels` of `image`: a

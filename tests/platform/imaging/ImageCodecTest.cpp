@@ -188,6 +188,40 @@ TEST(ImageCodecTest, Jpeg2000FilesAndBareCodeStreamsDecode) {
   }
 }
 
+// A code stream's last tile-part may run to the end of the data (Psot 0), where
+// bytes may follow its end marker: OpenJPEG takes them for the tile's data and
+// finds no end marker after the tile, and the picture is still whole.
+TEST(ImageCodecTest, Jpeg2000WithBytesAfterItsEndMarkerDecodes) {
+  cv::Mat bgr;
+  cv::cvtColor(gradient(), bgr, cv::COLOR_BGRA2BGR);
+  struct Case {
+    const char* name;
+    PictureFiles::Jpeg2000Layout layout;
+  };
+  const Case cases[] = {
+      {"code stream, one tile", {.codeStream = true}},
+      {"JP2 file, one tile", {}},
+      {"code stream, six tiles", {.codeStream = true, .tile = 24}},
+      {"JP2 file, six tiles", {.tile = 24}},
+  };
+  for (const Case& c : cases) {
+    const Bytes plain = PictureFiles::jpeg2000(bgr, c.layout);
+    const auto expected = ImageCodec::decode(plain);
+    ASSERT_TRUE(expected) << c.name;
+    for (const int padding : {1, 2, 6}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(padding) + " bytes after the end");
+      const Bytes padded = PictureFiles::withBytesAfterTheEnd(plain, padding);
+      const auto image = ImageCodec::decode(padded);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(cv::norm(pixelsOf(image), pixelsOf(expected), cv::NORM_INF), 0);
+      // Decoded in bands of a few rows, as a larger picture of one tile is.
+      cv::Mat banded(48, 64, CV_8UC4, cv::Scalar::all(0));
+      EXPECT_TRUE(JPEG2000Decoder::decode(padded, banded, {}, PictureHeader::read(padded)->tier2Bytes(), 1));
+      EXPECT_EQ(cv::norm(banded, pixelsOf(expected), cv::NORM_INF), 0);
+    }
+  }
+}
+
 TEST(ImageCodecTest, GreyAndSixteenBitPicturesBecomeBgra) {
   cv::Mat grey(5, 7, CV_8U, cv::Scalar(77));
   const auto fromGrey = ImageCodec::decode(PictureFiles::png(grey));
@@ -416,6 +450,17 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
     EXPECT_LT(bytes.size(), 32u << 10) << name;
     EXPECT_FALSE(ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget)) << name;
   }
+  // withBytesAfterTheEnd(jpeg2000(32 x 24 grey, rows of 10 y, bare code stream), 3): its one tile-part
+  // runs to the end of the data (Psot 0), three bytes past the end marker.
+  const Bytes padded = seed("j2k-bytes-after-the-end");
+  const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
+  const auto part = std::search(padded.begin(), padded.end(), startOfTilePart.begin(), startOfTilePart.end());
+  ASSERT_NE(part, padded.end());
+  EXPECT_EQ(bigEndian(padded, size_t(part - padded.begin()) + 6, 4), 0u);
+  EXPECT_EQ(Bytes(padded.end() - 5, padded.end()), (Bytes{0xFF, 0xD9, 0, 0, 0}));
+  const auto rows = ImageCodec::decode(padded, ImageCodec::chipImageBudget);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(pixelsOf(rows).at<cv::Vec4b>(20, 5), cv::Vec4b(200, 200, 200, 255));
   const auto sYCC = ImageCodec::decode(seed("jp2-sycc-420"));
   ASSERT_TRUE(sYCC);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
