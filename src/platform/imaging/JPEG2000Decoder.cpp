@@ -1,6 +1,7 @@
 #include "platform/imaging/JPEG2000Decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -243,18 +244,71 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
   return samples;
 }
 
-// The picture's `tiles` one by one into `bgra`, of the picture's size: each
+// Tile `index`'s part of `picture` on the reference grid.
+Area tileArea(const opj_codestream_info_v2_t& info, const Area& picture, OPJ_UINT32 index) {
+  const int64_t x0 = int64_t(info.tx0) + int64_t(index % info.tw) * info.tdx;
+  const int64_t y0 = int64_t(info.ty0) + int64_t(index / info.tw) * info.tdy;
+  return {std::max(x0, picture.x0), std::max(y0, picture.y0), std::min(x0 + info.tdx, picture.x1),
+          std::min(y0 + info.tdy, picture.y1)};
+}
+
+// Whether `area` of the reference grid holds no sample of any component of `image`.
+bool holdsNoSample(const opj_image_t& image, const Area& area) {
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const int64_t dx = image.comps[c].dx, dy = image.comps[c].dy;
+    if (ceilingOf(area.x0, dx) < ceilingOf(area.x1, dx) && ceilingOf(area.y0, dy) < ceilingOf(area.y1, dy)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// For each tile of `picture`, the tile whose samples paint it: itself if it
+// holds samples, else the nearest tile that does (fewest tiles across and down
+// away, the first of equals), whose samples at its edge stand for those its
+// area lies beside. OpenJPEG may never give a tile that holds no sample.
+// Absent when no tile holds one.
+std::optional<std::vector<OPJ_UINT32>> paintingTiles(const opj_image_t& image, const opj_codestream_info_v2_t& info,
+                                                     const Area& picture) {
+  const OPJ_UINT32 tiles = info.tw * info.th;
+  std::vector<OPJ_UINT32> painting(tiles), holding;
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) {
+    painting[index] = index;
+    if (!holdsNoSample(image, tileArea(info, picture, index))) holding.push_back(index);
+  }
+  if (holding.empty()) return std::nullopt;
+  const auto distance = [&](OPJ_UINT32 from, OPJ_UINT32 to) {
+    return std::abs(int64_t(from % info.tw) - int64_t(to % info.tw)) +
+           std::abs(int64_t(from / info.tw) - int64_t(to / info.tw));
+  };
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) {
+    if (std::binary_search(holding.begin(), holding.end(), index)) continue;
+    painting[index] = *std::min_element(holding.begin(), holding.end(), [&](OPJ_UINT32 a, OPJ_UINT32 b) {
+      return distance(index, a) < distance(index, b);
+    });
+  }
+  return painting;
+}
+
+// The picture's tiles one by one into `bgra`, of the picture's size: each
 // tile's header is read (and its code-blocks set up), then its data decoded and
-// painted. Tile headers are read until every tile is painted: past the last,
-// OpenJPEG may meet no end marker, where bytes follow it in a last tile-part
-// of no given length. False, with `refusal` saying why, unless every tile
-// comes once; a stop is seen between tiles.
-bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
-                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop, std::string& refusal) {
+// painted, with the tiles holding no sample that it paints (paintingTiles).
+// Tile headers are read until every tile is painted: past the last, OpenJPEG
+// may meet no end marker, where bytes follow it in a last tile-part of no
+// given length. False, with `refusal` saying why, unless every tile that
+// holds samples comes once; a stop is seen between tiles.
+bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image,
+                 const opj_codestream_info_v2_t& info, const JPEG2000Channels& channels, cv::Mat& bgra,
+                 const std::stop_token& stop, std::string& refusal) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
+  const OPJ_UINT32 tiles = info.tw * info.th;
+  const auto painting = paintingTiles(image, info, picture);
+  if (!painting) return refuse(refusal, "none of its JPEG 2000 tiles holds a sample");
+  OPJ_UINT32 left = 0;  // tiles that hold samples, not yet given
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) left += (*painting)[index] == index ? 1 : 0;
+  std::vector<bool> given(tiles, false);
   std::vector<uint8_t> data;
-  std::vector<bool> painted(tiles, false);
-  for (OPJ_UINT32 left = tiles; left > 0; --left) {
+  while (left > 0) {
     OPJ_UINT32 index = 0, size = 0, components = 0;
     OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     OPJ_BOOL more = OPJ_FALSE;
@@ -266,10 +320,10 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
       return refuse(refusal, "its JPEG 2000 code stream ends with " + std::to_string(left) +
                                  (left == 1 ? " tile" : " tiles") + " missing");
     }
-    if (index >= tiles || painted[index]) {
+    if (index >= tiles || given[index]) {
       return refuse(refusal, "OpenJPEG gives JPEG 2000 tile " + std::to_string(index) + " twice or past the last");
     }
-    painted[index] = true;
+    given[index] = true;
     data.resize(size);
     if (stop.stop_requested()) return false;
     if (!opj_decode_tile_data(codec, index, data.data(), size, stream)) {
@@ -281,7 +335,11 @@ bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& im
       return refuse(refusal,
                     "OpenJPEG gives JPEG 2000 tile " + std::to_string(index) + " other samples than its area holds");
     }
-    channels.paint(*samples, tile, picture, bgra);
+    for (OPJ_UINT32 each = 0; each < tiles; ++each) {
+      if ((*painting)[each] != index) continue;
+      channels.paint(*samples, each == index ? tile : tileArea(info, picture, each), picture, bgra);
+    }
+    --left;
   }
   return true;
 }
@@ -386,8 +444,7 @@ bool decodePicture(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& sto
     const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
     return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop, refusal);
   }
-  return decodeTiles(reading->codec.get(), reading->stream.get(), image, info->tw * info->th, *channels, bgra, stop,
-                     refusal) &&
+  return decodeTiles(reading->codec.get(), reading->stream.get(), image, *info, *channels, bgra, stop, refusal) &&
          endDecode(*reading, refusal);
 }
 

@@ -222,6 +222,35 @@ TEST(ImageCodecTest, Jpeg2000WithBytesAfterItsEndMarkerDecodes) {
   }
 }
 
+// Subsampled samples in tiles of one sample each, after a first row and column
+// of tiles that hold none. OpenJPEG never gives those tiles; they show the
+// first row and column of samples, as the first grid point of a picture
+// before its first sample does.
+TEST(ImageCodecTest, Jpeg2000TilesThatHoldNoSampleShowTheSamplesBesideThem) {
+  cv::Mat samples(5, 6, CV_8U);
+  cv::RNG(3).fill(samples, cv::RNG::UNIFORM, 0, 256);
+  for (const int subsampling : {2, 3}) {
+    for (const bool emptyParts : {false, true}) {
+      SCOPED_TRACE(std::to_string(subsampling) + (emptyParts ? ", tile-parts without data" : ", no tile-parts"));
+      const auto image =
+          ImageCodec::decode(PictureFiles::jpeg2000TilesWithoutSamples(samples, subsampling, emptyParts));
+      ASSERT_TRUE(image);
+      // Each sample spans the grid from its own point to the next sample's.
+      const cv::Size size(subsampling * (samples.cols - 1) + 2, subsampling * (samples.rows - 1) + 2);
+      ASSERT_EQ(image->size(), (CGSize{double(size.width), double(size.height)}));
+      cv::Mat expected(size, CV_8UC4);
+      const auto sampleAt = [&](int pixel) { return pixel == 0 ? 0 : (pixel - 1) / subsampling; };
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          const uint8_t grey = samples.at<uint8_t>(sampleAt(y), sampleAt(x));
+          expected.at<cv::Vec4b>(y, x) = {grey, grey, grey, 255};
+        }
+      }
+      EXPECT_EQ(cv::norm(pixelsOf(image), expected, cv::NORM_INF), 0);
+    }
+  }
+}
+
 TEST(ImageCodecTest, GreyAndSixteenBitPicturesBecomeBgra) {
   cv::Mat grey(5, 7, CV_8U, cv::Scalar(77));
   const auto fromGrey = ImageCodec::decode(PictureFiles::png(grey));
