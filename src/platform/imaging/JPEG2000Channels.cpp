@@ -55,13 +55,15 @@ std::optional<Channels> firstChannels(const Channels& mapped, size_t colours, st
 }
 
 // Where a defined channel goes among `colours` colours and then the opacity:
-// colour k at k - 1, the opacity of the whole picture (or of its one colour)
+// colour k at k - 1, the colour of the whole picture (association 0) at 0
+// when it has one, the opacity of the whole picture (or of its one colour)
 // at `colours`; absent for any other, which the picture does not show.
 std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
   const auto association = size_t(definition.association);
   switch (definition.type) {
     case Definition::Type::colour:
       if (association >= 1 && association <= colours) return association - 1;
+      if (association == 0 && colours == 1) return 0;
       return std::nullopt;
     case Definition::Type::opacity:
     case Definition::Type::premultipliedOpacity:
@@ -74,8 +76,9 @@ std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
 
 // As the definitions say: colours 1 to `colours`, then the opacity if any
 // (`premultiplied` when the colours are multiplied by it); absent, with
-// `reason`, when they name a channel twice or past the last, or give a colour
-// or the opacity twice, or a colour none.
+// `reason`, when they name a channel twice or past the last, give a colour
+// of the whole picture where it has three (which one is not said), give a
+// colour or the opacity twice, or a colour none.
 std::optional<Channels> definedChannels(const std::vector<Definition>& definitions, const Channels& mapped,
                                         size_t colours, bool& premultiplied, std::string& reason) {
   const std::string refused = "its JPEG 2000 channel definitions ";
@@ -90,6 +93,11 @@ std::optional<Channels> definedChannels(const std::vector<Definition>& definitio
       return std::nullopt;
     }
     defined[channel] = true;
+    if (definition.type == Definition::Type::colour && definition.association == 0 && colours > 1) {
+      reason = refused + "give channel " + std::to_string(channel) + " the colour of the whole picture, which has " +
+               std::to_string(colours) + " colours";
+      return std::nullopt;
+    }
     const auto role = roleOf(definition, colours);
     if (!role) continue;
     if (roles[*role]) {

@@ -269,6 +269,11 @@ TEST(Jpeg2000ColourTest, ChannelDefinitionsSayWhichChannelIsEachColourAndTheOpac
        {90, 100},
        {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, 1}})},
        {90, 90, 90, 100}},
+      // The one colour of the whole picture is its grey.
+      {"grey and the opacity, both of the whole picture",
+       {90, 100},
+       {grey, channelDefinitions({{0, colourType, wholePicture}, {1, opacity, wholePicture}})},
+       {90, 90, 90, 100}},
       // Channel 0 is component 0 itself, channels 1 to 3 the palette's columns for component 1.
       {"A, palette index",
        {100, 1},
@@ -314,6 +319,11 @@ TEST(Jpeg2000ColourTest, ChannelDefinitionsThatCannotBeFollowedAreRefused) {
       {{90, 100, 100},
        {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, wholePicture}, {2, premultipliedOpacity, wholePicture}})},
        refused + "give opacity twice"},
+      // Which of three colours a colour of the whole picture is, they do not say.
+      {argb,
+       {sRGB, channelDefinitions(
+                  {{0, opacity, wholePicture}, {1, colourType, wholePicture}, {2, colourType, 2}, {3, colourType, 3}})},
+       refused + "give channel 1 the colour of the whole picture, which has 3 colours"},
       // Boxes cut short or repeated, refused as the header box is read.
       {argb, {sRGB, box("cdef", {0, 0})}, headerBox},
       {argb, {sRGB, box("cdef", {0, 2, 0, 0, 0, 1, 0, 0})}, headerBox},
