@@ -6,6 +6,7 @@
 
 #include "capture/AnimatedImageFrames.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/log/OSLog.h"
 
 namespace {
 void check(bool condition) {
@@ -13,9 +14,14 @@ void check(bool condition) {
 }
 }  // namespace
 
-// The regression test links this file under another entry name.
+// The regression test links this file under another entry name. Refused
+// stills are logged; the fuzzer drops the lines.
 #ifndef QUELLORA_FRAMES_FUZZ_ENTRY
 #define QUELLORA_FRAMES_FUZZ_ENTRY LLVMFuzzerTestOneInput
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Quellora::platform::OSLog::setSink([](const Quellora::platform::OSLogRecord&) {});
+  return 0;
+}
 #endif
 
 extern "C" int QUELLORA_FRAMES_FUZZ_ENTRY(const uint8_t* data, size_t size) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/foundation/RegularFile.h"
 #include "platform/imaging/DecodingBudget.h"
+#include "platform/imaging/ImagingLog.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PNGCodec.h"
@@ -26,10 +28,24 @@ bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, 
   return false;
 }
 
-bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
-  return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
-         header.scans <= ImageCodec::maxScans &&
-         (header.format != Format::jpeg2000 || header.coding.isWithinLimits(header.bitsPerSample));
+// Why a picture of `header` is refused within `budget`: first the limits that
+// refuse it whatever the budget. Empty when it is within them all.
+std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
+  if (header.width > ImageCodec::maxPixels / header.height) {
+    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, past the " +
+           std::to_string(ImageCodec::maxPixels) + " allowed";
+  }
+  if (header.scans > ImageCodec::maxScans) {
+    return std::to_string(header.scans) + " JPEG scans, past the " + std::to_string(ImageCodec::maxScans) + " allowed";
+  }
+  if (header.format == Format::jpeg2000) {
+    if (auto refusal = header.coding.refusal(header.bitsPerSample); !refusal.empty()) return refusal;
+  }
+  if (header.decodingBytes() > budget) {
+    return "its decoding needs " + std::to_string(header.decodingBytes()) + " bytes, past the budget of " +
+           std::to_string(budget);
+  }
+  return {};
 }
 
 }  // namespace
@@ -47,24 +63,39 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
 }
 
 std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std::stop_token stop) {
-  const auto header = PictureHeader::read(bytes, stop);
-  if (!header || !isWithinLimits(*header, budget)) return std::nullopt;
+  std::string refusal;
+  const auto header = PictureHeader::read(bytes, stop, refusal);
+  if (header) refusal = limitRefusal(*header, budget);
+  if (!header || !refusal.empty()) {
+    logRefusal(refusal, stop);
+    return std::nullopt;
+  }
   const auto share = DecodingBudget::shared().acquire(header->decodingBytes(), stop);
   if (!share) return std::nullopt;
+  // The decoders log their own refusals.
   try {
     cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
     if (!decodeInto(*header, bytes, bgra, stop)) return std::nullopt;
     return Image(Bitmap(std::make_shared<const PixelStore>(PixelStore{std::move(bgra)})));
   } catch (const cv::Exception&) {
-    return std::nullopt;
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
   }
+  logRefusal("memory ran out for its " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+                 " pixels",
+             stop);
+  return std::nullopt;
 }
 
 std::optional<Image> ImageCodec::readFile(const std::filesystem::path& file, uint64_t budget) {
   const auto bytes = readRegularFile(file.string(), maxFileBytes);
   if (const auto* read = std::get_if<Bytes>(&bytes)) return decode(*read, budget);
+  switch (std::get<FileReadError>(bytes)) {
+    case FileReadError::notFound: logRefusal("its file is missing or not a regular file", {}); break;
+    case FileReadError::tooLarge:
+      logRefusal("its file is past the " + std::to_string(maxFileBytes) + " bytes read", {});
+      break;
+    case FileReadError::unreadable: logRefusal("its file cannot be read", {}); break;
+  }
   return std::nullopt;
 }
 

@@ -20,7 +20,12 @@ class ImageCodec {
   // What decoding one picture may take, in bytes (PictureHeader::decodingBytes),
   // by where it comes from. Artwork: a 4096 x 4096 RGBA picture and its bitmap.
   static constexpr uint64_t artworkBudget = 2ull * 4096 * 4096 * 4;
-  // Faces and signatures read from a passport chip: a 2-megapixel JPEG 2000 picture.
+  // Faces and signatures read from a passport chip, as decodingBytes counts
+  // them: an 8-bit colour JPEG 2000 picture of 2.1 megapixels (1468 x 1468;
+  // 1920 x 1080 takes 61 MiB), or an 8-bit grey one of 5.1 (2267 x 2267).
+  // Samples of 9 to 16 bits take 37 bytes a colour pixel in place of 31, and
+  // 15 a grey one in place of 13: 1346 x 1346 in colour, 2111 x 2111 in grey;
+  // 1920 x 1080 in colour at 10 or 12 bits takes 73 MiB, past the budget.
   static constexpr uint64_t chipImageBudget = 64ull << 20;
   // Camera photos and the kit's own captures: a 12-megapixel JPEG with its coefficient planes.
   static constexpr uint64_t cameraFrameBudget = 192ull << 20;
@@ -47,11 +52,14 @@ class ImageCodec {
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
   // maxPixels, maxScans, minCodeBlockSamples and maxBitPlanesOverPrecision
   // whose header promises to decode within `budget` bytes, and once `stop` is
-  // requested (the header walk and the decoders check it as they go). Decodes
-  // share DecodingBudget::shared(): one waits while the others hold what its
+  // requested (the header walk and the decoders check it as they go). A
+  // refused picture logs one line, "Picture refused: " and the first check
+  // that refused it with its figures; a stop logs none. Decodes share
+  // DecodingBudget::shared(): one waits while the others hold what its
   // header promises.
   static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
-  // The picture in a regular file of at most maxFileBytes, as decode reads it.
+  // The picture in a regular file of at most maxFileBytes, as decode reads it;
+  // a file that cannot be read is refused as a picture is.
   static std::optional<Image> readFile(const std::filesystem::path& file, uint64_t budget);
 };
 

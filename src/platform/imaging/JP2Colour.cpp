@@ -1,5 +1,7 @@
 #include "platform/imaging/JP2Colour.h"
 
+#include <algorithm>
+
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JP2Boxes.h"
 
@@ -38,8 +40,10 @@ Space profileSpace(const Bytes& bytes, size_t profile, size_t end, std::string& 
   const auto signature = uint32_t(bigEndian(bytes, profile + 16, 4));
   if (signature == 0x47524159) return Space::grey;  // "GRAY"
   if (signature == 0x52474220) return Space::rgb;   // "RGB "
-  name = "an ICC profile of '" + std::string(bytes.begin() + std::ptrdiff_t(profile + 16),
-                                            bytes.begin() + std::ptrdiff_t(profile + 20)) + "' data";
+  // Its signature is named only when it is printable.
+  const std::string named(bytes.begin() + std::ptrdiff_t(profile + 16), bytes.begin() + std::ptrdiff_t(profile + 20));
+  const bool printable = std::all_of(named.begin(), named.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  name = printable ? "an ICC profile of '" + named + "' data" : "an ICC profile of another colour space";
   return Space::unconvertible;
 }
 

@@ -48,20 +48,22 @@ size_t colourChannels(const JP2Colour& colour, size_t channels) {
 // Without definitions: the first `colours` channels, then the next as opacity.
 std::optional<Channels> firstChannels(const Channels& mapped, size_t colours, std::string& reason) {
   if (mapped.size() < colours) {
-    reason = "JPEG 2000 picture not decoded: " + std::to_string(mapped.size()) + " channels for three colours";
+    reason = "its " + std::to_string(mapped.size()) + " JPEG 2000 channels are too few for three colours";
     return std::nullopt;
   }
   return Channels(mapped.begin(), mapped.begin() + std::ptrdiff_t(std::min(mapped.size(), colours + 1)));
 }
 
 // Where a defined channel goes among `colours` colours and then the opacity:
-// colour k at k - 1, the opacity of the whole picture (or of its one colour)
+// colour k at k - 1, the colour of the whole picture (association 0) at 0
+// when it has one, the opacity of the whole picture (or of its one colour)
 // at `colours`; absent for any other, which the picture does not show.
 std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
   const auto association = size_t(definition.association);
   switch (definition.type) {
     case Definition::Type::colour:
       if (association >= 1 && association <= colours) return association - 1;
+      if (association == 0 && colours == 1) return 0;
       return std::nullopt;
     case Definition::Type::opacity:
     case Definition::Type::premultipliedOpacity:
@@ -74,11 +76,12 @@ std::optional<size_t> roleOf(const Definition& definition, size_t colours) {
 
 // As the definitions say: colours 1 to `colours`, then the opacity if any
 // (`premultiplied` when the colours are multiplied by it); absent, with
-// `reason`, when they name a channel twice or past the last, or give a colour
-// or the opacity twice, or a colour none.
+// `reason`, when they name a channel twice or past the last, give a colour
+// of the whole picture where it has three (which one is not said), give a
+// colour or the opacity twice, or a colour none.
 std::optional<Channels> definedChannels(const std::vector<Definition>& definitions, const Channels& mapped,
                                         size_t colours, bool& premultiplied, std::string& reason) {
-  const std::string refused = "JPEG 2000 picture not decoded: its channel definitions ";
+  const std::string refused = "its JPEG 2000 channel definitions ";
   const auto roleName = [&](size_t role) { return role < colours ? "colour " + std::to_string(role + 1) : "opacity"; };
   std::vector<std::optional<JP2Colour::Channel>> roles(colours + 1);
   std::vector<bool> defined(mapped.size(), false);
@@ -90,6 +93,11 @@ std::optional<Channels> definedChannels(const std::vector<Definition>& definitio
       return std::nullopt;
     }
     defined[channel] = true;
+    if (definition.type == Definition::Type::colour && definition.association == 0 && colours > 1) {
+      reason = refused + "give channel " + std::to_string(channel) + " the colour of the whole picture, which has " +
+               std::to_string(colours) + " colours";
+      return std::nullopt;
+    }
     const auto role = roleOf(definition, colours);
     if (!role) continue;
     if (roles[*role]) {
@@ -117,7 +125,7 @@ std::optional<Channels> definedChannels(const std::vector<Definition>& definitio
 std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, const std::vector<Component>& components,
                                                       std::string& reason) {
   if (colour.space == Space::unconvertible) {
-    reason = "JPEG 2000 picture in " + colour.spaceName + " not decoded: grey, sRGB, sYCC and e-YCC are converted";
+    reason = "its JPEG 2000 colours are in " + colour.spaceName + ", where grey, sRGB, sYCC and e-YCC are converted";
     return std::nullopt;
   }
   Channels mapped = colour.channels;
@@ -128,8 +136,8 @@ std::optional<JPEG2000Channels> JPEG2000Channels::make(const JP2Colour& colour, 
     return channel.component < 0 || size_t(channel.component) >= components.size();
   });
   if (mapped.empty() || mapped.size() > 4 || outside) {
-    reason = "JPEG 2000 picture not decoded: its component mapping gives " + std::to_string(mapped.size()) +
-             " channels from " + std::to_string(components.size()) + " components";
+    reason = "its JPEG 2000 component mapping gives " + std::to_string(mapped.size()) + " channels from " +
+             std::to_string(components.size()) + " components";
     return std::nullopt;
   }
   Model model = Model::grey;

@@ -43,7 +43,8 @@ class JPEG2000Channels {
   // The channels of a picture of these components as `colour` maps and defines
   // them; absent, with `reason` saying why, for a colour space the kit does not
   // convert, for channels it cannot take and for definitions that name a
-  // channel twice or past the last, or give a colour or the opacity twice, or a colour none.
+  // channel twice or past the last, give a colour of the whole picture where
+  // it has three, or give a colour or the opacity twice, or a colour none.
   static std::optional<JPEG2000Channels> make(const JP2Colour& colour, const std::vector<Component>& components,
                                              std::string& reason);
 

@@ -100,9 +100,16 @@ uint64_t JPEG2000Coding::tier2Bytes(uint64_t codeBlocks) const {
   return codeBlocks > UINT64_MAX / perCodeBlock ? UINT64_MAX : codeBlocks * perCodeBlock;
 }
 
-bool JPEG2000Coding::isWithinLimits(int precision) const {
-  return smallestCodeBlock() >= ImageCodec::minCodeBlockSamples &&
-         bitPlanes() <= precision + ImageCodec::maxBitPlanesOverPrecision;
+std::string JPEG2000Coding::refusal(int precision) const {
+  if (smallestCodeBlock() < ImageCodec::minCodeBlockSamples) {
+    return "JPEG 2000 code-blocks of " + std::to_string(smallestCodeBlock()) + " samples, under the " +
+           std::to_string(ImageCodec::minCodeBlockSamples) + " allowed";
+  }
+  if (bitPlanes() > precision + ImageCodec::maxBitPlanesOverPrecision) {
+    return "JPEG 2000 bands of " + std::to_string(bitPlanes()) + " bit-planes over " + std::to_string(precision) +
+           "-bit samples, past the " + std::to_string(precision + ImageCodec::maxBitPlanesOverPrecision) + " allowed";
+  }
+  return {};
 }
 
 // Scod or Scoc at `style`, then SPcod or SPcoc at `parameters`.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <stop_token>
+#include <string>
 
 #include "quellora/Bytes.h"
 
@@ -89,15 +90,18 @@ class JPEG2000Coding {
   // What tier 2 keeps of `codeBlocks` over every layer.
   uint64_t tier2Bytes(uint64_t codeBlocks) const;
 
-  // Whether the decoders take a picture coded so, of samples of `precision`
-  // bits at most: code-blocks of at least ImageCodec::minCodeBlockSamples, and
-  // bit-planes within ImageCodec::maxBitPlanesOverPrecision of the precision.
-  bool isWithinLimits(int precision) const;
+  // Why the decoders refuse a picture coded so, of samples of `precision` bits
+  // at most: code-blocks under ImageCodec::minCodeBlockSamples, or bit-planes
+  // past ImageCodec::maxBitPlanesOverPrecision over the precision. Empty when
+  // they take it.
+  std::string refusal(int precision) const;
 
   // Adds the segments of a code stream from `at`, in the main header and in
   // every tile-part header, as OpenJPEG reads them (JPEG2000Segments::walk).
-  // False where the walk fails or a segment is malformed.
+  // False where the walk fails or a segment is malformed: malformedSegments.
   bool readSegments(const Bytes& bytes, size_t at, int components, const std::stop_token& stop);
+  static constexpr const char* malformedSegments =
+      "its JPEG 2000 segments are cut short or malformed, as OpenJPEG reads them";
 
  private:
   bool readCodingStyle(const Bytes& bytes, size_t style, size_t parameters, size_t end);

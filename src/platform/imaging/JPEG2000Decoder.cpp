@@ -1,6 +1,7 @@
 #include "platform/imaging/JPEG2000Decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -10,12 +11,12 @@
 
 #include <openjpeg.h>
 
+#include "platform/imaging/ImagingLog.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JP2Colour.h"
 #include "platform/imaging/JPEG2000Channels.h"
 #include "platform/imaging/JPEG2000Coding.h"
 #include "platform/imaging/JPEG2000Packets.h"
-#include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -53,6 +54,12 @@ OPJ_BOOL seekInput(OPJ_OFF_T to, void* user) {
 }
 
 void quiet(const char*, void*) {}
+
+// False, with `refusal` set to `reason`.
+bool refuse(std::string& refusal, std::string reason) {
+  refusal = std::move(reason);
+  return false;
+}
 
 struct StreamCloser {
   void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
@@ -104,6 +111,12 @@ struct HeaderReading {
   std::unique_ptr<opj_image_t, ImageCloser> image;
 };
 
+// Ends the decode of `reading`, whose decoder then reads the boxes of a JP2 file after its code stream.
+bool endDecode(const HeaderReading& reading, std::string& refusal) {
+  return opj_end_decompress(reading.codec.get(), reading.stream.get()) ||
+         refuse(refusal, "OpenJPEG cannot read the JP2 boxes after its code stream");
+}
+
 std::optional<HeaderReading> readHeader(const Bytes& bytes, const std::stop_token& stop) {
   auto input = std::make_unique<Input>(Input{bytes, stop});
   auto stream = streamOver(*input);
@@ -114,11 +127,6 @@ std::optional<HeaderReading> readHeader(const Bytes& bytes, const std::stop_toke
   reading.image.reset(image);
   if (!read) return std::nullopt;
   return reading;
-}
-
-const OSLog& imagingLog() {
-  static const OSLog log("com.quellora.platform", "imaging");
-  return log;
 }
 
 // The most code-blocks of the picture OpenJPEG read, counted as the header walk counts them.
@@ -136,12 +144,14 @@ uint64_t codeBlocks(const JPEG2000Coding& coding, const opj_codestream_info_v2_t
 // opj_get_cstr_info cut short), then the tile-part headers from the SOT where
 // OpenJPEG stopped, as it will read them; absent unless within the limits the
 // header walk checked, and a copy of what tier 2 keeps within `tier2Bytes`, which
-// `tier2Copy` is set to. opj_get_cstr_info gives no exponents for a component
-// of the most resolutions: such a picture is refused.
+// `tier2Copy` is set to, with `refusal` saying why. opj_get_cstr_info gives no
+// exponents for a component of the most resolutions: such a picture is refused.
 std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t& info, const opj_image_t& image,
-                                                 const Input& input, uint64_t tier2Bytes, uint64_t& tier2Copy) {
+                                                 const Input& input, uint64_t tier2Bytes, uint64_t& tier2Copy,
+                                                 std::string& refusal) {
   if (!info.m_default_tile_info.tccp_info || input.offset < 2 || input.bytes[input.offset - 2] != 0xFF ||
       input.bytes[input.offset - 1] != 0x90) {
+    refusal = "OpenJPEG's JPEG 2000 main header does not end at a tile-part";
     return std::nullopt;
   }
   JPEG2000Coding coding;
@@ -149,7 +159,11 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
   int precision = 0;
   for (OPJ_UINT32 c = 0; c < info.nbcomps && c < image.numcomps; ++c) {
     const auto& component = info.m_default_tile_info.tccp_info[c];
-    if (component.numresolutions >= OPJ_J2K_MAXRLVLS) return std::nullopt;
+    if (component.numresolutions >= OPJ_J2K_MAXRLVLS) {
+      refusal = std::to_string(component.numresolutions) + " JPEG 2000 resolutions, past the " +
+                std::to_string(OPJ_J2K_MAXRLVLS - 1) + " allowed";
+      return std::nullopt;
+    }
     const bool derived = component.qntsty == 1;
     const size_t bands = derived ? 1 : 3 * size_t(component.numresolutions) - 2;
     const std::vector<int> exponents(component.stepsizes_expn, component.stepsizes_expn + bands);
@@ -159,12 +173,18 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
     coding.addRegionShift(component.roishift);
     precision = std::max(precision, int(image.comps[c].prec));
   }
-  if (!coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop) ||
-      !coding.isWithinLimits(precision)) {
+  if (!coding.readSegments(input.bytes, input.offset - 2, int(image.numcomps), input.stop)) {
+    refusal = JPEG2000Coding::malformedSegments;
     return std::nullopt;
   }
+  refusal = coding.refusal(precision);
+  if (!refusal.empty()) return std::nullopt;
   tier2Copy = coding.tier2Bytes(codeBlocks(coding, info, image));
-  if (tier2Copy > tier2Bytes) return std::nullopt;
+  if (tier2Copy > tier2Bytes) {
+    refusal = "tier 2 would keep " + std::to_string(tier2Copy) + " bytes of its packets, past the " +
+              std::to_string(tier2Bytes) + " its header promised";
+    return std::nullopt;
+  }
   return coding;
 }
 
@@ -181,18 +201,19 @@ bool arePacketsWithinBitPlanes(const opj_image_t& image, const opj_codestream_in
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
-// with the reason logged, for what the kit cannot convert.
-std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_image_t& image) {
+// with `refusal` saying why, for what the kit cannot convert.
+std::optional<JPEG2000Channels> channelsOf(const JP2Colour& colour, const opj_image_t& image, std::string& refusal) {
   std::vector<JPEG2000Channels::Component> components;
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
     const auto& component = image.comps[c];
-    if (component.prec < 1 || component.prec > 30 || component.dx == 0 || component.dy == 0) return std::nullopt;
+    if (component.prec < 1 || component.prec > 30 || component.dx == 0 || component.dy == 0) {
+      refusal = "OpenJPEG reads a JPEG 2000 component of " + std::to_string(component.prec) + "-bit samples, " +
+                std::to_string(component.dx) + " x " + std::to_string(component.dy) + " apart";
+      return std::nullopt;
+    }
     components.push_back({int(component.prec), component.sgnd != 0, int(component.dx), int(component.dy)});
   }
-  std::string reason;
-  auto channels = JPEG2000Channels::make(colour, components, reason);
-  if (!channels) imagingLog().log(OSLogType::error, reason);
-  return channels;
+  return JPEG2000Channels::make(colour, components, refusal);
 }
 
 using Area = JPEG2000Channels::Area;
@@ -223,34 +244,104 @@ std::optional<std::vector<JPEG2000Channels::Samples>> tileSamples(const opj_imag
   return samples;
 }
 
-// The picture's `tiles` one by one into `bgra`, of the picture's size: each
+// Tile `index`'s part of `picture` on the reference grid.
+Area tileArea(const opj_codestream_info_v2_t& info, const Area& picture, OPJ_UINT32 index) {
+  const int64_t x0 = int64_t(info.tx0) + int64_t(index % info.tw) * info.tdx;
+  const int64_t y0 = int64_t(info.ty0) + int64_t(index / info.tw) * info.tdy;
+  return {std::max(x0, picture.x0), std::max(y0, picture.y0), std::min(x0 + info.tdx, picture.x1),
+          std::min(y0 + info.tdy, picture.y1)};
+}
+
+// Whether `area` of the reference grid holds no sample of any component of `image`.
+bool holdsNoSample(const opj_image_t& image, const Area& area) {
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const int64_t dx = image.comps[c].dx, dy = image.comps[c].dy;
+    if (ceilingOf(area.x0, dx) < ceilingOf(area.x1, dx) && ceilingOf(area.y0, dy) < ceilingOf(area.y1, dy)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// For each tile of `picture`, the tile whose samples paint it: itself if it
+// holds samples, else the nearest tile that does (fewest tiles across and down
+// away, the first of equals), whose samples at its edge stand for those its
+// area lies beside. OpenJPEG may never give a tile that holds no sample.
+// Absent when no tile holds one.
+std::optional<std::vector<OPJ_UINT32>> paintingTiles(const opj_image_t& image, const opj_codestream_info_v2_t& info,
+                                                     const Area& picture) {
+  const OPJ_UINT32 tiles = info.tw * info.th;
+  std::vector<OPJ_UINT32> painting(tiles), holding;
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) {
+    painting[index] = index;
+    if (!holdsNoSample(image, tileArea(info, picture, index))) holding.push_back(index);
+  }
+  if (holding.empty()) return std::nullopt;
+  const auto distance = [&](OPJ_UINT32 from, OPJ_UINT32 to) {
+    return std::abs(int64_t(from % info.tw) - int64_t(to % info.tw)) +
+           std::abs(int64_t(from / info.tw) - int64_t(to / info.tw));
+  };
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) {
+    if (std::binary_search(holding.begin(), holding.end(), index)) continue;
+    painting[index] = *std::min_element(holding.begin(), holding.end(), [&](OPJ_UINT32 a, OPJ_UINT32 b) {
+      return distance(index, a) < distance(index, b);
+    });
+  }
+  return painting;
+}
+
+// The picture's tiles one by one into `bgra`, of the picture's size: each
 // tile's header is read (and its code-blocks set up), then its data decoded and
-// painted. False unless every tile comes once; a stop is seen between tiles.
-bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image, OPJ_UINT32 tiles,
-                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
+// painted, with the tiles holding no sample that it paints (paintingTiles).
+// Tile headers are read until every tile is painted: past the last, OpenJPEG
+// may meet no end marker, where bytes follow it in a last tile-part of no
+// given length. False, with `refusal` saying why, unless every tile that
+// holds samples comes once; a stop is seen between tiles.
+bool decodeTiles(opj_codec_t* codec, opj_stream_t* stream, const opj_image_t& image,
+                 const opj_codestream_info_v2_t& info, const JPEG2000Channels& channels, cv::Mat& bgra,
+                 const std::stop_token& stop, std::string& refusal) {
   const Area picture{image.x0, image.y0, image.x1, image.y1};
+  const OPJ_UINT32 tiles = info.tw * info.th;
+  const auto painting = paintingTiles(image, info, picture);
+  if (!painting) return refuse(refusal, "none of its JPEG 2000 tiles holds a sample");
+  OPJ_UINT32 left = 0;  // tiles that hold samples, not yet given
+  for (OPJ_UINT32 index = 0; index < tiles; ++index) left += (*painting)[index] == index ? 1 : 0;
+  std::vector<bool> given(tiles, false);
   std::vector<uint8_t> data;
-  std::vector<bool> painted(tiles, false);
-  for (;;) {
+  while (left > 0) {
     OPJ_UINT32 index = 0, size = 0, components = 0;
     OPJ_INT32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     OPJ_BOOL more = OPJ_FALSE;
-    if (stop.stop_requested() ||
-        !opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components, &more)) {
-      return false;
+    if (stop.stop_requested()) return false;
+    if (!opj_read_tile_header(codec, stream, &index, &size, &x0, &y0, &x1, &y1, &components, &more)) {
+      return refuse(refusal, "OpenJPEG cannot read a JPEG 2000 tile-part header");
     }
-    if (!more) return std::find(painted.begin(), painted.end(), false) == painted.end();
-    if (index >= tiles || painted[index]) return false;
-    painted[index] = true;
+    if (!more) {
+      return refuse(refusal, "its JPEG 2000 code stream ends with " + std::to_string(left) +
+                                 (left == 1 ? " tile" : " tiles") + " missing");
+    }
+    if (index >= tiles || given[index]) {
+      return refuse(refusal, "OpenJPEG gives JPEG 2000 tile " + std::to_string(index) + " twice or past the last");
+    }
+    given[index] = true;
     data.resize(size);
-    if (stop.stop_requested() || !opj_decode_tile_data(codec, index, data.data(), size, stream)) return false;
+    if (stop.stop_requested()) return false;
+    if (!opj_decode_tile_data(codec, index, data.data(), size, stream)) {
+      return refuse(refusal, "OpenJPEG cannot decode JPEG 2000 tile " + std::to_string(index));
+    }
     const Area tile{x0, y0, x1, y1};
     const auto samples = tileSamples(image, tile, data);
     if (!samples || tile.x0 < picture.x0 || tile.y0 < picture.y0 || tile.x1 > picture.x1 || tile.y1 > picture.y1) {
-      return false;
+      return refuse(refusal,
+                    "OpenJPEG gives JPEG 2000 tile " + std::to_string(index) + " other samples than its area holds");
     }
-    channels.paint(*samples, tile, picture, bgra);
+    for (OPJ_UINT32 each = 0; each < tiles; ++each) {
+      if ((*painting)[each] != index) continue;
+      channels.paint(*samples, each == index ? tile : tileArea(info, picture, each), picture, bgra);
+    }
+    --left;
   }
+  return true;
 }
 
 // Rows of the reference grid in a band of about `bandPixels` of `image`: a
@@ -289,19 +380,20 @@ std::optional<std::vector<JPEG2000Channels::Samples>> bandSamples(const opj_imag
 // every code-block it decodes for the bands after; but it reads every packet of
 // the tile again for each band, and keeps another `tier2Copy` bytes of what it
 // read. Before a band that would take them past `tier2Bytes`, a new decoder
-// takes the old one's place. False unless every band decodes; a stop is seen
-// between bands.
+// takes the old one's place. False, with `refusal` saying why, unless every
+// band decodes; a stop is seen between bands.
 bool decodeBands(HeaderReading reading, const Area& picture, int64_t rows, uint64_t tier2Copy, uint64_t tier2Bytes,
-                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop) {
+                 const JPEG2000Channels& channels, cv::Mat& bgra, const std::stop_token& stop, std::string& refusal) {
   uint64_t kept = 0;
   for (int64_t y0 = picture.y0; y0 < picture.y1;) {
     const Area band{picture.x0, y0, picture.x1, std::min(ceilingOf(y0 + rows, rows) * rows, picture.y1)};
+    const std::string rowsOfBand = "rows " + std::to_string(band.y0) + " to " + std::to_string(band.y1);
     if (stop.stop_requested()) return false;
     if (tier2Copy > tier2Bytes - kept) {
       const Bytes& bytes = reading.input->bytes;
       reading = HeaderReading{};
       auto fresh = readHeader(bytes, stop);
-      if (!fresh) return false;
+      if (!fresh) return refuse(refusal, "OpenJPEG cannot read its JPEG 2000 main header again");
       reading = std::move(*fresh);
       kept = 0;
     }
@@ -310,41 +402,60 @@ bool decodeBands(HeaderReading reading, const Area& picture, int64_t rows, uint6
     if (!opj_set_decode_area(codec, image, OPJ_INT32(band.x0), OPJ_INT32(band.y0), OPJ_INT32(band.x1),
                              OPJ_INT32(band.y1)) ||
         !opj_decode(codec, reading.stream.get(), image)) {
-      return false;
+      return refuse(refusal, "OpenJPEG cannot decode its " + rowsOfBand);
     }
     kept += tier2Copy;
     const auto samples = bandSamples(*image, band);
-    if (!samples) return false;
+    if (!samples) return refuse(refusal, "OpenJPEG gives its " + rowsOfBand + " other samples than they hold");
     channels.paint(*samples, band, picture, bgra);
     y0 = band.y1;
   }
-  return opj_end_decompress(reading.codec.get(), reading.stream.get());
+  return endDecode(reading, refusal);
+}
+
+// The picture into `bgra` as JPEG2000Decoder::decode says; false, with
+// `refusal` saying why, where it is refused.
+bool decodePicture(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, uint64_t tier2Bytes,
+                   int64_t bandPixels, std::string& refusal) {
+  const auto colour = JP2Colour::read(bytes);
+  if (!colour) return refuse(refusal, "its JP2 header box is missing or malformed, or holds a palette past 16 bits");
+  auto reading = readHeader(bytes, stop);
+  if (!reading) return refuse(refusal, "OpenJPEG cannot read its JPEG 2000 main header");
+  const opj_image_t& image = *reading->image;
+  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(reading->codec.get()));
+  if (!info) return refuse(refusal, "OpenJPEG gives no account of its JPEG 2000 coding");
+  uint64_t tier2Copy = 0;
+  const auto coding = codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy, refusal);
+  if (!coding) return false;
+  if (!arePacketsWithinBitPlanes(image, *info, *reading->input, *coding)) {
+    return refuse(refusal, "its JPEG 2000 packets are malformed or give a code-block more coding passes than its "
+                           "bit-planes allow");
+  }
+  const auto channels = channelsOf(*colour, image, refusal);
+  if (!channels) return false;
+  const int64_t width = int64_t(image.x1) - image.x0, height = int64_t(image.y1) - image.y0;
+  if (width != bgra.cols || height != bgra.rows) {
+    return refuse(refusal, "OpenJPEG reads " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels, where its header gives " + std::to_string(bgra.cols) + " x " +
+                               std::to_string(bgra.rows));
+  }
+  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  if (info->tw * info->th == 1 && uint64_t(width) * uint64_t(height) > 2 * uint64_t(bandPixels)) {
+    const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
+    return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop, refusal);
+  }
+  return decodeTiles(reading->codec.get(), reading->stream.get(), image, *info, *channels, bgra, stop, refusal) &&
+         endDecode(*reading, refusal);
 }
 
 }  // namespace
 
 bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, uint64_t tier2Bytes,
                              int64_t bandPixels) {
-  const auto colour = JP2Colour::read(bytes);
-  auto reading = colour ? readHeader(bytes, stop) : std::nullopt;
-  if (!reading) return false;
-  const opj_image_t& image = *reading->image;
-  const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(reading->codec.get()));
-  uint64_t tier2Copy = 0;
-  auto coding = info ? codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy) : std::nullopt;
-  if (coding && !arePacketsWithinBitPlanes(image, *info, *reading->input, *coding)) coding.reset();
-  const auto channels = coding ? channelsOf(*colour, image) : std::nullopt;
-  if (!channels || int64_t(image.x1) - image.x0 != bgra.cols || int64_t(image.y1) - image.y0 != bgra.rows) {
-    return false;
-  }
-  const OPJ_UINT32 tiles = info->tw * info->th;
-  if (tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels)) {
-    const Area picture{image.x0, image.y0, image.x1, image.y1};
-    const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
-    return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop);
-  }
-  return decodeTiles(reading->codec.get(), reading->stream.get(), image, tiles, *channels, bgra, stop) &&
-         opj_end_decompress(reading->codec.get(), reading->stream.get());
+  std::string refusal;
+  if (decodePicture(bytes, bgra, stop, tier2Bytes, bandPixels, refusal)) return true;
+  logRefusal(refusal, stop);
+  return false;
 }
 
 }  // namespace Quellora::platform::imaging

@@ -19,13 +19,14 @@ class JPEG2000Decoder {
   // alpha; a JP2 palette and channel definitions are applied. False for
   // damaged or cut-short data, another size, code-blocks or bit-planes past
   // ImageCodec's limits as OpenJPEG reads them, a colour space the kit does
-  // not convert or channels it cannot take (the reason is logged), or once
-  // `stop` is requested (checked as the code stream is read, between tiles
-  // and between bands). A picture of one tile and more than twice
-  // `bandPixels` pixels is decoded in bands of rows of about that many
-  // pixels. What tier 2 keeps of the packets OpenJPEG reads, again for each
-  // band, stays within `tier2Bytes` (PictureHeader::tier2Bytes): false when
-  // one copy of it would not fit.
+  // not convert or channels it cannot take, the reason logged (logRefusal);
+  // and once `stop` is requested (checked as the code stream is read, between
+  // tiles and between bands). Tiles that hold no sample of any component show
+  // the samples of the nearest tile that holds some. A picture of one tile
+  // and more than twice `bandPixels` pixels is decoded in bands of rows of
+  // about that many pixels. What tier 2 keeps of the packets OpenJPEG reads,
+  // again for each band, stays within `tier2Bytes` (PictureHeader::tier2Bytes):
+  // false when one copy of it would not fit.
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, uint64_t tier2Bytes,
                      int64_t bandPixels = defaultBandPixels);
   static constexpr int64_t defaultBandPixels = 1 << 20;

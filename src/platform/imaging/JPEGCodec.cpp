@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include <jpeglib.h>
 
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/ImagingLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -53,19 +55,26 @@ void cmykToBGRA(cv::Mat& pixels) {
   });
 }
 
-// Only plain data lives here: libjpeg's errors jump back to it.
+// False, with `refusal` saying why where it is not libjpeg's error. Only
+// plain data lives here: libjpeg's errors jump back to it.
 bool readPixels(jpeg_decompress_struct& codec, ErrorJump& error, ProgressCheck& progress, const Bytes& bytes,
-                cv::Mat& pixels) {
+                cv::Mat& pixels, const char*& refusal) {
   if (setjmp(error.jump)) return false;
   jpeg_create_decompress(&codec);  // clears all but the error manager
   codec.progress = &progress.manager;
   jpeg_mem_src(&codec, bytes.data(), bytes.size());
   jpeg_read_header(&codec, TRUE);
-  if (codec.image_width != JDIMENSION(pixels.cols) || codec.image_height != JDIMENSION(pixels.rows)) return false;
+  if (codec.image_width != JDIMENSION(pixels.cols) || codec.image_height != JDIMENSION(pixels.rows)) {
+    refusal = "libjpeg reads another size than its header gives";
+    return false;
+  }
   const bool cmyk = codec.num_components == 4;
   codec.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&codec);
-  if (codec.output_components != 4) return false;
+  if (codec.output_components != 4) {
+    refusal = "libjpeg gives other than four channels a pixel";
+    return false;
+  }
   while (codec.output_scanline < codec.output_height) {
     JSAMPROW row = pixels.ptr(int(codec.output_scanline));
     jpeg_read_scanlines(&codec, &row, 1);
@@ -151,9 +160,16 @@ bool JPEGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token&
   ErrorJump error;
   errorJump(reinterpret_cast<j_common_ptr>(&codec), error);
   ProgressCheck progress{{checkProgress, 0, 0, 0, 0}, &stop};
-  const bool read = readPixels(codec, error, progress, bytes, bgra);
+  const char* refusal = "libjpeg finds its JPEG data damaged or cut short";
+  const bool read = readPixels(codec, error, progress, bytes, bgra, refusal);
+  const int scan = codec.input_scan_number;
   jpeg_destroy_decompress(&codec);
-  return read;
+  if (read) return true;
+  logRefusal(scan > ImageCodec::maxScans ? "libjpeg meets JPEG scan " + std::to_string(scan) + ", past the " +
+                                               std::to_string(ImageCodec::maxScans) + " allowed"
+                                         : std::string(refusal),
+             stop);
+  return false;
 }
 
 }  // namespace Quellora::platform::imaging

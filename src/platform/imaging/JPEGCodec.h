@@ -18,8 +18,9 @@ class JPEGCodec {
   // any error, memory running short included.
   static std::optional<Bytes> encode(const cv::Mat& pixels, int quality);
   // A grey, colour or CMYK JPEG into `bgra`, allocated at the picture's size as
-  // 8-bit BGRA; false for damaged data, another size, more scans than
-  // ImageCodec::maxScans, or once `stop` is requested.
+  // 8-bit BGRA; false for damaged data, another size or more scans than
+  // ImageCodec::maxScans, the reason logged (logRefusal), and once `stop` is
+  // requested.
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop);
 };
 

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "platform/imaging/FastPNGCompression.h"
+#include "platform/imaging/ImagingLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -88,10 +89,14 @@ void toBGRA(png_structp png, png_infop info) {
   }
 }
 
-// Every pass over every row into `pixels`; false on an error or a stop. Only
-// plain data lives here: libpng's errors jump back to it.
-bool readPixels(png_structp png, png_infop info, Reader& reader, cv::Mat& pixels) {
-  if (setjmp(png_jmpbuf(png))) return reader.restRefused && !reader.stop.stop_requested();
+// Every pass over every row into `pixels`; false on an error, with `refusal`
+// saying why, or on a stop. Only plain data lives here: libpng's errors jump
+// back to it.
+bool readPixels(png_structp png, png_infop info, Reader& reader, cv::Mat& pixels, const char*& refusal) {
+  if (setjmp(png_jmpbuf(png))) {
+    refusal = "libpng finds its PNG data damaged or cut short";
+    return reader.restRefused && !reader.stop.stop_requested();
+  }
   png_read_info(png, info);
   toBGRA(png, info);
   const int passes = png_set_interlace_handling(png);
@@ -100,6 +105,7 @@ bool readPixels(png_structp png, png_infop info, Reader& reader, cv::Mat& pixels
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != size_t(pixels.cols) * 4 || width != png_uint_32(pixels.cols) ||
       height != png_uint_32(pixels.rows)) {
+    refusal = "libpng reads another size than its header gives";
     return false;
   }
   reader.rowsLeft = decodedRows(width, height, passes > 1);
@@ -146,8 +152,10 @@ bool PNGCodec::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& 
     png_set_compression_buffer_size(png, imageDataPiece);
     skipAncillaryChunks(png);
   }
-  const bool read = info && readPixels(png, info, reader, bgra);
+  const char* refusal = "libpng cannot start a decode";
+  const bool read = info && readPixels(png, info, reader, bgra, refusal);
   png_destroy_read_struct(&png, &info, nullptr);
+  if (!read) logRefusal(refusal, stop);
   return read;
 }
 

@@ -18,9 +18,9 @@ class PNGCodec {
   static std::optional<Bytes> encode(const cv::Mat& bgra);
   // Any PNG into `bgra`, allocated at the picture's size as 8-bit BGRA (16-bit
   // samples scaled, palettes and grey expanded, opaque without alpha); false for
-  // damaged data, another size, or once `stop` is requested. Only the image's
-  // own chunks are read (no text, profile or other metadata), and its data
-  // only a little past the last row.
+  // damaged data or another size, the reason logged (logRefusal), and once
+  // `stop` is requested. Only the image's own chunks are read (no text,
+  // profile or other metadata), and its data only a little past the last row.
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JP2Boxes.h"
@@ -19,8 +20,17 @@ bool startsWith(const Bytes& bytes, std::initializer_list<uint8_t> prefix) {
 
 constexpr uint64_t maxTiles = 4096;
 
-std::optional<PictureHeader> sized(Format format, uint64_t width, uint64_t height, int components, int bits) {
-  if (width == 0 || height == 0) return std::nullopt;
+// Absent, with `refusal` set to `reason`.
+std::nullopt_t refused(std::string& refusal, std::string reason) {
+  refusal = std::move(reason);
+  return std::nullopt;
+}
+
+std::optional<PictureHeader> sized(Format format, uint64_t width, uint64_t height, int components, int bits,
+                                   std::string& refusal) {
+  if (width == 0 || height == 0) {
+    return refused(refusal, "its header gives " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
   return PictureHeader{format, int64_t(width), int64_t(height), components, bits};
 }
 
@@ -37,14 +47,19 @@ bool isPNGDepth(uint8_t colourType, uint8_t depth) {
 }
 
 // Signature, then the IHDR chunk first: width, height, bit depth, colour type.
-std::optional<PictureHeader> readPNG(const Bytes& bytes) {
+std::optional<PictureHeader> readPNG(const Bytes& bytes, std::string& refusal) {
   static const std::array<uint8_t, 4> ihdr{'I', 'H', 'D', 'R'};
-  if (bytes.size() < 33 || !std::equal(ihdr.begin(), ihdr.end(), bytes.begin() + 12)) return std::nullopt;
+  if (bytes.size() < 33 || !std::equal(ihdr.begin(), ihdr.end(), bytes.begin() + 12)) {
+    return refused(refusal, "its PNG header is cut short or malformed");
+  }
   const uint8_t depth = bytes[24], colourType = bytes[25];
-  if (!isPNGDepth(colourType, depth)) return std::nullopt;
+  if (!isPNGDepth(colourType, depth)) {
+    return refused(refusal, "its PNG header gives colour type " + std::to_string(colourType) + " at " +
+                                std::to_string(depth) + " bits, which PNG does not have");
+  }
   // Palette samples come out as 8-bit colours.
   return sized(Format::png, bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4), colourType == 0 ? 1 : 4,
-               colourType == 3 ? 8 : depth);
+               colourType == 3 ? 8 : depth, refusal);
 }
 
 // The frames libjpeg decodes: baseline, extended and progressive, Huffman or arithmetic coded.
@@ -81,12 +96,13 @@ size_t afterEntropyCodedData(const Bytes& bytes, size_t at) {
 // Every segment and scan up to the end marker: the frame header gives the
 // size, and the scans are counted. A picture cut short before its end marker
 // is refused (libjpeg would fill the rest with grey).
-std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
+std::optional<PictureHeader> readJPEG(const Bytes& bytes, std::string& refusal) {
+  const std::string malformed = "its JPEG segments are malformed";
   std::optional<PictureHeader> frame;
   int scans = 0;
   size_t at = 2;
   while (at + 2 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return std::nullopt;
+    if (bytes[at] != 0xFF) return refused(refusal, malformed);
     const uint8_t marker = bytes[at + 1];
     if (marker == 0xFF) {
       ++at;
@@ -97,28 +113,29 @@ std::optional<PictureHeader> readJPEG(const Bytes& bytes) {
       at += 2;
       continue;
     }
-    if (!isSegment(marker) || at + 4 > bytes.size()) return std::nullopt;
+    if (!isSegment(marker) || at + 4 > bytes.size()) return refused(refusal, malformed);
     const size_t length = bigEndian(bytes, at + 2, 2);
-    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
+    if (length < 2 || at + 2 + length > bytes.size()) return refused(refusal, malformed);
     if (isFrameHeader(marker)) {
       // P, Y, X, Nf, then three bytes per component; only 8-bit grey, colour or CMYK is read.
-      if (frame || length < 8) return std::nullopt;
+      if (frame || length < 8) return refused(refusal, malformed);
       const uint8_t components = bytes[at + 9];
-      if (bytes[at + 4] != 8 || (components != 1 && components != 3 && components != 4) ||
-          length < 8 + 3 * size_t(components)) {
-        return std::nullopt;
+      if (bytes[at + 4] != 8 || (components != 1 && components != 3 && components != 4)) {
+        return refused(refusal, "its JPEG frame has " + std::to_string(components) + " components of " +
+                                    std::to_string(bytes[at + 4]) + " bits: 8-bit grey, colour or CMYK is read");
       }
-      frame = sized(Format::jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2), components, 8);
+      if (length < 8 + 3 * size_t(components)) return refused(refusal, malformed);
+      frame = sized(Format::jpeg, bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2), components, 8, refusal);
       if (!frame) return std::nullopt;
     }
     at += 2 + length;
     if (marker == 0xDA) {
-      if (!frame) return std::nullopt;
+      if (!frame) return refused(refusal, malformed);
       ++scans;
       at = afterEntropyCodedData(bytes, at);
     }
   }
-  if (!frame || scans == 0 || at + 2 > bytes.size()) return std::nullopt;
+  if (!frame || scans == 0 || at + 2 > bytes.size()) return refused(refusal, "its JPEG data is cut short");
   frame->scans = scans;
   return frame;
 }
@@ -127,10 +144,12 @@ uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) { ret
 
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
 // XTOsiz, YTOsiz, Csiz, then Ssiz, XRsiz, YRsiz per component.
-std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const std::stop_token& stop) {
+std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const std::stop_token& stop,
+                                            std::string& refusal) {
+  const std::string malformed = "its JPEG 2000 size segment (SIZ) is cut short or malformed";
   if (at + 42 > bytes.size() || bytes[at] != 0xFF || bytes[at + 1] != 0x4F || bytes[at + 2] != 0xFF ||
       bytes[at + 3] != 0x51) {
-    return std::nullopt;
+    return refused(refusal, malformed);
   }
   const uint64_t x = bigEndian(bytes, at + 8, 4);
   const uint64_t y = bigEndian(bytes, at + 12, 4);
@@ -141,24 +160,30 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   const uint64_t tileX0 = bigEndian(bytes, at + 32, 4);
   const uint64_t tileY0 = bigEndian(bytes, at + 36, 4);
   const auto components = int(bigEndian(bytes, at + 40, 2));
-  if (x0 >= x || y0 >= y || components < 1 || components > 4 || bigEndian(bytes, at + 4, 2) != 38 + 3 * uint64_t(components) ||
-      at + 42 + 3 * size_t(components) > bytes.size()) {
-    return std::nullopt;
+  if (components > 4) {
+    return refused(refusal, std::to_string(components) + " JPEG 2000 components, past the 4 the decoder reads");
   }
-  if (tileWidth == 0 || tileHeight == 0 || tileX0 > x0 || tileY0 > y0 || tileX0 + tileWidth <= x0 ||
-      tileY0 + tileHeight <= y0 || tilesAcross(x, tileX0, tileWidth) * tilesAcross(y, tileY0, tileHeight) > maxTiles) {
-    return std::nullopt;
+  if (x0 >= x || y0 >= y || components < 1 || bigEndian(bytes, at + 4, 2) != 38 + 3 * uint64_t(components) ||
+      at + 42 + 3 * size_t(components) > bytes.size() || tileWidth == 0 || tileHeight == 0 || tileX0 > x0 ||
+      tileY0 > y0 || tileX0 + tileWidth <= x0 || tileY0 + tileHeight <= y0) {
+    return refused(refusal, malformed);
+  }
+  if (const uint64_t tiles = tilesAcross(x, tileX0, tileWidth) * tilesAcross(y, tileY0, tileHeight); tiles > maxTiles) {
+    return refused(refusal, std::to_string(tiles) + " JPEG 2000 tiles, past the " + std::to_string(maxTiles) + " allowed");
   }
   int bits = 0;
   for (int c = 0; c < components; ++c) {
     const size_t component = at + 42 + 3 * size_t(c);
-    if (bytes[component + 1] == 0 || bytes[component + 2] == 0) return std::nullopt;
+    if (bytes[component + 1] == 0 || bytes[component + 2] == 0) return refused(refusal, malformed);
     bits = std::max(bits, (bytes[component] & 0x7F) + 1);
   }
-  if (bits > 16) return std::nullopt;
-  auto header = sized(Format::jpeg2000, x - x0, y - y0, components, bits);
-  if (!header || !header->coding.readSegments(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components, stop)) {
-    return std::nullopt;
+  if (bits > 16) {
+    return refused(refusal, std::to_string(bits) + "-bit JPEG 2000 samples, past the 16 bits the decoder reads");
+  }
+  auto header = sized(Format::jpeg2000, x - x0, y - y0, components, bits, refusal);
+  if (!header) return std::nullopt;
+  if (!header->coding.readSegments(bytes, at + 4 + bigEndian(bytes, at + 4, 2), components, stop)) {
+    return refused(refusal, JPEG2000Coding::malformedSegments);
   }
   const uint64_t across = tilesAcross(x, tileX0, tileWidth), down = tilesAcross(y, tileY0, tileHeight);
   for (int c = 0; c < components; ++c) {  // XRsiz, YRsiz
@@ -174,9 +199,10 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   return header;
 }
 
-std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop) {
+std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop, std::string& refusal) {
   const auto codeStream = JP2Boxes::codeStream(bytes);
-  return codeStream ? readCodeStream(bytes, *codeStream, stop) : std::nullopt;
+  if (!codeStream) return refused(refusal, "its JP2 boxes hold no code stream");
+  return readCodeStream(bytes, *codeStream, stop, refusal);
 }
 
 }  // namespace
@@ -204,12 +230,14 @@ uint64_t PictureHeader::tier2Bytes() const {
   return copy > UINT64_MAX / tier2Copies ? UINT64_MAX : copy * tier2Copies;
 }
 
-std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop) {
-  if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return readPNG(bytes);
-  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return readJPEG(bytes);
-  if (startsWith(bytes, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A})) return readJP2(bytes, stop);
-  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0, stop);
-  return std::nullopt;
+std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal) {
+  if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return readPNG(bytes, refusal);
+  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return readJPEG(bytes, refusal);
+  if (startsWith(bytes, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A})) {
+    return readJP2(bytes, stop, refusal);
+  }
+  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0, stop, refusal);
+  return refused(refusal, "it is no PNG, JPEG or JPEG 2000 picture");
 }
 
 }  // namespace Quellora::platform::imaging

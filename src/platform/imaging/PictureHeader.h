@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include "platform/imaging/JPEG2000Coding.h"
 #include "quellora/Bytes.h"
@@ -41,8 +42,13 @@ struct PictureHeader {
 
   // Absent for any other format or a header that is cut short or malformed,
   // or declares what the decoders do not read (JPEG 2000 with more than 4096
-  // tiles), and once `stop` is requested (the JPEG 2000 walk checks it as it goes).
-  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop = {});
+  // tiles), with `refusal` saying why; and once `stop` is requested (the JPEG
+  // 2000 walk checks it as it goes).
+  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal);
+  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop = {}) {
+    std::string refusal;
+    return read(bytes, stop, refusal);
+  }
 };
 
 }  // namespace Quellora::platform::imaging

@@ -62,7 +62,8 @@ std::shared_ptr<const ImagePixels> decodeFile(const fs::path& path, double scale
   auto image = imaging::ImageCodec::decode(data);
   auto bitmap = image ? image->renderedBitmap() : std::nullopt;
   if (!bitmap) {
-    imageLog().log(OSLogType::error, "image " + path.filename().string() + " is not a whole PNG or JPEG picture");
+    // The imaging log has said why.
+    imageLog().log(OSLogType::error, "image " + path.filename().string() + " is not shown: its picture is refused");
     return nullptr;
   }
   return fromBitmap(*bitmap, scale);

@@ -7,17 +7,21 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <stop_token>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/BigEndian.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/FuzzRegression.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/ScopedEnvironment.h"
 
 namespace Quellora::platform::imaging {
@@ -181,6 +185,69 @@ TEST(ImageCodecTest, Jpeg2000FilesAndBareCodeStreamsDecode) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (CGSize{64, 48}));
     EXPECT_LE(cv::norm(pixelsOf(image), gradient(), cv::NORM_INF), 8);
+  }
+}
+
+// A code stream's last tile-part may run to the end of the data (Psot 0), where
+// bytes may follow its end marker: OpenJPEG takes them for the tile's data and
+// finds no end marker after the tile, and the picture is still whole.
+TEST(ImageCodecTest, Jpeg2000WithBytesAfterItsEndMarkerDecodes) {
+  cv::Mat bgr;
+  cv::cvtColor(gradient(), bgr, cv::COLOR_BGRA2BGR);
+  struct Case {
+    const char* name;
+    PictureFiles::Jpeg2000Layout layout;
+  };
+  const Case cases[] = {
+      {"code stream, one tile", {.codeStream = true}},
+      {"JP2 file, one tile", {}},
+      {"code stream, six tiles", {.codeStream = true, .tile = 24}},
+      {"JP2 file, six tiles", {.tile = 24}},
+  };
+  for (const Case& c : cases) {
+    const Bytes plain = PictureFiles::jpeg2000(bgr, c.layout);
+    const auto expected = ImageCodec::decode(plain);
+    ASSERT_TRUE(expected) << c.name;
+    for (const int padding : {1, 2, 6}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(padding) + " bytes after the end");
+      const Bytes padded = PictureFiles::withBytesAfterTheEnd(plain, padding);
+      const auto image = ImageCodec::decode(padded);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(cv::norm(pixelsOf(image), pixelsOf(expected), cv::NORM_INF), 0);
+      // Decoded in bands of a few rows, as a larger picture of one tile is.
+      cv::Mat banded(48, 64, CV_8UC4, cv::Scalar::all(0));
+      EXPECT_TRUE(JPEG2000Decoder::decode(padded, banded, {}, PictureHeader::read(padded)->tier2Bytes(), 1));
+      EXPECT_EQ(cv::norm(banded, pixelsOf(expected), cv::NORM_INF), 0);
+    }
+  }
+}
+
+// Subsampled samples in tiles of one sample each, after a first row and column
+// of tiles that hold none. OpenJPEG never gives those tiles; they show the
+// first row and column of samples, as the first grid point of a picture
+// before its first sample does.
+TEST(ImageCodecTest, Jpeg2000TilesThatHoldNoSampleShowTheSamplesBesideThem) {
+  cv::Mat samples(5, 6, CV_8U);
+  cv::RNG(3).fill(samples, cv::RNG::UNIFORM, 0, 256);
+  for (const int subsampling : {2, 3}) {
+    for (const bool emptyParts : {false, true}) {
+      SCOPED_TRACE(std::to_string(subsampling) + (emptyParts ? ", tile-parts without data" : ", no tile-parts"));
+      const auto image =
+          ImageCodec::decode(PictureFiles::jpeg2000TilesWithoutSamples(samples, subsampling, emptyParts));
+      ASSERT_TRUE(image);
+      // Each sample spans the grid from its own point to the next sample's.
+      const cv::Size size(subsampling * (samples.cols - 1) + 2, subsampling * (samples.rows - 1) + 2);
+      ASSERT_EQ(image->size(), (CGSize{double(size.width), double(size.height)}));
+      cv::Mat expected(size, CV_8UC4);
+      const auto sampleAt = [&](int pixel) { return pixel == 0 ? 0 : (pixel - 1) / subsampling; };
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          const uint8_t grey = samples.at<uint8_t>(sampleAt(y), sampleAt(x));
+          expected.at<cv::Vec4b>(y, x) = {grey, grey, grey, 255};
+        }
+      }
+      EXPECT_EQ(cv::norm(pixelsOf(image), expected, cv::NORM_INF), 0);
+    }
   }
 }
 
@@ -418,6 +485,17 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
     EXPECT_LT(bytes.size(), 32u << 10) << name;
     EXPECT_FALSE(ImageCodec::decode(bytes, ImageCodec::cameraFrameBudget)) << name;
   }
+  // withBytesAfterTheEnd(jpeg2000(32 x 24 grey, rows of 10 y, bare code stream), 3): its one tile-part
+  // runs to the end of the data (Psot 0), three bytes past the end marker.
+  const Bytes padded = seed("j2k-bytes-after-the-end");
+  const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
+  const auto part = std::search(padded.begin(), padded.end(), startOfTilePart.begin(), startOfTilePart.end());
+  ASSERT_NE(part, padded.end());
+  EXPECT_EQ(bigEndian(padded, size_t(part - padded.begin()) + 6, 4), 0u);
+  EXPECT_EQ(Bytes(padded.end() - 5, padded.end()), (Bytes{0xFF, 0xD9, 0, 0, 0}));
+  const auto rows = ImageCodec::decode(padded, ImageCodec::chipImageBudget);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(pixelsOf(rows).at<cv::Vec4b>(20, 5), cv::Vec4b(200, 200, 200, 255));
   const auto sYCC = ImageCodec::decode(seed("jp2-sycc-420"));
   ASSERT_TRUE(sYCC);
   EXPECT_LE(cv::norm(pixelsOf(sYCC).at<cv::Vec4b>(16, 4), cv::Vec4b(0, 0, 255, 255), cv::NORM_INF), 2);
@@ -554,6 +632,114 @@ TEST(ImageCodecTest, HeadersTheDecodersCannotTakeCheaplyAreMalformed) {
   manyTiles[11] = 65;
   manyTiles[15] = 65;
   EXPECT_FALSE(PictureHeader::read(manyTiles));
+}
+
+// The line a picture refused for `reason` logs.
+std::string refusedFor(const std::string& reason) { return "Picture refused: " + reason; }
+
+// Each refused picture logs one line naming the first check that refused it,
+// with its figures: the header walk's limits first, then the decoders' own.
+TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
+  testing::LogCapture log("");
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(90));
+  const Bytes jpeg = PictureFiles::jpeg(grey);
+  const Bytes png = PictureFiles::png(grey);
+  const uint64_t pngCost = PictureHeader::read(png)->decodingBytes();
+  const Bytes jpeg2000 = PictureFiles::jpeg2000(grey, {.codeStream = true});
+  Bytes manyTiles = codeStreamHeader(1, 8, 1);  // 65 x 65 tiles of 1 x 1
+  manyTiles[11] = 65;
+  manyTiles[15] = 65;
+  const std::string text = "not a picture at all\n";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    uint64_t budget;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"text", Bytes(text.begin(), text.end()), ImageCodec::artworkBudget,
+       refusedFor("it is no PNG, JPEG or JPEG 2000 picture")},
+      {"over the pixel cap", pngClaiming(10000, 5001), UINT64_MAX / 2,
+       refusedFor("10000 x 5001 pixels, past the 50000000 allowed")},
+      {"over the budget", png, pngCost - 1,
+       refusedFor("its decoding needs " + std::to_string(pngCost) + " bytes, past the budget of " +
+                  std::to_string(pngCost - 1))},
+      {"png damaged", withBadLastChecksum(png), ImageCodec::artworkBudget,
+       refusedFor("libpng finds its PNG data damaged or cut short")},
+      {"jpeg scans", PictureFiles::progressiveJPEG(grey, 40), ImageCodec::artworkBudget,
+       refusedFor("40 JPEG scans, past the 32 allowed")},
+      {"jpeg cut short", truncated(jpeg, jpeg.size() - 40), ImageCodec::artworkBudget,
+       refusedFor("its JPEG data is cut short")},
+      {"jpeg 2000 code-blocks", PictureFiles::withCodeBlocks(jpeg2000, 4), ImageCodec::artworkBudget,
+       refusedFor("JPEG 2000 code-blocks of 16 samples, under the 1024 allowed")},
+      {"jpeg 2000 bit-planes", PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 88), ImageCodec::artworkBudget,
+       refusedFor("JPEG 2000 bands of 30 bit-planes over 8-bit samples, past the 13 allowed")},
+      {"jpeg 2000 tiles", manyTiles, ImageCodec::artworkBudget,
+       refusedFor("4225 JPEG 2000 tiles, past the 4096 allowed")},
+      {"jpeg 2000 components", codeStreamHeader(5, 8, 64), ImageCodec::artworkBudget,
+       refusedFor("5 JPEG 2000 components, past the 4 the decoder reads")},
+      // The walk reads 32 levels; the decoder's own check refuses them.
+      {"jpeg 2000 resolutions", PictureFiles::jpeg2000EmptyLevels(32, 8), ImageCodec::artworkBudget,
+       refusedFor("33 JPEG 2000 resolutions, past the 32 allowed")},
+      {"jpeg 2000 without its last tile",
+       withoutLastTilePart(PictureFiles::jpeg2000(grey, {.codeStream = true, .tile = 32})), ImageCodec::artworkBudget,
+       refusedFor("its JPEG 2000 code stream ends with 1 tile missing")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    EXPECT_FALSE(ImageCodec::decode(c.bytes, c.budget));
+    EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{c.line});
+  }
+  // The decoders check again what the libraries read.
+  const Bytes layered = PictureFiles::jpeg2000EmptyLayers({256, 256}, 37, {.bitPlanes = 13});
+  const uint64_t oneLayer = PictureHeader::read(PictureFiles::jpeg2000EmptyLayers({256, 256}, 1))->tier2Bytes();
+  const uint64_t layers = PictureHeader::read(layered)->tier2Bytes();
+  struct Decoding {
+    const char* name;
+    cv::Size size;
+    std::function<bool(cv::Mat&)> decode;
+    std::string line;
+  };
+  const Decoding decodings[] = {
+      {"jpeg 2000 code-blocks", {64, 64},
+       [&](cv::Mat& bgra) { return JPEG2000Decoder::decode(PictureFiles::withCodeBlocks(jpeg2000, 4), bgra, {}, 1 << 20); },
+       refusedFor("JPEG 2000 code-blocks of 16 samples, under the 1024 allowed")},
+      {"jpeg 2000 tier 2", {256, 256},
+       [&](cv::Mat& bgra) { return JPEG2000Decoder::decode(layered, bgra, {}, oneLayer); },
+       refusedFor("tier 2 would keep " + std::to_string(layers) + " bytes of its packets, past the " +
+                  std::to_string(oneLayer) + " its header promised")},
+      {"jpeg scans", {64, 64},
+       [&](cv::Mat& bgra) { return JPEGCodec::decode(PictureFiles::progressiveJPEGWithHiddenScans(grey, 40), bgra, {}); },
+       refusedFor("libjpeg meets JPEG scan 33, past the 32 allowed")},
+  };
+  for (const Decoding& d : decodings) {
+    SCOPED_TRACE(d.name);
+    log.clear();
+    cv::Mat bgra(d.size, CV_8UC4);
+    EXPECT_FALSE(d.decode(bgra));
+    EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{d.line});
+  }
+}
+
+TEST(ImageCodecTest, PicturesDecodedOrStoppedLogNothing) {
+  testing::LogCapture log("");
+  const cv::Mat grey(64, 64, CV_8U, cv::Scalar(90));
+  std::stop_source stopped;
+  stopped.request_stop();
+  for (const Bytes& picture : {PictureFiles::jpeg(grey), PictureFiles::png(grey), PictureFiles::jpeg2000(grey)}) {
+    EXPECT_TRUE(ImageCodec::decode(picture));
+    EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
+    cv::Mat bgra(64, 64, CV_8UC4);
+    EXPECT_FALSE(JPEG2000Decoder::decode(PictureFiles::jpeg2000(grey), bgra, stopped.get_token(), 1 << 20));
+  }
+  EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{});
+}
+
+TEST(ImageCodecTest, AFileThatCannotBeReadIsRefusedAsAPictureIs) {
+  testing::LogCapture log("");
+  EXPECT_FALSE(ImageCodec::readFile("/nonexistent/quellora/picture.png", ImageCodec::artworkBudget));
+  EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{refusedFor("its file is missing or not a regular file")});
 }
 
 }  // namespace

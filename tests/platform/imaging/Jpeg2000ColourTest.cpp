@@ -188,6 +188,8 @@ TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReason
       {enumeratedColour(14), "CIELab"},
       {enumeratedColour(99), "enumerated colour space 99"},
       {profileColour("CMYK"), "an ICC profile of 'CMYK' data"},
+      // A signature of bytes that are no letters is not written into the log.
+      {profileColour(std::string("\x01\x1B\n\xFF", 4)), "an ICC profile of another colour space"},
   };
   for (const auto& [colourBox, name] : cases) {
     SCOPED_TRACE(name);
@@ -195,7 +197,8 @@ TEST(Jpeg2000ColourTest, ColourSpacesTheKitDoesNotConvertAreRefusedWithTheReason
     EXPECT_FALSE(ImageCodec::decode(withColourBoxes(rgb, {colourBox})));
     const std::vector<std::string> lines = log.messages("imaging");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "JPEG 2000 picture in " + name + " not decoded: grey, sRGB, sYCC and e-YCC are converted");
+    EXPECT_EQ(lines[0],
+              "Picture refused: its JPEG 2000 colours are in " + name + ", where grey, sRGB, sYCC and e-YCC are converted");
   }
 }
 
@@ -266,6 +269,11 @@ TEST(Jpeg2000ColourTest, ChannelDefinitionsSayWhichChannelIsEachColourAndTheOpac
        {90, 100},
        {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, 1}})},
        {90, 90, 90, 100}},
+      // The one colour of the whole picture is its grey.
+      {"grey and the opacity, both of the whole picture",
+       {90, 100},
+       {grey, channelDefinitions({{0, colourType, wholePicture}, {1, opacity, wholePicture}})},
+       {90, 90, 90, 100}},
       // Channel 0 is component 0 itself, channels 1 to 3 the palette's columns for component 1.
       {"A, palette index",
        {100, 1},
@@ -286,9 +294,10 @@ TEST(Jpeg2000ColourTest, ChannelDefinitionsThatCannotBeFollowedAreRefused) {
   testing::LogCapture log("");
   const Bytes sRGB = enumeratedColour(16), grey = enumeratedColour(17);
   const std::vector<uint8_t> argb{100, 200, 30, 60};
-  const std::string refused = "JPEG 2000 picture not decoded: its channel definitions ";
+  const std::string refused = "Picture refused: its JPEG 2000 channel definitions ";
   const Bytes argbDefinitions =
       channelDefinitions({{0, opacity, wholePicture}, {1, colourType, 1}, {2, colourType, 2}, {3, colourType, 3}});
+  const std::string headerBox = "Picture refused: its JP2 header box is missing or malformed, or holds a palette past 16 bits";
   struct Case {
     std::vector<uint8_t> values;
     std::vector<Bytes> boxes;
@@ -310,17 +319,21 @@ TEST(Jpeg2000ColourTest, ChannelDefinitionsThatCannotBeFollowedAreRefused) {
       {{90, 100, 100},
        {grey, channelDefinitions({{0, colourType, 1}, {1, opacity, wholePicture}, {2, premultipliedOpacity, wholePicture}})},
        refused + "give opacity twice"},
-      // Boxes cut short or repeated, refused as the header is read: nothing logged.
-      {argb, {sRGB, box("cdef", {0, 0})}, ""},
-      {argb, {sRGB, box("cdef", {0, 2, 0, 0, 0, 1, 0, 0})}, ""},
-      {argb, {sRGB, argbDefinitions, argbDefinitions}, ""},
+      // Which of three colours a colour of the whole picture is, they do not say.
+      {argb,
+       {sRGB, channelDefinitions(
+                  {{0, opacity, wholePicture}, {1, colourType, wholePicture}, {2, colourType, 2}, {3, colourType, 3}})},
+       refused + "give channel 1 the colour of the whole picture, which has 3 colours"},
+      // Boxes cut short or repeated, refused as the header box is read.
+      {argb, {sRGB, box("cdef", {0, 0})}, headerBox},
+      {argb, {sRGB, box("cdef", {0, 2, 0, 0, 0, 1, 0, 0})}, headerBox},
+      {argb, {sRGB, argbDefinitions, argbDefinitions}, headerBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     log.clear();
     EXPECT_FALSE(ImageCodec::decode(definedPicture(c.values, c.boxes)));
-    const std::vector<std::string> lines = log.messages("imaging");
-    EXPECT_EQ(lines, c.reason.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reason});
+    EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{c.reason});
   }
 }
 
