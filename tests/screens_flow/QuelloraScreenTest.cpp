@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,9 +26,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "FlowViewsFixture.h"
+#include "capture/AnimatedImageFrames.h"
 #include "platform/Services.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/camera/CameraSystem.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/imaging/ImageCodec.h"
@@ -394,41 +398,65 @@ TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueAtItsNextChange) 
   EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
 }
 
-// The loop on the face intro, whose animation shows a new frame every 0.02 s: over a
-// second it wakes and draws once for each of the animation's 50 frames, every frame
-// drawn differs from the one before, and each wake-up comes no sooner than a 60th of
-// a second after the last frame (the old loop drew at every turn and never slept).
+// A frame's pixels, told apart by their hash.
+size_t hashOf(const QuelloraScreen::Frame& frame) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size()));
+}
+
+// The loop on the face intro, whose animation shows each of its frames for 0.02 s: the
+// host wakes and draws once for each frame, no sooner than a 60th of a second after the
+// last one, and never the same picture twice in a row (the old loop drew at every turn
+// and never slept). Two passes of the animation take two passes' time, and the second
+// draws what the first drew, in the same order: no frame skipped or drawn twice. The
+// host waits for the art and runs a second before it counts, so this holds wherever the
+// art is decoded; that it is there from the intro's first frame is
+// FaceWidgets.TheIntroShowsItsArtFromItsFirstFrame's to show.
 TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
+  const std::optional<Bytes> gif = platform::Services::current().kitBundle()->assets().data("face-rotation");
+  ASSERT_TRUE(gif);
+  const auto frames = extractFrames(*gif);
+  ASSERT_TRUE(frames && frames->size() > 1);
+  const size_t perPass = frames->size();
+  constexpr auto kFrameTime = std::chrono::milliseconds(20);
+
   QuelloraScreen screen(view());
   HostLoop loop(screen, services.clock());
   loop.turn();
   ASSERT_TRUE(screen.tap("Get Started"));
-  ASSERT_TRUE(loop.turn());
-  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
-  ASSERT_NE(screen.nextDue(), std::chrono::system_clock::time_point::max())
-      << "the face intro's animation does not run from its first frame";
-  loop.run(std::chrono::seconds(1));
   loop.turn();
-  QuelloraScreen::Frame last = screen.frame(1);
+  // Art decoded on a worker comes with a wake-up.
+  while (screen.nextDue() == std::chrono::system_clock::time_point::max()) {
+    ASSERT_TRUE(loop.sleep()) << "the face intro's art never came";
+    loop.turn();
+  }
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
 
-  const auto end = services.clock().now() + std::chrono::milliseconds(1010);
-  int turns = 0, draws = 0, unchanged = 0;
-  for (;;) {
+  std::vector<size_t> drawn;
+  std::chrono::system_clock::time_point firstDrawn;
+  size_t turns = 0;
+  while (drawn.size() <= 2 * perPass) {
     const auto due = screen.nextDue();
     ASSERT_NE(due, std::chrono::system_clock::time_point::max()) << "the animation is not due";
     ASSERT_GE(due, loop.lastDrawn() + defaults::frameInterval) << "turn " << turns;
-    if (due > end) break;
+    ASSERT_LT(turns, 4 * perPass) << "the loop turns without drawing";
     services.clock().advance(due - services.clock().now());
     ++turns;
-    const std::optional<QuelloraScreen::Frame> drawn = loop.turn();
-    if (!drawn) continue;
-    ++draws;
-    if (drawn->pixels == last.pixels) ++unchanged;
-    last = *drawn;
+    const std::optional<QuelloraScreen::Frame> frame = loop.turn();
+    if (!frame) continue;
+    if (drawn.empty()) firstDrawn = loop.lastDrawn();
+    drawn.push_back(hashOf(*frame));
   }
-  EXPECT_EQ(draws, 50);
-  EXPECT_EQ(turns, draws) << "turns without a new picture";
-  EXPECT_EQ(unchanged, 0) << "frames drawn that are the same as the one before";
+  EXPECT_EQ(turns, drawn.size()) << "turns without a new picture";
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+  EXPECT_NEAR(Milliseconds(loop.lastDrawn() - firstDrawn).count(), Milliseconds(2 * perPass * kFrameTime).count(), 0.01)
+      << "the time of " << drawn.size() << " frames drawn, two passes of " << perPass << " frames";
+  size_t unchanged = 0, notAsBefore = 0;
+  for (size_t i = 1; i < drawn.size(); ++i) unchanged += drawn[i] == drawn[i - 1];
+  for (size_t i = 0; i + perPass < drawn.size(); ++i) notAsBefore += drawn[i] != drawn[i + perPass];
+  EXPECT_EQ(unchanged, 0u) << "frames drawn that are the same as the one before";
+  EXPECT_EQ(notAsBefore, 0u) << "frames of the second pass that differ from the first's";
 }
 
 // Work another thread hands to the main queue wakes a host sleeping until nextDue().
