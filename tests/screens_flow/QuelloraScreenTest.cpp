@@ -39,6 +39,7 @@
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
+#include "quellora/MainQueue.h"
 #include "quellora/QuelloraScreen.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
@@ -490,6 +491,89 @@ TEST_F(QuelloraScreenTest, DroppingAScreenLeavesTheWakeUpOfTheNextOne) {
   std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
   EXPECT_EQ(firstWakes, 0);
   EXPECT_EQ(nextWakes, 1);
+}
+
+// A host runs the main queue with its own wake-up and shows screens that set theirs:
+// once a screen sets none or is dropped, the wake-up it replaced is in force again, so
+// that what the kit queues later still wakes the host.
+TEST_F(QuelloraScreenTest, AScreenLetGoGivesBackTheWakeUpItReplaced) {
+  std::vector<std::string> woken;  // added to by workers joined before it is read
+  const auto wakingAs = [&woken](std::string name) { return [&woken, name] { woken.push_back(name); }; };
+  const auto queueFromAWorker = [] { std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join(); };
+  MainQueue::setWakeUp(wakingAs("host"));
+  struct Case {
+    const char* name;
+    bool nextLetGoFirst;
+    bool bySettingNone;
+  };
+  for (const Case& c : {Case{"dropped, the first screen first", false, false},
+                        Case{"dropped, the next screen first", true, false},
+                        Case{"each set none, the next screen first", true, true}}) {
+    SCOPED_TRACE(c.name);
+    woken.clear();
+    auto first = std::make_unique<QuelloraScreen>(view());
+    first->setWakeUp(wakingAs("first"));
+    auto next = std::make_unique<QuelloraScreen>(view());
+    next->setWakeUp(wakingAs("next"));
+    queueFromAWorker();
+    const auto letGo = [&c](std::unique_ptr<QuelloraScreen>& screen) {
+      if (c.bySettingNone) {
+        screen->setWakeUp({});
+      } else {
+        screen.reset();
+      }
+    };
+    letGo(c.nextLetGoFirst ? next : first);
+    queueFromAWorker();
+    letGo(c.nextLetGoFirst ? first : next);
+    queueFromAWorker();
+    const std::string between = c.nextLetGoFirst ? "first" : "next";
+    EXPECT_EQ(woken, (std::vector<std::string>{"next", between, "host"}));
+    MainQueue::runDue();
+  }
+
+  // The host's own wake-up set after a screen's is the one called, and stays when that screen goes.
+  woken.clear();
+  auto screen = std::make_unique<QuelloraScreen>(view());
+  screen->setWakeUp(wakingAs("screen"));
+  MainQueue::setWakeUp(wakingAs("host again"));
+  queueFromAWorker();
+  screen.reset();
+  queueFromAWorker();
+  EXPECT_EQ(woken, (std::vector<std::string>{"host again", "host again"}));
+  MainQueue::setWakeUp({});
+  MainQueue::runDue();
+}
+
+// Several of the kit's threads queue work while screens that set wake-ups come and go:
+// every item wakes one of them, and once the screens are gone the host's alone.
+TEST_F(QuelloraScreenTest, WakeUpsCalledFromSeveralThreadsWhileScreensComeAndGo) {
+  auto hostWakes = std::make_shared<std::atomic<int>>(0);
+  auto screenWakes = std::make_shared<std::atomic<int>>(0);
+  MainQueue::setWakeUp([hostWakes] { ++*hostWakes; });
+  constexpr int kThreads = 4, kItems = 200;
+  std::atomic<bool> go = false;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kThreads; ++i) {
+    workers.emplace_back([&go] {
+      while (!go) std::this_thread::yield();
+      for (int n = 0; n < kItems; ++n) platform::Services::current().mainQueue()->async([] {});
+    });
+  }
+  go = true;
+  for (int round = 0; round < 4; ++round) {
+    QuelloraScreen screen(view());
+    screen.setWakeUp([screenWakes] { ++*screenWakes; });
+    screen.setWakeUp([screenWakes] { ++*screenWakes; });  // the screen's first one is let go at once
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_GE(*hostWakes + *screenWakes, kThreads * kItems);
+  const int hostBefore = *hostWakes, screensBefore = *screenWakes;
+  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  EXPECT_EQ(*hostWakes, hostBefore + 1);
+  EXPECT_EQ(*screenWakes, screensBefore);
+  MainQueue::setWakeUp({});
+  MainQueue::runDue();
 }
 
 // A host without a face-tracking source is told so in one error line, and the
