@@ -1,9 +1,12 @@
 // Calls the kit's verification service directly, the way a Linux host with screens
 // of its own does. The host's main thread runs the kit's main queue (MainQueue),
-// where the kit tells it what each verification request sends; the call blocks, so
-// it runs on a thread of its own. Needs no service: the example's domain never
-// resolves, so the call fails once the kit has announced the request.
-// Usage: verify_without_screen
+// where the kit tells it what each verification request sends. The calls block, so
+// they run on a thread of their own: first ensureCertificateRegistered(), which waits
+// for the client certificate the service's calls present (configure only starts its
+// enrolment), then verify().
+// Usage: verify_without_screen [MOBILE_URL REGISTRATION_URL]
+// The service's two hosts, as configure takes them; by default a domain that never
+// resolves, so nothing leaves this machine and the enrolment fails.
 #include <quellora/Environment.h>
 #include <quellora/MainQueue.h>
 #include <quellora/NotificationCenter.h>
@@ -55,13 +58,18 @@ Quellora::VerificationRequest exampleRequest() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using Quellora::MainQueue;
   using Quellora::QuelloraSDK;
+  if (argc != 1 && argc != 3) {
+    std::fprintf(stderr, "usage: verify_without_screen [MOBILE_URL REGISTRATION_URL]\n");
+    return 2;
+  }
   const std::thread::id mainThread = std::this_thread::get_id();
-  // A domain that never resolves: nothing leaves this machine.
-  QuelloraSDK::shared().configure(Quellora::Environment::sandbox, "https://mobile.#env#.#domain#", "example.invalid",
-                                  "https://registration.#env#.#domain#", "example.invalid", 1001, 2002, false);
+  // By default a domain that never resolves: nothing leaves this machine.
+  QuelloraSDK::shared().configure(Quellora::Environment::sandbox, argc == 3 ? argv[1] : "https://mobile.#env#.#domain#",
+                                  "example.invalid", argc == 3 ? argv[2] : "https://registration.#env#.#domain#",
+                                  "example.invalid", 1001, 2002, false);
   const Quellora::Subscription willSend = Quellora::NotificationCenter::defaultCenter().addObserver(
       std::string(QuelloraSDK::verificationRequestWillSendNotification),
       [mainThread](const std::string&, const nlohmann::json&, const nlohmann::json& userInfo) {
@@ -73,11 +81,15 @@ int main() {
   MainQueue::setWakeUp([wakes] { wakes->wake(); });
   std::string outcome;
   std::thread call([&] {
+    std::string step = "the enrolment";
     try {
+      // Before the first direct call: one made without the certificate is cancelled.
+      QuelloraSDK::shared().ensureCertificateRegistered();
+      step = "the call";
       const auto response = QuelloraSDK::shared().verify(exampleRequest());
       outcome = "the service answered " + std::to_string(response->verificationData().statusCode);
     } catch (const std::exception& error) {
-      outcome = std::string("it failed: ") + error.what();
+      outcome = step + " failed: " + error.what();
     }
     wakes->wake(true);
   });

@@ -26,9 +26,12 @@ class QUELLORA_API MainQueue {
   // `wake` is called on the queuing thread (any of the kit's) each time work is
   // queued from outside the queue's own work: a host sleeping until nextDue() wakes
   // its loop there (it posts itself an event; it must not run the queue from there).
-  // One wake-up for the process, the last one set (here or on a QuelloraScreen); an
-  // empty function sets none. A call under way may still run once after it is
-  // replaced: what it uses must outlive that (hold it by shared_ptr).
+  // Several of the kit's threads may call it at the same moment, so it must be safe
+  // for that. One wake-up for the process, the last one set (here or on a
+  // QuelloraScreen); an empty function sets none. A screen's is in force while the
+  // screen holds it: once the screen sets none or is dropped, the one it replaced is
+  // in force again. A call under way may still run once after it is replaced: what
+  // it uses must outlive that (hold it by shared_ptr).
   static void setWakeUp(std::function<void()> wake);
 };
 

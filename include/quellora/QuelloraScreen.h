@@ -66,10 +66,12 @@ class QUELLORA_API QuelloraScreen {
   // work for runDue() is queued, such as a reply or a camera picture the kit's
   // background work hands over: a host sleeping until nextDue() wakes its loop
   // there (it posts itself an event; it must not call the screen from there).
-  // It is the main queue's wake-up (MainQueue::setWakeUp), one for the process: the
-  // last one set is called, and a dropped screen's goes quiet. A call under way may
-  // still run once after it is replaced or its screen dropped: what it uses must
-  // outlive that (hold it by shared_ptr).
+  // Several of the kit's threads may call it at the same moment. It is the main
+  // queue's wake-up (MainQueue::setWakeUp), one for the process: the last one set is
+  // called. An empty function withdraws this screen's, and a dropped screen's goes
+  // quiet: the wake-up it replaced (the host's own, or another screen's still shown)
+  // is in force again. A call under way may still run once after it is replaced or
+  // its screen dropped: what it uses must outlive that (hold it by shared_ptr).
   void setWakeUp(std::function<void()> wake);
 
   // Taps at (x, y) points from the top left; false when no enabled control took it.

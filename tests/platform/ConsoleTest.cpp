@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,32 +32,30 @@ TEST(ConsoleTest, ASinkTakesEveryWholeLineUntilStandardOutputIsBack) {
   EXPECT_EQ(taken.size(), 200u);
 }
 
-// The host prints on the same standard output as the kit's threads: no kit line may
-// take a host line into its own before its line break.
+// The host prints on the same standard output as the kit's threads. The seam stops a kit
+// line before its break, and there the host prints from another thread: its line must
+// wait for the kit's break, not land inside the kit's line.
 TEST(ConsoleTest, LinesStayWholeBesideTheHostsOwnPrints) {
-  constexpr int kLines = 20000;
   ::testing::internal::CaptureStdout();
-  std::thread kit([] {
-    for (int n = 0; n < kLines; ++n) print("kit line");
+  std::promise<void> tried;
+  std::thread host;
+  setConsoleMidLineHook([&] {
+    host = std::thread([&tried] {
+      if (ftrylockfile(stdout) == 0) {  // standard output is free in the middle of the kit's line
+        std::fputs("host line\n", stdout);
+        funlockfile(stdout);
+        tried.set_value();
+        return;
+      }
+      tried.set_value();
+      std::fputs("host line\n", stdout);  // waits for the kit's line to end
+    });
+    tried.get_future().wait();
   });
-  for (int n = 0; n < kLines; ++n) std::printf("host line\n");
-  kit.join();
-  std::fflush(stdout);
-  std::istringstream output(::testing::internal::GetCapturedStdout());
-  int kitLines = 0;
-  int hostLines = 0;
-  for (std::string line; std::getline(output, line);) {
-    if (line == "kit line") {
-      ++kitLines;
-    } else if (line == "host line") {
-      ++hostLines;
-    } else {
-      ADD_FAILURE() << "a broken line: \"" << line << '"';
-      break;
-    }
-  }
-  EXPECT_EQ(kitLines, kLines);
-  EXPECT_EQ(hostLines, kLines);
+  print("kit line");
+  setConsoleMidLineHook(nullptr);
+  host.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "kit line\nhost line\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,9 +26,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "FlowViewsFixture.h"
+#include "capture/AnimatedImageFrames.h"
 #include "platform/Services.h"
 #include "platform/ar/UnsupportedFaceTrackingSession.h"
 #include "platform/camera/CameraSystem.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/imaging/ImageCodec.h"
@@ -35,6 +39,7 @@
 #include "platform/ui/Timer.h"
 #include "quellora/Error.h"
 #include "quellora/LogManager.h"
+#include "quellora/MainQueue.h"
 #include "quellora/QuelloraScreen.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
@@ -394,41 +399,65 @@ TEST_F(QuelloraScreenTest, AChangeIsDrawnAndAMovingPictureIsDueAtItsNextChange) 
   EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
 }
 
-// The loop on the face intro, whose animation shows a new frame every 0.02 s: over a
-// second it wakes and draws once for each of the animation's 50 frames, every frame
-// drawn differs from the one before, and each wake-up comes no sooner than a 60th of
-// a second after the last frame (the old loop drew at every turn and never slept).
+// A frame's pixels, told apart by their hash.
+size_t hashOf(const QuelloraScreen::Frame& frame) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size()));
+}
+
+// The loop on the face intro, whose animation shows each of its frames for 0.02 s: the
+// host wakes and draws once for each frame, no sooner than a 60th of a second after the
+// last one, and never the same picture twice in a row (the old loop drew at every turn
+// and never slept). Two passes of the animation take two passes' time, and the second
+// draws what the first drew, in the same order: no frame skipped or drawn twice. The
+// host waits for the art and runs a second before it counts, so this holds wherever the
+// art is decoded; that it is there from the intro's first frame is
+// FaceWidgets.TheIntroShowsItsArtFromItsFirstFrame's to show.
 TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
+  const std::optional<Bytes> gif = platform::Services::current().kitBundle()->assets().data("face-rotation");
+  ASSERT_TRUE(gif);
+  const auto frames = extractFrames(*gif);
+  ASSERT_TRUE(frames && frames->size() > 1);
+  const size_t perPass = frames->size();
+  constexpr auto kFrameTime = std::chrono::milliseconds(20);
+
   QuelloraScreen screen(view());
   HostLoop loop(screen, services.clock());
   loop.turn();
   ASSERT_TRUE(screen.tap("Get Started"));
-  ASSERT_TRUE(loop.turn());
-  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
-  ASSERT_NE(screen.nextDue(), std::chrono::system_clock::time_point::max())
-      << "the face intro's animation does not run from its first frame";
-  loop.run(std::chrono::seconds(1));
   loop.turn();
-  QuelloraScreen::Frame last = screen.frame(1);
+  // Art decoded on a worker comes with a wake-up.
+  while (screen.nextDue() == std::chrono::system_clock::time_point::max()) {
+    ASSERT_TRUE(loop.sleep()) << "the face intro's art never came";
+    loop.turn();
+  }
+  loop.run(std::chrono::seconds(1));
+  ASSERT_TRUE(contains(screen.texts(), "Let's scan your face"));
 
-  const auto end = services.clock().now() + std::chrono::milliseconds(1010);
-  int turns = 0, draws = 0, unchanged = 0;
-  for (;;) {
+  std::vector<size_t> drawn;
+  std::chrono::system_clock::time_point firstDrawn;
+  size_t turns = 0;
+  while (drawn.size() <= 2 * perPass) {
     const auto due = screen.nextDue();
     ASSERT_NE(due, std::chrono::system_clock::time_point::max()) << "the animation is not due";
     ASSERT_GE(due, loop.lastDrawn() + defaults::frameInterval) << "turn " << turns;
-    if (due > end) break;
+    ASSERT_LT(turns, 4 * perPass) << "the loop turns without drawing";
     services.clock().advance(due - services.clock().now());
     ++turns;
-    const std::optional<QuelloraScreen::Frame> drawn = loop.turn();
-    if (!drawn) continue;
-    ++draws;
-    if (drawn->pixels == last.pixels) ++unchanged;
-    last = *drawn;
+    const std::optional<QuelloraScreen::Frame> frame = loop.turn();
+    if (!frame) continue;
+    if (drawn.empty()) firstDrawn = loop.lastDrawn();
+    drawn.push_back(hashOf(*frame));
   }
-  EXPECT_EQ(draws, 50);
-  EXPECT_EQ(turns, draws) << "turns without a new picture";
-  EXPECT_EQ(unchanged, 0) << "frames drawn that are the same as the one before";
+  EXPECT_EQ(turns, drawn.size()) << "turns without a new picture";
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+  EXPECT_NEAR(Milliseconds(loop.lastDrawn() - firstDrawn).count(), Milliseconds(2 * perPass * kFrameTime).count(), 0.01)
+      << "the time of " << drawn.size() << " frames drawn, two passes of " << perPass << " frames";
+  size_t unchanged = 0, notAsBefore = 0;
+  for (size_t i = 1; i < drawn.size(); ++i) unchanged += drawn[i] == drawn[i - 1];
+  for (size_t i = 0; i + perPass < drawn.size(); ++i) notAsBefore += drawn[i] != drawn[i + perPass];
+  EXPECT_EQ(unchanged, 0u) << "frames drawn that are the same as the one before";
+  EXPECT_EQ(notAsBefore, 0u) << "frames of the second pass that differ from the first's";
 }
 
 // Work another thread hands to the main queue wakes a host sleeping until nextDue().
@@ -462,6 +491,89 @@ TEST_F(QuelloraScreenTest, DroppingAScreenLeavesTheWakeUpOfTheNextOne) {
   std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
   EXPECT_EQ(firstWakes, 0);
   EXPECT_EQ(nextWakes, 1);
+}
+
+// A host runs the main queue with its own wake-up and shows screens that set theirs:
+// once a screen sets none or is dropped, the wake-up it replaced is in force again, so
+// that what the kit queues later still wakes the host.
+TEST_F(QuelloraScreenTest, AScreenLetGoGivesBackTheWakeUpItReplaced) {
+  std::vector<std::string> woken;  // added to by workers joined before it is read
+  const auto wakingAs = [&woken](std::string name) { return [&woken, name] { woken.push_back(name); }; };
+  const auto queueFromAWorker = [] { std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join(); };
+  MainQueue::setWakeUp(wakingAs("host"));
+  struct Case {
+    const char* name;
+    bool nextLetGoFirst;
+    bool bySettingNone;
+  };
+  for (const Case& c : {Case{"dropped, the first screen first", false, false},
+                        Case{"dropped, the next screen first", true, false},
+                        Case{"each set none, the next screen first", true, true}}) {
+    SCOPED_TRACE(c.name);
+    woken.clear();
+    auto first = std::make_unique<QuelloraScreen>(view());
+    first->setWakeUp(wakingAs("first"));
+    auto next = std::make_unique<QuelloraScreen>(view());
+    next->setWakeUp(wakingAs("next"));
+    queueFromAWorker();
+    const auto letGo = [&c](std::unique_ptr<QuelloraScreen>& screen) {
+      if (c.bySettingNone) {
+        screen->setWakeUp({});
+      } else {
+        screen.reset();
+      }
+    };
+    letGo(c.nextLetGoFirst ? next : first);
+    queueFromAWorker();
+    letGo(c.nextLetGoFirst ? first : next);
+    queueFromAWorker();
+    const std::string between = c.nextLetGoFirst ? "first" : "next";
+    EXPECT_EQ(woken, (std::vector<std::string>{"next", between, "host"}));
+    MainQueue::runDue();
+  }
+
+  // The host's own wake-up set after a screen's is the one called, and stays when that screen goes.
+  woken.clear();
+  auto screen = std::make_unique<QuelloraScreen>(view());
+  screen->setWakeUp(wakingAs("screen"));
+  MainQueue::setWakeUp(wakingAs("host again"));
+  queueFromAWorker();
+  screen.reset();
+  queueFromAWorker();
+  EXPECT_EQ(woken, (std::vector<std::string>{"host again", "host again"}));
+  MainQueue::setWakeUp({});
+  MainQueue::runDue();
+}
+
+// Several of the kit's threads queue work while screens that set wake-ups come and go:
+// every item wakes one of them, and once the screens are gone the host's alone.
+TEST_F(QuelloraScreenTest, WakeUpsCalledFromSeveralThreadsWhileScreensComeAndGo) {
+  auto hostWakes = std::make_shared<std::atomic<int>>(0);
+  auto screenWakes = std::make_shared<std::atomic<int>>(0);
+  MainQueue::setWakeUp([hostWakes] { ++*hostWakes; });
+  constexpr int kThreads = 4, kItems = 200;
+  std::atomic<bool> go = false;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kThreads; ++i) {
+    workers.emplace_back([&go] {
+      while (!go) std::this_thread::yield();
+      for (int n = 0; n < kItems; ++n) platform::Services::current().mainQueue()->async([] {});
+    });
+  }
+  go = true;
+  for (int round = 0; round < 4; ++round) {
+    QuelloraScreen screen(view());
+    screen.setWakeUp([screenWakes] { ++*screenWakes; });
+    screen.setWakeUp([screenWakes] { ++*screenWakes; });  // the screen's first one is let go at once
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_GE(*hostWakes + *screenWakes, kThreads * kItems);
+  const int hostBefore = *hostWakes, screensBefore = *screenWakes;
+  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  EXPECT_EQ(*hostWakes, hostBefore + 1);
+  EXPECT_EQ(*screenWakes, screensBefore);
+  MainQueue::setWakeUp({});
+  MainQueue::runDue();
 }
 
 // A host without a face-tracking source is told so in one error line, and the

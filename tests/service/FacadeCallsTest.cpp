@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,6 +112,29 @@ TEST_F(FacadeCallsTest, AHostWithoutAScreenIsToldOfAVerificationOnTheThreadThatR
   EXPECT_EQ(summary["frontImageBase64"], "<base64: 8 chars>");
   EXPECT_EQ(MainQueue::nextDue(), std::chrono::system_clock::time_point::max());
   MainQueue::setWakeUp({});
+}
+
+// A direct call presents the client certificate: on a fresh install one made before
+// the enrolment has ended is cancelled, and ensureCertificateRegistered() on the same
+// thread first lets it through (as the guide tells a host).
+TEST_F(FacadeCallsTest, OnAFreshInstallADirectCallGoesThroughOnceTheCertificateIsEnsured) {
+  TLSSessionManager::shared().resetForTesting();
+  platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+  service->script(kVerifyPath, ScriptedAnswer::json(200, R"({"verification_data":
+      {"statusCode": 200, "message": "Verified", "payload": null}})"));
+  try {
+    sdk.verify(verificationRequest());
+    ADD_FAILURE() << "verified without a client certificate";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Request was cancelled");
+  }
+  EXPECT_TRUE(requestsTo(kVerifyPath).empty());
+
+  EXPECT_TRUE(sdk.ensureCertificateRegistered());
+  const auto verified = sdk.verify(verificationRequest());
+  EXPECT_EQ(verified->verificationData().message, "Verified");
+  ASSERT_EQ(requestsTo(kVerifyPath).size(), 1u);
+  EXPECT_TRUE(requestsTo(kVerifyPath)[0].clientCertificatePresented);
 }
 
 TEST_F(FacadeCallsTest, AnUnbuildableEndpointIsInvalidDataAndSendsNothing) {

@@ -27,9 +27,11 @@
 #include "service/CertificateKeychainItems.h"
 #include "quellora/LogManager.h"
 #include "quellora/QuelloraSDK.h"
+#include "quellora/VerificationRequest.h"
 #include "quellora/VerificationResponse.h"
 #include "service/KeychainHelper.h"
 #include "service/LogRedaction.h"
+#include "service/ServiceTransportStartUp.h"
 #include "service/TLSSessionManager.h"
 #include "testing/fixtures/Document.h"
 #include "testing/fixtures/FaceDrawing.h"
@@ -109,9 +111,9 @@ class VerificationRoundTripTest : public testing::PinnedServiceFixture {
   }
   void captureFace() { FaceCapture::shared().setCapturedImage(imageOf(fixtures::FaceDrawing::draw({320, 400}))); }
 
-  // Runs the round trip on a worker while this thread drives the main queue.
-  VerificationResult verify() {
-    auto call = std::async(std::launch::async, [] { return response().verifyAccount(); });
+  // Runs the round trip of `of` on a worker while this thread drives the main queue.
+  VerificationResult verify(VerificationResponse& of = response()) {
+    auto call = std::async(std::launch::async, [&of] { return of.verifyAccount(); });
     while (call.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) services.drainMainQueue();
     return call.get();
   }
@@ -229,6 +231,27 @@ TEST_F(VerificationRoundTripTest, PayloadsOfOtherShapes) {
   const VerificationResult general = verify();
   EXPECT_TRUE(general.errorMessage->starts_with("General error occurred: "));
   EXPECT_FALSE(general.accountNumber);  // no earlier member id carried over
+}
+
+// The response of a host's own verify() runs the flow's round trip too, from the flow's
+// capture records, not from the host's request: with no document captured there it
+// answers so and sends nothing more (as the guide tells a host).
+TEST_F(VerificationRoundTripTest, VerifyAccountOnAHostsOwnResponseReadsTheFlowsCapturesNotItsRequest) {
+  ServiceTransportStartUp::install();
+  service->script(kPath, ScriptedAnswer::json(200, envelope(200, std::nullopt)));
+  VerificationRequest request;
+  request.clientId = 41;
+  request.clientGroupId = 42;
+  request.frontImageBase64 = "RlJPTlQ=";
+  request.faceImageBase64 = "RkFDRQ==";
+  request.deviceId = "device";
+  const std::shared_ptr<VerificationResponse> own = QuelloraSDK::shared().verify(request);
+  ASSERT_EQ(sentBodies().size(), 1u);
+
+  const VerificationResult result = verify(*own);
+  EXPECT_FALSE(result.isSuccessful);
+  EXPECT_EQ(result.errorMessage, "No document image captured");
+  EXPECT_EQ(sentBodies().size(), 1u);
 }
 
 TEST_F(VerificationRoundTripTest, WithoutDocumentOrEndpointNothingIsSent) {

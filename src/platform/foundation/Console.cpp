@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/log/OSLog.h"
 
@@ -11,6 +12,7 @@ namespace Quellora::platform {
 namespace {
 std::mutex consoleMutex;
 ConsoleSink consoleSink;
+std::function<void()> midLineHook;
 }  // namespace
 
 void print(std::string_view line) {
@@ -22,6 +24,7 @@ void print(std::string_view line) {
   // One hold of stdout for the line and its break: the host prints there too.
   flockfile(stdout);
   fwrite_unlocked(line.data(), 1, line.size(), stdout);
+  if (midLineHook) midLineHook();
   putc_unlocked('\n', stdout);
   fflush_unlocked(stdout);
   funlockfile(stdout);
@@ -36,6 +39,11 @@ ConsoleSink setConsoleSink(ConsoleSink sink) {
   std::lock_guard lock(consoleMutex);
   std::swap(consoleSink, sink);
   return sink;
+}
+
+void setConsoleMidLineHook(std::function<void()> hook) {
+  std::lock_guard lock(consoleMutex);
+  midLineHook = std::move(hook);
 }
 
 }  // namespace Quellora::platform

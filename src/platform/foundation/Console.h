@@ -17,4 +17,8 @@ using ConsoleSink = std::function<void(std::string_view line)>;
 // Sends every console line to `sink` (nullptr restores standard output); returns the previous sink.
 ConsoleSink setConsoleSink(ConsoleSink sink);
 
+// A test's seam: `hook` runs while a line goes to standard output, after the line and
+// before its break (nullptr: none).
+void setConsoleMidLineHook(std::function<void()> hook);
+
 }  // namespace Quellora::platform

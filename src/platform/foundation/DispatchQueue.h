@@ -64,17 +64,25 @@ class RunLoopQueue final : public DispatchQueue {
   // Whether work waits to be run.
   bool hasPending() const;
   // Called after each item queued from outside the loop's own work items, on the
-  // queuing thread (none: empty). A call may still run just after it is replaced.
+  // queuing thread, possibly on several at once (none: empty). The last wake-up added
+  // that is still held is called, else the one set here; setting one drops those
+  // added. A call may still run just after it is replaced.
   void setWakeUp(std::function<void()> wake);
+  // A wake-up in force while its owner holds it: once let go, the one it replaced is
+  // in force again.
+  void addWakeUp(std::weak_ptr<const std::function<void()>> wake);
 
  private:
   using DispatchQueue::DispatchQueue;
   bool runOne(std::unique_lock<std::mutex>& lock);
 
+  std::shared_ptr<const std::function<void()>> wakeUpInForce();
+
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Work> items_;
   std::shared_ptr<const std::function<void()>> wake_;
+  std::vector<std::weak_ptr<const std::function<void()>>> addedWakeUps_;
   bool stopRequested_ = false;
   std::thread::id runner_;
 };

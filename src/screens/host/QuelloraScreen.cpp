@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Services.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Defaults.h"
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
@@ -94,17 +95,16 @@ class QuelloraScreen::Impl {
     return change ? std::min(queued, std::max(*change, drawn_->at + defaults::frameInterval)) : queued;
   }
 
-  // The queue holds the wake-up weakly: a dropped screen's goes quiet, without
-  // clearing one that another screen set since.
+  // The queue holds the wake-up weakly, over the one it replaces: once this screen
+  // lets it go (sets none, or is dropped), that one is in force again.
   void setWakeUp(std::function<void()> wake) {
-    wakeUp_ = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
-    std::function<void()> hook;
-    if (wakeUp_) {
-      hook = [weak = std::weak_ptr(wakeUp_)] {
-        if (auto held = weak.lock()) (*held)();
-      };
+    if (!wake) {
+      wakeUp_ = nullptr;
+      return;
     }
-    MainQueue::setWakeUp(std::move(hook));
+    auto added = std::make_shared<const std::function<void()>>(std::move(wake));
+    platform::Services::current().mainQueue()->addWakeUp(added);
+    wakeUp_ = std::move(added);
   }
 
   Size size_;
