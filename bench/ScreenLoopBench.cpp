@@ -3,8 +3,9 @@
 // whenever changed() and sleeping until nextDue(). Reports the process's CPU time
 // over that time (cpu_percent: 100 is one core), the draws a second and the share
 // of drawn frames identical to the one before. Also the turn from the tap on "Get
-// Started" to the face intro's first frame at scale 2 (its picture is decoded in it).
-// Needs QUELLORA_RESOURCES.
+// Started" to the face intro's first frame at scale 2 (its picture is decoded in it),
+// and for each intro with an animated picture, the turn from the flow's step change
+// (what its tap does) to the intro's first frame at scale 2. Needs QUELLORA_RESOURCES.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,10 +14,15 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ui/ScreenHost.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/View.h"
 #include "quellora/Environment.h"
 #include "quellora/QuelloraSDK.h"
 #include "quellora/QuelloraScreen.h"
 #include "quellora/QuelloraVerificationView.h"
+#include "screens/flow/VerificationFlow.h"
+#include "screens/flow/VerificationFlowScreen.h"
 
 namespace {
 
@@ -59,6 +65,31 @@ void BM_FaceIntroFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FaceIntroFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IntroFirstFrame(benchmark::State& state, VerificationStep::Kind intro) {
+  configureOffline();
+  platform::ui::ScreenHostOptions options;
+  options.taskWait = std::chrono::milliseconds(0);  // as QuelloraScreen: never waits for background work
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto flow = std::make_shared<VerificationFlow>();
+    platform::ui::ScreenHost host(platform::ui::View(VerificationFlowScreen{
+                                      flow, QuelloraVerificationView::QuelloraEnvironment::sandbox}),
+                                  options);
+    host.runUntilIdle();
+    host.render(std::nullopt, 2);
+    state.ResumeTiming();
+    flow->go(intro);
+    host.runUntilIdle();
+    benchmark::DoNotOptimize(host.render(std::nullopt, 2));
+  }
+}
+using Intro = VerificationStep::Kind;
+BENCHMARK_CAPTURE(BM_IntroFirstFrame, face, Intro::faceIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IntroFirstFrame, idFront, Intro::documentIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IntroFirstFrame, idBack, Intro::documentBackIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IntroFirstFrame, passport, Intro::passportIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IntroFirstFrame, chip, Intro::chipIntro)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FaceIntroLoop(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));

@@ -252,6 +252,49 @@ TEST_F(TextLayout, CentredAndTrailingLinesAreDrawnInsideTheirNodeInAWiderFrame) 
   }
 }
 
+// The columns (in points) where dark ink lies between rows `top` and `bottom`, as {left, right}.
+std::pair<double, double> inkColumns(const ScreenHost& host, double top, double bottom) {
+  const Snapshot shot = host.render();
+  double left = INFINITY, right = -INFINITY;
+  for (double y = top; y < bottom; y += 1 / shot.scale()) {
+    for (double x = 0; x < shot.width() / shot.scale(); x += 1 / shot.scale()) {
+      if (shot.pixel(x, y).r >= 0.5) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1 / shot.scale());
+    }
+  }
+  return {left, right};
+}
+
+TEST_F(TextLayout, AWrappedCentredTextIsCentredInItsColumnWhateverItsPadding) {
+  // A title over a padded explanation in a column as wide as the screen (the rule
+  // under them spans it). Each line of the explanation is centred on the column,
+  // as the title is, for paddings that leave its widest line narrower than the
+  // width it wraps at.
+  const std::string explanation = "Unable to read passport chip. Please try again with the following tips:";
+  for (double padding : {20.0, 24.0, 28.0, 32.0, 33.536, 36.0, 40.0, 44.0}) {
+    SCOPED_TRACE(padding);
+    View column = VStack({.spacing = 24},
+                         {Text::verbatim("NFC Scan Failed").font(Font::system(23.28, FontWeight::bold)),
+                          View(Text::verbatim(explanation).font(Font::system(15.52)))
+                              .multilineTextAlignment(TextAlignment::center)
+                              .padding(horizontalEdges, padding)
+                              .lineSpacing(4),
+                          Rectangle().frame({.height = 1})})
+                      .foregroundColor(Color::black());
+    ScreenHost host(View(Color::white()).overlay(column).ignoresSafeArea(), {.size = Size{393, 852}, .insets = EdgeInsets{}});
+    const NodeRef text = host.find(byText(explanation)).one();
+    ASSERT_EQ(text.lineCount(), 2);
+    const Rect frame = text.drawnBounds();
+    EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 393 / 2.0, 0.01);
+    const double half = frame.size.height / 2;
+    for (double top : {frame.origin.y, frame.origin.y + half}) {
+      const auto [left, right] = inkColumns(host, top, top + half);
+      EXPECT_NEAR((left + right) / 2, 393 / 2.0, 1) << "the line at " << top << " spans " << left << " to " << right;
+    }
+  }
+}
+
 // The box (in points) of the screen's coloured pixels, as {left, top, right, bottom}.
 Rect colouredBox(const ScreenHost& host) {
   const Snapshot shot = host.render();

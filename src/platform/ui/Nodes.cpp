@@ -39,6 +39,13 @@ double flexibleAxis(const std::optional<double>& p, double c, const std::optiona
   if (hi) s = std::min(*hi, std::max(s, q));
   return s;
 }
+
+// Whether a proposed length (absent: unlimited) lies between an answer and the
+// length proposed for it; a hair under the answer still counts (sums of insets).
+bool between(const std::optional<double>& length, double answer, const std::optional<double>& proposed) {
+  const double at = length.value_or(INFINITY);
+  return at >= answer - 1e-6 && at <= proposed.value_or(INFINITY);
+}
 }  // namespace
 
 Point alignedOrigin(const Size& size, const Rect& area, const Alignment& a) {
@@ -80,6 +87,16 @@ std::string TextNode::details() const {
 }
 
 Size TextNode::measure(const Proposal& p) {
+  // A text offered a size between an answer it gave and the proposal that gave it
+  // keeps that layout, as the platform's text does. Pango can need a little more
+  // than the width of the widest line it laid out to break the lines there again,
+  // and a parent that places the text at its answer would then get other, narrower
+  // lines at its leading edge.
+  for (const Measured& m : measured_) {
+    if (between(p.width, m.size.width, m.proposal.width) && between(p.height, m.size.height, m.proposal.height)) {
+      return m.size;
+    }
+  }
   TextRequest r = request;
   r.width = p.width;
   r.height = p.height;

@@ -68,8 +68,9 @@ View introBody(const IntroPage& page, const std::function<void()>& onComplete, c
   FlexibleFrame textFrame{.maxWidth = viewRelativeWidth(340)};
   if (page.textMinHeight) textFrame.minHeight = *page.textMinHeight;
   const auto next = onComplete;
+  // The art is decoded as the screen is made, so its first frame shows it.
   View column = VStack({.spacing = 0},
-                       {View(AnimatedGIFOverlay{page.animation})
+                       {View(AnimatedGIFOverlay{.gifName = page.animation, .decodedBeforeShown = true})
                             .aspectRatio()
                             .frame(FlexibleFrame{.maxHeight = page.animationMaxHeight})
                             .zIndex(1)

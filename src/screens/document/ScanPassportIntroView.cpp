@@ -69,8 +69,9 @@ View ScanPassportIntroView::body(Ctx&) const {
                                tipCell("tip_lay_flat", "lay_flat_icon", scheme, cellWidth)}),
                       GridRow({tipCell("tip_good_lighting", "good_light_icon", scheme, cellWidth), filler})})
                     .testId("tipsGrid");
+    // The art is decoded as the screen is made, so its first frame shows it.
     View column = VStack({.spacing = 12},
-                         {View(AnimatedGIFOverlay{"passport_animation"})
+                         {View(AnimatedGIFOverlay{.gifName = "passport_animation", .decodedBeforeShown = true})
                               .aspectRatio()
                               .frame(FlexibleFrame{.maxWidth = std::min(width * 0.9, 350.0), .maxHeight = std::min(height * 0.25, 250.0)})
                               .testId("introAnimation"),

@@ -29,7 +29,9 @@ View chipBackCounterpart() { return chevron().foregroundColor(Color::clear()); }
 
 double chipHeaderTopPadding(double topInset) { return std::max(topInset + 16, 60.0); }
 
-View scanAnimation() { return View(AnimatedGIFOverlay{"scan-rfid"}).testId("scanAnimation"); }
+View scanAnimation() {
+  return View(AnimatedGIFOverlay{.gifName = "scan-rfid", .decodedBeforeShown = true}).testId("scanAnimation");
+}
 
 View infoBanner(const std::string& text) { return View(CustomInfoButton(text, false, false, 0)).testId("infoBanner"); }
 

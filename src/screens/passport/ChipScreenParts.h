@@ -15,7 +15,8 @@ platform::ui::View chipBackControl(const std::function<void()>& onBack, const SD
 platform::ui::View chipBackCounterpart();
 // max(top inset + 16, 60).
 double chipHeaderTopPadding(double topInset);
-// The kit's "scan-rfid" animation.
+// The kit's "scan-rfid" animation, decoded as the screen is made so that its first
+// frame shows it (the intro and the scan screen after it show it alike).
 platform::ui::View scanAnimation();
 // The info banner with `text` (already resolved).
 platform::ui::View infoBanner(const std::string& text);
