@@ -15,7 +15,6 @@
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Packets.h"
-#include "platform/imaging/JPEG2000Tiles.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
 
@@ -25,7 +24,6 @@ using Quellora::platform::imaging::JP2Boxes;
 using Quellora::platform::imaging::JPEG2000Decoder;
 using Quellora::platform::imaging::JPEG2000Grid;
 using Quellora::platform::imaging::JPEG2000Packets;
-using Quellora::platform::imaging::JPEG2000Tiles;
 using Quellora::platform::imaging::PictureHeader;
 using Quellora::testing::fixtures::PictureFiles;
 
@@ -82,14 +80,35 @@ void BM_Jpeg2000PacketHeaders(benchmark::State& state) {
   const auto tile = uint32_t(state.range(1) == 0 ? 3000 : state.range(1)), tiles = (3000 + tile - 1) / tile;
   const JPEG2000Grid grid{0, 0, 3000, 3000, 0, 0, tile, tile, tiles, tiles, {{1, 1}, {1, 1}, {1, 1}}};
   const size_t codeStream = *JP2Boxes::codeStream(bytes);
-  const size_t firstTilePart = JPEG2000Tiles::read(bytes, codeStream, 3, tiles * tiles, {})->mainHeaderEnd;
   const auto coding = PictureHeader::read(bytes)->coding;
   for (auto _ : state) {
-    if (!JPEG2000Packets::areWithinBitPlanes(bytes, codeStream, firstTilePart, grid, coding, {})) {
-      return state.SkipWithError("refused");
-    }
+    if (!JPEG2000Packets::read(bytes, codeStream, grid, coding, {})) return state.SkipWithError("refused");
   }
 }
 BENCHMARK(BM_Jpeg2000PacketHeaders)->Args({0, 0})->Args({1, 0})->Args({0, 1024})->Unit(benchmark::kMillisecond);
+
+// An irreversible grey picture in two layers, the last with every pass
+// (code-blocks of 32, precincts of 64), as written, and with every code-block
+// of its last layer given 141 passes more, past its bit-planes, in its
+// segment and a second one: what tier 1 spends on passes it does not decode.
+// Argument: 0 as written, 1 with the passes.
+void BM_Jpeg2000PassesPastTheBitPlanes(benchmark::State& state) {
+  static const auto coded = [] {
+    cv::Mat grey;
+    cv::cvtColor(scene(2048), grey, cv::COLOR_BGR2GRAY);
+    return PictureFiles::jpeg2000(grey, {.codeStream = true, .codeBlock = 32, .compression = 1, .precinct = 64,
+                                         .layers = 2});
+  }();
+  static const auto past = PictureFiles::withExtraCodingPasses(coded, 1, 141);
+  const auto& bytes = state.range(0) == 0 ? coded : past;
+  const uint64_t tier2Bytes = PictureHeader::read(bytes)->tier2Bytes();
+  for (auto _ : state) {
+    cv::Mat bgra(2048, 2048, CV_8UC4);
+    if (!JPEG2000Decoder::decode(bytes, bgra, {}, tier2Bytes)) return state.SkipWithError("not decoded");
+    benchmark::DoNotOptimize(bgra.data);
+  }
+  state.counters["tier2_kB"] = double(PictureHeader::read(bytes)->packets->tier2Bytes) / 1000;
+}
+BENCHMARK(BM_Jpeg2000PassesPastTheBitPlanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/foundation/RegularFile.h"
 #include "platform/imaging/DecodingBudget.h"
@@ -10,6 +11,7 @@
 #include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
+#include "platform/log/OSLog.h"
 
 namespace Quellora::platform::imaging {
 
@@ -26,10 +28,36 @@ bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, 
   return false;
 }
 
+void logRefusal(const std::string& reason) {
+  static const OSLog log("com.quellora.platform", "imaging");
+  log.log(OSLogType::error, "Picture refused: " + reason);
+}
+
+// JPEG 2000 within the coding limits: whether its packet headers were read,
+// OpenJPEG's progression walk is within ImageCodec::maxProgressionSteps, and
+// what its packets announce leaves the rest of what it takes within `budget`;
+// the reason logged where not.
+bool arePacketsWithinLimits(const PictureHeader& header, uint64_t budget) {
+  if (!header.packets) return false;
+  if (header.progressionSteps() > ImageCodec::maxProgressionSteps) {
+    logRefusal("OpenJPEG's progression walk takes " + std::to_string(header.progressionSteps()) + " steps, past the " +
+               std::to_string(ImageCodec::maxProgressionSteps) + " allowed");
+    return false;
+  }
+  const uint64_t tier2 = header.tier2Bytes(), rest = header.decodingBytes() - tier2;
+  if (header.packets->tier2Bytes > header.coding.tier2Bytes(header.codeBlocks) && header.decodingBytes() > budget) {
+    logRefusal("its code-blocks' passes take " + std::to_string(tier2) + " bytes of tier 2, past the " +
+               std::to_string(budget > rest ? budget - rest : 0) + " its budget leaves");
+    return false;
+  }
+  return true;
+}
+
 bool isWithinLimits(const PictureHeader& header, uint64_t budget) {
-  return header.width <= ImageCodec::maxPixels / header.height && header.decodingBytes() <= budget &&
-         header.scans <= ImageCodec::maxScans &&
-         (header.format != Format::jpeg2000 || header.coding.isWithinLimits(header.bitsPerSample));
+  return header.width <= ImageCodec::maxPixels / header.height && header.scans <= ImageCodec::maxScans &&
+         (header.format != Format::jpeg2000 ||
+          (header.coding.isWithinLimits(header.bitsPerSample) && arePacketsWithinLimits(header, budget))) &&
+         header.decodingBytes() <= budget;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <openjpeg.h>
 
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JP2Colour.h"
 #include "platform/imaging/JPEG2000Channels.h"
@@ -168,16 +169,34 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
   return coding;
 }
 
-// Whether the packets of the code stream OpenJPEG reads keep every
-// code-block within its bit-planes (JPEG2000Packets), which bounds what tier 2
-// keeps by what `coding` counts.
-bool arePacketsWithinBitPlanes(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
-                               const JPEG2000Coding& coding) {
+// Whether the packets of the code stream OpenJPEG reads (JPEG2000Packets)
+// keep a copy of what tier 2 keeps within `tier2Bytes`, where `tier2Copy`,
+// what `coding` counts, becomes what the packets announce if that is more;
+// and whether OpenJPEG's progression walk, `walks` times over, stays within
+// ImageCodec::maxProgressionSteps. The reason logged where a figure is past.
+bool arePacketsWithinLimits(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
+                            const JPEG2000Coding& coding, uint64_t tier2Bytes, uint64_t walks, uint64_t& tier2Copy) {
   const auto start = JP2Boxes::codeStream(input.bytes);
   JPEG2000Grid grid{image.x0, image.y0, image.x1, image.y1, info.tx0, info.ty0, info.tdx, info.tdy, info.tw, info.th,
                     {}};
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) grid.subsampling.emplace_back(image.comps[c].dx, image.comps[c].dy);
-  return start && JPEG2000Packets::areWithinBitPlanes(input.bytes, *start, input.offset - 2, grid, coding, input.stop);
+  const auto count = start ? JPEG2000Packets::read(input.bytes, *start, grid, coding, input.stop) : std::nullopt;
+  if (!count || count->mainHeaderEnd != input.offset - 2) return false;
+  tier2Copy = std::max(tier2Copy, count->tier2Bytes);
+  if (tier2Copy > tier2Bytes) {
+    imagingLog().log(OSLogType::error, "Picture refused: its code-blocks' passes take " + std::to_string(tier2Copy) +
+                                           " bytes of tier 2, past the " + std::to_string(tier2Bytes) +
+                                           " its decode was given");
+    return false;
+  }
+  const uint64_t steps = count->progressionSteps > UINT64_MAX / walks ? UINT64_MAX : count->progressionSteps * walks;
+  if (steps > ImageCodec::maxProgressionSteps) {
+    imagingLog().log(OSLogType::error, "Picture refused: OpenJPEG's progression walk takes " + std::to_string(steps) +
+                                           " steps, past the " + std::to_string(ImageCodec::maxProgressionSteps) +
+                                           " allowed");
+    return false;
+  }
+  return true;
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
@@ -332,17 +351,20 @@ bool JPEG2000Decoder::decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_
   const std::unique_ptr<opj_codestream_info_v2_t, InfoCloser> info(opj_get_cstr_info(reading->codec.get()));
   uint64_t tier2Copy = 0;
   auto coding = info ? codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy) : std::nullopt;
-  if (coding && !arePacketsWithinBitPlanes(image, *info, *reading->input, *coding)) coding.reset();
+  const Area picture{image.x0, image.y0, image.x1, image.y1};
+  const OPJ_UINT32 tiles = info ? info->tw * info->th : 0;
+  const bool banded = tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels);
+  // OpenJPEG walks the tile's progressions again for each band.
+  const int64_t rows = banded && coding ? bandRows(image, coding->mostLevels(), bandPixels) : 0;
+  const auto walks = uint64_t(banded && coding ? ceilingOf(picture.y1 - picture.y0, rows) : 1);
+  if (coding && !arePacketsWithinLimits(image, *info, *reading->input, *coding, tier2Bytes, walks, tier2Copy)) {
+    coding.reset();
+  }
   const auto channels = coding ? channelsOf(*colour, image) : std::nullopt;
   if (!channels || int64_t(image.x1) - image.x0 != bgra.cols || int64_t(image.y1) - image.y0 != bgra.rows) {
     return false;
   }
-  const OPJ_UINT32 tiles = info->tw * info->th;
-  if (tiles == 1 && uint64_t(bgra.cols) * uint64_t(bgra.rows) > 2 * uint64_t(bandPixels)) {
-    const Area picture{image.x0, image.y0, image.x1, image.y1};
-    const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
-    return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop);
-  }
+  if (banded) return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop);
   return decodeTiles(reading->codec.get(), reading->stream.get(), image, tiles, *channels, bgra, stop) &&
          opj_end_decompress(reading->codec.get(), reading->stream.get());
 }
