@@ -4,7 +4,8 @@
 // Through JPEG2000Decoder: ImageCodec::decode refuses a colour picture this
 // large within any of its budgets. And the reading of its packet headers
 // that the decoder does first (JPEG2000Packets): about 3 ms of the lossless
-// picture's 1.6 s in one tile.
+// picture's 1.6 s in one tile. And a 1024 x 1024 decode with and without
+// coding passes past its code-blocks' bit-planes, which tier 1 skips.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -87,15 +88,15 @@ void BM_Jpeg2000PacketHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg2000PacketHeaders)->Args({0, 0})->Args({1, 0})->Args({0, 1024})->Unit(benchmark::kMillisecond);
 
-// An irreversible grey picture in two layers, the last with every pass
+// Irreversible 1024 x 1024 grey noise in two layers, the last with every pass
 // (code-blocks of 32, precincts of 64), as written, and with every code-block
 // of its last layer given 141 passes more, past its bit-planes, in its
 // segment and a second one: what tier 1 spends on passes it does not decode.
 // Argument: 0 as written, 1 with the passes.
 void BM_Jpeg2000PassesPastTheBitPlanes(benchmark::State& state) {
   static const auto coded = [] {
-    cv::Mat grey;
-    cv::cvtColor(scene(2048), grey, cv::COLOR_BGR2GRAY);
+    cv::Mat grey(1024, 1024, CV_8U);
+    cv::RNG(3).fill(grey, cv::RNG::UNIFORM, 0, 256);
     return PictureFiles::jpeg2000(grey, {.codeStream = true, .codeBlock = 32, .compression = 1, .precinct = 64,
                                          .layers = 2});
   }();
@@ -103,7 +104,7 @@ void BM_Jpeg2000PassesPastTheBitPlanes(benchmark::State& state) {
   const auto& bytes = state.range(0) == 0 ? coded : past;
   const uint64_t tier2Bytes = PictureHeader::read(bytes)->tier2Bytes();
   for (auto _ : state) {
-    cv::Mat bgra(2048, 2048, CV_8UC4);
+    cv::Mat bgra(1024, 1024, CV_8UC4);
     if (!JPEG2000Decoder::decode(bytes, bgra, {}, tier2Bytes)) return state.SkipWithError("not decoded");
     benchmark::DoNotOptimize(bgra.data);
   }
