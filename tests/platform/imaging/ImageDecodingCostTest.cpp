@@ -263,6 +263,17 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << (c.admitted ? "refused" : "decoded, or refused without saying why");
     EXPECT_LT(cost->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
+    // The decoder itself counts the passes OpenJPEG will read, against the
+    // room it is given, here what the bit-planes alone would have promised,
+    // and holds no more: the plain style's two segments fit in it, band by band.
+    const uint64_t byBitPlanesAlone = header->coding.tier2Bytes(header->codeBlocks) * header->tier2Copies;
+    const auto decoder = costInChild([&] {
+      cv::Mat bgra(c.size, CV_8UC4);
+      return JPEG2000Decoder::decode(passes, bgra, {}, byBitPlanesAlone);
+    });
+    ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+    EXPECT_EQ(decoder->answer, c.admitted);
+    EXPECT_LT(decoder->peakGrowth, c.admitted ? byBitPlanes(*header) : 16 * MiB);
     // A pass a layer, no more than two bit-planes allow, decodes within what its header promised.
     const Bytes honest =
         PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.codeBlockStyle = c.style, .bitPlanes = 2});
