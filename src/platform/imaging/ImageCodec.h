@@ -42,10 +42,10 @@ class ImageCodec {
   // sample of a code-block per bit-plane, whatever the data holds.
   static constexpr int maxBitPlanesOverPrecision = 5;
   // OpenJPEG's walk of a JPEG 2000 picture's progressions, again for each band
-  // of a one-tile picture, may take this many steps (JPEG2000Progression::openJpegSteps):
-  // it looks for packets at every position of a grid as fine as any
-  // component's precincts, for every resolution a progression change names.
-  // Honest pictures take far fewer; a step costs a few nanoseconds.
+  // of a one-tile picture, may take this many steps (JPEG2000Progression::openJpegSteps),
+  // about 0.3 s at 2 ns a step: it looks for packets at every position of a
+  // grid as fine as any component's precincts, for every resolution a
+  // progression change names. Honest pictures take some hundred thousand.
   static constexpr uint64_t maxProgressionSteps = uint64_t(1) << 27;
   // Picture files read by readFile are at most this long.
   static constexpr size_t maxFileBytes = 64u << 20;
