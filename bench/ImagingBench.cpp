@@ -4,7 +4,8 @@
 // Through JPEG2000Decoder: ImageCodec::decode refuses a colour picture this
 // large within any of its budgets. And the reading of its packet headers
 // that the decoder does first (JPEG2000Packets): about 3 ms of the lossless
-// picture's 1.6 s in one tile.
+// picture's 1.6 s in one tile. And a 1024 x 1024 decode with and without
+// coding passes past its code-blocks' bit-planes, which tier 1 skips.
 // BM_HostilePicture: what the hostile pictures of ImageDecodingCostTest
 // cost, refused from their headers, or decoded without the part that is never
 // read (10 ms at most; scripts/bench-ceilings holds them under 100 ms), and
@@ -12,7 +13,6 @@
 // about 60 ms; held under 500 ms).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,7 +24,6 @@
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Packets.h"
-#include "platform/imaging/JPEG2000Tiles.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "testing/fixtures/PictureFiles.h"
@@ -36,7 +35,6 @@ using Quellora::platform::imaging::JP2Boxes;
 using Quellora::platform::imaging::JPEG2000Decoder;
 using Quellora::platform::imaging::JPEG2000Grid;
 using Quellora::platform::imaging::JPEG2000Packets;
-using Quellora::platform::imaging::JPEG2000Tiles;
 using Quellora::platform::imaging::JPEGCodec;
 using Quellora::platform::imaging::PictureHeader;
 using Quellora::testing::fixtures::PictureFiles;
@@ -94,15 +92,36 @@ void BM_Jpeg2000PacketHeaders(benchmark::State& state) {
   const auto tile = uint32_t(state.range(1) == 0 ? 3000 : state.range(1)), tiles = (3000 + tile - 1) / tile;
   const JPEG2000Grid grid{0, 0, 3000, 3000, 0, 0, tile, tile, tiles, tiles, {{1, 1}, {1, 1}, {1, 1}}};
   const size_t codeStream = *JP2Boxes::codeStream(bytes);
-  const size_t firstTilePart = JPEG2000Tiles::read(bytes, codeStream, 3, tiles * tiles, {})->mainHeaderEnd;
   const auto coding = PictureHeader::read(bytes)->coding;
   for (auto _ : state) {
-    if (!JPEG2000Packets::areWithinBitPlanes(bytes, codeStream, firstTilePart, grid, coding, {})) {
-      return state.SkipWithError("refused");
-    }
+    if (!JPEG2000Packets::read(bytes, codeStream, grid, coding, {})) return state.SkipWithError("refused");
   }
 }
 BENCHMARK(BM_Jpeg2000PacketHeaders)->Args({0, 0})->Args({1, 0})->Args({0, 1024})->Unit(benchmark::kMillisecond);
+
+// Irreversible 1024 x 1024 grey noise in two layers, the last with every pass
+// (code-blocks of 32, precincts of 64), as written, and with every code-block
+// of its last layer given 141 passes more, past its bit-planes, in its
+// segment and a second one: what tier 1 spends on passes it does not decode.
+// Argument: 0 as written, 1 with the passes.
+void BM_Jpeg2000PassesPastTheBitPlanes(benchmark::State& state) {
+  static const auto coded = [] {
+    cv::Mat grey(1024, 1024, CV_8U);
+    cv::RNG(3).fill(grey, cv::RNG::UNIFORM, 0, 256);
+    return PictureFiles::jpeg2000(grey, {.codeStream = true, .codeBlock = 32, .compression = 1, .precinct = 64,
+                                         .layers = 2});
+  }();
+  static const auto past = PictureFiles::withExtraCodingPasses(coded, 1, 141);
+  const auto& bytes = state.range(0) == 0 ? coded : past;
+  const uint64_t tier2Bytes = PictureHeader::read(bytes)->tier2Bytes();
+  for (auto _ : state) {
+    cv::Mat bgra(1024, 1024, CV_8UC4);
+    if (!JPEG2000Decoder::decode(bytes, bgra, {}, tier2Bytes)) return state.SkipWithError("not decoded");
+    benchmark::DoNotOptimize(bgra.data);
+  }
+  state.counters["tier2_kB"] = double(PictureHeader::read(bytes)->packets->tier2Bytes) / 1000;
+}
+BENCHMARK(BM_Jpeg2000PassesPastTheBitPlanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 using Bytes = PictureFiles::Bytes;
 
@@ -135,11 +154,8 @@ cv::Mat grey(int side) { return cv::Mat(side, side, CV_8U, cv::Scalar(128)); }
 // The packet headers of a bare code stream of two components of `side` x `side` in one tile, as
 // JPEG2000Decoder reads them before OpenJPEG decodes anything.
 bool packetHeadersOfTwoComponents(const Bytes& bytes, uint32_t side) {
-  const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
-  const auto firstTilePart =
-      size_t(std::search(bytes.begin(), bytes.end(), startOfTilePart.begin(), startOfTilePart.end()) - bytes.begin());
   const JPEG2000Grid grid{0, 0, side, side, 0, 0, side, side, 1, 1, {{1, 1}, {1, 1}}};
-  return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, PictureHeader::read(bytes)->coding, {});
+  return JPEG2000Packets::read(bytes, 0, grid, PictureHeader::read(bytes)->coding, {}).has_value();
 }
 
 const bool hostilePicturesRegistered = [] {

@@ -8,6 +8,7 @@
 #include "platform/imaging/DecodingBudget.h"
 #include "platform/imaging/ImagingLog.h"
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEG2000Packets.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PNGCodec.h"
 #include "platform/imaging/PictureHeader.h"
@@ -28,6 +29,24 @@ bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, 
   return false;
 }
 
+// Why JPEG 2000 of `header` is refused for its packets within `budget`: their
+// headers cannot be read as OpenJPEG's tier 2 reads them, OpenJPEG's
+// progression walk passes ImageCodec::maxProgressionSteps, or what the passes
+// they announce open takes the rest past `budget`. Empty where none of these.
+std::string packetRefusal(const PictureHeader& header, uint64_t budget) {
+  if (!header.packets) return JPEG2000Packets::unreadable;
+  if (header.progressionSteps() > ImageCodec::maxProgressionSteps) {
+    return "OpenJPEG's progression walk takes " + std::to_string(header.progressionSteps()) + " steps, past the " +
+           std::to_string(ImageCodec::maxProgressionSteps) + " allowed";
+  }
+  const uint64_t tier2 = header.tier2Bytes(), rest = header.decodingBytes() - tier2;
+  if (header.packets->tier2Bytes > header.coding.tier2Bytes(header.codeBlocks) && header.decodingBytes() > budget) {
+    return "its code-blocks' passes take " + std::to_string(tier2) + " bytes of tier 2, past the " +
+           std::to_string(budget > rest ? budget - rest : 0) + " its budget leaves";
+  }
+  return {};
+}
+
 // Why a picture of `header` is refused within `budget`: first the limits that
 // refuse it whatever the budget. Empty when it is within them all.
 std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
@@ -40,6 +59,7 @@ std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
   }
   if (header.format == Format::jpeg2000) {
     if (auto refusal = header.coding.refusal(header.bitsPerSample); !refusal.empty()) return refusal;
+    if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
   }
   if (header.decodingBytes() > budget) {
     return "its decoding needs " + std::to_string(header.decodingBytes()) + " bytes, past the budget of " +

@@ -46,17 +46,23 @@ class ImageCodec {
   // finer than the samples. The decoder runs three coding passes over every
   // sample of a code-block per bit-plane, whatever the data holds.
   static constexpr int maxBitPlanesOverPrecision = 5;
+  // OpenJPEG's walk of a JPEG 2000 picture's progressions, again for each band
+  // of a one-tile picture, may take this many steps (JPEG2000Progression::openJpegSteps),
+  // about 0.3 s at 2 ns a step: it looks for packets at every position of a
+  // grid as fine as any component's precincts, for every resolution a
+  // progression change names. Honest pictures take some hundred thousand.
+  static constexpr uint64_t maxProgressionSteps = uint64_t(1) << 27;
   // Picture files read by readFile are at most this long.
   static constexpr size_t maxFileBytes = 64u << 20;
 
   // Absent for anything but a whole PNG, JPEG or JPEG 2000 picture within
-  // maxPixels, maxScans, minCodeBlockSamples and maxBitPlanesOverPrecision
-  // whose header promises to decode within `budget` bytes, and once `stop` is
-  // requested (the header walk and the decoders check it as they go). A
-  // refused picture logs one line, "Picture refused: " and the first check
-  // that refused it with its figures; a stop logs none. Decodes share
-  // DecodingBudget::shared(): one waits while the others hold what its
-  // header promises.
+  // maxPixels, maxScans, minCodeBlockSamples, maxBitPlanesOverPrecision and
+  // maxProgressionSteps whose header promises to decode within `budget`
+  // bytes, and once `stop` is requested (the header walk and the decoders
+  // check it as they go). A refused picture logs one line, "Picture refused: "
+  // and the first check that refused it with its figures; a stop logs none.
+  // Decodes share DecodingBudget::shared(): one waits while the others hold
+  // what its header promises.
   static std::optional<Image> decode(const Bytes& bytes, uint64_t budget = artworkBudget, std::stop_token stop = {});
   // The picture in a regular file of at most maxFileBytes, as decode reads it;
   // a file that cannot be read is refused as a picture is.

@@ -11,6 +11,7 @@
 
 #include <openjpeg.h>
 
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/ImagingLog.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JP2Colour.h"
@@ -188,16 +189,37 @@ std::optional<JPEG2000Coding> codingWithinLimits(const opj_codestream_info_v2_t&
   return coding;
 }
 
-// Whether the packets of the code stream OpenJPEG reads keep every
-// code-block within its bit-planes (JPEG2000Packets), which bounds what tier 2
-// keeps by what `coding` counts.
-bool arePacketsWithinBitPlanes(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
-                               const JPEG2000Coding& coding) {
+// Whether the packets of the code stream OpenJPEG reads (JPEG2000Packets)
+// keep a copy of what tier 2 keeps within `tier2Bytes`, where `tier2Copy`,
+// what `coding` counts, becomes what the packets announce if that is more;
+// and whether OpenJPEG's progression walk, `walks` times over, stays within
+// ImageCodec::maxProgressionSteps. False, with `refusal` saying why, where a
+// figure is past, the packets cannot be read, or they are read from another
+// main header end than OpenJPEG's.
+bool arePacketsWithinLimits(const opj_image_t& image, const opj_codestream_info_v2_t& info, const Input& input,
+                            const JPEG2000Coding& coding, uint64_t tier2Bytes, uint64_t walks, uint64_t& tier2Copy,
+                            std::string& refusal) {
   const auto start = JP2Boxes::codeStream(input.bytes);
   JPEG2000Grid grid{image.x0, image.y0, image.x1, image.y1, info.tx0, info.ty0, info.tdx, info.tdy, info.tw, info.th,
                     {}};
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) grid.subsampling.emplace_back(image.comps[c].dx, image.comps[c].dy);
-  return start && JPEG2000Packets::areWithinBitPlanes(input.bytes, *start, input.offset - 2, grid, coding, input.stop);
+  const auto count = start ? JPEG2000Packets::read(input.bytes, *start, grid, coding, input.stop) : std::nullopt;
+  if (!count) return refuse(refusal, JPEG2000Packets::unreadable);
+  if (count->mainHeaderEnd != input.offset - 2) {
+    return refuse(refusal, "OpenJPEG's JPEG 2000 main header ends at byte " + std::to_string(input.offset - 2) +
+                               ", where its packets' walk finds it ending at " + std::to_string(count->mainHeaderEnd));
+  }
+  tier2Copy = std::max(tier2Copy, count->tier2Bytes);
+  if (tier2Copy > tier2Bytes) {
+    return refuse(refusal, "its code-blocks' passes take " + std::to_string(tier2Copy) + " bytes of tier 2, past the " +
+                               std::to_string(tier2Bytes) + " its decode was given");
+  }
+  const uint64_t steps = count->progressionSteps > UINT64_MAX / walks ? UINT64_MAX : count->progressionSteps * walks;
+  if (steps > ImageCodec::maxProgressionSteps) {
+    return refuse(refusal, "OpenJPEG's progression walk takes " + std::to_string(steps) + " steps, past the " +
+                               std::to_string(ImageCodec::maxProgressionSteps) + " allowed");
+  }
+  return true;
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,
@@ -427,21 +449,23 @@ bool decodePicture(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& sto
   uint64_t tier2Copy = 0;
   const auto coding = codingWithinLimits(*info, image, *reading->input, tier2Bytes, tier2Copy, refusal);
   if (!coding) return false;
-  if (!arePacketsWithinBitPlanes(image, *info, *reading->input, *coding)) {
-    return refuse(refusal, "its JPEG 2000 packets are malformed or give a code-block more coding passes than its "
-                           "bit-planes allow");
+  const int64_t width = int64_t(image.x1) - image.x0, height = int64_t(image.y1) - image.y0;
+  const bool banded = info->tw * info->th == 1 && uint64_t(width) * uint64_t(height) > 2 * uint64_t(bandPixels);
+  // OpenJPEG walks the tile's progressions again for each band.
+  const int64_t rows = banded ? bandRows(image, coding->mostLevels(), bandPixels) : 0;
+  const auto walks = uint64_t(banded ? ceilingOf(height, rows) : 1);
+  if (!arePacketsWithinLimits(image, *info, *reading->input, *coding, tier2Bytes, walks, tier2Copy, refusal)) {
+    return false;
   }
   const auto channels = channelsOf(*colour, image, refusal);
   if (!channels) return false;
-  const int64_t width = int64_t(image.x1) - image.x0, height = int64_t(image.y1) - image.y0;
   if (width != bgra.cols || height != bgra.rows) {
     return refuse(refusal, "OpenJPEG reads " + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels, where its header gives " + std::to_string(bgra.cols) + " x " +
                                std::to_string(bgra.rows));
   }
   const Area picture{image.x0, image.y0, image.x1, image.y1};
-  if (info->tw * info->th == 1 && uint64_t(width) * uint64_t(height) > 2 * uint64_t(bandPixels)) {
-    const int64_t rows = bandRows(image, coding->mostLevels(), bandPixels);
+  if (banded) {
     return decodeBands(std::move(*reading), picture, rows, tier2Copy, tier2Bytes, *channels, bgra, stop, refusal);
   }
   return decodeTiles(reading->codec.get(), reading->stream.get(), image, *info, *channels, bgra, stop, refusal) &&

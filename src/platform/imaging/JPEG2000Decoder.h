@@ -25,8 +25,11 @@ class JPEG2000Decoder {
   // the samples of the nearest tile that holds some. A picture of one tile
   // and more than twice `bandPixels` pixels is decoded in bands of rows of
   // about that many pixels. What tier 2 keeps of the packets OpenJPEG reads,
-  // again for each band, stays within `tier2Bytes` (PictureHeader::tier2Bytes):
-  // false when one copy of it would not fit.
+  // again for each band, stays within `tier2Bytes` (PictureHeader::tier2Bytes),
+  // counted by the code-blocks' bit-planes or what the packets announce where
+  // that is more: false when one copy of it would not fit, or OpenJPEG's walk
+  // of the progressions, for every band, would pass
+  // ImageCodec::maxProgressionSteps (the reason logged as well).
   static bool decode(const Bytes& bytes, cv::Mat& bgra, const std::stop_token& stop, uint64_t tier2Bytes,
                      int64_t bandPixels = defaultBandPixels);
   static constexpr int64_t defaultBandPixels = 1 << 20;

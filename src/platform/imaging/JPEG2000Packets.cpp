@@ -132,12 +132,10 @@ bool TagTree::decode(HeaderBits& bits, uint32_t leaf, int32_t threshold) {
   return nodes_[size_t(node)].value < threshold;
 }
 
-// What tier 2 has read of a code-block: the segments its passes opened, the
-// last one's passes and room, and its passes against the most its bit-planes allow.
+// What tier 2 has read of a code-block: the segments its passes opened, and the last one's passes and room.
 struct CodeBlock {
   uint32_t segments = 0;  // none until it is first in a packet
   uint32_t lastPasses = 0, lastRoom = 0;
-  uint32_t passes = 0, mostPasses = 0;
   uint32_t lengthBits = 3;
 };
 
@@ -247,8 +245,9 @@ uint32_t codingPassCount(HeaderBits& bits) {
   return 37 + bits.read(7);
 }
 
-// Opens a code-block's next segment, of as many passes as its style allows.
-void openSegment(CodeBlock& block, int style) {
+// Opens a code-block's next segment, of as many passes as its style allows;
+// what tier 2 keeps of it added to `kept`: ten segment records more past each ten.
+void openSegment(CodeBlock& block, int style, uint64_t& kept) {
   if (style & JPEG2000Coding::terminateEachPass) {
     block.lastRoom = 1;
   } else if (style & JPEG2000Coding::bypass) {
@@ -257,13 +256,14 @@ void openSegment(CodeBlock& block, int style) {
     block.lastRoom = 109;
   }
   block.lastPasses = 0;
-  ++block.segments;
+  if (++block.segments % 10 == 1 && block.segments > 10) kept += 10 * JPEG2000Coding::segmentBytes;
 }
 
 // A packet's `passes` for `block`, in the segments they open, each with its
-// length; their data added to `body`. False for a length OpenJPEG refuses.
-bool readSegments(HeaderBits& bits, CodeBlock& block, uint32_t passes, int style, uint64_t& body) {
-  if (block.segments == 0 || block.lastPasses == block.lastRoom) openSegment(block, style);
+// length; their data added to `body`, and what tier 2 keeps of them to `kept`:
+// a data chunk for each segment. False for a length OpenJPEG refuses.
+bool readSegments(HeaderBits& bits, CodeBlock& block, uint32_t passes, int style, uint64_t& body, uint64_t& kept) {
+  if (block.segments == 0 || block.lastPasses == block.lastRoom) openSegment(block, style, kept);
   for (;;) {
     // High throughput: the first segment holds a pass, the one after it the packet's others.
     const uint32_t taken = (style & JPEG2000Coding::highThroughput)
@@ -272,25 +272,28 @@ bool readSegments(HeaderBits& bits, CodeBlock& block, uint32_t passes, int style
     const uint32_t lengthBits = block.lengthBits + uint32_t(std::bit_width(taken)) - 1;
     if (lengthBits > 32) return false;
     body += bits.read(lengthBits);
+    kept += JPEG2000Coding::chunkBytes;
     block.lastPasses += taken;
     passes -= taken;
     if (passes == 0) return true;
-    openSegment(block, style);
+    openSegment(block, style, kept);
   }
 }
 
 // Reads the packets of one tile, as tier 2 meets them.
 class TileReader {
  public:
-  // The packet headers from `packedHeaders` where given, from `packedAt` on.
+  // The packet headers from `packedHeaders` where given, from `packedAt` on;
+  // what tier 2 keeps of the tile's code-blocks is added to `kept`.
   TileReader(const JPEG2000Tile& tile, std::vector<Component> components, const Bytes* packedHeaders,
-             size_t packedAt, const JPEG2000Coding& coding)
+             size_t packedAt, const JPEG2000Coding& coding, uint64_t& kept)
       : tile_(tile),
         components_(std::move(components)),
         packedAt_(packedAt),
         headers_(packedHeaders ? *packedHeaders : tile.data),
         headersAt_(packedHeaders ? packedAt_ : dataAt_),
-        coding_(coding) {}
+        coding_(coding),
+        kept_(kept) {}
 
   bool read(const Progression::Packet& packet);
   // Where the packet headers read from `packedHeaders` end.
@@ -311,6 +314,7 @@ class TileReader {
   const Bytes& headers_;
   size_t& headersAt_;
   const JPEG2000Coding& coding_;
+  uint64_t& kept_;
 };
 
 std::vector<PrecinctBand>* TileReader::precinct(Resolution& resolution, uint32_t index) {
@@ -361,12 +365,10 @@ bool TileReader::readBand(HeaderBits& bits, PrecinctBand& part, const Band& band
       while (!part.zeroBitPlanes.decode(bits, i, threshold)) {
         if (++threshold > bitPlanes) return false;
       }
-      block.mostPasses = uint32_t(JPEG2000Coding::codingPasses(bitPlanes + 1 - threshold));
     }
     const uint32_t passes = codingPassCount(bits);
     while (bits.read(1)) ++block.lengthBits;
-    block.passes += passes;
-    if (block.passes > block.mostPasses || !readSegments(bits, block, passes, style, body)) return false;
+    if (!readSegments(bits, block, passes, style, body, kept_)) return false;
   }
   return true;
 }
@@ -389,14 +391,15 @@ bool TileReader::endPacket(const HeaderBits& bits, bool present, uint64_t body) 
 
 }  // namespace
 
-bool JPEG2000Packets::areWithinBitPlanes(const Bytes& bytes, size_t codeStream, size_t firstTilePart,
-                                         const JPEG2000Grid& grid, const JPEG2000Coding& coding,
-                                         const std::stop_token& stop) {
+std::optional<JPEG2000Packets::Count> JPEG2000Packets::read(const Bytes& bytes, size_t codeStream,
+                                                            const JPEG2000Grid& grid, const JPEG2000Coding& coding,
+                                                            const std::stop_token& stop) {
   const uint64_t tileCount = uint64_t(grid.tilesAcross) * grid.tilesDown;
-  if (tileCount > UINT32_MAX || grid.subsampling.empty()) return false;
+  if (tileCount > UINT32_MAX || grid.subsampling.empty()) return std::nullopt;
   const auto components = uint32_t(grid.subsampling.size());
   const auto tiles = JPEG2000Tiles::read(bytes, codeStream, components, uint32_t(tileCount), stop);
-  if (!tiles || tiles->mainHeaderEnd != firstTilePart) return false;
+  if (!tiles) return std::nullopt;
+  Count count{0, 0, tiles->mainHeaderEnd};
   size_t mainPackedAt = 0;  // how far tier 2 has read the PPM headers
   for (const uint32_t t : tiles->order) {
     const JPEG2000Tile& tile = tiles->tiles[t];
@@ -406,26 +409,29 @@ bool JPEG2000Packets::areWithinBitPlanes(const Bytes& bytes, size_t codeStream, 
     const Progression::Area area{uint32_t(std::max<uint64_t>(x, grid.x0)), uint32_t(std::max<uint64_t>(y, grid.y0)),
                                  uint32_t(std::min<uint64_t>(x + grid.tileWidth, grid.x1)),
                                  uint32_t(std::min<uint64_t>(y + grid.tileHeight, grid.y1))};
-    if (area.x0 > INT_MAX || area.y0 > INT_MAX || area.x1 <= area.x0 || area.y1 <= area.y0) return false;
+    if (area.x0 > INT_MAX || area.y0 > INT_MAX || area.x1 <= area.x0 || area.y1 <= area.y0) return std::nullopt;
     auto laidOut = tileComponents(area, grid, tile);
-    if (!laidOut) return false;
+    if (!laidOut) return std::nullopt;
     std::vector<Progression::Component> layout;
     for (size_t c = 0; c < components; ++c) {
       const auto [dx, dy] = grid.subsampling[c];
       auto& resolutions = layout.emplace_back(Progression::Component{dx, dy, {}}).resolutions;
       for (const Resolution& resolution : (*laidOut)[c].resolutions) resolutions.push_back(resolution.precincts);
     }
+    count.progressionSteps = std::min(count.progressionSteps + Progression::openJpegSteps(area, layout, tile),
+                                      uint64_t(1) << 62);
     // Tier 2 reads on in the PPM headers from where the tile before it ended: there its own runs must begin.
-    if (tiles->packedHeaders && mainPackedAt != tile.packedFrom) return false;
+    if (tiles->packedHeaders && mainPackedAt != tile.packedFrom) return std::nullopt;
     const auto& packed = tiles->packedHeaders ? tiles->packedHeaders : tile.packedHeaders;
-    TileReader reader(tile, std::move(*laidOut), packed ? &*packed : nullptr, mainPackedAt, coding);
+    TileReader reader(tile, std::move(*laidOut), packed ? &*packed : nullptr, mainPackedAt, coding,
+                      count.tier2Bytes);
     if (!Progression::visit(area, layout, tile, stop,
                             [&reader](const Progression::Packet& packet) { return reader.read(packet); })) {
-      return false;
+      return std::nullopt;
     }
     if (tiles->packedHeaders) mainPackedAt = reader.packedAt();
   }
-  return true;
+  return count;
 }
 
 }  // namespace Quellora::platform::imaging

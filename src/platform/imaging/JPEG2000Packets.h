@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -23,23 +24,34 @@ struct JPEG2000Grid {
 // in its progression, tile after tile in the order OpenJPEG decodes them, from
 // its tile-parts' data joined (or their headers from its PPT segments, or from
 // the PPM segments, read on from one tile to the next), each code-block's
-// coding passes added up over them.
-// OpenJPEG keeps a segment record and a data chunk for each segment those
-// passes open, whatever the bit-planes allow.
+// coding passes in the segments its style cuts them into. OpenJPEG keeps a
+// segment record and a data chunk for each segment those passes open,
+// whatever the bit-planes allow; its tier 1 decodes no pass past them.
 class JPEG2000Packets {
  public:
-  // Whether no code-block of the code stream from `codeStream` (SOC) on
-  // `grid` is given more coding passes than its bit-planes allow
-  // (JPEG2000Coding::codeBlockBitPlanes of its band, less the zero bit-planes
-  // its first packet announces): then what tier 2 keeps stays within
-  // `coding`'s JPEG2000Coding::tier2Bytes. False as well where its main
-  // header does not end at `firstTilePart` (where OpenJPEG found the first
-  // SOT), for packet headers or data tier 2 refuses, for what
-  // JPEG2000Tiles::read refuses, where tier 2 would read on in the PPM
-  // headers from elsewhere than where a tile's runs begin, and once `stop` is
-  // requested. Linear in the code stream and in its tiles' packets.
-  static bool areWithinBitPlanes(const Bytes& bytes, size_t codeStream, size_t firstTilePart, const JPEG2000Grid& grid,
-                                 const JPEG2000Coding& coding, const std::stop_token& stop);
+  struct Count {
+    // What tier 2 keeps of the code-blocks over every layer: a data chunk
+    // (JPEG2000Coding::chunkBytes) for each segment a packet gives passes
+    // to, and past the first ten segment records of a code-block, ten more
+    // (JPEG2000Coding::segmentBytes each) at a time.
+    uint64_t tier2Bytes = 0;
+    // OpenJPEG's own progression walks of the tiles with data (JPEG2000Progression::openJpegSteps).
+    uint64_t progressionSteps = 0;
+    size_t mainHeaderEnd = 0;  // where the first SOT is
+  };
+
+  // The count of the code stream from `codeStream` (SOC) on `grid`, coded as
+  // `coding` says. Absent (unreadable) for packet headers or data tier 2
+  // refuses, for a zero bit-plane count past a band's bit-planes
+  // (JPEG2000Coding::codeBlockBitPlanes), for what JPEG2000Tiles::read
+  // refuses, where tier 2 would read on in the PPM headers from elsewhere
+  // than where a tile's runs begin; and once `stop` is requested. Linear in
+  // the code stream and in its tiles' packets.
+  static std::optional<Count> read(const Bytes& bytes, size_t codeStream, const JPEG2000Grid& grid,
+                                   const JPEG2000Coding& coding, const std::stop_token& stop);
+  static constexpr const char* unreadable =
+      "its JPEG 2000 packet headers cannot be read as OpenJPEG's tier 2 reads them, or give a code-block more zero "
+      "bit-planes than its band has";
 };
 
 }  // namespace Quellora::platform::imaging

@@ -86,6 +86,59 @@ std::pair<uint32_t, uint32_t> positionStep(std::span<const Component> components
   return {across, down};
 }
 
+// The positions OpenJPEG's walk meets over `tile` on the grid of `step`: the
+// tile's first column and row, then each multiple of the step; none without a step.
+double positionsAt(const Area& tile, std::pair<uint32_t, uint32_t> step) {
+  if (step.first == 0 || step.second == 0) return 0;
+  const auto along = [](uint32_t from, uint32_t to, uint32_t spacing) {
+    return double(ceilingOf(to, spacing) - from / spacing);
+  };
+  return along(tile.x0, tile.x1, step.first) * along(tile.y0, tile.y1, step.second);
+}
+
+// The steps of OpenJPEG's walk of one progression: each layer, resolution and
+// component its loops go through (at each position, in the orders led by
+// position), and each layer of a precinct at the position where it starts.
+double progressionSteps(const Bounds& b, const Area& tile, std::span<const Component> components) {
+  if (b.firstComponent >= components.size() || b.componentEnd > components.size() ||
+      b.componentEnd <= b.firstComponent) {
+    return 0;
+  }
+  const auto walked = components.subspan(b.firstComponent, b.componentEnd - b.firstComponent);
+  const double layers = b.layerEnd;
+  const double named = b.resolutionEnd > b.firstResolution ? b.resolutionEnd - b.firstResolution : 0;
+  // Without a step OpenJPEG meets no position, nor any packet.
+  const double positions = positionsAt(tile, positionStep(components));
+  // PCRL and CPRL go through only the resolutions a component has, at least once at each position.
+  double packets = 0, resolutionsThere = 0, componentLed = 0;
+  for (const Component& component : walked) {
+    const auto end = std::min<size_t>(b.resolutionEnd, component.resolutions.size());
+    double there = 0;
+    for (size_t r = b.firstResolution; r < end; ++r, ++there) {
+      packets += layers * double(component.resolutions[r].across) * double(component.resolutions[r].down);
+    }
+    resolutionsThere += std::max(there, 1.0);
+    componentLed += std::max(there, 1.0) * positionsAt(tile, positionStep(std::span(&component, 1)));
+  }
+  switch (b.order) {
+    case lrcp:
+    case rlcp: return layers * named * double(walked.size()) + packets;
+    case rpcl: return positions == 0 ? 0 : named * positions * double(walked.size()) + packets;
+    case pcrl: return positions == 0 ? 0 : resolutionsThere * positions + packets;
+    case cprl: return componentLed + packets;
+    default: return 0;
+  }
+}
+
+// The most resolutions of any of `components`.
+uint32_t mostResolutions(const std::vector<Component>& components) {
+  uint32_t resolutions = 0;
+  for (const Component& component : components) {
+    resolutions = std::max(resolutions, uint32_t(component.resolutions.size()));
+  }
+  return resolutions;
+}
+
 // The packets of a tile in the orders of its progressions, each once.
 class PacketOrder {
  public:
@@ -284,10 +337,7 @@ bool JPEG2000Progression::visit(const Area& tile, const std::vector<Component>& 
   PacketOrder order(tile, components, stop, read);
   if (!order.count(coding.layers)) return false;
   // A change may name up to 255 resolutions; past the components' there are no packets.
-  uint32_t resolutions = 0;
-  for (const Component& component : components) {
-    resolutions = std::max(resolutions, uint32_t(component.resolutions.size()));
-  }
+  const uint32_t resolutions = mostResolutions(components);
   if (coding.changes.empty()) {
     if (coding.order > cprl) return false;
     return order.visit({coding.order, 0, resolutions, 0, uint32_t(components.size()), coding.layers});
@@ -298,6 +348,21 @@ bool JPEG2000Progression::visit(const Area& tile, const std::vector<Component>& 
     if (!order.visit(bounds)) return false;
   }
   return true;
+}
+
+uint64_t JPEG2000Progression::openJpegSteps(const Area& tile, const std::vector<Component>& components,
+                                            const JPEG2000Tile& coding) {
+  double steps = 0;
+  if (coding.changes.empty()) {
+    const Bounds whole{coding.order, 0, mostResolutions(components), 0, uint32_t(components.size()), coding.layers};
+    steps = progressionSteps(whole, tile, components);
+  }
+  for (const auto& change : coding.changes) {
+    const Bounds bounds{change.order,         change.firstResolution, change.resolutionEnd,
+                        change.firstComponent, change.componentEnd,    std::min(change.layerEnd, coding.layers)};
+    steps += progressionSteps(bounds, tile, components);
+  }
+  return steps >= 0x1p62 ? uint64_t(1) << 62 : uint64_t(steps);
 }
 
 }  // namespace Quellora::platform::imaging

@@ -35,6 +35,15 @@ class JPEG2000Progression {
   // and once `stop` is requested.
   static bool visit(const Area& tile, const std::vector<Component>& components, const JPEG2000Tile& coding,
                     const std::stop_token& stop, const std::function<bool(const Packet&)>& read);
+
+  // The steps of OpenJPEG's own walk of the tile's progressions as it looks
+  // for each packet (at most 2^62): its loops over layers, resolutions,
+  // components and positions, the resolutions a change names taken as named
+  // (up to 255), the positions at OpenJPEG's step across and down, as fine as
+  // any component's precincts at any resolution. Counted from the coding
+  // alone, without the walk.
+  static uint64_t openJpegSteps(const Area& tile, const std::vector<Component>& components,
+                                const JPEG2000Tile& coding);
 };
 
 }  // namespace Quellora::platform::imaging

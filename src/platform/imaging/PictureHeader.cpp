@@ -196,6 +196,15 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   if (across * down == 1 && (x - x0) * (y - y0) > 2 * bandPixels) {
     header->tier2Copies = ceilingOf(y - y0, std::max<uint64_t>(bandPixels / (x - x0), 1));
   }
+  if (header->coding.refusal(bits).empty()) {
+    JPEG2000Grid grid{uint32_t(x0),    uint32_t(y0),         uint32_t(x),          uint32_t(y),
+                      uint32_t(tileX0), uint32_t(tileY0),     uint32_t(tileWidth),  uint32_t(tileHeight),
+                      uint32_t(across), uint32_t(down),       {}};
+    for (int c = 0; c < components; ++c) {
+      grid.subsampling.emplace_back(bytes[at + 43 + 3 * size_t(c)], bytes[at + 44 + 3 * size_t(c)]);
+    }
+    header->packets = JPEG2000Packets::read(bytes, at, grid, header->coding, stop);
+  }
   return header;
 }
 
@@ -226,8 +235,13 @@ uint64_t PictureHeader::decodingBytes() const {
 }
 
 uint64_t PictureHeader::tier2Bytes() const {
-  const uint64_t copy = coding.tier2Bytes(codeBlocks);
+  const uint64_t copy = std::max(coding.tier2Bytes(codeBlocks), packets ? packets->tier2Bytes : 0);
   return copy > UINT64_MAX / tier2Copies ? UINT64_MAX : copy * tier2Copies;
+}
+
+uint64_t PictureHeader::progressionSteps() const {
+  const uint64_t walk = packets ? packets->progressionSteps : 0;
+  return walk > UINT64_MAX / tier2Copies ? UINT64_MAX : walk * tier2Copies;
 }
 
 std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/imaging/JPEG2000Coding.h"
+#include "platform/imaging/JPEG2000Packets.h"
 #include "quellora/Bytes.h"
 
 namespace Quellora::platform::imaging {
@@ -31,14 +32,23 @@ struct PictureHeader {
   // once: one for each band a one-tile picture is decoded in.
   uint64_t codeBlocks = 0;
   uint64_t tier2Copies = 1;
+  // JPEG 2000 within the coding limits (JPEG2000Coding::refusal empty): what
+  // its packet headers announce (JPEG2000Packets::read); absent where they
+  // cannot be read as OpenJPEG's tier 2 reads them.
+  std::optional<JPEG2000Packets::Count> packets{};
 
   // The most that decoding this picture takes, in bytes: the decoder's working
   // planes (JPEG coefficients, JPEG 2000 32-bit image and tile planes), its
   // output, the 8-bit copy of deeper samples and the BGRA bitmap; and what
   // JPEG 2000's tier 2 keeps.
   uint64_t decodingBytes() const;
-  // JPEG 2000: what tier 2 keeps over the decode, in bytes; 0 for the others.
+  // JPEG 2000: what tier 2 keeps over the decode, in bytes, a copy for each
+  // band: of the code-blocks, the layers and the segments their bit-planes
+  // allow (JPEG2000Coding::tier2Bytes), or what the packets announce where
+  // that is more. 0 for the others.
   uint64_t tier2Bytes() const;
+  // JPEG 2000: the steps of OpenJPEG's progression walks, again for each band.
+  uint64_t progressionSteps() const;
 
   // Absent for any other format or a header that is cut short or malformed,
   // or declares what the decoders do not read (JPEG 2000 with more than 4096

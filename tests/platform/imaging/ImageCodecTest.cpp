@@ -460,16 +460,38 @@ TEST(ImageCodecTest, Jpeg2000SeedsHoldTheirShapes) {
     EXPECT_EQ(header->coding.layers(), layers) << name;
     EXPECT_TRUE(ImageCodec::decode(seed(name), ImageCodec::chipImageBudget)) << name;
   }
-  // Passes past the bit-planes: jpeg2000EmptyLayers of 256 x 256 in 40 layers
-  // of one bit-plane; in one layer of 164 passes each terminated, in 4 of 164
-  // passes with bypass (style 0x01); and withOneBitPlaneFewer of jpeg2000(48 x 32
-  // blurred noise, RPCL, each pass terminated, 3 layers, packet markers).
-  for (const auto* name : {"bomb-j2k-40-layers-of-one-bit-plane", "bomb-j2k-164-passes-each-terminated",
-                           "bomb-j2k-164-passes-bypass-4-layers", "bomb-j2k-rpcl-one-bit-plane-fewer"}) {
-    ASSERT_TRUE(PictureHeader::read(seed(name))) << name;
-    EXPECT_LE(PictureHeader::read(seed(name))->decodingBytes(), ImageCodec::chipImageBudget) << name;
-    EXPECT_FALSE(ImageCodec::decode(seed(name), ImageCodec::cameraFrameBudget)) << name;
+  // Passes past the bit-planes, charged for the segments they open:
+  // jpeg2000EmptyLayers of 256 x 256 (64 code-blocks of one bit-plane) in 40
+  // layers of a pass; in one layer of 164 passes each terminated, a segment
+  // each (164 data chunks and 160 segment records past the first ten a
+  // code-block); in 4 of 164 passes with bypass (style 0x01). So few
+  // code-blocks keep little: they decode.
+  EXPECT_EQ(PictureHeader::read(seed("j2k-164-passes-each-terminated"))->packets->tier2Bytes,
+            64 * (164 * JPEG2000Coding::chunkBytes + 160 * JPEG2000Coding::segmentBytes));
+  EXPECT_EQ(PictureHeader::read(seed("j2k-40-layers-of-one-bit-plane"))->packets->tier2Bytes,
+            64 * 40 * JPEG2000Coding::chunkBytes);
+  for (const auto* name :
+       {"j2k-40-layers-of-one-bit-plane", "j2k-164-passes-each-terminated", "j2k-164-passes-bypass-4-layers"}) {
+    EXPECT_TRUE(ImageCodec::decode(seed(name), ImageCodec::chipImageBudget)) << name;
   }
+  // withOneBitPlaneFewer of jpeg2000(48 x 32 blurred noise, RPCL, each pass
+  // terminated, 3 layers, packet markers): a code-block's zero bit-planes
+  // leave it none of its band's, now one fewer.
+  EXPECT_FALSE(PictureHeader::read(seed("bomb-j2k-rpcl-one-bit-plane-fewer"))->packets);
+  EXPECT_FALSE(ImageCodec::decode(seed("bomb-j2k-rpcl-one-bit-plane-fewer"), ImageCodec::cameraFrameBudget));
+  // withExtraCodingPasses(jpeg2000(64 x 64 noise, irreversible with every pass
+  // in two layers, code-blocks of 32, precincts of 64), 3, 141): five
+  // code-blocks open a second segment in the last layer, and decode.
+  const auto past = PictureHeader::read(seed("j2k-141-passes-past-the-bit-planes"));
+  ASSERT_TRUE(past && past->packets);
+  EXPECT_EQ(past->packets->tier2Bytes, (32 + 5) * JPEG2000Coding::chunkBytes);
+  EXPECT_TRUE(ImageCodec::decode(seed("j2k-141-passes-past-the-bit-planes"), ImageCodec::chipImageBudget));
+  // jpeg2000ThinPrecincts(1024, 31, 255): 320 bytes whose progression walk in
+  // OpenJPEG would take 31 x 255 x 2^20 positions x 2 components.
+  const auto thin = PictureHeader::read(seed("bomb-j2k-thin-precincts-31-changes"));
+  ASSERT_TRUE(thin && thin->packets);
+  EXPECT_GT(thin->progressionSteps(), 31 * 255 * (uint64_t(1) << 21));
+  EXPECT_FALSE(ImageCodec::decode(seed("bomb-j2k-thin-precincts-31-changes"), ImageCodec::artworkBudget));
   // The same picture of 3 layers with packet markers, its packet headers in PPT and in PPM.
   EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppt")));
   EXPECT_TRUE(ImageCodec::decode(seed("j2k-packet-headers-in-ppm")));

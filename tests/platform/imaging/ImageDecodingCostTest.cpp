@@ -9,6 +9,7 @@
 #include <barrier>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 #include "testing/support/CostInChild.h"
+#include "testing/support/LogCapture.h"
 
 // Hostile pictures decoded in a forked child under a CPU-time limit: whether
 // they are refused or decoded, how far the child's peak resident size rises
@@ -214,35 +216,68 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
 }
 
-TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverTheirSegments) {
+// What a JPEG 2000 picture takes by its header, tier 2 counted by the layers
+// and segments its code-blocks' bit-planes allow, not by what its packets announce.
+uint64_t byBitPlanes(const PictureHeader& header) {
+  const uint64_t rest = header.decodingBytes() - header.tier2Bytes();
+  return rest + header.coding.tier2Bytes(header.codeBlocks) * header.tier2Copies;
+}
+
+// Whether a record of the imaging log starts with `prefix`.
+bool logged(const testing::LogCapture& log, const std::string& prefix) {
+  const auto messages = log.messages("imaging");
+  return std::any_of(messages.begin(), messages.end(), [&](const auto& line) { return line.starts_with(prefix); });
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmentsTheyOpen) {
   // Grey in one tile of 32 x 32 code-blocks of one bit-plane, each given 164
   // empty passes in every layer: a segment each when every pass is
-  // terminated; ten, then two and one in turn with bypass. OpenJPEG's tier 2
-  // keeps a segment record and a data chunk for each, whatever the bit-planes
-  // allow. Each file is within its budget by its header.
+  // terminated; ten, then two and one in turn with bypass; 109, then 55 in
+  // the plain style. OpenJPEG's tier 2 keeps a segment record and a data
+  // chunk for each, whatever the bit-planes allow; its tier 1 decodes one
+  // pass. By their headers alone, each file is within its budget.
   struct Case {
     const char* name;
     cv::Size size;
     int layers;
     int style;
     uint64_t budget;
+    bool admitted;
   };
   const Case cases[] = {
-      {"artwork, each pass terminated", {2896, 2896}, 1, terminated, ImageCodec::artworkBudget},
-      {"artwork, bypass, 4 layers", {2896, 2896}, 4, bypass, ImageCodec::artworkBudget},
-      {"chip image, each pass terminated, 4 layers", {2048, 2048}, 4, terminated, ImageCodec::chipImageBudget},
-      {"camera frame, each pass terminated", {3212, 3212}, 1, terminated, ImageCodec::cameraFrameBudget},
+      {"artwork, each pass terminated", {2896, 2896}, 1, terminated, ImageCodec::artworkBudget, false},
+      {"artwork, bypass, 4 layers", {2896, 2896}, 4, bypass, ImageCodec::artworkBudget, false},
+      {"chip image, each pass terminated, 4 layers", {2048, 2048}, 4, terminated, ImageCodec::chipImageBudget, false},
+      {"camera frame, each pass terminated", {3212, 3212}, 1, terminated, ImageCodec::cameraFrameBudget, false},
+      {"artwork, plain: two segments", {2896, 2896}, 1, 0, ImageCodec::artworkBudget, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes hostile =
+    const Bytes passes =
         PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.passes = 164, .codeBlockStyle = c.style});
-    EXPECT_LT(hostile.size(), 2u << 20);
-    ASSERT_LE(PictureHeader::read(hostile)->decodingBytes(), c.budget);
-    const auto cost = costInChild([&] { return ImageCodec::decode(hostile, c.budget).has_value(); });
+    EXPECT_LT(passes.size(), 2u << 20);
+    const auto header = PictureHeader::read(passes);
+    ASSERT_TRUE(header && header->packets);
+    EXPECT_LE(byBitPlanes(*header), c.budget);
+    const auto cost = costInChild([&] {
+      testing::LogCapture log("");
+      const bool decoded = ImageCodec::decode(passes, c.budget).has_value();
+      return decoded == c.admitted && (decoded || logged(log, "Picture refused: its code-blocks' passes take "));
+    });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
-    EXPECT_FALSE(cost->answer);
-    EXPECT_LT(cost->peakGrowth, 16 * MiB);
+    EXPECT_TRUE(cost->answer) << (c.admitted ? "refused" : "decoded, or refused without saying why");
+    EXPECT_LT(cost->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
+    // The decoder itself counts the passes OpenJPEG will read, against the
+    // room it is given, here what the bit-planes alone would have promised,
+    // and holds no more: the plain style's two segments fit in it, band by band.
+    const uint64_t byBitPlanesAlone = header->coding.tier2Bytes(header->codeBlocks) * header->tier2Copies;
+    const auto decoder = costInChild([&] {
+      cv::Mat bgra(c.size, CV_8UC4);
+      return JPEG2000Decoder::decode(passes, bgra, {}, byBitPlanesAlone);
+    });
+    ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+    EXPECT_EQ(decoder->answer, c.admitted);
+    EXPECT_LT(decoder->peakGrowth, c.admitted ? byBitPlanes(*header) : 16 * MiB);
     // A pass a layer, no more than two bit-planes allow, decodes within what its header promised.
     const Bytes honest =
         PictureFiles::jpeg2000EmptyLayers(c.size, c.layers, {.codeBlockStyle = c.style, .bitPlanes = 2});
@@ -253,6 +288,45 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreRefusedWhateverThei
   }
 }
 
+// Code-blocks given more coding passes than their bit-planes allow, after all
+// those they allow, as real encoders give them: OpenJPEG's tier 1 decodes none of them.
+TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesDecodeAsIfAbsent) {
+  struct Case {
+    const char* name;
+    PictureFiles::Jpeg2000Layout layout;
+    int every, passes;
+    bool newSegments;  // the passes open segments tier 2 keeps
+  };
+  const PictureFiles::Jpeg2000Layout laidOut{.codeStream = true, .codeBlock = 32, .precinct = 64};
+  auto irreversible = laidOut;
+  irreversible.compression = 1;
+  irreversible.layers = 2;
+  const Case cases[] = {
+      // Irreversible in two layers, as a cinema encoder writes: one in 25 of
+      // the last layer's code-blocks given 141 passes more, in one packet.
+      {"irreversible, a few code-blocks far past", irreversible, 25, 141, true},
+      // Lossless in one layer: one in four code-blocks given 8 passes more.
+      {"lossless, many code-blocks a little past", laidOut, 4, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes coded = PictureFiles::jpeg2000(noise(512, 512, CV_8U), c.layout);
+    const Bytes past = PictureFiles::withExtraCodingPasses(coded, c.every, c.passes);
+    const auto header = PictureHeader::read(past);
+    ASSERT_TRUE(header && header->packets);
+    ASSERT_NE(past, coded);
+    EXPECT_EQ(header->packets->tier2Bytes > PictureHeader::read(coded)->packets->tier2Bytes, c.newSegments);
+    const auto cost = costInChild([&] {
+      const auto image = ImageCodec::decode(past, ImageCodec::chipImageBudget);
+      const auto reference = ImageCodec::decode(coded, ImageCodec::chipImageBudget);
+      return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
+    });
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer) << "refused, or not the picture without those passes";
+    EXPECT_LT(cost->peakGrowth, header->decodingBytes());
+  }
+}
+
 TEST(ImageDecodingCostTest, Jpeg2000SegmentsOpenJpegMeetsOnlyAfterDecodingATileAreRefused) {
   // The chip image bomb of 164 passes, each terminated, in 4 layers, in one
   // tile-part that says it is the tile's only one. OpenJPEG decodes the tile
@@ -260,7 +334,7 @@ TEST(ImageDecodingCostTest, Jpeg2000SegmentsOpenJpegMeetsOnlyAfterDecodingATileA
   // progression change that ends every layer at once, right after the data
   // or in a further tile-part the count leaves out. It refuses either, too late.
   const Bytes bomb = PictureFiles::jpeg2000EmptyLayers({2048, 2048}, 4, {.passes = 164, .codeBlockStyle = terminated});
-  ASSERT_LE(PictureHeader::read(bomb)->decodingBytes(), ImageCodec::chipImageBudget);
+  ASSERT_LE(byBitPlanes(*PictureHeader::read(bomb)), ImageCodec::chipImageBudget);
   const Bytes noLayers{0xFF, 0x5F, 0, 9, 0, 0, 0, 0, 1, 1, 0};  // POC: LRCP up to layer 0
   const auto beforeTheEnd = [&](const Bytes& segments) {
     Bytes bytes(bomb.begin(), bomb.end() - 2);
@@ -351,15 +425,57 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketReadingWalksOnlyWherePacketsStart) {
     const Bytes bytes = PictureFiles::jpeg2000ProgressionChanges(4096, c.precinct, 31, c.resolutionEnd);
     const auto header = PictureHeader::read(bytes);
     ASSERT_TRUE(header);
-    const Bytes startOfTilePart{0xFF, 0x90, 0, 10};
-    const auto firstTilePart =
-        size_t(std::search(bytes.begin(), bytes.end(), startOfTilePart.begin(), startOfTilePart.end()) - bytes.begin());
     const JPEG2000Grid grid{0, 0, 4096, 4096, 0, 0, 4096, 4096, 1, 1, {{1, 1}, {1, 1}}};
     // The packet headers alone, before OpenJPEG decodes anything.
     const auto cost = costInChild(
-        [&] { return JPEG2000Packets::areWithinBitPlanes(bytes, 0, firstTilePart, grid, header->coding, {}); }, 2);
+        [&] { return JPEG2000Packets::read(bytes, 0, grid, header->coding, {}).has_value(); }, 2);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer);
+  }
+}
+
+TEST(ImageDecodingCostTest, Jpeg2000ProgressionWalksFarBeyondThePrecinctsAreRefused) {
+  // 1024 x 1024 in two components of one resolution, in precincts of 1 x 1024
+  // and 1024 x 1: OpenJPEG looks for packets at each of the million sample
+  // positions, for each resolution a progression change names, where 2,048
+  // empty packets start at the one resolution there is.
+  struct Case {
+    const char* name;
+    int changes, resolutionEnd;
+    uint64_t steps;  // OpenJPEG's: changes x (resolutions named x positions x components + packets)
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"31 changes naming 255 resolutions", 31, 255, 31 * (255 * (1ull << 20) * 2 + 2048), false},
+      {"one change naming the one resolution", 1, 1, (1ull << 20) * 2 + 2048, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes thin = PictureFiles::jpeg2000ThinPrecincts(1024, c.changes, c.resolutionEnd);
+    const auto header = PictureHeader::read(thin);
+    ASSERT_TRUE(header && header->packets);
+    EXPECT_EQ(header->progressionSteps(), c.steps);
+    const auto cost = costInChild(
+        [&] {
+          testing::LogCapture log("");
+          const bool decoded = ImageCodec::decode(thin, ImageCodec::artworkBudget).has_value();
+          return decoded == c.admitted &&
+                 (decoded || logged(log, "Picture refused: OpenJPEG's progression walk takes 16578050048 steps"));
+        },
+        3);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer) << (c.admitted ? "refused" : "decoded, or refused without saying why");
+    EXPECT_LT(cost->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
+    // The decoder itself counts the walk on what OpenJPEG read.
+    const auto decoder = costInChild(
+        [&] {
+          cv::Mat bgra(1024, 1024, CV_8UC4);
+          return JPEG2000Decoder::decode(thin, bgra, {}, header->tier2Bytes()) == c.admitted;
+        },
+        3);
+    ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+    EXPECT_TRUE(decoder->answer);
+    EXPECT_LT(decoder->peakGrowth, c.admitted ? header->decodingBytes() : 16 * MiB);
   }
 }
 

@@ -7,13 +7,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/imaging/ImageCodec.h"
+#include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Tiles.h"
+#include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
 #include "testing/fixtures/PictureFiles.h"
 
-// The JPEG 2000 decoder reads every packet header before OpenJPEG's tier 2
-// does, and refuses a picture whose code-blocks are given more coding passes
-// than their bit-planes allow.
+// The JPEG 2000 header walk and decoder read every packet header before
+// OpenJPEG's tier 2 does, and count what tier 2 keeps of the segments the
+// coding passes open, those past a code-block's bit-planes too.
 namespace Quellora::platform::imaging {
 namespace {
 
@@ -34,9 +36,10 @@ std::optional<cv::Mat> decoded(const PictureFiles::Bytes& bytes) {
 }
 
 // Lossless code streams in every layout OpenJPEG writes and reads: each
-// code-block takes all the passes its bit-planes allow. With one guard bit
-// fewer, each band has one bit-plane fewer than those passes take.
-TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndPassesPastTheBitPlanesAreRefused) {
+// code-block takes all the passes its bit-planes allow, and tier 2 is counted
+// by what the packets announce. With one guard bit fewer, each band has one
+// bit-plane fewer than those passes take: they open the same segments.
+TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndIsCountedByWhatItsPacketsAnnounce) {
   const cv::Mat grey = scene({301, 257}, CV_8U), colour = scene({301, 257}, CV_8UC3);
   const Layout markers{.codeStream = true, .layers = 3, .packetMarkers = true};
   struct Case {
@@ -76,7 +79,15 @@ TEST(JPEG2000PacketsTest, EveryLayoutDecodesAndPassesPastTheBitPlanesAreRefused)
     cv::Mat expected;
     cv::cvtColor(c.pixels, expected, c.pixels.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
     EXPECT_EQ(cv::norm(*pixels, expected, cv::NORM_INF), 0);
-    EXPECT_FALSE(decoded(PictureFiles::withOneBitPlaneFewer(c.bytes)));
+    const auto header = PictureHeader::read(c.bytes);
+    ASSERT_TRUE(header->packets);
+    EXPECT_GT(header->packets->tier2Bytes, 0u);
+    EXPECT_LE(header->packets->tier2Bytes, header->coding.tier2Bytes(header->codeBlocks));
+    // Unless a code-block's zero bit-planes leave it none of its band's fewer.
+    const auto fewer = PictureHeader::read(PictureFiles::withOneBitPlaneFewer(c.bytes));
+    if (fewer->packets) {
+      EXPECT_EQ(fewer->packets->tier2Bytes, header->packets->tier2Bytes);
+    }
   }
 }
 
@@ -199,9 +210,22 @@ TEST(JPEG2000PacketsTest, SubsampledPicturesInEveryOrderDecode) {
                           .precinct = 64, .layers = 2};
       const auto bytes = PictureFiles::jpeg2000YCC(colour, subsampling, layout);
       EXPECT_TRUE(decoded(bytes));
-      EXPECT_FALSE(decoded(PictureFiles::withOneBitPlaneFewer(bytes)));
     }
   }
+}
+
+// A code-block of one bit-plane, in every layer, whose band's bit-planes are
+// then said to be one fewer: its zero bit-planes leave it none. OpenJPEG
+// would decode such a code-block as noise.
+TEST(JPEG2000PacketsTest, ZeroBitPlanesPastTheBandAreRefused) {
+  const auto bytes = PictureFiles::jpeg2000EmptyLayers({256, 256}, 3);
+  EXPECT_TRUE(decoded(bytes));
+  const auto fewer = PictureFiles::withOneBitPlaneFewer(bytes);
+  ASSERT_TRUE(PictureHeader::read(fewer));
+  EXPECT_FALSE(PictureHeader::read(fewer)->packets);
+  EXPECT_FALSE(decoded(fewer));
+  cv::Mat bgra(256, 256, CV_8UC4);
+  EXPECT_FALSE(JPEG2000Decoder::decode(fewer, bgra, {}, PictureHeader::read(bytes)->tier2Bytes()));
 }
 
 }  // namespace
