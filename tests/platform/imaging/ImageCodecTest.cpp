@@ -16,6 +16,7 @@
 
 #include "platform/imaging/BigEndian.h"
 #include "platform/imaging/JPEG2000Decoder.h"
+#include "platform/imaging/JPEG2000Packets.h"
 #include "platform/imaging/JPEGCodec.h"
 #include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelStore.h"
@@ -672,6 +673,18 @@ TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
   manyTiles[11] = 65;
   manyTiles[15] = 65;
   const std::string text = "not a picture at all\n";
+  // 164 passes, each terminated, in each of 64 code-blocks of one bit-plane:
+  // within the budget by its bit-planes, one byte past it by its passes.
+  const Bytes passes = PictureFiles::jpeg2000EmptyLayers({256, 256}, 1, {.passes = 164, .codeBlockStyle = 0x04});
+  const auto charged = *PictureHeader::read(passes);
+  const uint64_t chargedBudget = charged.decodingBytes() - 1;
+  const uint64_t byBitPlanes = charged.coding.tier2Bytes(charged.codeBlocks);
+  // Its code-blocks' zero bit-planes leave them none of their band's.
+  const Bytes threeLayers = PictureFiles::jpeg2000EmptyLayers({256, 256}, 3);
+  const Bytes zeroBitPlanesPast = PictureFiles::withOneBitPlaneFewer(threeLayers);
+  const Bytes thinPrecincts = PictureFiles::jpeg2000ThinPrecincts(1024, 31, 255);
+  const std::string walkLine = refusedFor("OpenJPEG's progression walk takes 16578050048 steps, past the " +
+                                          std::to_string(ImageCodec::maxProgressionSteps) + " allowed");
   struct Case {
     const char* name;
     Bytes bytes;
@@ -706,6 +719,12 @@ TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
       {"jpeg 2000 without its last tile",
        withoutLastTilePart(PictureFiles::jpeg2000(grey, {.codeStream = true, .tile = 32})), ImageCodec::artworkBudget,
        refusedFor("its JPEG 2000 code stream ends with 1 tile missing")},
+      {"jpeg 2000 passes past the bit-planes", passes, chargedBudget,
+       refusedFor("its code-blocks' passes take " + std::to_string(charged.tier2Bytes()) +
+                  " bytes of tier 2, past the " + std::to_string(charged.tier2Bytes() - 1) + " its budget leaves")},
+      {"jpeg 2000 zero bit-planes past the band", zeroBitPlanesPast, ImageCodec::artworkBudget,
+       refusedFor(JPEG2000Packets::unreadable)},
+      {"jpeg 2000 progression walk", thinPrecincts, ImageCodec::artworkBudget, walkLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -734,6 +753,20 @@ TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
       {"jpeg scans", {64, 64},
        [&](cv::Mat& bgra) { return JPEGCodec::decode(PictureFiles::progressiveJPEGWithHiddenScans(grey, 40), bgra, {}); },
        refusedFor("libjpeg meets JPEG scan 33, past the 32 allowed")},
+      {"jpeg 2000 passes past the bit-planes", {256, 256},
+       [&](cv::Mat& bgra) { return JPEG2000Decoder::decode(passes, bgra, {}, byBitPlanes); },
+       refusedFor("its code-blocks' passes take " + std::to_string(charged.tier2Bytes()) +
+                  " bytes of tier 2, past the " + std::to_string(byBitPlanes) + " its decode was given")},
+      {"jpeg 2000 zero bit-planes past the band", {256, 256},
+       [&](cv::Mat& bgra) {
+         return JPEG2000Decoder::decode(zeroBitPlanesPast, bgra, {}, PictureHeader::read(threeLayers)->tier2Bytes());
+       },
+       refusedFor(JPEG2000Packets::unreadable)},
+      {"jpeg 2000 progression walk", {1024, 1024},
+       [&](cv::Mat& bgra) {
+         return JPEG2000Decoder::decode(thinPrecincts, bgra, {}, PictureHeader::read(thinPrecincts)->tier2Bytes());
+       },
+       walkLine},
   };
   for (const Decoding& d : decodings) {
     SCOPED_TRACE(d.name);
