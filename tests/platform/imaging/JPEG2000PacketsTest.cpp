@@ -161,11 +161,17 @@ TEST(JPEG2000PacketsTest, PacketHeadersPackedOverTilesAreReadAsOpenJpegReadsThem
     SCOPED_TRACE(c.name);
     const auto unpacked = decoded(c.codeStream);
     ASSERT_TRUE(unpacked);
-    const auto pixels = decoded(PictureFiles::withPackedPacketHeaders(c.codeStream, c.packing));
+    const auto packed = PictureFiles::withPackedPacketHeaders(c.codeStream, c.packing);
+    const auto pixels = decoded(packed);
     EXPECT_TRUE(pixels);
     if (pixels) {
       EXPECT_EQ(cv::norm(*pixels, *unpacked, cv::NORM_INF), 0);
     }
+    // The same packets, wherever their headers are: the same count.
+    const auto count = PictureHeader::read(c.codeStream)->packets, packedCount = PictureHeader::read(packed)->packets;
+    ASSERT_TRUE(count && packedCount);
+    EXPECT_EQ(packedCount->tier2Bytes, count->tier2Bytes);
+    EXPECT_EQ(packedCount->progressionSteps, count->progressionSteps);
   }
   // OpenJPEG, which decodes tile 0 first, would read the run of tile 1's
   // first part for tile 0's second where the parts are interleaved, and tile
