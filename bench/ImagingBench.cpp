@@ -8,9 +8,11 @@
 // coding passes past its code-blocks' bit-planes, which tier 1 skips.
 // BM_HostilePicture: what the hostile pictures of ImageDecodingCostTest
 // cost, refused from their headers, or decoded without the part that is never
-// read (10 ms at most; scripts/bench-ceilings holds them under 100 ms), and
-// refused by the decoder past the header walk (the JPEG decoder's 33 scans
-// about 60 ms; held under 500 ms).
+// read (10 ms at most, but for the JPEG 2000 ones whose every packet header
+// the header walk reads before it counts them against the budget: about 9 ms
+// for 164 passes a code-block, 35 ms for 530 layers; scripts/bench-ceilings
+// holds them under 100 ms), and refused by the decoder past the header walk
+// (the JPEG decoder's 33 scans about 60 ms; held under 500 ms).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -173,10 +175,12 @@ const bool hostilePicturesRegistered = [] {
   const auto passes = [] { return PictureFiles::jpeg2000EmptyCodingPasses({3200, 3200}, 88); };
   hostilePicture("Jpeg2000PassesPastThePrecision", passes, artwork, false);
   hostilePicture("Jpeg2000PassesPastThePrecisionInTheDecoder", passes, jpeg2000Decoder, false);
+  // Refused for the segments its passes open, counted from every packet header.
   hostilePicture("Jpeg2000PassesPastTheBitPlanes", [] {
     constexpr int terminated = 0x04;  // each coding pass
     return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 164, .codeBlockStyle = terminated});
   }, artwork, false);
+  // Past the budget by its layers alone, refused once the header walk has read its packet headers.
   hostilePicture("Jpeg2000Of530Layers", [] { return PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 530); },
                  cameraFrame, false);
   const auto guardBits = [] {
