@@ -153,11 +153,10 @@ bool jpeg2000Decoder(const Bytes& bytes) {
 
 cv::Mat grey(int side) { return cv::Mat(side, side, CV_8U, cv::Scalar(128)); }
 
-// The packet headers of a bare code stream of two components of `side` x `side` in one tile, as
-// JPEG2000Decoder reads them before OpenJPEG decodes anything.
-bool packetHeadersOfTwoComponents(const Bytes& bytes, uint32_t side) {
-  const JPEG2000Grid grid{0, 0, side, side, 0, 0, side, side, 1, 1, {{1, 1}, {1, 1}}};
-  return JPEG2000Packets::read(bytes, 0, grid, PictureHeader::read(bytes)->coding, {}).has_value();
+// The header walk, with every packet header read as it reads them before admission.
+bool packetHeadersRead(const Bytes& bytes) {
+  const auto header = PictureHeader::read(bytes);
+  return header && header->packets;
 }
 
 const bool hostilePicturesRegistered = [] {
@@ -189,8 +188,7 @@ const bool hostilePicturesRegistered = [] {
   hostilePicture("Jpeg2000LatestGuardBits", guardBits, cameraFrame, false);
   hostilePicture("Jpeg2000LatestGuardBitsInTheDecoder", guardBits, jpeg2000Decoder, false);
   hostilePicture("Jpeg2000PacketsOf31ProgressionChanges",
-                 [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); },
-                 [](const Bytes& bytes) { return packetHeadersOfTwoComponents(bytes, 4096); }, true);
+                 [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); }, packetHeadersRead, true);
   hostilePicture("Jpeg2000TilePartsEndingInTheirHeaders",
                  [] { return PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000); }, artwork, false);
   hostilePicture("PngOf300TextChunks",
