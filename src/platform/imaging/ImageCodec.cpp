@@ -59,7 +59,10 @@ std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
   }
   if (header.format == Format::jpeg2000) {
     if (auto refusal = header.coding.refusal(header.bitsPerSample); !refusal.empty()) return refusal;
-    if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
+    // Where the rest takes it past the budget, its packet headers were not read.
+    if (header.packets || header.decodingBytes() <= budget) {
+      if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
+    }
   }
   if (header.decodingBytes() > budget) {
     return "its decoding needs " + std::to_string(header.decodingBytes()) + " bytes, past the budget of " +
@@ -84,7 +87,7 @@ std::optional<Bytes> ImageCodec::encodeJPEG(const Image& image, double quality) 
 
 std::optional<Image> ImageCodec::decode(const Bytes& bytes, uint64_t budget, std::stop_token stop) {
   std::string refusal;
-  const auto header = PictureHeader::read(bytes, stop, refusal);
+  const auto header = PictureHeader::read(bytes, stop, refusal, budget);
   if (header) refusal = limitRefusal(*header, budget);
   if (!header || !refusal.empty()) {
     logRefusal(refusal, stop);

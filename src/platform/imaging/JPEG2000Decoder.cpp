@@ -203,7 +203,9 @@ bool arePacketsWithinLimits(const opj_image_t& image, const opj_codestream_info_
   JPEG2000Grid grid{image.x0, image.y0, image.x1, image.y1, info.tx0, info.ty0, info.tdx, info.tdy, info.tw, info.th,
                     {}};
   for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) grid.subsampling.emplace_back(image.comps[c].dx, image.comps[c].dy);
-  const auto count = start ? JPEG2000Packets::read(input.bytes, *start, grid, coding, input.stop) : std::nullopt;
+  const uint64_t mostSteps = ImageCodec::maxProgressionSteps / walks;
+  const auto count =
+      start ? JPEG2000Packets::read(input.bytes, *start, grid, coding, input.stop, mostSteps) : std::nullopt;
   if (!count) return refuse(refusal, JPEG2000Packets::unreadable);
   if (count->mainHeaderEnd != input.offset - 2) {
     return refuse(refusal, "OpenJPEG's JPEG 2000 main header ends at byte " + std::to_string(input.offset - 2) +

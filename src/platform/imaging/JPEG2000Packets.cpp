@@ -393,7 +393,7 @@ bool TileReader::endPacket(const HeaderBits& bits, bool present, uint64_t body) 
 
 std::optional<JPEG2000Packets::Count> JPEG2000Packets::read(const Bytes& bytes, size_t codeStream,
                                                             const JPEG2000Grid& grid, const JPEG2000Coding& coding,
-                                                            const std::stop_token& stop) {
+                                                            const std::stop_token& stop, uint64_t mostSteps) {
   const uint64_t tileCount = uint64_t(grid.tilesAcross) * grid.tilesDown;
   if (tileCount > UINT32_MAX || grid.subsampling.empty()) return std::nullopt;
   const auto components = uint32_t(grid.subsampling.size());
@@ -420,6 +420,7 @@ std::optional<JPEG2000Packets::Count> JPEG2000Packets::read(const Bytes& bytes, 
     }
     count.progressionSteps = std::min(count.progressionSteps + Progression::openJpegSteps(area, layout, tile),
                                       uint64_t(1) << 62);
+    if (count.progressionSteps > mostSteps) return count;
     // Tier 2 reads on in the PPM headers from where the tile before it ended: there its own runs must begin.
     if (tiles->packedHeaders && mainPackedAt != tile.packedFrom) return std::nullopt;
     const auto& packed = tiles->packedHeaders ? tiles->packedHeaders : tile.packedHeaders;

@@ -46,9 +46,11 @@ class JPEG2000Packets {
   // (JPEG2000Coding::codeBlockBitPlanes), for what JPEG2000Tiles::read
   // refuses, where tier 2 would read on in the PPM headers from elsewhere
   // than where a tile's runs begin; and once `stop` is requested. Linear in
-  // the code stream and in its tiles' packets.
+  // the code stream and in its tiles' packets. Once the progression steps
+  // pass `mostSteps`, no tile after is read or counted.
   static std::optional<Count> read(const Bytes& bytes, size_t codeStream, const JPEG2000Grid& grid,
-                                   const JPEG2000Coding& coding, const std::stop_token& stop);
+                                   const JPEG2000Coding& coding, const std::stop_token& stop,
+                                   uint64_t mostSteps = UINT64_MAX);
   static constexpr const char* unreadable =
       "its JPEG 2000 packet headers cannot be read as OpenJPEG's tier 2 reads them, or give a code-block more zero "
       "bit-planes than its band has";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/imaging/BigEndian.h"
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JP2Boxes.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 
@@ -145,7 +146,7 @@ uint64_t tilesAcross(uint64_t end, uint64_t tileOrigin, uint64_t tileSize) { ret
 // SIZ right after SOC: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
 // XTOsiz, YTOsiz, Csiz, then Ssiz, XRsiz, YRsiz per component.
 std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const std::stop_token& stop,
-                                            std::string& refusal) {
+                                            std::string& refusal, uint64_t budget) {
   const std::string malformed = "its JPEG 2000 size segment (SIZ) is cut short or malformed";
   if (at + 42 > bytes.size() || bytes[at] != 0xFF || bytes[at + 1] != 0x4F || bytes[at + 2] != 0xFF ||
       bytes[at + 3] != 0x51) {
@@ -196,22 +197,26 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
   if (across * down == 1 && (x - x0) * (y - y0) > 2 * bandPixels) {
     header->tier2Copies = ceilingOf(y - y0, std::max<uint64_t>(bandPixels / (x - x0), 1));
   }
-  if (header->coding.refusal(bits).empty()) {
+  // The packet headers of a picture its header alone refuses are never read.
+  if (header->coding.refusal(bits).empty() && header->width <= ImageCodec::maxPixels / header->height &&
+      header->decodingBytes() <= budget) {
     JPEG2000Grid grid{uint32_t(x0),    uint32_t(y0),         uint32_t(x),          uint32_t(y),
                       uint32_t(tileX0), uint32_t(tileY0),     uint32_t(tileWidth),  uint32_t(tileHeight),
                       uint32_t(across), uint32_t(down),       {}};
     for (int c = 0; c < components; ++c) {
       grid.subsampling.emplace_back(bytes[at + 43 + 3 * size_t(c)], bytes[at + 44 + 3 * size_t(c)]);
     }
-    header->packets = JPEG2000Packets::read(bytes, at, grid, header->coding, stop);
+    header->packets = JPEG2000Packets::read(bytes, at, grid, header->coding, stop,
+                                            ImageCodec::maxProgressionSteps / header->tier2Copies);
   }
   return header;
 }
 
-std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop, std::string& refusal) {
+std::optional<PictureHeader> readJP2(const Bytes& bytes, const std::stop_token& stop, std::string& refusal,
+                                     uint64_t budget) {
   const auto codeStream = JP2Boxes::codeStream(bytes);
   if (!codeStream) return refused(refusal, "its JP2 boxes hold no code stream");
-  return readCodeStream(bytes, *codeStream, stop, refusal);
+  return readCodeStream(bytes, *codeStream, stop, refusal, budget);
 }
 
 }  // namespace
@@ -244,13 +249,14 @@ uint64_t PictureHeader::progressionSteps() const {
   return walk > UINT64_MAX / tier2Copies ? UINT64_MAX : walk * tier2Copies;
 }
 
-std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal) {
+std::optional<PictureHeader> PictureHeader::read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal,
+                                                 uint64_t budget) {
   if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return readPNG(bytes, refusal);
   if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return readJPEG(bytes, refusal);
   if (startsWith(bytes, {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A})) {
-    return readJP2(bytes, stop, refusal);
+    return readJP2(bytes, stop, refusal, budget);
   }
-  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0, stop, refusal);
+  if (startsWith(bytes, {0xFF, 0x4F, 0xFF, 0x51})) return readCodeStream(bytes, 0, stop, refusal, budget);
   return refused(refusal, "it is no PNG, JPEG or JPEG 2000 picture");
 }
 

@@ -32,9 +32,11 @@ struct PictureHeader {
   // once: one for each band a one-tile picture is decoded in.
   uint64_t codeBlocks = 0;
   uint64_t tier2Copies = 1;
-  // JPEG 2000 within the coding limits (JPEG2000Coding::refusal empty): what
-  // its packet headers announce (JPEG2000Packets::read); absent where they
-  // cannot be read as OpenJPEG's tier 2 reads them.
+  // JPEG 2000 within the coding limits (JPEG2000Coding::refusal empty) and
+  // ImageCodec::maxPixels whose decodingBytes, counted without its packets,
+  // is within the budget `read` was given: what its packet headers announce
+  // (JPEG2000Packets::read); absent where they cannot be read as OpenJPEG's
+  // tier 2 reads them, and for any other picture (they are never read).
   std::optional<JPEG2000Packets::Count> packets{};
 
   // The most that decoding this picture takes, in bytes: the decoder's working
@@ -53,11 +55,13 @@ struct PictureHeader {
   // Absent for any other format or a header that is cut short or malformed,
   // or declares what the decoders do not read (JPEG 2000 with more than 4096
   // tiles), with `refusal` saying why; and once `stop` is requested (the JPEG
-  // 2000 walk checks it as it goes).
-  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal);
+  // 2000 walk checks it as it goes). JPEG 2000 packet headers are read only
+  // where the rest of the header leaves the picture within `budget`.
+  static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop, std::string& refusal,
+                                           uint64_t budget);
   static std::optional<PictureHeader> read(const Bytes& bytes, const std::stop_token& stop = {}) {
     std::string refusal;
-    return read(bytes, stop, refusal);
+    return read(bytes, stop, refusal, UINT64_MAX);
   }
 };
 

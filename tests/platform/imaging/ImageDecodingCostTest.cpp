@@ -479,6 +479,51 @@ TEST(ImageDecodingCostTest, Jpeg2000ProgressionWalksFarBeyondThePrecinctsAreRefu
   }
 }
 
+// Pictures refused by their headers alone are refused before their packet
+// headers are read: past the pixels, a million code-blocks in a packet, whose
+// reading takes 59 MiB; past every budget by its layers, in 16 tiles of
+// 2^26 empty packets each past the one byte of data, whose reading takes
+// about 9 s.
+TEST(ImageDecodingCostTest, Jpeg2000PacketHeadersAreReadOnlyWhereTheHeaderAdmitsThePicture) {
+  const Bytes layers = PictureFiles::jpeg2000LayersPastTheData(4096, 1024, 0xFFFF);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"past the pixels", PictureFiles::jpeg2000EmptyLayers({32768, 32768}, 1),
+       "Picture refused: 32768 x 32768 pixels, past the 50000000 allowed"},
+      {"past the budget by its layers", layers, "Picture refused: its decoding needs "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 2u << 20);
+    const auto cost = costInChild(
+        [&] {
+          testing::LogCapture log("");
+          return !ImageCodec::decode(c.bytes, ImageCodec::artworkBudget) && logged(log, c.line);
+        },
+        3);
+    ASSERT_TRUE(cost) << "the child ran past its CPU limit";
+    EXPECT_TRUE(cost->answer) << "decoded, or refused for another reason";
+    EXPECT_LT(cost->peakGrowth, 16 * MiB) << "its packet headers were read";
+  }
+  // Given all its header promises, the decoder stops reading packet headers
+  // at the second tile, where OpenJPEG's walk passes its limit.
+  const uint64_t promised = PictureHeader::read(layers)->tier2Bytes();
+  const auto decoder = costInChild(
+      [&] {
+        testing::LogCapture log("");
+        cv::Mat bgra(4096, 4096, CV_8UC4);
+        return !JPEG2000Decoder::decode(layers, bgra, {}, promised) &&
+               logged(log, "Picture refused: OpenJPEG's progression walk takes ");
+      },
+      3);
+  ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
+  EXPECT_TRUE(decoder->answer) << "decoded, or refused for another reason";
+}
+
 TEST(ImageDecodingCostTest, AStopEndsTheJpeg2000PacketOrderWhereNoPacketIsNew) {
   // A tile of 4096 x 4096 samples in a million precincts of 1 x 16, in 4
   // layers, visited again in each of 31 progression changes: past the first
