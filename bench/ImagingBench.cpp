@@ -9,10 +9,10 @@
 // BM_HostilePicture: what the hostile pictures of ImageDecodingCostTest
 // cost, refused from their headers, or decoded without the part that is never
 // read (10 ms at most, but for the JPEG 2000 ones whose every packet header
-// the header walk reads before it counts them against the budget: about 9 ms
-// for 164 passes a code-block, 35 ms for 530 layers; scripts/bench-ceilings
-// holds them under 100 ms), and refused by the decoder past the header walk
-// (the JPEG decoder's 33 scans about 60 ms; held under 500 ms).
+// the header walk reads before it counts them against the budget: about 6 ms
+// for 164 passes a code-block; scripts/bench-ceilings holds them under 100
+// ms), and refused by the decoder past the header walk (the JPEG decoder's 33
+// scans about 70 ms; held under 500 ms).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -153,10 +153,11 @@ bool jpeg2000Decoder(const Bytes& bytes) {
 
 cv::Mat grey(int side) { return cv::Mat(side, side, CV_8U, cv::Scalar(128)); }
 
-// The header walk, with every packet header read as it reads them before admission.
-bool packetHeadersRead(const Bytes& bytes) {
-  const auto header = PictureHeader::read(bytes);
-  return header && header->packets;
+// The packet headers of a bare code stream of two components of `side` x `side` in one tile, all read
+// (JPEG2000Packets), however far past its limit OpenJPEG's walk of them is.
+bool packetHeadersOfTwoComponents(const Bytes& bytes, uint32_t side) {
+  const JPEG2000Grid grid{0, 0, side, side, 0, 0, side, side, 1, 1, {{1, 1}, {1, 1}}};
+  return JPEG2000Packets::read(bytes, 0, grid, PictureHeader::read(bytes)->coding, {}).has_value();
 }
 
 const bool hostilePicturesRegistered = [] {
@@ -179,16 +180,22 @@ const bool hostilePicturesRegistered = [] {
     constexpr int terminated = 0x04;  // each coding pass
     return PictureFiles::jpeg2000EmptyLayers({2896, 2896}, 1, {.passes = 164, .codeBlockStyle = terminated});
   }, artwork, false);
-  // Past the budget by its layers alone, refused once the header walk has read its packet headers.
+  // Past the budget by its layers alone, refused before its packet headers are read.
   hostilePicture("Jpeg2000Of530Layers", [] { return PictureFiles::jpeg2000EmptyLayers({3212, 3212}, 530); },
                  cameraFrame, false);
+  hostilePicture("Jpeg2000LayersPastTheData",
+                 [] { return PictureFiles::jpeg2000LayersPastTheData(4096, 1024, 0xFFFF); }, artwork, false);
+  // Refused for OpenJPEG's walk, counted before its packets are read.
+  hostilePicture("Jpeg2000ThinPrecinctsOf31Changes", [] { return PictureFiles::jpeg2000ThinPrecincts(1024, 31, 255); },
+                 artwork, false);
   const auto guardBits = [] {
     return PictureFiles::jpeg2000MixedQuantization(PictureFiles::jpeg2000(grey(3212), {.codeStream = true}));
   };
   hostilePicture("Jpeg2000LatestGuardBits", guardBits, cameraFrame, false);
   hostilePicture("Jpeg2000LatestGuardBitsInTheDecoder", guardBits, jpeg2000Decoder, false);
   hostilePicture("Jpeg2000PacketsOf31ProgressionChanges",
-                 [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); }, packetHeadersRead, true);
+                 [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); },
+                 [](const Bytes& bytes) { return packetHeadersOfTwoComponents(bytes, 4096); }, true);
   hostilePicture("Jpeg2000TilePartsEndingInTheirHeaders",
                  [] { return PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000); }, artwork, false);
   hostilePicture("PngOf300TextChunks",
