@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -543,6 +544,40 @@ TEST_F(QuelloraScreenTest, AScreenLetGoGivesBackTheWakeUpItReplaced) {
   EXPECT_EQ(woken, (std::vector<std::string>{"host again", "host again"}));
   MainQueue::setWakeUp({});
   MainQueue::runDue();
+}
+
+// A call of a screen's wake-up still under way when the screen lets it go runs to its
+// end, but work queued after that wakes the wake-up in force again, not the one let go
+// that the call under way still holds.
+TEST_F(QuelloraScreenTest, WorkQueuedAfterAScreenLetsGoWakesTheHostWhileACallOfItsWakeUpIsUnderWay) {
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "set none");
+    std::atomic<int> hostCalls = 0, screenCalls = 0;
+    MainQueue::setWakeUp([&hostCalls] { ++hostCalls; });
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    auto screen = std::make_unique<QuelloraScreen>(view());
+    screen->setWakeUp([&screenCalls, &entered, released] {
+      if (screenCalls++ == 0) {
+        entered.set_value();
+        released.wait();
+      }
+    });
+    std::thread underWay([] { platform::Services::current().mainQueue()->async([] {}); });
+    entered.get_future().wait();
+    if (dropped) {
+      screen.reset();
+    } else {
+      screen->setWakeUp({});
+    }
+    std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+    release.set_value();
+    underWay.join();
+    EXPECT_EQ(screenCalls, 1) << "the screen's wake-up was called for work queued after it was let go";
+    EXPECT_EQ(hostCalls, 1) << "the host was not woken for work queued after the screen let go";
+    MainQueue::setWakeUp({});
+    MainQueue::runDue();
+  }
 }
 
 // Several of the kit's threads queue work while screens that set wake-ups come and go:
