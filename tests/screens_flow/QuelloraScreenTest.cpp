@@ -564,7 +564,12 @@ TEST_F(QuelloraScreenTest, WorkQueuedAfterAScreenLetsGoWakesTheHostWhileACallOfI
       }
     });
     std::thread underWay([] { platform::Services::current().mainQueue()->async([] {}); });
-    entered.get_future().wait();
+    if (entered.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the screen's wake-up was not called";
+      underWay.join();
+      MainQueue::setWakeUp({});
+      continue;
+    }
     if (dropped) {
       screen.reset();
     } else {
