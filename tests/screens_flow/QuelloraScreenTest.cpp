@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -545,29 +546,95 @@ TEST_F(QuelloraScreenTest, AScreenLetGoGivesBackTheWakeUpItReplaced) {
   MainQueue::runDue();
 }
 
+// A call of a screen's wake-up still under way when the screen lets it go runs to its
+// end, but work queued after that wakes the wake-up in force again, not the one let go
+// that the call under way still holds.
+TEST_F(QuelloraScreenTest, WorkQueuedAfterAScreenLetsGoWakesTheHostWhileACallOfItsWakeUpIsUnderWay) {
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "set none");
+    std::atomic<int> hostCalls = 0, screenCalls = 0;
+    MainQueue::setWakeUp([&hostCalls] { ++hostCalls; });
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    auto screen = std::make_unique<QuelloraScreen>(view());
+    screen->setWakeUp([&screenCalls, &entered, released] {
+      if (screenCalls++ == 0) {
+        entered.set_value();
+        released.wait();
+      }
+    });
+    std::thread underWay([] { platform::Services::current().mainQueue()->async([] {}); });
+    if (entered.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the screen's wake-up was not called";
+      underWay.join();
+      MainQueue::setWakeUp({});
+      continue;
+    }
+    if (dropped) {
+      screen.reset();
+    } else {
+      screen->setWakeUp({});
+    }
+    std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+    release.set_value();
+    underWay.join();
+    EXPECT_EQ(screenCalls, 1) << "the screen's wake-up was called for work queued after it was let go";
+    EXPECT_EQ(hostCalls, 1) << "the host was not woken for work queued after the screen let go";
+    MainQueue::setWakeUp({});
+    MainQueue::runDue();
+  }
+}
+
 // Several of the kit's threads queue work while screens that set wake-ups come and go:
-// every item wakes one of them, and once the screens are gone the host's alone.
+// while a screen is shown they wake it, once it withdraws its wake-up or is dropped
+// (with the threads still queuing) they wake the host, every item wakes one of them,
+// and once the screens are gone the host's alone is called.
 TEST_F(QuelloraScreenTest, WakeUpsCalledFromSeveralThreadsWhileScreensComeAndGo) {
   auto hostWakes = std::make_shared<std::atomic<int>>(0);
   auto screenWakes = std::make_shared<std::atomic<int>>(0);
   MainQueue::setWakeUp([hostWakes] { ++*hostWakes; });
-  constexpr int kThreads = 4, kItems = 200;
-  std::atomic<bool> go = false;
-  std::vector<std::thread> workers;
-  for (int i = 0; i < kThreads; ++i) {
-    workers.emplace_back([&go] {
-      while (!go) std::this_thread::yield();
-      for (int n = 0; n < kItems; ++n) platform::Services::current().mainQueue()->async([] {});
-    });
-  }
-  go = true;
+  constexpr int kThreads = 4;
+  int queuedInAll = 0;
   for (int round = 0; round < 4; ++round) {
-    QuelloraScreen screen(view());
-    screen.setWakeUp([screenWakes] { ++*screenWakes; });
-    screen.setWakeUp([screenWakes] { ++*screenWakes; });  // the screen's first one is let go at once
+    SCOPED_TRACE(round);
+    auto screen = std::make_unique<QuelloraScreen>(view());
+    screen->setWakeUp([screenWakes] { ++*screenWakes; });
+    screen->setWakeUp([screenWakes] { ++*screenWakes; });  // the screen's first one is let go at once
+    const int screenBefore = *screenWakes;
+    std::atomic<bool> stop = false;
+    std::atomic<int> queued = 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kThreads; ++i) {
+      workers.emplace_back([&stop, &queued] {
+        while (!stop) {
+          platform::Services::current().mainQueue()->async([] {});
+          ++queued;
+          std::this_thread::yield();
+        }
+      });
+    }
+    // Each thread has at most one item under way: an item more than that is queued wholly
+    // after the counted point.
+    const auto awaitItemsAfter = [&queued](int counted) {
+      while (queued < counted + kThreads + 1) std::this_thread::yield();
+    };
+    awaitItemsAfter(0);
+    EXPECT_GT(*screenWakes, screenBefore) << "the shown screen was not woken";
+    if (round % 2 == 0) {
+      screen->setWakeUp({});
+    } else {
+      screen.reset();
+    }
+    const int hostBefore = *hostWakes;
+    awaitItemsAfter(queued);
+    EXPECT_GT(*hostWakes, hostBefore) << "the host was not woken once the screen let its wake-up go";
+    stop = true;
+    for (std::thread& worker : workers) worker.join();
+    queuedInAll += queued;
+    screen.reset();
+    MainQueue::runDue();
   }
-  for (std::thread& worker : workers) worker.join();
-  EXPECT_GE(*hostWakes + *screenWakes, kThreads * kItems);
+  EXPECT_GE(*hostWakes + *screenWakes, queuedInAll);
   const int hostBefore = *hostWakes, screensBefore = *screenWakes;
   std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
   EXPECT_EQ(*hostWakes, hostBefore + 1);

@@ -91,7 +91,7 @@ void RunLoopQueue::async(Work work) {
   {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(work));
-    if (currentQueue != this) wake = wakeUpInForce();
+    if (currentQueue != this) wake = addedWakeUps_.empty() ? wake_ : addedWakeUps_.back();
   }
   ready_.notify_all();
   if (wake) (*wake)();
@@ -108,19 +108,14 @@ void RunLoopQueue::setWakeUp(std::function<void()> wake) {
   addedWakeUps_.clear();
 }
 
-void RunLoopQueue::addWakeUp(std::weak_ptr<const std::function<void()>> wake) {
+void RunLoopQueue::addWakeUp(std::shared_ptr<const std::function<void()>> wake) {
   std::lock_guard lock(mutex_);
-  std::erase_if(addedWakeUps_, [](const auto& added) { return added.expired(); });
   addedWakeUps_.push_back(std::move(wake));
 }
 
-// Under mutex_: the last one added that is still held (those let go since are dropped), else wake_.
-std::shared_ptr<const std::function<void()>> RunLoopQueue::wakeUpInForce() {
-  while (!addedWakeUps_.empty()) {
-    if (auto held = addedWakeUps_.back().lock()) return held;
-    addedWakeUps_.pop_back();
-  }
-  return wake_;
+void RunLoopQueue::removeWakeUp(const std::shared_ptr<const std::function<void()>>& wake) {
+  std::lock_guard lock(mutex_);
+  std::erase(addedWakeUps_, wake);
 }
 
 bool RunLoopQueue::isCurrent() const { return currentQueue == this; }

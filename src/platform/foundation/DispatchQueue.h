@@ -65,24 +65,23 @@ class RunLoopQueue final : public DispatchQueue {
   bool hasPending() const;
   // Called after each item queued from outside the loop's own work items, on the
   // queuing thread, possibly on several at once (none: empty). The last wake-up added
-  // that is still held is called, else the one set here; setting one drops those
-  // added. A call may still run just after it is replaced.
+  // and not removed is called, else the one set here; setting one drops those added.
+  // A call may still run just after it is replaced or removed.
   void setWakeUp(std::function<void()> wake);
-  // A wake-up in force while its owner holds it: once let go, the one it replaced is
-  // in force again.
-  void addWakeUp(std::weak_ptr<const std::function<void()>> wake);
+  // A wake-up in force over the one it replaces until it is removed: from then on
+  // work queued wakes that one again, even while a call of the removed one is under way.
+  void addWakeUp(std::shared_ptr<const std::function<void()>> wake);
+  void removeWakeUp(const std::shared_ptr<const std::function<void()>>& wake);
 
  private:
   using DispatchQueue::DispatchQueue;
   bool runOne(std::unique_lock<std::mutex>& lock);
 
-  std::shared_ptr<const std::function<void()>> wakeUpInForce();
-
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Work> items_;
   std::shared_ptr<const std::function<void()>> wake_;
-  std::vector<std::weak_ptr<const std::function<void()>>> addedWakeUps_;
+  std::vector<std::shared_ptr<const std::function<void()>>> addedWakeUps_;
   bool stopRequested_ = false;
   std::thread::id runner_;
 };

@@ -54,6 +54,7 @@ class QuelloraScreen::Impl {
   Impl(View root, Size size) : size_(size), host_(std::move(root), optionsFor(size)) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
+  ~Impl() { letGoOfWakeUp(); }
 
   // The host, with this screen's device info in the services: another screen made
   // or dropped since may have replaced it, and the kit's views lay out from it.
@@ -95,16 +96,15 @@ class QuelloraScreen::Impl {
     return change ? std::min(queued, std::max(*change, drawn_->at + defaults::frameInterval)) : queued;
   }
 
-  // The queue holds the wake-up weakly, over the one it replaces: once this screen
-  // lets it go (sets none, or is dropped), that one is in force again.
+  // The queue calls the wake-up over the one it replaces until this screen lets it go
+  // (sets none or another, or is dropped): then that one is in force again. The
+  // screen takes it back from the queue, as a call under way still holds it.
   void setWakeUp(std::function<void()> wake) {
-    if (!wake) {
-      wakeUp_ = nullptr;
-      return;
-    }
-    auto added = std::make_shared<const std::function<void()>>(std::move(wake));
-    platform::Services::current().mainQueue()->addWakeUp(added);
-    wakeUp_ = std::move(added);
+    letGoOfWakeUp();
+    if (!wake) return;
+    wakeQueue_ = platform::Services::current().mainQueue();
+    wakeUp_ = std::make_shared<const std::function<void()>>(std::move(wake));
+    wakeQueue_->addWakeUp(wakeUp_);
   }
 
   Size size_;
@@ -129,7 +129,13 @@ class QuelloraScreen::Impl {
     Frame frame;
   };
   std::optional<Drawn> drawn_;
+  std::shared_ptr<platform::RunLoopQueue> wakeQueue_;
   std::shared_ptr<const std::function<void()>> wakeUp_;
+
+  void letGoOfWakeUp() {
+    if (wakeUp_) wakeQueue_->removeWakeUp(wakeUp_);
+    wakeUp_ = nullptr;
+  }
 };
 
 QuelloraScreen::QuelloraScreen(QuelloraVerificationView view) : QuelloraScreen(std::move(view), Size{}) {}
