@@ -1,6 +1,7 @@
 // Per delivered camera frame at 720p and 1080p (real time, ms): MJPEG video
 // decode, BGR to NV12 and back, and the whole way from the video source to
-// the delegate (decode, fit, NV12, hand-off to the delegate's queue).
+// the delegate (decode, fit, NV12, hand-off to the delegate's queue), which
+// scripts/bench-ceilings holds under a frame time at 1080p.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -30,8 +31,6 @@ namespace {
 using namespace Quellora::platform;
 using namespace Quellora::platform::camera;
 namespace fs = std::filesystem;
-
-constexpr double ceilingMs1080 = 33;  // a whole frame time at 30 fps
 
 // A desk-like picture: gradient, noise, a card with text; shifted per frame.
 cv::Mat scene(cv::Size size, int shift) {
@@ -146,20 +145,13 @@ void BM_SourceToDelegate(benchmark::State& state) {
   clock->advance(frameTime);  // the first frame opens the decoder: not timed
   session->pump();
   delegate->waitFor(++frames);
-  const uint64_t warmup = frames;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     clock->advance(frameTime);
     session->pump();
     if (!delegate->waitFor(++frames)) return state.SkipWithError("a frame arrived without pixels");
   }
-  const double msPerFrame =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      double(frames - warmup);
   session->stopRunning();
   state.counters["dropped"] = double(output->droppedFrameCount());
-  if (size.height == 1080 && msPerFrame > ceilingMs1080)
-    state.SkipWithError("source to delegate is slower than a frame time at 1080p");
 }
 
 #define PER_SIZE(bench) BENCHMARK(bench)->Arg(720)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime()

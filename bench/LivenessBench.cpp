@@ -1,7 +1,7 @@
 // The liveness coordinator's cost per face-tracking update (pose maths, stage
 // step, one appended log line) in the guided stage, and the completing update's
-// nine mesh files. Updates come at 30 Hz (33 ms apart); an update over 2 ms is
-// reported as an error.
+// nine mesh files. Updates come at 30 Hz (33 ms apart); scripts/bench-ceilings
+// holds an update under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,10 +66,6 @@ struct QuietLog {
   QuietLog() { LogManager::setLogLevel(LogLevel::info); }
 };
 
-void reportCeiling(benchmark::State& state, double secondsPerItem) {
-  if (secondsPerItem > 0.002) state.SkipWithError("over 2 ms per update");
-}
-
 void BM_GuidedUpdate(benchmark::State& state) {
   testing::TestServices services;
   QuietLog quiet;
@@ -79,14 +75,11 @@ void BM_GuidedUpdate(benchmark::State& state) {
   for (const auto& u : updates) coordinator->didUpdate(u);
   services.advance(std::chrono::seconds(1));
   size_t k = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     coordinator->didUpdate(updates[20 + k % (updates.size() - 20)]);
     ++k;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  reportCeiling(state, seconds / static_cast<double>(state.iterations()));
   coordinator->cleanup();
   ScannedFace::shared().setScannedMeshes({});
   FaceCapture::shared().reset();

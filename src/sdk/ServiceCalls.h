@@ -24,8 +24,7 @@ struct ApprovalRequestTestingRequest;
 class ServiceCalls {
  public:
   virtual ~ServiceCalls() = default;
-  // Returns once a client certificate and key are stored for the current environment, and
-  // loaded for the calls after it; throws on failure.
+  // Returns once a client certificate and key are stored for the current environment; throws on failure.
   virtual void checkAndGenerateCertificate() = 0;
   virtual std::shared_ptr<VerificationResponse> verify(const std::optional<platform::URL>& serverUrl,
                                                        const VerificationRequest& request) = 0;

@@ -7,7 +7,6 @@
 #include "service/APIManager.h"
 #include "service/CertificateManager.h"
 #include "service/FaceMeshService.h"
-#include "service/TLSSessionManager.h"
 
 namespace Quellora {
 
@@ -18,11 +17,7 @@ const platform::URL& required(const std::optional<platform::URL>& url) {
 }
 }  // namespace
 
-void ServiceDirectCalls::checkAndGenerateCertificate() {
-  CertificateManager::shared().checkAndGenerateCertificate();
-  // The calls after it present the certificate, also where a session was made before it was stored.
-  TLSSessionManager::shared().clearAndReloadIdentity();
-}
+void ServiceDirectCalls::checkAndGenerateCertificate() { CertificateManager::shared().checkAndGenerateCertificate(); }
 
 std::shared_ptr<VerificationResponse> ServiceDirectCalls::verify(const std::optional<platform::URL>& serverUrl,
                                                                  const VerificationRequest& request) {

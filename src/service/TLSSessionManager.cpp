@@ -183,6 +183,8 @@ std::shared_ptr<platform::HTTPSession> TLSSessionManager::getSession(bool requir
     return session;
   }
   auto session = buildSession(requiresTLS, usePinning);
+  // A TLS session without a client identity is not kept: the next call loads one stored since.
+  if (requiresTLS && !clientIdentity_) return session;
   cached(requiresTLS, usePinning) = session;  // after the build, which may have dropped every session
   logDebug(requiresTLS ? "Cached new TLS session" : "Cached new non-TLS session", kSource);
   return session;

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,7 @@
 #include "quellora/VerificationRequest.h"
 #include "quellora/VerificationResponse.h"
 #include "service/APIError.h"
+#include "service/CertificateManager.h"
 #include "service/LogRedaction.h"
 #include "service/ServiceTransportStartUp.h"
 #include "service/TLSSessionManager.h"
@@ -115,26 +118,35 @@ TEST_F(FacadeCallsTest, AHostWithoutAScreenIsToldOfAVerificationOnTheThreadThatR
 }
 
 // A direct call presents the client certificate: on a fresh install one made before
-// the enrolment has ended is cancelled, and ensureCertificateRegistered() on the same
-// thread first lets it through (as the guide tells a host).
-TEST_F(FacadeCallsTest, OnAFreshInstallADirectCallGoesThroughOnceTheCertificateIsEnsured) {
-  TLSSessionManager::shared().resetForTesting();
-  platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+// the enrolment has ended is cancelled, and once a certificate is stored, by
+// ensureCertificateRegistered() (as the guide tells a host) or by the enrolment that
+// configure started, the same call made again goes through.
+TEST_F(FacadeCallsTest, OnAFreshInstallADirectCallGoesThroughOnceTheCertificateIsStored) {
+  const std::vector<std::pair<std::string, std::function<void()>>> enrolments = {
+      {"ensured", [&] { EXPECT_TRUE(sdk.ensureCertificateRegistered()); }},
+      {"enrolled by configure", [] { CertificateManager::shared().checkAndGenerateCertificate(); }},
+  };
   service->script(kVerifyPath, ScriptedAnswer::json(200, R"({"verification_data":
       {"statusCode": 200, "message": "Verified", "payload": null}})"));
-  try {
-    sdk.verify(verificationRequest());
-    ADD_FAILURE() << "verified without a client certificate";
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "Request was cancelled");
-  }
-  EXPECT_TRUE(requestsTo(kVerifyPath).empty());
+  for (const auto& [name, enrol] : enrolments) {
+    SCOPED_TRACE(name);
+    TLSSessionManager::shared().resetForTesting();
+    platform::Services::current().setKeychain(platform::KeychainStore::inMemory());
+    const size_t sentBefore = requestsTo(kVerifyPath).size();
+    try {
+      sdk.verify(verificationRequest());
+      ADD_FAILURE() << "verified without a client certificate";
+    } catch (const std::exception& error) {
+      EXPECT_STREQ(error.what(), "Request was cancelled");
+    }
+    EXPECT_EQ(requestsTo(kVerifyPath).size(), sentBefore);
 
-  EXPECT_TRUE(sdk.ensureCertificateRegistered());
-  const auto verified = sdk.verify(verificationRequest());
-  EXPECT_EQ(verified->verificationData().message, "Verified");
-  ASSERT_EQ(requestsTo(kVerifyPath).size(), 1u);
-  EXPECT_TRUE(requestsTo(kVerifyPath)[0].clientCertificatePresented);
+    enrol();
+    const auto verified = sdk.verify(verificationRequest());
+    EXPECT_EQ(verified->verificationData().message, "Verified");
+    ASSERT_EQ(requestsTo(kVerifyPath).size(), sentBefore + 1);
+    EXPECT_TRUE(requestsTo(kVerifyPath).back().clientCertificatePresented);
+  }
 }
 
 TEST_F(FacadeCallsTest, AnUnbuildableEndpointIsInvalidDataAndSendsNothing) {
