@@ -35,10 +35,7 @@ bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, 
 // they announce open takes the rest past `budget`. Empty where none of these.
 std::string packetRefusal(const PictureHeader& header, uint64_t budget) {
   if (!header.packets) return JPEG2000Packets::unreadable;
-  if (header.progressionSteps() > ImageCodec::maxProgressionSteps) {
-    return "OpenJPEG's progression walk takes " + std::to_string(header.progressionSteps()) + " steps, past the " +
-           std::to_string(ImageCodec::maxProgressionSteps) + " allowed";
-  }
+  if (auto refusal = JPEG2000Packets::stepsRefusal(header.progressionSteps()); !refusal.empty()) return refusal;
   const uint64_t tier2 = header.tier2Bytes(), rest = header.decodingBytes() - tier2;
   if (header.packets->tier2Bytes > header.coding.tier2Bytes(header.codeBlocks) && header.decodingBytes() > budget) {
     return "its code-blocks' passes take " + std::to_string(tier2) + " bytes of tier 2, past the " +
