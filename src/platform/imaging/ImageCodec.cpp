@@ -47,19 +47,10 @@ std::string packetRefusal(const PictureHeader& header, uint64_t budget) {
 // Why a picture of `header` is refused within `budget`: first the limits that
 // refuse it whatever the budget. Empty when it is within them all.
 std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
-  if (header.width > ImageCodec::maxPixels / header.height) {
-    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, past the " +
-           std::to_string(ImageCodec::maxPixels) + " allowed";
-  }
-  if (header.scans > ImageCodec::maxScans) {
-    return std::to_string(header.scans) + " JPEG scans, past the " + std::to_string(ImageCodec::maxScans) + " allowed";
-  }
-  if (header.format == Format::jpeg2000) {
-    if (auto refusal = header.coding.refusal(header.bitsPerSample); !refusal.empty()) return refusal;
-    // Where the rest takes it past the budget, its packet headers were not read.
-    if (header.packets || header.decodingBytes() <= budget) {
-      if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
-    }
+  if (auto refusal = header.limitRefusal(); !refusal.empty()) return refusal;
+  // Where the rest takes it past the budget, its packet headers were not read.
+  if (header.format == Format::jpeg2000 && (header.packets || header.decodingBytes() <= budget)) {
+    if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
   }
   if (header.decodingBytes() > budget) {
     return "its decoding needs " + std::to_string(header.decodingBytes()) + " bytes, past the budget of " +
