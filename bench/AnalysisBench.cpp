@@ -76,13 +76,17 @@ void configure(benchmark::internal::Benchmark* b) {
 }
 
 template <class Analysis>
-void run(benchmark::State& state, Scene scene, Analysis analysis) {
-  const Image& picture = frame(scene, int(state.range(0)));
+void run(benchmark::State& state, const Image& picture, Analysis analysis) {
   if (!analysis(picture)) {  // warms the per-thread engines too
     state.SkipWithError("unexpected answer");
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(analysis(picture));
+}
+
+template <class Analysis>
+void run(benchmark::State& state, Scene scene, Analysis analysis) {
+  run(state, frame(scene, int(state.range(0))), analysis);
 }
 
 // A verdict on the measured frame (the drawn card is bright enough to count as glare).
@@ -132,8 +136,7 @@ BENCHMARK(BM_ReadCodesFull)->Apply(configure);
 void BM_ReadCodesFullOnNoise(benchmark::State& state) {
   static const Image noise = *platform::imaging::ImageCodec::decode(PictureFiles::repeatedNoiseRows(3212));
   BarcodeReader reader;
-  if (reader.readCodes(noise, Orientation::up)) return state.SkipWithError("unexpected answer");
-  for (auto _ : state) benchmark::DoNotOptimize(reader.readCodes(noise, Orientation::up));
+  run(state, noise, [&](const Image& p) { return !reader.readCodes(p, Orientation::up).has_value(); });
 }
 BENCHMARK(BM_ReadCodesFullOnNoise)->UseRealTime()->Unit(benchmark::kMillisecond);
 

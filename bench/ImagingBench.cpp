@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -115,49 +116,54 @@ void BM_Jpeg2000PassesPastTheBitPlanes(benchmark::State& state) {
   }();
   static const auto past = PictureFiles::withExtraCodingPasses(coded, 1, 141);
   const auto& bytes = state.range(0) == 0 ? coded : past;
-  const uint64_t tier2Bytes = PictureHeader::read(bytes)->tier2Bytes();
+  const auto header = PictureHeader::read(bytes);
   for (auto _ : state) {
     cv::Mat bgra(1024, 1024, CV_8UC4);
-    if (!JPEG2000Decoder::decode(bytes, bgra, {}, tier2Bytes)) return state.SkipWithError("not decoded");
+    if (!JPEG2000Decoder::decode(bytes, bgra, {}, header->tier2Bytes())) return state.SkipWithError("not decoded");
     benchmark::DoNotOptimize(bgra.data);
   }
-  state.counters["tier2_kB"] = double(PictureHeader::read(bytes)->packets->tier2Bytes) / 1000;
+  state.counters["tier2_kB"] = double(header->packets->tier2Bytes) / 1000;
 }
 BENCHMARK(BM_Jpeg2000PassesPastTheBitPlanes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 using Bytes = PictureFiles::Bytes;
 
-// `decode` of the picture `make` makes (once, at the first run), which must answer `decodes`.
-void hostilePicture(const std::string& name, std::function<Bytes()> make, std::function<bool(const Bytes&)> decode,
+// A hostile picture and its header as the header walk reads it without a budget (absent where it refuses it).
+struct Hostile {
+  Bytes bytes;
+  std::optional<PictureHeader> header;
+};
+
+// `decode` of the picture `make` makes (once, with its header, at the first run), which must answer `decodes`.
+void hostilePicture(const std::string& name, std::function<Bytes()> make, std::function<bool(const Hostile&)> decode,
                     bool decodes) {
   benchmark::RegisterBenchmark(("BM_HostilePicture/" + name).c_str(), [=](benchmark::State& state) {
-    static std::map<std::string, Bytes> made;
-    auto& bytes = made[name];
-    if (bytes.empty()) bytes = make();
+    static std::map<std::string, Hostile> made;
+    auto& picture = made[name];
+    if (picture.bytes.empty()) picture = {make(), PictureHeader::read(picture.bytes)};
     for (auto _ : state) {
-      if (decode(bytes) != decodes) return state.SkipWithError(decodes ? "refused" : "decoded");
+      if (decode(picture) != decodes) return state.SkipWithError(decodes ? "refused" : "decoded");
     }
   })->Unit(benchmark::kMillisecond);
 }
 
-std::function<bool(const Bytes&)> codecWithin(uint64_t budget) {
-  return [budget](const Bytes& bytes) { return ImageCodec::decode(bytes, budget).has_value(); };
+std::function<bool(const Hostile&)> codecWithin(uint64_t budget) {
+  return [budget](const Hostile& picture) { return ImageCodec::decode(picture.bytes, budget).has_value(); };
 }
 
 // JPEG2000Decoder itself, past the header walk, into a picture of its size.
-bool jpeg2000Decoder(const Bytes& bytes) {
-  const auto header = PictureHeader::read(bytes);
-  cv::Mat bgra(int(header->height), int(header->width), CV_8UC4);
-  return JPEG2000Decoder::decode(bytes, bgra, {}, header->tier2Bytes());
+bool jpeg2000Decoder(const Hostile& picture) {
+  cv::Mat bgra(int(picture.header->height), int(picture.header->width), CV_8UC4);
+  return JPEG2000Decoder::decode(picture.bytes, bgra, {}, picture.header->tier2Bytes());
 }
 
 cv::Mat grey(int side) { return cv::Mat(side, side, CV_8U, cv::Scalar(128)); }
 
 // The packet headers of a bare code stream of two components of `side` x `side` in one tile, all read
 // (JPEG2000Packets), however far past its limit OpenJPEG's walk of them is.
-bool packetHeadersOfTwoComponents(const Bytes& bytes, uint32_t side) {
+bool packetHeadersOfTwoComponents(const Hostile& picture, uint32_t side) {
   const JPEG2000Grid grid{0, 0, side, side, 0, 0, side, side, 1, 1, {{1, 1}, {1, 1}}};
-  return JPEG2000Packets::read(bytes, 0, grid, PictureHeader::read(bytes)->coding, {}).has_value();
+  return JPEG2000Packets::read(picture.bytes, 0, grid, picture.header->coding, {}).has_value();
 }
 
 const bool hostilePicturesRegistered = [] {
@@ -165,9 +171,9 @@ const bool hostilePicturesRegistered = [] {
   hostilePicture("JpegOf800Scans", [] { return PictureFiles::progressiveJPEG(grey(4096), 800); }, artwork, false);
   const auto hidden = [] { return PictureFiles::progressiveJPEGWithHiddenScans(grey(2048), 2000); };
   hostilePicture("JpegScansBehindStuffing", hidden, codecWithin(ImageCodec::chipImageBudget), false);
-  hostilePicture("JpegScansBehindStuffingInTheDecoder", hidden, [](const Bytes& bytes) {
+  hostilePicture("JpegScansBehindStuffingInTheDecoder", hidden, [](const Hostile& picture) {
     cv::Mat bgra(2048, 2048, CV_8UC4);
-    return JPEGCodec::decode(bytes, bgra, {});
+    return JPEGCodec::decode(picture.bytes, bgra, {});
   }, false);
   hostilePicture("Jpeg2000CodeBlocksOf4x4", [] {
     return PictureFiles::withCodeBlocks(PictureFiles::jpeg2000(grey(2048), {.codeStream = true}), 4);
@@ -195,7 +201,7 @@ const bool hostilePicturesRegistered = [] {
   hostilePicture("Jpeg2000LatestGuardBitsInTheDecoder", guardBits, jpeg2000Decoder, false);
   hostilePicture("Jpeg2000PacketsOf31ProgressionChanges",
                  [] { return PictureFiles::jpeg2000ProgressionChanges(4096, 2, 31, 255); },
-                 [](const Bytes& bytes) { return packetHeadersOfTwoComponents(bytes, 4096); }, true);
+                 [](const Hostile& picture) { return packetHeadersOfTwoComponents(picture, 4096); }, true);
   hostilePicture("Jpeg2000TilePartsEndingInTheirHeaders",
                  [] { return PictureFiles::jpeg2000TilePartsEndingInTheirHeaders(65'000); }, artwork, false);
   hostilePicture("PngOf300TextChunks",

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/ui/ScreenHost.h"
 #include "platform/ui/Snapshot.h"
@@ -48,20 +49,23 @@ QuelloraScreen verificationScreen() {
                                                  [](const VerificationResult&) {}, [] {}));
 }
 
+// Each run's screen is dropped at the next run's start, with timing paused.
 void BM_FaceIntroFirstFrame(benchmark::State& state) {
   configureOffline();
+  std::optional<QuelloraScreen> screen;
   for (auto _ : state) {
     state.PauseTiming();
-    QuelloraScreen screen = verificationScreen();
-    screen.runDue();
-    screen.frame();
+    screen.reset();
+    screen.emplace(verificationScreen());
+    screen->runDue();
+    screen->frame();
     state.ResumeTiming();
-    if (!screen.tap("Get Started")) {
+    if (!screen->tap("Get Started")) {
       state.SkipWithError("no Get Started on the introduction");
       return;
     }
-    screen.runDue();
-    benchmark::DoNotOptimize(screen.frame());
+    screen->runDue();
+    benchmark::DoNotOptimize(screen->frame());
   }
 }
 BENCHMARK(BM_FaceIntroFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -70,18 +74,19 @@ void BM_IntroFirstFrame(benchmark::State& state, VerificationStep::Kind intro) {
   configureOffline();
   platform::ui::ScreenHostOptions options;
   options.taskWait = std::chrono::milliseconds(0);  // as QuelloraScreen: never waits for background work
+  std::optional<platform::ui::ScreenHost> host;  // each run's dropped at the next run's start, timing paused
   for (auto _ : state) {
     state.PauseTiming();
+    host.reset();
     auto flow = std::make_shared<VerificationFlow>();
-    platform::ui::ScreenHost host(platform::ui::View(VerificationFlowScreen{
-                                      flow, QuelloraVerificationView::QuelloraEnvironment::sandbox}),
-                                  options);
-    host.runUntilIdle();
-    host.render(std::nullopt, 2);
+    host.emplace(platform::ui::View(VerificationFlowScreen{flow, QuelloraVerificationView::QuelloraEnvironment::sandbox}),
+                 options);
+    host->runUntilIdle();
+    host->render(std::nullopt, 2);
     state.ResumeTiming();
     flow->go(intro);
-    host.runUntilIdle();
-    benchmark::DoNotOptimize(host.render(std::nullopt, 2));
+    host->runUntilIdle();
+    benchmark::DoNotOptimize(host->render(std::nullopt, 2));
   }
 }
 using Intro = VerificationStep::Kind;

@@ -35,10 +35,7 @@ bool decodeInto(const PictureHeader& header, const Bytes& bytes, cv::Mat& bgra, 
 // they announce open takes the rest past `budget`. Empty where none of these.
 std::string packetRefusal(const PictureHeader& header, uint64_t budget) {
   if (!header.packets) return JPEG2000Packets::unreadable;
-  if (header.progressionSteps() > ImageCodec::maxProgressionSteps) {
-    return "OpenJPEG's progression walk takes " + std::to_string(header.progressionSteps()) + " steps, past the " +
-           std::to_string(ImageCodec::maxProgressionSteps) + " allowed";
-  }
+  if (auto refusal = JPEG2000Packets::stepsRefusal(header.progressionSteps()); !refusal.empty()) return refusal;
   const uint64_t tier2 = header.tier2Bytes(), rest = header.decodingBytes() - tier2;
   if (header.packets->tier2Bytes > header.coding.tier2Bytes(header.codeBlocks) && header.decodingBytes() > budget) {
     return "its code-blocks' passes take " + std::to_string(tier2) + " bytes of tier 2, past the " +
@@ -50,19 +47,10 @@ std::string packetRefusal(const PictureHeader& header, uint64_t budget) {
 // Why a picture of `header` is refused within `budget`: first the limits that
 // refuse it whatever the budget. Empty when it is within them all.
 std::string limitRefusal(const PictureHeader& header, uint64_t budget) {
-  if (header.width > ImageCodec::maxPixels / header.height) {
-    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, past the " +
-           std::to_string(ImageCodec::maxPixels) + " allowed";
-  }
-  if (header.scans > ImageCodec::maxScans) {
-    return std::to_string(header.scans) + " JPEG scans, past the " + std::to_string(ImageCodec::maxScans) + " allowed";
-  }
-  if (header.format == Format::jpeg2000) {
-    if (auto refusal = header.coding.refusal(header.bitsPerSample); !refusal.empty()) return refusal;
-    // Where the rest takes it past the budget, its packet headers were not read.
-    if (header.packets || header.decodingBytes() <= budget) {
-      if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
-    }
+  if (auto refusal = header.limitRefusal(); !refusal.empty()) return refusal;
+  // Where the rest takes it past the budget, its packet headers were not read.
+  if (header.format == Format::jpeg2000 && (header.packets || header.decodingBytes() <= budget)) {
+    if (auto refusal = packetRefusal(header, budget); !refusal.empty()) return refusal;
   }
   if (header.decodingBytes() > budget) {
     return "its decoding needs " + std::to_string(header.decodingBytes()) + " bytes, past the budget of " +

@@ -217,11 +217,8 @@ bool arePacketsWithinLimits(const opj_image_t& image, const opj_codestream_info_
                                std::to_string(tier2Bytes) + " its decode was given");
   }
   const uint64_t steps = count->progressionSteps > UINT64_MAX / walks ? UINT64_MAX : count->progressionSteps * walks;
-  if (steps > ImageCodec::maxProgressionSteps) {
-    return refuse(refusal, "OpenJPEG's progression walk takes " + std::to_string(steps) + " steps, past the " +
-                               std::to_string(ImageCodec::maxProgressionSteps) + " allowed");
-  }
-  return true;
+  refusal = JPEG2000Packets::stepsRefusal(steps);
+  return refusal.empty();
 }
 
 // How the decoded components become BGRA, as the colour boxes say; absent,

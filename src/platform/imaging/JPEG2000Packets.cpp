@@ -5,8 +5,10 @@
 #include <bit>
 #include <climits>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
+#include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Progression.h"
 #include "platform/imaging/JPEG2000Tiles.h"
 
@@ -433,6 +435,12 @@ std::optional<JPEG2000Packets::Count> JPEG2000Packets::read(const Bytes& bytes, 
     if (tiles->packedHeaders) mainPackedAt = reader.packedAt();
   }
   return count;
+}
+
+std::string JPEG2000Packets::stepsRefusal(uint64_t steps) {
+  if (steps <= ImageCodec::maxProgressionSteps) return {};
+  return "OpenJPEG's progression walk takes " + std::to_string(steps) + " steps, past the " +
+         std::to_string(ImageCodec::maxProgressionSteps) + " allowed";
 }
 
 }  // namespace Quellora::platform::imaging

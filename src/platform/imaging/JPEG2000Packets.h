@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ class JPEG2000Packets {
   static std::optional<Count> read(const Bytes& bytes, size_t codeStream, const JPEG2000Grid& grid,
                                    const JPEG2000Coding& coding, const std::stop_token& stop,
                                    uint64_t mostSteps = UINT64_MAX);
+  // Why OpenJPEG's progression walks of `steps` steps in all are refused: past
+  // ImageCodec::maxProgressionSteps. Empty within it.
+  static std::string stepsRefusal(uint64_t steps);
   static constexpr const char* unreadable =
       "its JPEG 2000 packet headers cannot be read as OpenJPEG's tier 2 reads them, or give a code-block more zero "
       "bit-planes than its band has";

@@ -198,8 +198,7 @@ std::optional<PictureHeader> readCodeStream(const Bytes& bytes, size_t at, const
     header->tier2Copies = ceilingOf(y - y0, std::max<uint64_t>(bandPixels / (x - x0), 1));
   }
   // The packet headers of a picture its header alone refuses are never read.
-  if (header->coding.refusal(bits).empty() && header->width <= ImageCodec::maxPixels / header->height &&
-      header->decodingBytes() <= budget) {
+  if (header->limitRefusal().empty() && header->decodingBytes() <= budget) {
     JPEG2000Grid grid{uint32_t(x0),    uint32_t(y0),         uint32_t(x),          uint32_t(y),
                       uint32_t(tileX0), uint32_t(tileY0),     uint32_t(tileWidth),  uint32_t(tileHeight),
                       uint32_t(across), uint32_t(down),       {}};
@@ -242,6 +241,17 @@ uint64_t PictureHeader::decodingBytes() const {
 uint64_t PictureHeader::tier2Bytes() const {
   const uint64_t copy = std::max(coding.tier2Bytes(codeBlocks), packets ? packets->tier2Bytes : 0);
   return copy > UINT64_MAX / tier2Copies ? UINT64_MAX : copy * tier2Copies;
+}
+
+std::string PictureHeader::limitRefusal() const {
+  if (width > ImageCodec::maxPixels / height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, past the " +
+           std::to_string(ImageCodec::maxPixels) + " allowed";
+  }
+  if (scans > ImageCodec::maxScans) {
+    return std::to_string(scans) + " JPEG scans, past the " + std::to_string(ImageCodec::maxScans) + " allowed";
+  }
+  return format == Format::jpeg2000 ? coding.refusal(bitsPerSample) : std::string();
 }
 
 uint64_t PictureHeader::progressionSteps() const {

@@ -32,11 +32,11 @@ struct PictureHeader {
   // once: one for each band a one-tile picture is decoded in.
   uint64_t codeBlocks = 0;
   uint64_t tier2Copies = 1;
-  // JPEG 2000 within the coding limits (JPEG2000Coding::refusal empty) and
-  // ImageCodec::maxPixels whose decodingBytes, counted without its packets,
-  // is within the budget `read` was given: what its packet headers announce
-  // (JPEG2000Packets::read); absent where they cannot be read as OpenJPEG's
-  // tier 2 reads them, and for any other picture (they are never read).
+  // JPEG 2000 within the limits (limitRefusal empty) whose decodingBytes,
+  // counted without its packets, is within the budget `read` was given: what
+  // its packet headers announce (JPEG2000Packets::read); absent where they
+  // cannot be read as OpenJPEG's tier 2 reads them, and for any other picture
+  // (they are never read).
   std::optional<JPEG2000Packets::Count> packets{};
 
   // The most that decoding this picture takes, in bytes: the decoder's working
@@ -49,6 +49,10 @@ struct PictureHeader {
   // allow (JPEG2000Coding::tier2Bytes), or what the packets announce where
   // that is more. 0 for the others.
   uint64_t tier2Bytes() const;
+  // Why the decoders refuse a picture of this header whatever the budget: pixels
+  // past ImageCodec::maxPixels, JPEG scans past ImageCodec::maxScans, or JPEG
+  // 2000 coding past its limits (JPEG2000Coding::refusal). Empty within them.
+  std::string limitRefusal() const;
   // JPEG 2000: the steps of OpenJPEG's progression walks, again for each band.
   uint64_t progressionSteps() const;
 
