@@ -288,6 +288,13 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
   }
 }
 
+// Whether `bytes` decodes within `budget` to the pixels `expected` decodes to.
+bool decodesAs(const Bytes& bytes, const Bytes& expected, uint64_t budget) {
+  const auto image = ImageCodec::decode(bytes, budget);
+  const auto reference = ImageCodec::decode(expected, budget);
+  return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
+}
+
 // Code-blocks given more coding passes than their bit-planes allow, after all
 // those they allow, as real encoders give them: OpenJPEG's tier 1 decodes none of them.
 TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesDecodeAsIfAbsent) {
@@ -316,11 +323,7 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesDecodeAsIfAbsent) {
     ASSERT_TRUE(header && header->packets);
     ASSERT_NE(past, coded);
     EXPECT_EQ(header->packets->tier2Bytes > PictureHeader::read(coded)->packets->tier2Bytes, c.newSegments);
-    const auto cost = costInChild([&] {
-      const auto image = ImageCodec::decode(past, ImageCodec::chipImageBudget);
-      const auto reference = ImageCodec::decode(coded, ImageCodec::chipImageBudget);
-      return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
-    });
+    const auto cost = costInChild([&] { return decodesAs(past, coded, ImageCodec::chipImageBudget); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "refused, or not the picture without those passes";
     EXPECT_LT(cost->peakGrowth, header->decodingBytes());
@@ -606,20 +609,13 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
 }
 
-// Whether `bytes` decodes to the pixels `expected` decodes to.
-bool decodesAs(const Bytes& bytes, const Bytes& expected) {
-  const auto image = ImageCodec::decode(bytes, ImageCodec::artworkBudget);
-  const auto reference = ImageCodec::decode(expected, ImageCodec::artworkBudget);
-  return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
-}
-
 TEST(ImageDecodingCostTest, PngTextChunksAreSkippedUnread) {
   const Bytes plain = PictureFiles::png(greyRamp(64));
   // 300 chunks of a mebibyte of text each, in about 300 KB.
   const Bytes texts = PictureFiles::withTextChunks(plain, 300, MiB);
   EXPECT_LT(texts.size(), 512u << 10);
   // libpng would inflate each text and keep it: 300 MiB.
-  const auto cost = costInChild([&] { return decodesAs(texts, plain); });
+  const auto cost = costInChild([&] { return decodesAs(texts, plain, ImageCodec::artworkBudget); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_TRUE(cost->answer);
   EXPECT_LT(cost->peakGrowth, 16 * MiB);
@@ -697,7 +693,7 @@ TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
       GuardedPages guard;
       guard.laterPage = pageFrom(tailed, tailed.size() / 2);
       protect(guard);
-      return decodesAs(tailed, plain) && !guard.touchedLaterPage;
+      return decodesAs(tailed, plain, ImageCodec::artworkBudget) && !guard.touchedLaterPage;
     });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "not decoded, or the image data was read on past the last row";
