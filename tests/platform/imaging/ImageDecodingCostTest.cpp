@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -216,17 +217,31 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
 }
 
+// What tier 2 keeps of a JPEG 2000 picture, for all its bands, by the layers
+// and segments its code-blocks' bit-planes allow.
+uint64_t tier2ByBitPlanes(const PictureHeader& header) {
+  return header.coding.tier2Bytes(header.codeBlocks) * header.tier2Copies;
+}
+
 // What a JPEG 2000 picture takes by its header, tier 2 counted by the layers
 // and segments its code-blocks' bit-planes allow, not by what its packets announce.
 uint64_t byBitPlanes(const PictureHeader& header) {
   const uint64_t rest = header.decodingBytes() - header.tier2Bytes();
-  return rest + header.coding.tier2Bytes(header.codeBlocks) * header.tier2Copies;
+  return rest + tier2ByBitPlanes(header);
 }
 
 // Whether a record of the imaging log starts with `prefix`.
 bool logged(const testing::LogCapture& log, const std::string& prefix) {
   const auto messages = log.messages("imaging");
   return std::any_of(messages.begin(), messages.end(), [&](const auto& line) { return line.starts_with(prefix); });
+}
+
+// Whether `decode` answers `admitted`, and when it refuses, the imaging log
+// it writes says `why` at the start of a record.
+bool answersSayingWhy(const std::function<bool()>& decode, bool admitted, const std::string& why) {
+  testing::LogCapture log("");
+  const bool decoded = decode();
+  return decoded == admitted && (decoded || logged(log, why));
 }
 
 TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmentsTheyOpen) {
@@ -260,9 +275,8 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     ASSERT_TRUE(header && header->packets);
     EXPECT_LE(byBitPlanes(*header), c.budget);
     const auto cost = costInChild([&] {
-      testing::LogCapture log("");
-      const bool decoded = ImageCodec::decode(passes, c.budget).has_value();
-      return decoded == c.admitted && (decoded || logged(log, "Picture refused: its code-blocks' passes take "));
+      return answersSayingWhy([&] { return ImageCodec::decode(passes, c.budget).has_value(); }, c.admitted,
+                              "Picture refused: its code-blocks' passes take ");
     });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << (c.admitted ? "refused" : "decoded, or refused without saying why");
@@ -270,10 +284,9 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     // The decoder itself counts the passes OpenJPEG will read, against the
     // room it is given, here what the bit-planes alone would have promised,
     // and holds no more: the plain style's two segments fit in it, band by band.
-    const uint64_t byBitPlanesAlone = header->coding.tier2Bytes(header->codeBlocks) * header->tier2Copies;
     const auto decoder = costInChild([&] {
       cv::Mat bgra(c.size, CV_8UC4);
-      return JPEG2000Decoder::decode(passes, bgra, {}, byBitPlanesAlone);
+      return JPEG2000Decoder::decode(passes, bgra, {}, tier2ByBitPlanes(*header));
     });
     ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
     EXPECT_EQ(decoder->answer, c.admitted);
@@ -460,10 +473,8 @@ TEST(ImageDecodingCostTest, Jpeg2000ProgressionWalksFarBeyondThePrecinctsAreRefu
     EXPECT_EQ(header->progressionSteps(), c.steps);
     const auto cost = costInChild(
         [&] {
-          testing::LogCapture log("");
-          const bool decoded = ImageCodec::decode(thin, ImageCodec::artworkBudget).has_value();
-          return decoded == c.admitted &&
-                 (decoded || logged(log, "Picture refused: OpenJPEG's progression walk takes 16578050048 steps"));
+          return answersSayingWhy([&] { return ImageCodec::decode(thin, ImageCodec::artworkBudget).has_value(); },
+                                  c.admitted, "Picture refused: OpenJPEG's progression walk takes 16578050048 steps");
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
@@ -504,8 +515,8 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketHeadersAreReadOnlyWhereTheHeaderAdmits
     EXPECT_LT(c.bytes.size(), 2u << 20);
     const auto cost = costInChild(
         [&] {
-          testing::LogCapture log("");
-          return !ImageCodec::decode(c.bytes, ImageCodec::artworkBudget) && logged(log, c.line);
+          return answersSayingWhy([&] { return ImageCodec::decode(c.bytes, ImageCodec::artworkBudget).has_value(); },
+                                  false, c.line);
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
@@ -517,10 +528,9 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketHeadersAreReadOnlyWhereTheHeaderAdmits
   const uint64_t promised = PictureHeader::read(layers)->tier2Bytes();
   const auto decoder = costInChild(
       [&] {
-        testing::LogCapture log("");
         cv::Mat bgra(4096, 4096, CV_8UC4);
-        return !JPEG2000Decoder::decode(layers, bgra, {}, promised) &&
-               logged(log, "Picture refused: OpenJPEG's progression walk takes ");
+        return answersSayingWhy([&] { return JPEG2000Decoder::decode(layers, bgra, {}, promised); }, false,
+                                "Picture refused: OpenJPEG's progression walk takes ");
       },
       3);
   ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
