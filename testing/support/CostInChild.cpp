@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -18,12 +17,6 @@ uint64_t statusBytes(const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
   }
   return 0;
-}
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -41,10 +34,8 @@ std::optional<ChildCost> costInChild(const std::function<bool()>& work, rlim_t c
     setrlimit(RLIMIT_AS, &memory);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
     const uint64_t before = statusBytes("VmRSS");
-    const double start = processCpuSeconds();
     ChildCost cost;
     cost.answer = work();
-    cost.cpuSeconds = processCpuSeconds() - start;
     const uint64_t peak = statusBytes("VmHWM");
     cost.peakGrowth = peak > before ? peak - before : 0;
     const bool sent = write(channel[1], &cost, sizeof cost) == ssize_t(sizeof cost);

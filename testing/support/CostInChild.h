@@ -8,11 +8,10 @@
 
 namespace Quellora::testing {
 
-// What `work` cost in a forked child: its answer, its CPU time and how far its
-// peak resident size rose.
+// What `work` cost in a forked child: its answer and how far its peak resident
+// size rose.
 struct ChildCost {
   bool answer = false;
-  double cpuSeconds = 0;
   uint64_t peakGrowth = 0;  // bytes
 };
 

@@ -19,6 +19,7 @@
 #include "quellora/Error.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/ScopedEnvironment.h"
+#include "testing/support/SyncRecorder.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
 #include "testing/support/WithoutADataFolder.h"
@@ -282,25 +283,6 @@ TEST(FileLocations, AnAtomicWriteMakesItsTemporaryFileAnew) {
 }
 
 namespace {
-// What the syncs of an atomic write were given, in order: a folder or a file, and which (its inode); the sync
-// of a folder fails with EIO while `failFolder` is set.
-struct Synced {
-  bool folder;
-  ino_t inode;
-};
-std::vector<Synced> synced;
-bool failFolder = false;
-int noteSync(int descriptor) {
-  struct stat info {};
-  ::fstat(descriptor, &info);
-  synced.push_back({S_ISDIR(info.st_mode), info.st_ino});
-  if (failFolder && S_ISDIR(info.st_mode)) {
-    errno = EIO;
-    return -1;
-  }
-  return ::fsync(descriptor);
-}
-
 ino_t inodeOf(const fs::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -313,22 +295,22 @@ TEST(FileLocations, AnAtomicWriteSyncsTheNewFileThenItsFolder) {
   const Quellora::testing::TemporaryFolder folder;
   const fs::path file = folder.path() / "user-defaults.json";
   std::ofstream(file) << "{}";
-  synced.clear();
-  writeFileAtomically(file, "{\"a\": 1}", noteSync);
+  Quellora::testing::SyncRecorder syncs;
+  writeFileAtomically(file, "{\"a\": 1}", syncs.sync);
+  const auto& synced = syncs.synced();
   ASSERT_EQ(synced.size(), 2u);
   EXPECT_FALSE(synced[0].folder);
   EXPECT_EQ(synced[0].inode, inodeOf(file)) << "not the new file";
   EXPECT_TRUE(synced[1].folder) << "the folder was not synced after the rename";
   EXPECT_EQ(synced[1].inode, inodeOf(folder.path()));
-  failFolder = true;
+  syncs.failFolders = true;
   try {
-    writeFileAtomically(file, "{\"a\": 2}", noteSync);
+    writeFileAtomically(file, "{\"a\": 2}", syncs.sync);
     ADD_FAILURE() << "a folder that cannot be synced passed unseen";
   } catch (const fs::filesystem_error& error) {
     EXPECT_EQ(error.code(), std::errc::io_error);
     EXPECT_NE(std::string(error.what()).find("cannot sync the folder"), std::string::npos) << error.what();
   }
-  failFolder = false;
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"a\": 2}");
 }

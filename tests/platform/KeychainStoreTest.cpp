@@ -22,6 +22,7 @@
 #include "platform/keychain/KeychainSealer.h"
 #include "platform/keychain/KeychainStore.h"
 #include "quellora/Error.h"
+#include "testing/support/SyncRecorder.h"
 #include "testing/support/TemporaryFolder.h"
 #include "testing/support/TestServices.h"
 
@@ -148,27 +149,16 @@ TEST_F(KeychainStoreFiles, KeepsItsFilesPrivate) {
   }
 }
 
-namespace {
-// Whether each sync of a new device key was given a folder, in order.
-std::vector<bool> keySyncs;
-int noteKeySync(int descriptor) {
-  struct stat info {};
-  ::fstat(descriptor, &info);
-  keySyncs.push_back(S_ISDIR(info.st_mode));
-  return ::fsync(descriptor);
-}
-}  // namespace
-
 // A new device key is synced, then its folder once the key is in place, so that a power cut cannot take the
 // key from the items sealed under it. A key already there is only read.
 TEST_F(KeychainStoreFiles, ANewDeviceKeyIsSyncedThenItsFolder) {
   fs::create_directory(folder);
-  keySyncs.clear();
-  const Bytes key = loadOrCreateDeviceKey(keyFile, noteKeySync);
-  EXPECT_EQ(keySyncs, (std::vector<bool>{false, true})) << "the folder was not synced after the key was linked";
-  keySyncs.clear();
-  EXPECT_EQ(loadOrCreateDeviceKey(keyFile, noteKeySync), key);
-  EXPECT_TRUE(keySyncs.empty());
+  Quellora::testing::SyncRecorder syncs;
+  const Bytes key = loadOrCreateDeviceKey(keyFile, syncs.sync);
+  EXPECT_EQ(syncs.folders(), (std::vector<bool>{false, true})) << "the folder was not synced after the key was linked";
+  syncs.clear();
+  EXPECT_EQ(loadOrCreateDeviceKey(keyFile, syncs.sync), key);
+  EXPECT_TRUE(syncs.synced().empty());
 }
 
 TEST_F(KeychainStoreFiles, TightensLooseModesOnOpen) {

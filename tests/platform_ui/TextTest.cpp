@@ -2,8 +2,9 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Services.h"
@@ -28,21 +29,27 @@ class TextLayout : public ::testing::Test {
 
 const std::string kLong = "The quick brown fox jumps over the lazy dog and keeps running far away";
 
-// The rows of the screen (in points) where dark ink lies, as {top, bottom}.
-std::pair<double, double> inkRows(const ScreenHost& host) {
-  const Snapshot shot = host.render();
-  double top = INFINITY, bottom = -INFINITY;
-  for (int y = 0; y < shot.height(); ++y) {
+// The edges (in points) of the dark ink of a picture; infinite when there is none.
+struct InkBox {
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+};
+
+// The dark ink of `shot` on its pixel rows that meet the band from `top` to `bottom` (in points).
+InkBox inkBox(const Snapshot& shot, double top = 0, double bottom = INFINITY) {
+  InkBox ink;
+  const double pixel = 1 / shot.scale();
+  const int end = std::min<double>(shot.height(), std::ceil(bottom * shot.scale()));
+  for (int y = std::max(0, int(std::floor(top * shot.scale()))); y < end; ++y) {
     for (int x = 0; x < shot.width(); ++x) {
-      const double py = y / shot.scale();
-      if (shot.pixel(x / shot.scale(), py).r < 0.5) {
-        top = std::min(top, py);
-        bottom = std::max(bottom, py + 1 / shot.scale());
-        break;
-      }
+      const double px = x / shot.scale(), py = y / shot.scale();
+      if (shot.pixel(px, py).r >= 0.5) continue;
+      ink.left = std::min(ink.left, px);
+      ink.top = std::min(ink.top, py);
+      ink.right = std::max(ink.right, px + pixel);
+      ink.bottom = std::max(ink.bottom, py + pixel);
     }
   }
-  return {top, bottom};
+  return ink;
 }
 }  // namespace
 
@@ -133,9 +140,9 @@ TEST_F(TextLayout, ShrinkingAlsoFitsTheOfferedHeight) {
     EXPECT_LT(font.usedSize, font.requestedSize);
     EXPECT_LE(text.frame().size.height, *c.frame.height + 0.01);
     const Rect box = host.find(byId("box")).one().frame();
-    const auto [top, bottom] = inkRows(host);
-    EXPECT_GE(top, box.origin.y);
-    EXPECT_LE(bottom, box.origin.y + box.size.height);
+    const InkBox ink = inkBox(host.render());
+    EXPECT_GE(ink.top, box.origin.y);
+    EXPECT_LE(ink.bottom, box.origin.y + box.size.height);
     // The largest size that fits: a little larger would not.
     TextRequest bigger;
     bigger.text = c.text;
@@ -252,20 +259,6 @@ TEST_F(TextLayout, CentredAndTrailingLinesAreDrawnInsideTheirNodeInAWiderFrame) 
   }
 }
 
-// The columns (in points) where dark ink lies between rows `top` and `bottom`, as {left, right}.
-std::pair<double, double> inkColumns(const ScreenHost& host, double top, double bottom) {
-  const Snapshot shot = host.render();
-  double left = INFINITY, right = -INFINITY;
-  for (double y = top; y < bottom; y += 1 / shot.scale()) {
-    for (double x = 0; x < shot.width() / shot.scale(); x += 1 / shot.scale()) {
-      if (shot.pixel(x, y).r >= 0.5) continue;
-      left = std::min(left, x);
-      right = std::max(right, x + 1 / shot.scale());
-    }
-  }
-  return {left, right};
-}
-
 TEST_F(TextLayout, AWrappedCentredTextIsCentredInItsColumnWhateverItsPadding) {
   // A title over a padded explanation in a column as wide as the screen (the rule
   // under them spans it). Each line of the explanation is centred on the column,
@@ -288,9 +281,11 @@ TEST_F(TextLayout, AWrappedCentredTextIsCentredInItsColumnWhateverItsPadding) {
     const Rect frame = text.drawnBounds();
     EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 393 / 2.0, 0.01);
     const double half = frame.size.height / 2;
+    const Snapshot shot = host.render();
     for (double top : {frame.origin.y, frame.origin.y + half}) {
-      const auto [left, right] = inkColumns(host, top, top + half);
-      EXPECT_NEAR((left + right) / 2, 393 / 2.0, 1) << "the line at " << top << " spans " << left << " to " << right;
+      const InkBox line = inkBox(shot, top, top + half);
+      EXPECT_NEAR((line.left + line.right) / 2, 393 / 2.0, 1)
+          << "the line at " << top << " spans " << line.left << " to " << line.right;
     }
   }
 }

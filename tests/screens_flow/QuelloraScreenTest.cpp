@@ -461,6 +461,9 @@ TEST_F(QuelloraScreenTest, TheFaceIntroIsDrawnOnceForEachFrameOfItsAnimation) {
   EXPECT_EQ(notAsBefore, 0u) << "frames of the second pass that differ from the first's";
 }
 
+// Hands the main queue an empty item from another thread, and waits for that thread.
+void queueFromAWorker() { std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join(); }
+
 // Work another thread hands to the main queue wakes a host sleeping until nextDue().
 TEST_F(QuelloraScreenTest, WorkQueuedFromAnotherThreadWakesTheHostAndIsDueNow) {
   QuelloraScreen screen(view());
@@ -477,7 +480,7 @@ TEST_F(QuelloraScreenTest, WorkQueuedFromAnotherThreadWakesTheHostAndIsDueNow) {
   EXPECT_EQ(screen.nextDue(), std::chrono::system_clock::time_point::max());
 
   screen.setWakeUp({});
-  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  queueFromAWorker();
   EXPECT_EQ(wakes, 1);
 }
 
@@ -489,7 +492,7 @@ TEST_F(QuelloraScreenTest, DroppingAScreenLeavesTheWakeUpOfTheNextOne) {
   QuelloraScreen next(view());
   next.setWakeUp([&] { ++nextWakes; });
   first.reset();
-  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  queueFromAWorker();
   EXPECT_EQ(firstWakes, 0);
   EXPECT_EQ(nextWakes, 1);
 }
@@ -500,7 +503,6 @@ TEST_F(QuelloraScreenTest, DroppingAScreenLeavesTheWakeUpOfTheNextOne) {
 TEST_F(QuelloraScreenTest, AScreenLetGoGivesBackTheWakeUpItReplaced) {
   std::vector<std::string> woken;  // added to by workers joined before it is read
   const auto wakingAs = [&woken](std::string name) { return [&woken, name] { woken.push_back(name); }; };
-  const auto queueFromAWorker = [] { std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join(); };
   MainQueue::setWakeUp(wakingAs("host"));
   struct Case {
     const char* name;
@@ -575,7 +577,7 @@ TEST_F(QuelloraScreenTest, WorkQueuedAfterAScreenLetsGoWakesTheHostWhileACallOfI
     } else {
       screen->setWakeUp({});
     }
-    std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+    queueFromAWorker();
     release.set_value();
     underWay.join();
     EXPECT_EQ(screenCalls, 1) << "the screen's wake-up was called for work queued after it was let go";
@@ -636,7 +638,7 @@ TEST_F(QuelloraScreenTest, WakeUpsCalledFromSeveralThreadsWhileScreensComeAndGo)
   }
   EXPECT_GE(*hostWakes + *screenWakes, queuedInAll);
   const int hostBefore = *hostWakes, screensBefore = *screenWakes;
-  std::thread([] { platform::Services::current().mainQueue()->async([] {}); }).join();
+  queueFromAWorker();
   EXPECT_EQ(*hostWakes, hostBefore + 1);
   EXPECT_EQ(*screenWakes, screensBefore);
   MainQueue::setWakeUp({});

@@ -628,6 +628,14 @@ Bytes codeStreamHeader(uint16_t components, uint8_t depth, uint32_t tile, uint16
   return out;
 }
 
+// A bare code stream of 65 x 65 pixels in tiles of 1 x 1: 4225 tiles, past the 4096 the decoder takes.
+Bytes manyTilesHeader() {
+  Bytes out = codeStreamHeader(1, 8, 1);
+  out[11] = 65;  // width
+  out[15] = 65;  // height
+  return out;
+}
+
 TEST(ImageCodecTest, HeadersTheDecodersCannotTakeCheaplyAreMalformed) {
   struct Case {
     const char* name;
@@ -650,11 +658,7 @@ TEST(ImageCodecTest, HeadersTheDecodersCannotTakeCheaplyAreMalformed) {
       {"png colour type 7", pngHeader(8, 7), false},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureHeader::read(c.bytes).has_value(), c.read) << c.name;
-  // Tiles of 1 x 1 over 65 x 65 pixels are too many.
-  Bytes manyTiles = codeStreamHeader(1, 8, 1);
-  manyTiles[11] = 65;
-  manyTiles[15] = 65;
-  EXPECT_FALSE(PictureHeader::read(manyTiles));
+  EXPECT_FALSE(PictureHeader::read(manyTilesHeader()));
 }
 
 // The line a picture refused for `reason` logs.
@@ -669,9 +673,6 @@ TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
   const Bytes png = PictureFiles::png(grey);
   const uint64_t pngCost = PictureHeader::read(png)->decodingBytes();
   const Bytes jpeg2000 = PictureFiles::jpeg2000(grey, {.codeStream = true});
-  Bytes manyTiles = codeStreamHeader(1, 8, 1);  // 65 x 65 tiles of 1 x 1
-  manyTiles[11] = 65;
-  manyTiles[15] = 65;
   const std::string text = "not a picture at all\n";
   // 164 passes, each terminated, in each of 64 code-blocks of one bit-plane:
   // within the budget by its bit-planes, one byte past it by its passes.
@@ -709,7 +710,7 @@ TEST(ImageCodecTest, ARefusedPictureLogsOneLineNamingItsCheck) {
        refusedFor("JPEG 2000 code-blocks of 16 samples, under the 1024 allowed")},
       {"jpeg 2000 bit-planes", PictureFiles::jpeg2000EmptyCodingPasses({256, 256}, 88), ImageCodec::artworkBudget,
        refusedFor("JPEG 2000 bands of 30 bit-planes over 8-bit samples, past the 13 allowed")},
-      {"jpeg 2000 tiles", manyTiles, ImageCodec::artworkBudget,
+      {"jpeg 2000 tiles", manyTilesHeader(), ImageCodec::artworkBudget,
        refusedFor("4225 JPEG 2000 tiles, past the 4096 allowed")},
       {"jpeg 2000 components", codeStreamHeader(5, 8, 64), ImageCodec::artworkBudget,
        refusedFor("5 JPEG 2000 components, past the 4 the decoder reads")},
@@ -782,12 +783,13 @@ TEST(ImageCodecTest, PicturesDecodedOrStoppedLogNothing) {
   const cv::Mat grey(64, 64, CV_8U, cv::Scalar(90));
   std::stop_source stopped;
   stopped.request_stop();
-  for (const Bytes& picture : {PictureFiles::jpeg(grey), PictureFiles::png(grey), PictureFiles::jpeg2000(grey)}) {
+  const Bytes jpeg2000 = PictureFiles::jpeg2000(grey);
+  for (const Bytes& picture : {PictureFiles::jpeg(grey), PictureFiles::png(grey), jpeg2000}) {
     EXPECT_TRUE(ImageCodec::decode(picture));
     EXPECT_FALSE(ImageCodec::decode(picture, ImageCodec::artworkBudget, stopped.get_token()));
-    cv::Mat bgra(64, 64, CV_8UC4);
-    EXPECT_FALSE(JPEG2000Decoder::decode(PictureFiles::jpeg2000(grey), bgra, stopped.get_token(), 1 << 20));
   }
+  cv::Mat bgra(64, 64, CV_8UC4);
+  EXPECT_FALSE(JPEG2000Decoder::decode(jpeg2000, bgra, stopped.get_token(), 1 << 20));
   EXPECT_EQ(log.messages("imaging"), std::vector<std::string>{});
 }
 

@@ -15,16 +15,17 @@ using platform::imaging::ImageCodec;
 
 void feed(const Bytes& input) { quelloraImageFuzzOneInput(input.data(), input.size()); }
 
-// The input through the fuzz entry, and once more, its lines counted.
-void feedAndCountLines(testing::LogCapture& log, const Bytes& input) {
+// The input through the fuzz entry, and once more, its lines counted; whether it decoded.
+bool feedAndCountLines(testing::LogCapture& log, const Bytes& input) {
   feed(input);
   log.clear();
   const bool decoded = ImageCodec::decode(input, ImageCodec::cameraFrameBudget).has_value();
   const auto lines = log.messages("imaging");
-  ASSERT_EQ(lines.size(), decoded ? 0u : 1u);
-  if (!decoded) {
+  EXPECT_EQ(lines.size(), decoded ? 0u : 1u);
+  if (!decoded && lines.size() == 1) {
     EXPECT_TRUE(lines[0].starts_with("Picture refused: ")) << lines[0];
   }
+  return decoded;
 }
 
 auto seedCorpus() { return testing::fuzzSeeds("image"); }
@@ -37,8 +38,7 @@ TEST(ImageDecoderFuzzRegressionTest, SeedsDecodeOrAreRefusedAndRunClean) {
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const bool refused = name.starts_with("bomb-") || name.starts_with("foreign-");
-    EXPECT_EQ(ImageCodec::decode(seed, ImageCodec::cameraFrameBudget).has_value(), !refused);
-    feedAndCountLines(log, seed);
+    EXPECT_EQ(feedAndCountLines(log, seed), !refused);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -216,17 +217,31 @@ TEST(ImageDecodingCostTest, TheJpeg2000DecoderKeepsTier2WithinWhatItIsGiven) {
   EXPECT_LT(twoCopies->peakGrowth, onePeak->peakGrowth + 2 * copy);
 }
 
+// What tier 2 keeps of a JPEG 2000 picture, for all its bands, by the layers
+// and segments its code-blocks' bit-planes allow.
+uint64_t tier2ByBitPlanes(const PictureHeader& header) {
+  return header.coding.tier2Bytes(header.codeBlocks) * header.tier2Copies;
+}
+
 // What a JPEG 2000 picture takes by its header, tier 2 counted by the layers
 // and segments its code-blocks' bit-planes allow, not by what its packets announce.
 uint64_t byBitPlanes(const PictureHeader& header) {
   const uint64_t rest = header.decodingBytes() - header.tier2Bytes();
-  return rest + header.coding.tier2Bytes(header.codeBlocks) * header.tier2Copies;
+  return rest + tier2ByBitPlanes(header);
 }
 
 // Whether a record of the imaging log starts with `prefix`.
 bool logged(const testing::LogCapture& log, const std::string& prefix) {
   const auto messages = log.messages("imaging");
   return std::any_of(messages.begin(), messages.end(), [&](const auto& line) { return line.starts_with(prefix); });
+}
+
+// Whether `decode` answers `admitted`, and when it refuses, the imaging log
+// it writes says `why` at the start of a record.
+bool answersSayingWhy(const std::function<bool()>& decode, bool admitted, const std::string& why) {
+  testing::LogCapture log("");
+  const bool decoded = decode();
+  return decoded == admitted && (decoded || logged(log, why));
 }
 
 TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmentsTheyOpen) {
@@ -260,9 +275,8 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     ASSERT_TRUE(header && header->packets);
     EXPECT_LE(byBitPlanes(*header), c.budget);
     const auto cost = costInChild([&] {
-      testing::LogCapture log("");
-      const bool decoded = ImageCodec::decode(passes, c.budget).has_value();
-      return decoded == c.admitted && (decoded || logged(log, "Picture refused: its code-blocks' passes take "));
+      return answersSayingWhy([&] { return ImageCodec::decode(passes, c.budget).has_value(); }, c.admitted,
+                              "Picture refused: its code-blocks' passes take ");
     });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << (c.admitted ? "refused" : "decoded, or refused without saying why");
@@ -270,10 +284,9 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     // The decoder itself counts the passes OpenJPEG will read, against the
     // room it is given, here what the bit-planes alone would have promised,
     // and holds no more: the plain style's two segments fit in it, band by band.
-    const uint64_t byBitPlanesAlone = header->coding.tier2Bytes(header->codeBlocks) * header->tier2Copies;
     const auto decoder = costInChild([&] {
       cv::Mat bgra(c.size, CV_8UC4);
-      return JPEG2000Decoder::decode(passes, bgra, {}, byBitPlanesAlone);
+      return JPEG2000Decoder::decode(passes, bgra, {}, tier2ByBitPlanes(*header));
     });
     ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
     EXPECT_EQ(decoder->answer, c.admitted);
@@ -286,6 +299,13 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesAreChargedForTheSegmen
     EXPECT_TRUE(decoded->answer);
     EXPECT_LT(decoded->peakGrowth, PictureHeader::read(honest)->decodingBytes());
   }
+}
+
+// Whether `bytes` decodes within `budget` to the pixels `expected` decodes to.
+bool decodesAs(const Bytes& bytes, const Bytes& expected, uint64_t budget) {
+  const auto image = ImageCodec::decode(bytes, budget);
+  const auto reference = ImageCodec::decode(expected, budget);
+  return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
 }
 
 // Code-blocks given more coding passes than their bit-planes allow, after all
@@ -316,11 +336,7 @@ TEST(ImageDecodingCostTest, Jpeg2000PassesPastTheBitPlanesDecodeAsIfAbsent) {
     ASSERT_TRUE(header && header->packets);
     ASSERT_NE(past, coded);
     EXPECT_EQ(header->packets->tier2Bytes > PictureHeader::read(coded)->packets->tier2Bytes, c.newSegments);
-    const auto cost = costInChild([&] {
-      const auto image = ImageCodec::decode(past, ImageCodec::chipImageBudget);
-      const auto reference = ImageCodec::decode(coded, ImageCodec::chipImageBudget);
-      return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
-    });
+    const auto cost = costInChild([&] { return decodesAs(past, coded, ImageCodec::chipImageBudget); });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "refused, or not the picture without those passes";
     EXPECT_LT(cost->peakGrowth, header->decodingBytes());
@@ -457,10 +473,8 @@ TEST(ImageDecodingCostTest, Jpeg2000ProgressionWalksFarBeyondThePrecinctsAreRefu
     EXPECT_EQ(header->progressionSteps(), c.steps);
     const auto cost = costInChild(
         [&] {
-          testing::LogCapture log("");
-          const bool decoded = ImageCodec::decode(thin, ImageCodec::artworkBudget).has_value();
-          return decoded == c.admitted &&
-                 (decoded || logged(log, "Picture refused: OpenJPEG's progression walk takes 16578050048 steps"));
+          return answersSayingWhy([&] { return ImageCodec::decode(thin, ImageCodec::artworkBudget).has_value(); },
+                                  c.admitted, "Picture refused: OpenJPEG's progression walk takes 16578050048 steps");
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
@@ -501,8 +515,8 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketHeadersAreReadOnlyWhereTheHeaderAdmits
     EXPECT_LT(c.bytes.size(), 2u << 20);
     const auto cost = costInChild(
         [&] {
-          testing::LogCapture log("");
-          return !ImageCodec::decode(c.bytes, ImageCodec::artworkBudget) && logged(log, c.line);
+          return answersSayingWhy([&] { return ImageCodec::decode(c.bytes, ImageCodec::artworkBudget).has_value(); },
+                                  false, c.line);
         },
         3);
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
@@ -514,10 +528,9 @@ TEST(ImageDecodingCostTest, Jpeg2000PacketHeadersAreReadOnlyWhereTheHeaderAdmits
   const uint64_t promised = PictureHeader::read(layers)->tier2Bytes();
   const auto decoder = costInChild(
       [&] {
-        testing::LogCapture log("");
         cv::Mat bgra(4096, 4096, CV_8UC4);
-        return !JPEG2000Decoder::decode(layers, bgra, {}, promised) &&
-               logged(log, "Picture refused: OpenJPEG's progression walk takes ");
+        return answersSayingWhy([&] { return JPEG2000Decoder::decode(layers, bgra, {}, promised); }, false,
+                                "Picture refused: OpenJPEG's progression walk takes ");
       },
       3);
   ASSERT_TRUE(decoder) << "the child ran past its CPU limit";
@@ -606,20 +619,13 @@ TEST(ImageDecodingCostTest, TheJpeg2000WalkIsLinearInTheFileAndStopsWhenAsked) {
   EXPECT_FALSE(PictureHeader::read(tiled, stopped.get_token()));
 }
 
-// Whether `bytes` decodes to the pixels `expected` decodes to.
-bool decodesAs(const Bytes& bytes, const Bytes& expected) {
-  const auto image = ImageCodec::decode(bytes, ImageCodec::artworkBudget);
-  const auto reference = ImageCodec::decode(expected, ImageCodec::artworkBudget);
-  return image && reference && cv::norm(matOf(*image->bitmap()), matOf(*reference->bitmap()), cv::NORM_INF) == 0;
-}
-
 TEST(ImageDecodingCostTest, PngTextChunksAreSkippedUnread) {
   const Bytes plain = PictureFiles::png(greyRamp(64));
   // 300 chunks of a mebibyte of text each, in about 300 KB.
   const Bytes texts = PictureFiles::withTextChunks(plain, 300, MiB);
   EXPECT_LT(texts.size(), 512u << 10);
   // libpng would inflate each text and keep it: 300 MiB.
-  const auto cost = costInChild([&] { return decodesAs(texts, plain); });
+  const auto cost = costInChild([&] { return decodesAs(texts, plain, ImageCodec::artworkBudget); });
   ASSERT_TRUE(cost) << "the child ran past its CPU limit";
   EXPECT_TRUE(cost->answer);
   EXPECT_LT(cost->peakGrowth, 16 * MiB);
@@ -697,7 +703,7 @@ TEST(ImageDecodingCostTest, PngImageDataAfterTheLastRowIsNotInflated) {
       GuardedPages guard;
       guard.laterPage = pageFrom(tailed, tailed.size() / 2);
       protect(guard);
-      return decodesAs(tailed, plain) && !guard.touchedLaterPage;
+      return decodesAs(tailed, plain, ImageCodec::artworkBudget) && !guard.touchedLaterPage;
     });
     ASSERT_TRUE(cost) << "the child ran past its CPU limit";
     EXPECT_TRUE(cost->answer) << "not decoded, or the image data was read on past the last row";
