@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/imaging/BigEndian.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/imaging/JPEG2000Decoder.h"
 #include "platform/imaging/JPEG2000Tiles.h"
@@ -111,17 +112,16 @@ TEST(JPEG2000PacketsTest, TilePartsCountedOneShortDecode) {
   EXPECT_TRUE(decoded(withPartCountsOneLess(bytes)));
 }
 
-// The same code stream with its last PPM segment a byte shorter: the last
-// run of packet headers then says more bytes than the segments hold.
+// The same code stream with its first PPM segment a byte shorter: written
+// last first, it ends the packet headers, whose last run then says more bytes
+// than the segments hold.
 PictureFiles::Bytes withPackedMainHeadersCutShort(PictureFiles::Bytes bytes) {
-  size_t last = 0;
-  for (size_t at = 2; bytes[at + 1] != 0x90; at += 2 + (size_t(bytes[at + 2]) << 8 | bytes[at + 3])) {
-    if (bytes[at + 1] == 0x60) last = at;
-  }
-  const size_t length = size_t(bytes[last + 2]) << 8 | bytes[last + 3];
-  bytes[last + 2] = uint8_t((length - 1) >> 8);
-  bytes[last + 3] = uint8_t(length - 1);
-  bytes.erase(bytes.begin() + std::ptrdiff_t(last + 1 + length));
+  const size_t at = PictureFiles::mainHeaderSegment(bytes, 0x60);
+  EXPECT_EQ(bytes.at(at + 1), 0x60) << "no PPM segment";
+  const size_t length = bigEndian(bytes, at + 2, 2);
+  bytes[at + 2] = uint8_t((length - 1) >> 8);
+  bytes[at + 3] = uint8_t(length - 1);
+  bytes.erase(bytes.begin() + std::ptrdiff_t(at + 1 + length));
   return bytes;
 }
 
